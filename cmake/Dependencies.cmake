@@ -1,0 +1,22 @@
+# System libraries, all from Debian packages (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+# The C++ build of Lua, so a script error unwinds C++ destructors.
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis)
+pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+
+if(PELLORIN_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(PELLORIN_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdarg>
+#include <string>
+
+#include "Delegate.h"
+#include "Lock.h"
+#include "Singleton.h"
+
+// The process-wide log. Every line carries the level, the source file and
+// line and the thread id; it goes to standard error, the optional listener
+// and, once opened, the log file.
+class cLog : public Singletone<cLog> {
+public:
+    enum Level { kMessage = 0, kWarning = 1, kError = 2, kFatal = 3 };
+    static constexpr size_t kMaxMessage = 1000;
+
+    cLog();
+    ~cLog() override;
+
+    // Formats and writes one message; level, location and text travel
+    // together so lines from different threads cannot swap locations.
+    // Level kFatal ends the process with a non-zero exit code after writing.
+    void Report(int level, const char* file, unsigned line, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    void VReport(int level, const char* file, unsigned line, const char* format, va_list args);
+
+    // Writes text as a line with the level and location of the last report.
+    void Write(const std::string& text);
+    void WriteToFile(const std::string& text);
+
+    void SetListener(const cDelegatePtr& listener);
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return m_enabled; }
+
+    // Builds the line a message gives (without the newline); exposed for tests.
+    static std::string FormatLine(int threadId, int level, const char* file, unsigned line,
+                                  const std::string& text);
+
+private:
+    void WriteLocked(const std::string& text);
+
+    cCriticalSection m_lock;
+    cDelegatePtr m_listener;
+    bool m_enabled = true;
+    int m_level = kMessage;
+    std::string m_file;
+    unsigned m_line = 0;
+};
+
+#define LOG_MSG(...) cLog::Instance()->Report(cLog::kMessage, __FILE__, __LINE__, __VA_ARGS__)
+#define LOG_WARN(...) cLog::Instance()->Report(cLog::kWarning, __FILE__, __LINE__, __VA_ARGS__)
+#define LOG_ERR(...) cLog::Instance()->Report(cLog::kError, __FILE__, __LINE__, __VA_ARGS__)
+#define LOG_FATAL(...) cLog::Instance()->Report(cLog::kFatal, __FILE__, __LINE__, __VA_ARGS__)

@@ -1,0 +1,25 @@
+// Text conversions and the command-line split on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "StringUtils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::u16string wide = ToWide(text);
+    std::string back = ToUtf8(wide);
+    // Whatever decodes must decode again to the same units.
+    if (ToWide(back) != wide)
+        __builtin_trap();
+    std::vector<std::string> args;
+    SplitCommandLine(args, text.c_str());
+    for (const auto& a : args)
+        if (a.empty())
+            __builtin_trap();
+    TrimString(text);
+    ReplaceAll(text, "a", "aa");
+    (void)Adler32(data, size);
+    return 0;
+}

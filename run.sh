@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game in Release and starts it on the
+# sample content in data/. Arguments are passed to the program.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+./scripts/install-deps.sh
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+cmake --preset release >/dev/null
+cmake --build build/release -j"$(nproc)" --target pellorin
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  echo "run.sh: no display found; using SDL's offscreen video driver (nothing will be shown)."
+  export SDL_VIDEODRIVER=offscreen
+fi
+# The game folder is the repository root, where data/ is.
+exec "$ROOT/build/release/app/pellorin" "$@"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UBSan, and runs
+# every test headless. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+./scripts/install-deps.sh
+
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+JOBS=$(nproc)
+
+# Headless: SDL renders offscreen through Mesa, OpenAL opens no device,
+# and the per-user folder is a throw-away one.
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+XDG_TMP=$(mktemp -d)
+trap 'rm -rf "$XDG_TMP"' EXIT
+export XDG_DATA_HOME="$XDG_TMP"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+cmake --preset asan >/dev/null
+cmake --build build/asan -j"$JOBS"
+ctest --test-dir build/asan -j"$JOBS" --output-on-failure --no-tests=error
+
+# The threading tests once more under ThreadSanitizer (a build of only those binaries).
+if [ "${PELLORIN_SKIP_TSAN:-0}" != "1" ]; then
+  cmake --preset tsan >/dev/null
+  cmake --build build/tsan -j"$JOBS" --target threads_tests
+  # TSan needs a fixed address layout on kernels with high mmap randomisation.
+  TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R \
+    ctest --test-dir build/tsan -j"$JOBS" -L threads --output-on-failure --no-tests=error
+fi
