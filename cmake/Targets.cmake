@@ -1,6 +1,6 @@
 # Helpers that keep every folder's CMakeLists.txt short.
 #
-#   pellorin_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+#   pellorin_library(name [GLOB] [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
 #   pellorin_test(name SOURCES ... [DEPS ...] [LABELS ...])   -> gtest binary, one ctest per case
 #   pellorin_bench(name SOURCES ... [DEPS ...])                -> Google Benchmark binary
 #   pellorin_fuzz(name SOURCES ... [DEPS ...])                 -> replay test over fuzz/corpus/<name>,
@@ -20,8 +20,15 @@ function(pellorin_add_subdirs parent)
   endforeach()
 endfunction()
 
+# With GLOB, every .cpp of the folder (not sub-folders) is a source, so
+# several people can add files to one library without touching this list.
 function(pellorin_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GLOB" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(ARG_GLOB)
+    file(GLOB globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(SORT globbed)
+    list(APPEND ARG_SOURCES ${globbed})
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
