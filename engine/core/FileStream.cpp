@@ -1,0 +1,97 @@
+#include "FileStream.h"
+
+#include <algorithm>
+
+#include "Log.h"
+#include "SystemFile.h"
+
+cFileHandle::cFileHandle(const std::string& path, int creation, int access) {
+    const bool write = (access & kAccessWrite) != 0;
+    const bool read = (access & kAccessRead) != 0 || !write;
+    int error = 0;
+    m_fd = platform::FileOpen(path, creation, read, write, error);
+    if (m_fd < 0)
+        LOG_ERR("Could not open file: %s error: %x", path.c_str(), static_cast<unsigned>(error));
+}
+
+cFileHandle::~cFileHandle() { platform::FileClose(m_fd); }
+
+cFileStream::cFileStream(const std::string& path, int creation, int access, int /*share*/) : m_path(path) {
+    // Sharing is advisory on this system; other openers are never refused.
+    auto* handle = new cFileHandle(path, creation, access);
+    if (handle->IsValid())
+        m_file.Reset(handle);
+    else
+        delete handle;
+}
+
+bool cFileStream::Flush() { return m_file && platform::FileSync(m_file->Descriptor()); }
+
+bool cFileStream::IsEof() { return !m_file || m_file->m_eof; }
+
+uint32_t cFileStream::GetSize() {
+    if (!m_file)
+        return 0;
+    const int64_t size = platform::FileGetSize(m_file->Descriptor());
+    if (size < 0)
+        return 0;
+    return static_cast<uint32_t>(std::min<int64_t>(size, 0xFFFFFFFFll));
+}
+
+bool cFileStream::SetSize(uint32_t size) {
+    if (!m_file)
+        return false;
+    m_file->m_eof = false;
+    const int fd = m_file->Descriptor();
+    return platform::FileSeek(fd, size, kBegin) >= 0 && platform::FileTruncate(fd, size);
+}
+
+uint32_t cFileStream::Read(void* buffer, uint32_t count) {
+    if (!m_file || count == 0)
+        return 0;
+    uint32_t done = 0;
+    while (done < count) {
+        int error = 0;
+        const int64_t n = platform::FileRead(m_file->Descriptor(), static_cast<char*>(buffer) + done,
+                                             count - done, error);
+        if (n < 0) {
+            LOG_ERR("file read failed with critical error: %d", error);
+            return 0;
+        }
+        if (n == 0) {
+            // Only a read that finds nothing marks the end, as a short read
+            // still delivered bytes.
+            if (done == 0)
+                m_file->m_eof = true;
+            break;
+        }
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
+uint32_t cFileStream::Write(const void* buffer, uint32_t count) {
+    if (!m_file)
+        return 0;
+    m_file->m_eof = false;
+    int error = 0;
+    const int64_t n = platform::FileWrite(m_file->Descriptor(), buffer, count, error);
+    return n < 0 ? 0 : static_cast<uint32_t>(n);
+}
+
+uint32_t cFileStream::Seek(int32_t offset, int origin) {
+    if (!m_file)
+        return 0;
+    m_file->m_eof = false;
+    const int64_t pos = platform::FileSeek(m_file->Descriptor(), offset, origin);
+    if (pos < 0)
+        return GetPosition();
+    return static_cast<uint32_t>(pos);
+}
+
+uint32_t cFileStream::GetPosition() {
+    if (!m_file)
+        return 0;
+    const int64_t pos = platform::FileSeek(m_file->Descriptor(), 0, kCurrent);
+    return pos < 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(pos, 0xFFFFFFFFll));
+}

@@ -1,0 +1,34 @@
+#include "WindowStream.h"
+
+#include <algorithm>
+
+uint32_t cWindowStream::Read(void* buffer, uint32_t count) {
+    const uint32_t k = std::min(count, m_size - m_position);
+    if (k == 0)
+        return 0;
+    const uint64_t at = static_cast<uint64_t>(m_offset) + m_position;
+    if (at > 0x7FFFFFFFu || m_source->Seek(static_cast<int32_t>(at), kBegin) != at)
+        return 0;
+    const uint32_t n = m_source->Read(buffer, k);
+    m_position += n;
+    return n;
+}
+
+uint32_t cWindowStream::Seek(int32_t offset, int origin) {
+    int64_t pos = m_position;
+    switch (origin) {
+    case kBegin:
+        pos = offset;
+        break;
+    case kCurrent:
+        pos += offset;
+        break;
+    case kEnd:
+        pos = static_cast<int64_t>(m_size) + offset;
+        break;
+    default:
+        break;
+    }
+    m_position = static_cast<uint32_t>(std::clamp<int64_t>(pos, 0, m_size));
+    return m_position;
+}

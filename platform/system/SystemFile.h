@@ -1,0 +1,65 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Thin wrappers over the POSIX file and folder calls. Engine paths may use
+// "\" or "/" as separators; every function here accepts both.
+namespace platform {
+
+constexpr int kNoFile = -1;
+
+// How an open treats a missing or existing file (the engine's creation codes).
+enum eFileCreation {
+    kCreateAlways = 0, // create, or truncate an existing file
+    kCreateNew = 1,    // create; fail when the file exists
+    kOpenAlways = 2,   // open, creating the file when missing
+    kOpenExisting = 3, // open; fail when missing (also any unknown code)
+};
+
+// The path with every "\" turned into "/".
+std::string NativePath(const std::string& path);
+
+// Answers a descriptor, or kNoFile with the errno value in error.
+int FileOpen(const std::string& path, int creation, bool read, bool write, int& error);
+void FileClose(int fd);
+// Bytes read (0 at the end), or -1 with the errno value in error.
+int64_t FileRead(int fd, void* buffer, size_t size, int& error);
+// Writes all bytes unless an error stops it; answers how many were written.
+int64_t FileWrite(int fd, const void* buffer, size_t size, int& error);
+// origin: 0 begin, 1 current, anything else end. Answers the new offset or -1.
+int64_t FileSeek(int fd, int64_t offset, int origin);
+int64_t FileGetSize(int fd);
+bool FileTruncate(int fd, int64_t size);
+bool FileSync(int fd);
+
+bool RenameFile(const std::string& from, const std::string& to);
+bool RemoveFileAt(const std::string& path);
+// True when the folder was made; error holds errno otherwise.
+bool MakeDirectory(const std::string& path, int& error);
+bool IsDirectory(const std::string& path);
+bool PathExists(const std::string& path);
+
+struct sDirEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+// Every entry of a folder ("." and ".." included, in the system's order);
+// false when the folder cannot be read.
+bool ListDirectory(const std::string& folder, std::vector<sDirEntry>& entries);
+
+std::string GetWorkingDirectory();
+bool SetWorkingDirectory(const std::string& path);
+std::string GetExecutablePath();
+// Empty when the variable is not set.
+std::string GetEnvironmentText(const char* name);
+std::string GetHomeDirectory();
+
+// Creates a uniquely named, empty file in the folder of target (for a
+// write-then-rename save). Answers its descriptor and path, or kNoFile.
+int CreateTempFileBeside(const std::string& target, std::string& tempPath, int& error);
+// Flushes the folder holding path so a rename into it survives a crash.
+void SyncFolderOf(const std::string& path);
+
+} // namespace platform
