@@ -1,0 +1,180 @@
+#include "SoundManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+
+#include "SoundSource.h"
+
+namespace {
+
+std::atomic<bool> g_managerAlive{false};
+std::atomic<cSoundManager::ClockFunction> g_clock{nullptr};
+
+// The sound thread's task. The manager exists whenever the back end runs it.
+void RunManagerUpdate() {
+    if (cSoundManager* manager = cSoundManager::InstanceIfCreated())
+        manager->UpdateTask();
+}
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+template <class Queue>
+bool EraseFrom(Queue& queue, cSoundSource* source) {
+    auto it = std::find(queue.begin(), queue.end(), source);
+    if (it == queue.end())
+        return false;
+    queue.erase(it);
+    return true;
+}
+
+} // namespace
+
+void cSoundManager::SetClock(ClockFunction clock) { g_clock.store(clock); }
+
+cSoundManager::cSoundManager() {
+    m_clock = g_clock.load();
+    if (!m_clock)
+        m_clock = SteadySeconds;
+
+    g_managerAlive.store(true);
+    m_effectVolume = m_musicVolume = 1.0f;
+
+    m_impl.SetTask(MakeFunctionDelegate(&RunManagerUpdate));
+    m_impl.Start();
+
+    SetEffectVolume(VolumePercent(m_lastEffectOption));
+    SetMusicVolume(VolumePercent(m_lastMusicOption));
+
+    m_lastUpdate = m_clock();
+}
+
+cSoundManager::~cSoundManager() {
+    m_impl.Stop();
+    {
+        cScopedLock lock(m_impl.GetListLock());
+        while (!m_musicSources.empty()) {
+            cSoundSource* source = m_musicSources.front();
+            delete source;
+            // A source always removes itself; this guards the loop regardless.
+            EraseFrom(m_musicSources, source);
+        }
+        while (!m_effectSources.empty()) {
+            cSoundSource* source = m_effectSources.front();
+            delete source;
+            EraseFrom(m_effectSources, source);
+        }
+    }
+    g_managerAlive.store(false);
+}
+
+int cSoundManager::VolumePercent(float value) {
+    return static_cast<int>(static_cast<double>(value) * 100.0);
+}
+
+cSoundSource* cSoundManager::CreateSourceForReader(cSoundFormatReader* reader, const void* soundKey, bool streamed) {
+    if (!reader)
+        return nullptr;
+    auto* source = new cSoundSource(this, reader, soundKey, streamed);
+    cScopedLock lock(m_impl.GetListLock());
+    (streamed ? m_musicSources : m_effectSources).push_back(source);
+    return source;
+}
+
+void cSoundManager::ReleaseSource(cSoundSource* source) {
+    if (!source)
+        return;
+    cScopedLock lock(m_impl.GetListLock());
+    if (g_managerAlive.load())
+        delete source;
+}
+
+bool cSoundManager::RemoveSource(cSoundSource* source) {
+    cScopedLock lock(m_impl.GetListLock());
+    if (!g_managerAlive.load())
+        return false;
+    return EraseFrom(m_musicSources, source) || EraseFrom(m_effectSources, source);
+}
+
+void cSoundManager::SetEffectVolume(int percent) {
+    cScopedLock lock(m_impl.GetListLock());
+    {
+        cScopedLock volume(m_volumeLock);
+        m_effectVolume = m_lastEffectOption = static_cast<float>(percent / 100.0);
+    }
+    for (cSoundSource* source : m_effectSources)
+        source->SetVolume(source->GetVolume());
+}
+
+void cSoundManager::SetMusicVolume(int percent) {
+    cScopedLock lock(m_impl.GetListLock());
+    {
+        cScopedLock volume(m_volumeLock);
+        m_musicVolume = m_lastMusicOption = static_cast<float>(percent / 100.0);
+    }
+    for (cSoundSource* source : m_musicSources)
+        source->SetVolume(source->GetVolume());
+}
+
+float cSoundManager::GetChannelVolume(bool music) {
+    cScopedLock volume(m_volumeLock);
+    return music ? m_musicVolume : m_effectVolume;
+}
+
+void cSoundManager::OnSoundVolumeOption(float value) {
+    float last;
+    {
+        cScopedLock volume(m_volumeLock);
+        last = m_lastEffectOption;
+    }
+    if (value != last)
+        SetEffectVolume(VolumePercent(value));
+}
+
+void cSoundManager::OnMusicVolumeOption(float value) {
+    float last;
+    {
+        cScopedLock volume(m_volumeLock);
+        last = m_lastMusicOption;
+    }
+    if (value != last)
+        SetMusicVolume(VolumePercent(value));
+}
+
+float cSoundManager::GetSoundVolumeOption() {
+    cScopedLock volume(m_volumeLock);
+    return m_lastEffectOption;
+}
+
+float cSoundManager::GetMusicVolumeOption() {
+    cScopedLock volume(m_volumeLock);
+    return m_lastMusicOption;
+}
+
+void cSoundManager::UpdateTask() {
+    const double now = m_clock();
+    const float dt = std::max(0.0f, static_cast<float>(now - m_lastUpdate));
+    m_lastUpdate = now;
+    cScopedLock lock(m_impl.GetListLock());
+    for (cSoundSource* source : m_musicSources)
+        source->Update(dt);
+    for (cSoundSource* source : m_effectSources)
+        source->Update(dt);
+}
+
+void cSoundManager::OnActivate(bool active) {
+    cScopedLock lock(m_impl.GetListLock());
+    for (cSoundSource* source : m_musicSources)
+        active ? source->Resume() : source->Pause();
+    for (cSoundSource* source : m_effectSources)
+        active ? source->Resume() : source->Pause();
+}
+
+size_t cSoundManager::GetSourceCount() {
+    cScopedLock lock(m_impl.GetListLock());
+    return m_musicSources.size() + m_effectSources.size();
+}

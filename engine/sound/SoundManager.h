@@ -1,0 +1,60 @@
+#pragma once
+#include <deque>
+
+#include "Lock.h"
+#include "Singleton.h"
+#include "SoundImpl.h"
+
+class cSoundFormatReader;
+class cSoundSource;
+
+// Owns the two channels (effects and music) with their volumes, the sources
+// and the OpenAL back end whose thread runs UpdateTask.
+class cSoundManager : public Singletone<cSoundManager> {
+public:
+    // Seconds of the clock UpdateTask measures its steps with.
+    using ClockFunction = double (*)();
+    // The clock used by managers made from now on; null restores the default.
+    static void SetClock(ClockFunction clock);
+
+    // A new source playing from the reader, or null without a reader. The
+    // key names the sound (the resource) for the player's comparisons.
+    cSoundSource* CreateSourceForReader(cSoundFormatReader* reader, const void* soundKey, bool streamed);
+    // Deletes the source (it removes itself from its queue).
+    void ReleaseSource(cSoundSource* source);
+    bool RemoveSource(cSoundSource* source);
+
+    void SetEffectVolume(int percent);
+    void SetMusicVolume(int percent);
+    float GetChannelVolume(bool music);
+
+    void UpdateTask();
+    void OnActivate(bool active);
+    void OnSoundVolumeOption(float value);
+    void OnMusicVolumeOption(float value);
+    float GetSoundVolumeOption();
+    float GetMusicVolumeOption();
+
+    // percent = value * 100 in double precision, truncated toward zero.
+    static int VolumePercent(float value);
+
+    cSoundImpl& GetImpl() { return m_impl; }
+    bool IsDeviceOk() const { return m_impl.IsDeviceOk(); }
+    size_t GetSourceCount();
+
+private:
+    friend class Singletone<cSoundManager>;
+    cSoundManager();
+    ~cSoundManager() override;
+
+    double m_lastUpdate = 0.0;
+    std::deque<cSoundSource*> m_effectSources;
+    std::deque<cSoundSource*> m_musicSources;
+    cSoundImpl m_impl;
+    cCriticalSection m_volumeLock;
+    float m_effectVolume = 1.0f;
+    float m_musicVolume = 1.0f;
+    float m_lastEffectOption = 0.7f;
+    float m_lastMusicOption = 0.7f;
+    ClockFunction m_clock = nullptr;
+};

@@ -1,0 +1,111 @@
+#include "SoundTestSupport.h"
+
+#include <AL/alext.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "SoundManager.h"
+
+namespace soundtest {
+
+namespace {
+double g_now = 1000.0;
+
+ALCdevice* OpenLoopback(std::vector<ALCint>& attributes) {
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                  ALC_FREQUENCY, kRate, 0};
+    return device;
+}
+
+ALCdevice* OpenNothing(std::vector<ALCint>&) { return nullptr; }
+} // namespace
+
+std::vector<int16_t> Tone16(int rate, int channels, double seconds, double hertz, double amplitude) {
+    const size_t frames = static_cast<size_t>(std::lround(rate * seconds));
+    std::vector<int16_t> out(frames * channels);
+    for (size_t i = 0; i < frames; ++i) {
+        const double v = amplitude * std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / rate);
+        for (int c = 0; c < channels; ++c)
+            out[i * channels + c] = static_cast<int16_t>(std::lround(v));
+    }
+    return out;
+}
+
+std::vector<uint8_t> Tone8(int rate, int channels, double seconds, double hertz, double amplitude) {
+    const size_t frames = static_cast<size_t>(std::lround(rate * seconds));
+    std::vector<uint8_t> out(frames * channels);
+    for (size_t i = 0; i < frames; ++i) {
+        const double v = amplitude * std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / rate);
+        for (int c = 0; c < channels; ++c)
+            out[i * channels + c] = static_cast<uint8_t>(128 + std::lround(v));
+    }
+    return out;
+}
+
+std::string Bytes(const std::vector<int16_t>& samples) {
+    std::string out(samples.size() * 2, '\0');
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const uint16_t v = static_cast<uint16_t>(samples[i]);
+        out[2 * i] = static_cast<char>(v & 0xFF);
+        out[2 * i + 1] = static_cast<char>(v >> 8);
+    }
+    return out;
+}
+
+int Peak(const std::vector<int16_t>& samples, size_t begin, size_t end) {
+    int peak = 0;
+    for (size_t i = begin; i < end && i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return peak;
+}
+
+double Rms(const std::vector<int16_t>& samples, size_t begin, size_t end) {
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = begin; i < end && i < samples.size(); ++i, ++n)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+}
+
+LoopbackSound::LoopbackSound(bool device) {
+    cSoundDeviceOptions options;
+    options.openDevice = device ? OpenLoopback : OpenNothing;
+    options.startThread = false;
+    m_previous = cSoundImpl::SetDeviceOptions(options);
+    cSoundManager::SetClock(&LoopbackSound::Now);
+}
+
+LoopbackSound::~LoopbackSound() {
+    cSoundImpl::SetDeviceOptions(m_previous);
+    cSoundManager::SetClock(nullptr);
+}
+
+double LoopbackSound::Now() { return g_now; }
+
+std::vector<int16_t> LoopbackSound::Render(size_t frames) {
+    std::vector<int16_t> out(frames);
+    ALCdevice* device = cSoundManager::Instance()->GetImpl().GetDevice();
+    if (device && frames)
+        alcRenderSamplesSOFT(device, out.data(), static_cast<ALCsizei>(frames));
+    return out;
+}
+
+void LoopbackSound::Step(double seconds) {
+    g_now += seconds;
+    cSoundManager::Instance()->GetImpl().RunTask();
+}
+
+std::vector<int16_t> LoopbackSound::Play(double seconds) {
+    std::vector<int16_t> all;
+    const size_t stepFrames = kRate / 5;
+    for (double t = 0.0; t < seconds - 1e-9; t += 0.2) {
+        Step(0.2);
+        std::vector<int16_t> part = Render(stepFrames);
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+} // namespace soundtest

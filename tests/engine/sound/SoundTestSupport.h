@@ -1,0 +1,45 @@
+#pragma once
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SoundImpl.h"
+
+namespace soundtest {
+
+constexpr int kRate = 44100;
+
+// Interleaved signed 16-bit samples of a sine, the same on every channel.
+std::vector<int16_t> Tone16(int rate, int channels, double seconds, double hertz, double amplitude);
+// Unsigned 8-bit samples of a sine around 128.
+std::vector<uint8_t> Tone8(int rate, int channels, double seconds, double hertz, double amplitude);
+std::string Bytes(const std::vector<int16_t>& samples);
+
+// Levels of a stretch of 16-bit samples.
+int Peak(const std::vector<int16_t>& samples, size_t begin, size_t end);
+double Rms(const std::vector<int16_t>& samples, size_t begin, size_t end);
+
+// A manager made through this fixture renders into a mono 44.1 kHz loopback
+// device, its updates are driven by hand and its clock is ManualClock.
+class LoopbackSound {
+public:
+    explicit LoopbackSound(bool device = true);
+    ~LoopbackSound();
+
+    // Mixes the next 'frames' samples of the device.
+    std::vector<int16_t> Render(size_t frames);
+    // Advances the clock by 'seconds' and runs one update of the manager.
+    void Step(double seconds);
+    // Steps of 0.2 s, each followed by 0.2 s of mixed output; returns all output.
+    std::vector<int16_t> Play(double seconds);
+
+    static double Now();
+
+private:
+    cSoundDeviceOptions m_previous;
+};
+
+} // namespace soundtest
