@@ -1,0 +1,209 @@
+#include "Win32Application.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Clock.h"
+#include "Log.h"
+#include "Thread.h"
+
+cWin32Application::cWin32Application() { m_startTime = GetMonotonicSeconds(); }
+
+cWin32Application::~cWin32Application() {
+    if (m_created)
+        DestroyGameWindow();
+    m_instanceLock.Release();
+    m_closeListener.Release();
+    for (cDelegatePtr& l : m_doubleClickListeners)
+        l.Release();
+}
+
+std::string cWin32Application::InstanceLockPath(const char* appId) const {
+    // Named after the application id, as the other copy finds it.
+    return std::string(appId) + "my_project.lock";
+}
+
+bool cWin32Application::Create(const cWindowParams& params, const char* appId, const char* captionUtf8) {
+    if (!appId)
+        appId = "";
+    m_params = params;
+    if (params.singleInstance) {
+        const std::string lockPath = InstanceLockPath(appId);
+        switch (m_instanceLock.Acquire(lockPath)) {
+        case cInstanceLock::kAcquired:
+            break;
+        case cInstanceLock::kHeldElsewhere:
+            LOG_MSG("Another copy is already running (%s); this one ends", lockPath.c_str());
+            return false;
+        case cInstanceLock::kFailed:
+            // Without the lock the game still runs; only the guard is lost.
+            LOG_WARN("Single-instance lock %s not taken: %s", lockPath.c_str(),
+                     m_instanceLock.GetError().c_str());
+            break;
+        }
+    }
+
+    std::string error;
+    if (!InitWindowSystem(appId, error)) {
+        LOG_ERR("Class registering failed. HR: %x", 0u);
+        LOG_MSG("Video system: %s", error.c_str());
+        m_instanceLock.Release();
+        return false;
+    }
+    if (!CreateGameWindow(captionUtf8 ? captionUtf8 : "", params.showCommand != kShowHide, error)) {
+        LOG_ERR("Creation window failed. HR: %x", 0u);
+        LOG_MSG("Video system: %s", error.c_str());
+        DestroyGameWindow();
+        m_instanceLock.Release();
+        return false;
+    }
+    m_created = true;
+    GetDesktopSize(m_screenWidth, m_screenHeight);
+
+    m_closeAfterFrames = 0;
+    if (const char* v = std::getenv(kCloseAfterFramesVariable))
+        m_closeAfterFrames = std::max(0L, std::strtol(v, nullptr, 10));
+    return true;
+}
+
+double cWin32Application::GetTime() {
+    YieldTimeSlice();
+    return GetMonotonicSeconds() - m_startTime;
+}
+
+bool cWin32Application::SetDisplayMode(int x, int y, int width, int height, bool fullScreen) {
+    SetGameWindowMode(x, y, width, height, fullScreen);
+    m_fullScreen = fullScreen;
+    m_clientLeft = x;
+    m_clientTop = y;
+    m_clientRight = x + width;
+    m_clientBottom = y + height;
+    return true;
+}
+
+void cWin32Application::SetTitle(const wstring16& title) { SetGameWindowTitle(ToUtf8(title)); }
+
+void cWin32Application::SetTitleUtf8(const std::string& title) { SetGameWindowTitle(title); }
+
+std::string cWin32Application::GetTitleUtf8() const { return GetGameWindowTitle(); }
+
+void cWin32Application::SetCursor(SDL_Cursor* cursor) {
+    m_cursor = cursor;
+    SetWindowCursor(cursor);
+}
+
+void cWin32Application::SetCloseHandler(const cDelegatePtr& listener) { m_closeListener = listener; }
+
+void cWin32Application::SetMouseListener(int button, const cDelegatePtr& listener) {
+    if (button >= 0 && button < 3)
+        m_doubleClickListeners[button] = listener;
+}
+
+void cWin32Application::GetClipboardText(wstring16& out) const {
+    out.clear();
+    Utf8ToWide(GetClipboardUtf8(), out);
+}
+
+bool cWin32Application::IsForeground() const { return IsActive() && GameWindowHasFocus(); }
+
+void cWin32Application::OnActivate() { LOG_MSG("App %sactivated", IsActive() ? "" : "de"); }
+
+void cWin32Application::HandleMessage(const sWindowMessage& message) {
+    switch (message.type) {
+    case eWindowMessage::kCloseRequest:
+        if (m_closeListener) {
+            InvokeDelegate(m_closeListener, IsQuitting() ? 1 : 0);
+        } else {
+            // The window goes away and the loop ends; the window object itself
+            // stays until the application is destroyed, after the device.
+            ShowGameWindow(false);
+            PostQuit(0);
+        }
+        break;
+    case eWindowMessage::kFocusGained:
+    case eWindowMessage::kFocusLost: {
+        const bool gained = message.type == eWindowMessage::kFocusGained;
+        if (m_fullScreen)
+            SetActive(gained);
+        else
+            SetActive(gained && !IsGameWindowMinimized());
+        break;
+    }
+    case eWindowMessage::kMinimized:
+        SetActive(false);
+        break;
+    case eWindowMessage::kRestored:
+        if (!m_fullScreen)
+            SetActive(true);
+        break;
+    case eWindowMessage::kMaximized:
+        // The window never stays maximised.
+        RestoreGameWindow();
+        break;
+    case eWindowMessage::kMouseMove: {
+        int x = message.x;
+        int y = message.y;
+        if (m_fullScreen) {
+            x = std::clamp(x, m_clientLeft, std::max(m_clientLeft, m_clientRight));
+            y = std::clamp(y, m_clientTop, std::max(m_clientTop, m_clientBottom));
+        }
+        m_mouseX.store(x);
+        m_mouseY.store(y);
+        break;
+    }
+    case eWindowMessage::kLButtonDblClk:
+        InvokeDelegate(m_doubleClickListeners[0], 0);
+        break;
+    case eWindowMessage::kMButtonDblClk:
+        InvokeDelegate(m_doubleClickListeners[1], 1);
+        break;
+    case eWindowMessage::kRButtonDblClk:
+        InvokeDelegate(m_doubleClickListeners[2], 2);
+        break;
+    default:
+        break;
+    }
+}
+
+void cWin32Application::AfterFrame() {
+    ++m_frames;
+    if (m_closeAfterFrames > 0 && m_frames == m_closeAfterFrames) {
+        LOG_MSG("Close requested after %ld frames; window title \"%s\"", m_frames, GetTitleUtf8().c_str());
+        PushWindowCloseRequest();
+    }
+}
+
+int cWin32Application::MessageLoop() {
+    sWindowMessage message;
+    bool comingBack = false;
+    int retries = 0;
+    int result = 0;
+    while (!IsQuitting()) {
+        if (PollWindowMessage(message)) {
+            if (message.type == eWindowMessage::kQuit) {
+                result = message.code;
+                break;
+            }
+            HandleMessage(message);
+        } else if (!IsActive()) {
+            TickInactive();
+            WaitForWindowMessage(kInactiveWaitMs);
+            comingBack = true;
+            retries = 0;
+        } else if (!comingBack || IsHandlerReady()) {
+            Tick(0.0);
+            comingBack = false;
+            AfterFrame();
+        } else {
+            // Active again but the handler cannot draw yet: the listeners
+            // (the graphics device among them) get three more chances.
+            if (++retries > 3)
+                break;
+            NotifyActive(true);
+        }
+    }
+    Quit();
+    StopAllThreads();
+    ShowGameWindow(false);
+    return result;
+}

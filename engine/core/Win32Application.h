@@ -1,0 +1,84 @@
+#pragma once
+#include <atomic>
+#include <string>
+
+#include "Application.h"
+#include "Delegate.h"
+#include "GameWindow.h"
+#include "InstanceLock.h"
+#include "Singleton.h"
+#include "StringUtils.h"
+#include "WindowParams.h"
+
+// The application over the platform window: one game window, one running
+// copy per user, the message pump that turns window messages into active
+// state, cursor position and mouse callbacks, and the frame clock.
+class cWin32Application : public cApplication, public Singletone<cWin32Application> {
+public:
+    // Frames a test run may ask for (PELLORIN_TEST_CLOSE_AFTER_FRAMES) before
+    // the window gets a close request, as if the user had clicked its close button.
+    static constexpr const char* kCloseAfterFramesVariable = "PELLORIN_TEST_CLOSE_AFTER_FRAMES";
+    // How long an inactive window waits for a message before it looks again.
+    static constexpr int kInactiveWaitMs = 100;
+
+    // Takes the single-instance lock and opens the window. False when
+    // another copy runs (nothing is opened then) or the window cannot be made.
+    bool Create(const cWindowParams& params, const char* appId, const char* captionUtf8);
+
+    // Seconds since the application object was made.
+    double GetTime() override;
+
+    bool SetDisplayMode(int x, int y, int width, int height, bool fullScreen);
+    void SetTitle(const wstring16& title);
+    void SetTitleUtf8(const std::string& title);
+    std::string GetTitleUtf8() const;
+    void SetCursor(SDL_Cursor* cursor);
+
+    // The close listener is called with the quit state when the user asks to
+    // close the window; while one is set the window stays open.
+    void SetCloseHandler(const cDelegatePtr& listener);
+    // Double-click listeners by button: 0 left, 1 middle, 2 right.
+    void SetMouseListener(int button, const cDelegatePtr& listener);
+
+    void GetClipboardText(wstring16& out) const;
+    bool IsForeground() const;
+
+    // One translated window message (the window procedure's table).
+    void HandleMessage(const sWindowMessage& message);
+
+    // The cursor position from the last mouse move, in client coordinates.
+    int GetMouseX() const { return m_mouseX.load(); }
+    int GetMouseY() const { return m_mouseY.load(); }
+    bool IsFullScreen() const { return m_fullScreen; }
+    int GetScreenWidth() const { return m_screenWidth; }
+    int GetScreenHeight() const { return m_screenHeight; }
+    const cWindowParams& GetParams() const { return m_params; }
+    bool HasWindow() const { return m_created; }
+
+protected:
+    int MessageLoop() override;
+    void OnActivate() override;
+
+private:
+    friend class Singletone<cWin32Application>;
+    cWin32Application();
+    ~cWin32Application() override;
+
+    std::string InstanceLockPath(const char* appId) const;
+    void AfterFrame();
+
+    cWindowParams m_params;
+    bool m_created = false;
+    cInstanceLock m_instanceLock;
+    SDL_Cursor* m_cursor = nullptr;
+    int m_clientLeft = 0, m_clientTop = 0, m_clientRight = 0, m_clientBottom = 0;
+    int m_screenWidth = 0, m_screenHeight = 0;
+    bool m_fullScreen = false;
+    std::atomic<int> m_mouseX{0};
+    std::atomic<int> m_mouseY{0};
+    double m_startTime = 0.0;
+    cDelegatePtr m_closeListener;
+    cDelegatePtr m_doubleClickListeners[3];
+    long m_closeAfterFrames = 0;
+    long m_frames = 0;
+};

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "InstanceLock.h"
+#include "TestSupport.h"
+#include "Win32Application.h"
+
+namespace {
+
+// A handler whose frames run a script: frame n (from 1) calls onFrame(n).
+struct ScriptedHandler : cApplicationHandler {
+    std::function<bool()> isReady = [] { return true; };
+    std::function<bool(int)> onFrame = [](int) { return true; };
+    std::function<void(int)> onInactive = [](int) {};
+    std::vector<float> steps;
+    int inactive = 0;
+    int renders = 0;
+
+    bool IsReady() override { return isReady(); }
+    bool Update(float step) override {
+        steps.push_back(step);
+        return onFrame(static_cast<int>(steps.size()));
+    }
+    void UpdateInactive() override { onInactive(++inactive); }
+    void Render() override { ++renders; }
+};
+
+struct Recorder {
+    std::vector<intptr_t> calls;
+    void OnBool(bool v) { calls.push_back(v ? 1 : 0); }
+    void OnInt(int v) { calls.push_back(v); }
+};
+
+sWindowMessage Msg(eWindowMessage type, int x = 0, int y = 0) {
+    sWindowMessage m;
+    m.type = type;
+    m.x = x;
+    m.y = y;
+    return m;
+}
+
+class Win32ApplicationTest : public testing::Test {
+protected:
+    void SetUp() override { SingletoneBase::DestroyAll(); }
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+    cWin32Application* App() { return cWin32Application::Instance(); }
+};
+
+} // namespace
+
+TEST_F(Win32ApplicationTest, LoopRunsFramesUntilTheHandlerAnswersFalse) {
+    ScriptedHandler handler;
+    handler.onFrame = [](int frame) { return frame < 3; };
+    EXPECT_EQ(App()->Run(&handler), 0);
+    EXPECT_EQ(handler.steps.size(), 3u);
+    EXPECT_EQ(handler.renders, 3);
+    EXPECT_EQ(handler.steps[0], 0.0f);
+    EXPECT_TRUE(App()->IsQuitting());
+}
+
+TEST_F(Win32ApplicationTest, CloseRequestWithoutListenerEndsTheLoop) {
+    ScriptedHandler handler;
+    handler.onFrame = [](int frame) {
+        if (frame == 2)
+            PostWindowMessage(Msg(eWindowMessage::kCloseRequest));
+        return frame < 50; // a safety net: the close must end it long before
+    };
+    EXPECT_EQ(App()->Run(&handler), 0);
+    EXPECT_EQ(handler.steps.size(), 2u);
+}
+
+TEST_F(Win32ApplicationTest, CloseRequestWithListenerKeepsTheWindowAndCallsIt) {
+    Recorder closes;
+    App()->SetCloseHandler(MakeDelegate(&closes, &Recorder::OnBool));
+    ScriptedHandler handler;
+    handler.onFrame = [](int frame) {
+        if (frame == 2)
+            PostWindowMessage(Msg(eWindowMessage::kCloseRequest));
+        return frame < 5;
+    };
+    App()->Run(&handler);
+    EXPECT_EQ(handler.steps.size(), 5u);
+    EXPECT_EQ(closes.calls, (std::vector<intptr_t>{0}));
+}
+
+TEST_F(Win32ApplicationTest, PostedQuitEndsTheLoopWithItsCode) {
+    ScriptedHandler handler;
+    handler.onFrame = [](int frame) {
+        if (frame == 1)
+            PostQuit(4);
+        return true;
+    };
+    EXPECT_EQ(App()->Run(&handler), 4);
+    EXPECT_EQ(handler.steps.size(), 1u);
+}
+
+TEST_F(Win32ApplicationTest, HandlerNeverReadyAfterReactivationGetsThreeRenotificationsThenTheLoopEnds) {
+    Recorder active;
+    App()->AddActivationListener(MakeDelegate(&active, &Recorder::OnBool));
+    bool deviceReady = true;
+    ScriptedHandler handler;
+    handler.isReady = [&] { return deviceReady; };
+    handler.onFrame = [&](int frame) {
+        if (frame == 1) {
+            deviceReady = false;
+            PostWindowMessage(Msg(eWindowMessage::kFocusLost));
+        }
+        return true;
+    };
+    handler.onInactive = [](int n) {
+        if (n == 1)
+            PostWindowMessage(Msg(eWindowMessage::kFocusGained));
+    };
+    App()->Run(&handler);
+    EXPECT_EQ(handler.steps.size(), 1u);
+    EXPECT_EQ(handler.inactive, 1);
+    EXPECT_EQ(handler.renders, 1); // the inactive frame renders nothing while not ready
+    // Lost, gained, then the three re-notifications.
+    EXPECT_EQ(active.calls, (std::vector<intptr_t>{0, 1, 1, 1, 1}));
+}
+
+TEST_F(Win32ApplicationTest, HandlerReadyAgainResumesFramesWithAZeroStep) {
+    Recorder active;
+    App()->AddActivationListener(MakeDelegate(&active, &Recorder::OnBool));
+    int readyChecks = 0;
+    bool lost = false;
+    ScriptedHandler handler;
+    handler.isReady = [&] { return !lost || ++readyChecks > 2; };
+    handler.onFrame = [&](int frame) {
+        if (frame == 2) {
+            lost = true;
+            PostWindowMessage(Msg(eWindowMessage::kFocusLost));
+        }
+        return frame < 4;
+    };
+    handler.onInactive = [](int n) {
+        if (n == 1)
+            PostWindowMessage(Msg(eWindowMessage::kFocusGained));
+    };
+    App()->Run(&handler);
+    ASSERT_EQ(handler.steps.size(), 4u);
+    EXPECT_EQ(handler.steps[2], 0.0f);
+    // Lost, gained, and one re-notification before the handler became ready
+    // (the inactive frame's own readiness check counts as the first).
+    EXPECT_EQ(active.calls, (std::vector<intptr_t>{0, 1, 1}));
+}
+
+TEST_F(Win32ApplicationTest, MessageTableActivation) {
+    struct Case {
+        const char* name;
+        bool fullScreen;
+        bool startActive;
+        eWindowMessage message;
+        bool activeAfter;
+    };
+    const Case cases[] = {
+        {"windowed focus lost", false, true, eWindowMessage::kFocusLost, false},
+        {"windowed focus gained", false, false, eWindowMessage::kFocusGained, true},
+        {"windowed minimised", false, true, eWindowMessage::kMinimized, false},
+        {"windowed restored", false, false, eWindowMessage::kRestored, true},
+        {"full screen focus lost", true, true, eWindowMessage::kFocusLost, false},
+        {"full screen focus gained", true, false, eWindowMessage::kFocusGained, true},
+        {"full screen restored leaves it to the focus", true, false, eWindowMessage::kRestored, false},
+        {"full screen minimised", true, true, eWindowMessage::kMinimized, false},
+        {"a paint changes nothing", false, true, eWindowMessage::kExposed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingletoneBase::DestroyAll();
+        cWin32Application* app = App();
+        app->SetDisplayMode(0, 0, 1024, 768, c.fullScreen);
+        app->SetActive(c.startActive);
+        app->HandleMessage(Msg(c.message));
+        EXPECT_EQ(app->IsActive(), c.activeAfter);
+    }
+}
+
+TEST_F(Win32ApplicationTest, MouseMoveIsClampedToTheClientAreaOnlyInFullScreen) {
+    struct Case {
+        bool fullScreen;
+        int x, y;
+        int expectX, expectY;
+    };
+    const Case cases[] = {
+        {false, 2000, -5, 2000, -5},
+        {true, 2000, -5, 110, 20},
+        {true, 5, 900, 10, 788},
+        {true, 50, 60, 50, 60},
+    };
+    for (const Case& c : cases) {
+        cWin32Application* app = App();
+        app->SetDisplayMode(10, 20, 100, 768, c.fullScreen);
+        app->HandleMessage(Msg(eWindowMessage::kMouseMove, c.x, c.y));
+        EXPECT_EQ(app->GetMouseX(), c.expectX) << c.fullScreen << " " << c.x;
+        EXPECT_EQ(app->GetMouseY(), c.expectY) << c.fullScreen << " " << c.y;
+    }
+}
+
+TEST_F(Win32ApplicationTest, DoubleClicksReachTheirListenersWithTheButtonNumber) {
+    Recorder left, middle, right;
+    App()->SetMouseListener(0, MakeDelegate(&left, &Recorder::OnInt));
+    App()->SetMouseListener(1, MakeDelegate(&middle, &Recorder::OnInt));
+    App()->SetMouseListener(2, MakeDelegate(&right, &Recorder::OnInt));
+    App()->SetMouseListener(3, MakeDelegate(&right, &Recorder::OnInt)); // no such button: ignored
+    App()->HandleMessage(Msg(eWindowMessage::kRButtonDblClk));
+    App()->HandleMessage(Msg(eWindowMessage::kLButtonDblClk));
+    App()->HandleMessage(Msg(eWindowMessage::kMButtonDblClk));
+    App()->HandleMessage(Msg(eWindowMessage::kLButtonDown, 3, 4)); // not a double click
+    EXPECT_EQ(left.calls, (std::vector<intptr_t>{0}));
+    EXPECT_EQ(middle.calls, (std::vector<intptr_t>{1}));
+    EXPECT_EQ(right.calls, (std::vector<intptr_t>{2}));
+}
+
+TEST_F(Win32ApplicationTest, ClockCountsFromConstruction) {
+    const double t0 = App()->GetTime();
+    const double t1 = App()->GetTime();
+    EXPECT_GE(t0, 0.0);
+    EXPECT_LT(t0, 60.0);
+    EXPECT_GE(t1, t0);
+}
+
+TEST(InstanceLock, OneHolderPerFile) {
+    test::TempDir dir;
+    const std::string path = dir / "plrmy_project.lock";
+    cInstanceLock first, second;
+    EXPECT_EQ(first.Acquire(path), cInstanceLock::kAcquired);
+    EXPECT_TRUE(first.IsHeld());
+    EXPECT_EQ(second.Acquire(path), cInstanceLock::kHeldElsewhere);
+    EXPECT_FALSE(second.IsHeld());
+    first.Release();
+    EXPECT_EQ(second.Acquire(path), cInstanceLock::kAcquired);
+}
+
+TEST(InstanceLock, UnopenablePathFailsWithAReason) {
+    test::TempDir dir;
+    cInstanceLock lock;
+    EXPECT_EQ(lock.Acquire(dir / "missing/folder/x.lock"), cInstanceLock::kFailed);
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_FALSE(lock.GetError().empty());
+}

@@ -1,0 +1,3 @@
+pellorin_test(test_platform_window
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GameWindowTest.cpp
+  DEPS pellorin_platform_window PkgConfig::SDL2)
