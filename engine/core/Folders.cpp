@@ -1,0 +1,204 @@
+#include "Folders.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "FileSearch.h"
+#include "FileStream.h"
+#include "Log.h"
+#include "MemoryStream.h"
+#include "PathInfo.h"
+#include "SystemCalendar.h"
+#include "SystemFile.h"
+
+namespace {
+
+std::vector<std::string>& DirectoryStack() {
+    static std::vector<std::string> stack;
+    return stack;
+}
+
+struct sLanguage {
+    std::string code;
+    bool forced = false;
+};
+
+sLanguage& Language() {
+    static sLanguage language;
+    return language;
+}
+
+int64_t (*g_clock)() = nullptr;
+
+// Writes through a callback into a temporary file beside path, then renames
+// it over path. The writer answers false when it could not deliver its bytes.
+template <class Writer>
+bool ReplaceFile(const std::string& path, Writer&& writer) {
+    std::string temp;
+    int error = 0;
+    const int fd = platform::CreateTempFileBeside(path, temp, error);
+    if (fd < 0) {
+        LOG_ERR("Could not save file: %s error: %d (%s)", path.c_str(), error, std::strerror(error));
+        return false;
+    }
+    bool ok = writer(fd, error);
+    if (ok && !platform::FileSync(fd)) {
+        error = errno;
+        ok = false;
+    }
+    platform::FileClose(fd);
+    if (ok && !platform::RenameFile(temp, path)) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        platform::RemoveFileAt(temp);
+        LOG_ERR("Could not save file: %s error: %d (%s)", path.c_str(), error, std::strerror(error));
+        return false;
+    }
+    platform::SyncFolderOf(path);
+    return true;
+}
+
+std::string StripTrailingSeparators(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string GetAppDataFolder() {
+    std::string folder = platform::GetEnvironmentText("XDG_DATA_HOME");
+    if (folder.empty() || folder[0] != '/') {
+        const std::string home = platform::GetHomeDirectory();
+        if (home.empty())
+            return std::string();
+        folder = home + "/.local/share";
+    }
+    folder = StripTrailingSeparators(folder);
+    CreateDirectoryTree(folder);
+    return folder;
+}
+
+std::string GetUserDataFolder(const std::string& shortName) {
+    const std::string appData = GetAppDataFolder();
+    if (appData.empty())
+        return std::string();
+    return appData + "/Marrowby games/" + shortName;
+}
+
+std::string GetExeFolder() {
+    const std::string exe = platform::GetExecutablePath();
+    const size_t sep = exe.rfind('/');
+    return sep == std::string::npos ? std::string() : exe.substr(0, sep);
+}
+
+std::string GetCurrentDir() { return platform::GetWorkingDirectory(); }
+
+bool SetCurrentDir(const std::string& path) { return platform::SetWorkingDirectory(path); }
+
+void PushCurrentDir(const std::string& path) {
+    DirectoryStack().push_back(GetCurrentDir());
+    SetCurrentDir(path);
+}
+
+void PopCurrentDir() {
+    auto& stack = DirectoryStack();
+    if (stack.empty())
+        return;
+    SetCurrentDir(stack.back());
+    stack.pop_back();
+}
+
+bool CreateDirectoryTree(const std::string& rawPath) {
+    if (rawPath.empty())
+        return true;
+    const std::string path = StripTrailingSeparators(rawPath);
+    if (platform::IsDirectory(path))
+        return true;
+    const cPathInfo info(path);
+    if (!info.m_folder.empty() && !platform::IsDirectory(info.m_folder))
+        CreateDirectoryTree(info.m_folder);
+    int error = 0;
+    if (platform::MakeDirectory(path, error))
+        return true;
+    // Someone else may have made it in between.
+    return platform::IsDirectory(path);
+}
+
+bool RemoveFile(const std::string& path) { return platform::RemoveFileAt(path); }
+
+bool SaveFileAtomically(const std::string& path, const void* bytes, size_t size) {
+    return ReplaceFile(path, [&](int fd, int& error) {
+        return static_cast<size_t>(platform::FileWrite(fd, bytes, size, error)) == size;
+    });
+}
+
+bool SaveFileAtomically(const std::string& path, const std::string& bytes) {
+    return SaveFileAtomically(path, bytes.data(), bytes.size());
+}
+
+bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream) {
+    return SaveFileAtomically(path, stream.GetData(), stream.Size());
+}
+
+bool MoveFileByCopy(const std::string& from, const std::string& to) {
+    cFileStream source(from);
+    if (!source.IsOpen())
+        return false;
+    const bool copied = ReplaceFile(to, [&](int fd, int& error) {
+        std::vector<uint8_t> chunk(1024 * 1024);
+        source.Seek(0, cStream::kBegin);
+        for (;;) {
+            const uint32_t n = source.Read(chunk.data(), static_cast<uint32_t>(chunk.size()));
+            if (n == 0)
+                return source.IsEof();
+            if (platform::FileWrite(fd, chunk.data(), n, error) != n)
+                return false;
+        }
+    });
+    if (!copied)
+        return false;
+    RemoveFile(from);
+    return true;
+}
+
+std::string FormatTimeString(int64_t unixTime) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    platform::sCalendarTime t;
+    if (!platform::ToLocalTime(unixTime, t))
+        return std::string();
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s %s %2d %02d:%02d:%02d %d\n", kDays[t.weekday % 7], kMonths[t.month % 12],
+                  t.day, t.hour, t.minute, t.second, t.year);
+    return buffer;
+}
+
+std::string GetTimeString() { return FormatTimeString(g_clock ? g_clock() : platform::GetUnixTime()); }
+
+void SetTimeStringClock(int64_t (*clock)()) { g_clock = clock; }
+
+std::string GetLanguage() {
+    const sLanguage& language = Language();
+    if (language.code.empty())
+        return "en";
+    if (language.forced)
+        return language.code;
+    const cFileSearch search("localization." + language.code);
+    return search.IsEmpty() ? std::string("en") : language.code;
+}
+
+void SetLanguage(const std::string& code) {
+    Language().code = code;
+    Language().forced = true;
+}
+
+void SetCommandLineLanguage(const std::string& code) {
+    Language().code = code;
+    Language().forced = false;
+}

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class cMemoryStream;
+
+// The user's application-data folder: $XDG_DATA_HOME when it is an absolute
+// path, else ~/.local/share; created when missing. Empty when neither is known.
+std::string GetAppDataFolder();
+// The per-user folder of the game with this short name:
+// GetAppDataFolder() + "/Marrowby games/" + short name (not created here).
+std::string GetUserDataFolder(const std::string& shortName);
+// The folder of the running program, without a trailing separator.
+std::string GetExeFolder();
+
+std::string GetCurrentDir();
+bool SetCurrentDir(const std::string& path);
+// Bracket short changes of the current directory; must be balanced.
+// Popping an empty stack changes nothing.
+void PushCurrentDir(const std::string& path);
+void PopCurrentDir();
+
+// Creates the folder and its missing parents, outermost first. True when the
+// folder exists afterwards (an empty path counts as existing).
+bool CreateDirectoryTree(const std::string& path);
+bool RemoveFile(const std::string& path);
+
+// Writes the bytes to a temporary file in the target's folder, flushes it and
+// renames it over the target, so the target is either the old file or the
+// complete new one. On failure the old file stays, the temporary one is
+// removed, a log line names the path, and the answer is false.
+bool SaveFileAtomically(const std::string& path, const void* bytes, size_t size);
+bool SaveFileAtomically(const std::string& path, const std::string& bytes);
+bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream);
+// Replaces the target by a copy of the source (safely, as above), then
+// deletes the source. False, with both files left as they were, when the
+// copy cannot be completed.
+bool MoveFileByCopy(const std::string& from, const std::string& to);
+
+// The time as the C library's ctime gives it, with its final newline, for
+// example "Sun Dec 13 04:41:53 2026\n" (English names, day padded with a blank).
+std::string GetTimeString();
+std::string FormatTimeString(int64_t unixTime);
+// Replaces the clock GetTimeString reads (seconds since 1970); null restores it.
+void SetTimeStringClock(int64_t (*clock)());
+
+// The language of the localised texts: a code forced by SetLanguage; else the
+// command-line code when something named "localization." + code exists in the
+// current directory; else "en".
+std::string GetLanguage();
+void SetLanguage(const std::string& code);
+// The code given after "-loc" on the command line (it also drops a code
+// forced before by SetLanguage).
+void SetCommandLineLanguage(const std::string& code);

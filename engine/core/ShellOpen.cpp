@@ -1,0 +1,70 @@
+#include "ShellOpen.h"
+
+#include "FileStream.h"
+#include "Log.h"
+#include "StringUtils.h"
+#include "SystemShell.h"
+
+namespace {
+
+bool SpawnOpener(const std::string& target) { return platform::SpawnDetached("xdg-open", {target}); }
+
+ShellOpener g_opener = nullptr;
+
+bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
+    const std::string p(prefix);
+    return text.size() >= p.size() && ToLower(text.substr(0, p.size())) == p;
+}
+
+// Bytes worth showing in a log line about a refused target.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (char c : text.substr(0, 200)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || u == 0x7F) ? '?' : c;
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsSafeShellTarget(const std::string& target) {
+    if (target.size() > kMaxShellTarget)
+        return false;
+    if (!StartsWithIgnoringCase(target, "http://") && !StartsWithIgnoringCase(target, "https://") &&
+        !StartsWithIgnoringCase(target, "mailto:"))
+        return false;
+    // The scheme alone opens nothing useful.
+    const size_t schemeEnd = target.find(':') + 1;
+    const size_t rest = target.find_first_not_of('/', schemeEnd);
+    if (rest == std::string::npos)
+        return false;
+    for (char c : target) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool OpenWithShell(const std::string& target) {
+    if (!IsSafeShellTarget(target)) {
+        LOG_WARN("Refused to open with the shell: \"%s\" (only http, https and mailto links are opened)",
+                 Printable(target).c_str());
+        return false;
+    }
+    return (g_opener ? g_opener : &SpawnOpener)(target);
+}
+
+void OpenBetaUrl() {
+    cFileStream file("beta_url.txt", kOpenExisting, kAccessRead, kShareRead);
+    if (!file.IsOpen())
+        return;
+    // Anything longer than a link can be is not read in full.
+    std::string text(std::min<uint32_t>(file.GetSize(), kMaxShellTarget + 1024), '\0');
+    text.resize(file.Read(text.data(), static_cast<uint32_t>(text.size())));
+    TrimString(text);
+    OpenWithShell(text);
+}
+
+void SetShellOpener(ShellOpener opener) { g_opener = opener; }
