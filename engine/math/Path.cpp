@@ -1,0 +1,48 @@
+#include "Path.h"
+
+#include <cmath>
+
+void cPath::AddPoint(const cVector3& p) {
+    if (!m_loop) {
+        if (m_points.empty()) {
+            m_points.push_back({p, 0.0f, 0.0f});
+        } else {
+            const Point& last = m_points.back();
+            m_points.push_back({p, last.end, last.end + Vec3Length(p - last.position)});
+        }
+        return;
+    }
+    if (m_points.size() < 2) {
+        m_points.clear();
+        m_points.push_back({p, 0.0f, 0.0f});
+        m_points.push_back({p, 0.0f, 0.0f});
+        return;
+    }
+    Point& closing = m_points.back();
+    const cVector3 before = m_points[m_points.size() - 2].position;
+    closing.position = p;
+    closing.end = closing.start + Vec3Length(p - before);
+    const cVector3 first = m_points.front().position;
+    const float start = closing.end;
+    m_points.push_back({first, start, start + Vec3Length(first - p)});
+}
+
+cVector3& cPath::GetPoint(cVector3& out, float& distance) const {
+    if (m_loop && !m_points.empty() && m_points.back().end != 0.0f)
+        distance = std::fmod(distance, m_points.back().end);
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const Point& pt = m_points[i];
+        if (distance < pt.start || distance > pt.end)
+            continue;
+        if (i == 0 || pt.end - pt.start <= 0.0001f) {
+            out = pt.position;
+        } else {
+            float t = (distance - pt.start) / (pt.end - pt.start);
+            const cVector3& prev = m_points[i - 1].position;
+            out = prev + (pt.position - prev) * t;
+        }
+        return out;
+    }
+    out = m_points.empty() ? cVector3() : m_points.back().position;
+    return out;
+}
