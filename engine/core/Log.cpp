@@ -1,13 +1,112 @@
 #include "Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "Config.h"
+#include "FileSearch.h"
+#include "FileStream.h"
+#include "Folders.h"
+#include "SystemFile.h"
 #include "SystemThread.h"
+
+namespace {
+
+constexpr int kMaxLogFiles = 5;
+
+// GetTimeString without its final newline.
+std::string TimeText() {
+    std::string t = GetTimeString();
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+        t.pop_back();
+    return t;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+} // namespace
+
+std::string RotateLogFiles(const std::string& folder, const std::string& name) {
+    // Listed with the folder in the pattern rather than by entering the
+    // folder: the current directory is process-wide and other threads may
+    // be opening files relative to it.
+    cFileSearch search(InFolder(folder, name + "_*.txt"));
+    std::vector<std::string> paths;
+    for (const cPathInfo& file : search.m_files)
+        paths.push_back(InFolder(folder, file.m_name));
+    std::stable_sort(paths.begin(), paths.end());
+
+    const int count = static_cast<int>(paths.size());
+    int next = count;
+    if (count >= kMaxLogFiles) {
+        RemoveFile(paths[0]);
+        for (int i = 1; i < count; ++i)
+            MoveFileByCopy(paths[i], paths[i - 1]);
+        next = count - 1;
+    }
+    return name + "_" + std::to_string(next) + ".txt";
+}
 
 cLog::cLog() = default;
 
-cLog::~cLog() = default;
+cLog::~cLog() {
+    cScopedLock lock(m_lock);
+    WriteToFile("\n======== " + m_name + " Log end: " + TimeText() + " ========\n");
+    m_stream.reset();
+    m_listener.Release();
+}
+
+void cLog::Open(bool fileLogging, bool folderOnly) {
+    std::string folder;
+    std::string name;
+    if (cConfig* config = cConfig::Instance()) {
+        folder = config->GetString(cConfig::kLogDirectory);
+        name = config->GetString(cConfig::kShortName);
+    }
+    Open(fileLogging, folderOnly, folder, name);
+}
+
+void cLog::Open(bool fileLogging, bool folderOnly, const std::string& folder, const std::string& name) {
+    cScopedLock lock(m_lock);
+    m_fileLogging = fileLogging;
+    m_name = name;
+    if (fileLogging) {
+        m_stream.reset();
+        if (!folderOnly) {
+            const std::string file = RotateLogFiles(std::string(), name);
+            auto stream = std::make_unique<cFileStream>("./" + file, kCreateAlways, kAccessRead | kAccessWrite,
+                                                        kShareRead);
+            if (stream->IsOpen()) {
+                m_filePath = "./" + file;
+                m_stream = std::move(stream);
+            }
+        }
+        if (!m_stream && folder.empty()) {
+            // Without a folder the file would land wherever the program was
+            // started, over whatever log is there.
+            LOG_WARN("No log folder; the log is not written to a file");
+        } else if (!m_stream) {
+            // A folder that is not there is not rotated: the current
+            // directory must never be taken for it.
+            const std::string file =
+                platform::IsDirectory(folder) ? RotateLogFiles(folder, name) : name + "_0.txt";
+            m_filePath = InFolder(folder, file);
+            m_stream = std::make_unique<cFileStream>(m_filePath, kCreateAlways, kAccessRead | kAccessWrite,
+                                                     kShareRead);
+        }
+    }
+    m_opened = true;
+    WriteToFile("======== " + m_name + " Log: " + TimeText() + " ========\n\n");
+}
+
+std::string cLog::GetFilePath() const {
+    cScopedLock lock(m_lock);
+    return m_filePath;
+}
 
 std::string cLog::FormatLine(int threadId, int level, const char* file, unsigned line,
                              const std::string& text) {
@@ -70,9 +169,27 @@ void cLog::WriteLocked(const std::string& text) {
     }
 }
 
-void cLog::WriteToFile(const std::string& /*text*/) {
-    // The log file is opened by the game main; until then lines go to
-    // standard error and the listener only.
+void cLog::WriteToFile(const std::string& text) {
+    cScopedLock lock(m_lock);
+    // Until the game main opens the log, lines go to standard error and the
+    // listener only.
+    if (text.empty() || !m_opened || !m_fileLogging)
+        return;
+    if (m_stream && m_stream->IsOpen()) {
+        m_stream->Write(text.data(), static_cast<uint32_t>(text.size()));
+        return;
+    }
+    // The file could not be created at Open: try to append each time, quietly
+    // (a failure here must not log, or every line would log its own failure).
+    if (m_filePath.empty())
+        return;
+    int error = 0;
+    const int fd = platform::FileOpen(m_filePath, platform::kOpenAlways, true, true, error);
+    if (fd == platform::kNoFile)
+        return;
+    platform::FileSeek(fd, 0, 2);
+    platform::FileWrite(fd, text.data(), text.size(), error);
+    platform::FileClose(fd);
 }
 
 void cLog::SetListener(const cDelegatePtr& listener) {

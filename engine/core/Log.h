@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdarg>
+#include <memory>
 #include <string>
 
 #include "Delegate.h"
@@ -9,6 +10,14 @@
 // The process-wide log. Every line carries the level, the source file and
 // line and the thread id; it goes to standard error, the optional listener
 // and, once opened, the log file.
+class cFileStream;
+
+// Picks the file name for a new log in folder (empty: the current directory):
+// of the files named name + "_*.txt" there, sorted by name, at most four
+// stay; with five or more the oldest is deleted and the others move down one
+// number. Answers name + "_" + the next number + ".txt".
+std::string RotateLogFiles(const std::string& folder, const std::string& name);
+
 class cLog : public Singletone<cLog> {
 public:
     enum Level { kMessage = 0, kWarning = 1, kError = 2, kFatal = 3 };
@@ -26,7 +35,18 @@ public:
 
     // Writes text as a line with the level and location of the last report.
     void Write(const std::string& text);
+    // Appends the text to the log file once the log is opened with file logging.
     void WriteToFile(const std::string& text);
+
+    // Opens the log file named after "short_name" in the folder
+    // "log_directory" of the configuration store (both set by cConfig::Load)
+    // and writes the header. Without folderOnly the current directory is
+    // tried first.
+    void Open(bool fileLogging, bool folderOnly);
+    void Open(bool fileLogging, bool folderOnly, const std::string& folder, const std::string& name);
+    bool IsOpened() const { return m_opened; }
+    // The current log file ("" before Open).
+    std::string GetFilePath() const;
 
     void SetListener(const cDelegatePtr& listener);
     void SetEnabled(bool enabled);
@@ -39,7 +59,12 @@ public:
 private:
     void WriteLocked(const std::string& text);
 
-    cCriticalSection m_lock;
+    mutable cCriticalSection m_lock;
+    std::string m_name;
+    std::string m_filePath;
+    bool m_opened = false;
+    bool m_fileLogging = false;
+    std::unique_ptr<cFileStream> m_stream;
     cDelegatePtr m_listener;
     bool m_enabled = true;
     int m_level = kMessage;

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Config.h"
+#include "Folders.h"
+#include "Log.h"
+#include "SystemThread.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Sun Feb 3 14:05:09 2013 UTC and ten minutes later.
+int64_t StartClock() { return 1359900309; }
+int64_t EndClock() { return 1359900309 + 600; }
+
+const char* const kHeader = "======== Pellorin Log: Sun Feb  3 14:05:09 2013 ========\n\n";
+const char* const kFooter = "\n======== Pellorin Log end: Sun Feb  3 14:15:09 2013 ========\n";
+
+class LogFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        SingletoneBase::DestroyAll();
+        SetTimeStringClock(&StartClock);
+    }
+    void TearDown() override {
+        SingletoneBase::DestroyAll();
+        SetTimeStringClock(nullptr);
+    }
+    // Destroys the log as the program's end does, with the later clock.
+    void CloseLog() {
+        SetTimeStringClock(&EndClock);
+        SingletoneBase::DestroyAll();
+    }
+    std::string Prefix() const { return " > " + std::to_string(GetSystemThreadId()) + " > "; }
+
+    test::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(LogFileTest, RotationKeepsAtMostFiveFiles) {
+    struct Case {
+        int existing;
+        std::string newFile;
+        // What each Pellorin_N.txt holds afterwards ("" for the new log).
+        std::vector<std::string> contents;
+    };
+    const Case cases[] = {
+        {0, "Pellorin_0.txt", {""}},
+        {2, "Pellorin_2.txt", {"old 0", "old 1", ""}},
+        {5, "Pellorin_4.txt", {"old 1", "old 2", "old 3", "old 4", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing);
+        test::TempDir folder;
+        for (int i = 0; i < c.existing; ++i)
+            test::WriteFile(folder / ("Pellorin_" + std::to_string(i) + ".txt"), "old " + std::to_string(i));
+        test::WriteFile(folder / "Other_0.txt", "not ours");
+
+        SingletoneBase::DestroyAll();
+        cLog::Instance()->Open(true, true, folder.Path(), "Pellorin");
+        EXPECT_EQ(cLog::Instance()->GetFilePath(), folder / c.newFile);
+        LOG_MSG("hello");
+        CloseLog();
+        SetTimeStringClock(&StartClock);
+
+        std::vector<std::string> expectedNames;
+        for (size_t i = 0; i < c.contents.size(); ++i) {
+            const std::string name = "Pellorin_" + std::to_string(i) + ".txt";
+            expectedNames.push_back(name);
+            const std::string text = test::ReadFile(folder / name);
+            if (c.contents[i].empty())
+                EXPECT_EQ(text, kHeader + Prefix() + "hello\n" + kFooter);
+            else
+                EXPECT_EQ(text, c.contents[i]) << name;
+        }
+        expectedNames.insert(expectedNames.begin(), "Other_0.txt");
+        EXPECT_EQ(test::ListDir(folder.Path()), expectedNames);
+    }
+}
+
+TEST_F(LogFileTest, EachRunWritesTheNextFile) {
+    for (int run = 0; run < 7; ++run) {
+        cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+        LOG_MSG("run %d", run);
+        CloseLog();
+        SetTimeStringClock(&StartClock);
+    }
+    EXPECT_EQ(test::ListDir(dir.Path()),
+              (std::vector<std::string>{"Pellorin_0.txt", "Pellorin_1.txt", "Pellorin_2.txt", "Pellorin_3.txt",
+                                        "Pellorin_4.txt"}));
+    // The newest run is the last file, the oldest kept run the first.
+    EXPECT_NE(test::ReadFile(dir / "Pellorin_4.txt").find("run 6\n"), std::string::npos);
+    EXPECT_NE(test::ReadFile(dir / "Pellorin_0.txt").find("run 2\n"), std::string::npos);
+}
+
+TEST_F(LogFileTest, LinesOfEachLevelAsWrittenToTheFile) {
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    LOG_MSG("plain %d", 1);
+    LOG_WARN("careful");
+    const unsigned errorLine = __LINE__ + 1;
+    LOG_ERR("broken %s", "thing");
+    cLog::Instance()->Write("again"); // level and location of the last report
+    CloseLog();
+
+    const std::string file = __FILE__;
+    const std::string location = file + "(" + std::to_string(errorLine) + ")";
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"),
+              kHeader + Prefix() + "plain 1\n" + Prefix() + "Warning: careful\n" + Prefix() + location +
+                  ": Error: broken thing\n" + Prefix() + location + ": Error: again\n" + kFooter);
+}
+
+TEST_F(LogFileTest, NothingReachesTheFileBeforeOpenOrWhileDisabledOrWithoutFileLogging) {
+    LOG_MSG("before open");
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    cLog::Instance()->SetEnabled(false);
+    LOG_MSG("disabled");
+    cLog::Instance()->SetEnabled(true);
+    LOG_MSG("kept");
+    cLog::Instance()->WriteToFile(""); // empty text: nothing
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), kHeader + Prefix() + "kept\n" + kFooter);
+
+    test::TempDir other;
+    cLog::Instance()->Open(false, true, other.Path(), "Pellorin");
+    LOG_MSG("no file logging");
+    CloseLog();
+    EXPECT_TRUE(test::ListDir(other.Path()).empty());
+}
+
+TEST_F(LogFileTest, LongMessageIsCutInTheFileToo) {
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    LOG_MSG("%s", std::string(1500, 'y').c_str());
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), kHeader + Prefix() + std::string(1000, 'y') + "\n" + kFooter);
+}
+
+TEST_F(LogFileTest, NotFolderOnlyRotatesAndWritesInTheCurrentDirectory) {
+    test::TempDir folder;
+    test::WriteFile(dir / "Pellorin_0.txt", "old");
+    {
+        test::ScopedCurrentDir cwd(dir.Path());
+        cLog::Instance()->Open(true, false, folder.Path(), "Pellorin");
+        LOG_MSG("here");
+        CloseLog();
+    }
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), "old");
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_1.txt"), kHeader + Prefix() + "here\n" + kFooter);
+    EXPECT_TRUE(test::ListDir(folder.Path()).empty());
+}
+
+TEST_F(LogFileTest, MissingFolderNeitherRotatesTheCurrentDirectoryNorStopsTheLog) {
+    for (int i = 0; i < 5; ++i)
+        test::WriteFile(dir / ("Pellorin_" + std::to_string(i) + ".txt"), "keep " + std::to_string(i));
+    test::ScopedCurrentDir cwd(dir.Path());
+    cLog::Instance()->Open(true, true, dir / "no/such/folder", "Pellorin");
+    LOG_MSG("still logging");
+    CloseLog();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(test::ReadFile(dir / ("Pellorin_" + std::to_string(i) + ".txt")), "keep " + std::to_string(i));
+    EXPECT_EQ(test::ListDir(dir.Path()).size(), 5u);
+}
+
+TEST_F(LogFileTest, EmptyFolderWritesNoFileAnywhere) {
+    test::ScopedCurrentDir cwd(dir.Path());
+    cLog::Instance()->Open(true, true, "", "Pellorin");
+    LOG_MSG("to standard error only");
+    CloseLog();
+    EXPECT_TRUE(test::ListDir(dir.Path()).empty());
+}
+
+TEST_F(LogFileTest, RenamedFileKeepsReceivingLinesThroughTheOpenStream) {
+    // The stream keeps the file open: lines keep arriving even when another
+    // program renames the file away.
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    LOG_MSG("one");
+    ASSERT_EQ(std::rename((dir / "Pellorin_0.txt").c_str(), (dir / "moved.txt").c_str()), 0);
+    LOG_MSG("two");
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "moved.txt"), kHeader + Prefix() + "one\n" + Prefix() + "two\n" + kFooter);
+}
+
+TEST_F(LogFileTest, OpenTakesFolderAndNameFromTheConfiguration) {
+    cConfig::Instance()->SetString(cConfig::kShortName, "Pellorin");
+    cConfig::Instance()->SetString(cConfig::kLogDirectory, dir.Path());
+    cLog::Instance()->Open(true, true);
+    LOG_MSG("configured");
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), kHeader + Prefix() + "configured\n" + kFooter);
+}

@@ -1,0 +1,3 @@
+pellorin_test(test_core_log
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LogFileTest.cpp
+  DEPS pellorin_core pellorin_testsupport)
