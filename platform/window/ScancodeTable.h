@@ -1,0 +1,6 @@
+#pragma once
+
+// The DirectInput key code (InputKeys.h) of an SDL scancode, or kKeyNone
+// for a key the keyboard buffers have no slot for. Out-of-range values give
+// kKeyNone, so a damaged event cannot index past the table.
+unsigned char KeyCodeFromScancode(int scancode);
