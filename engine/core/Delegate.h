@@ -101,7 +101,10 @@ public:
     intptr_t Invoke(intptr_t argument) override {
         (void)argument;
         C* target = reinterpret_cast<C*>(reinterpret_cast<char*>(m_object) + m_adjustment);
-        return CallAndWrap<R>([&] { return (target->*m_method)(FromWord<A>(argument)...); });
+        // Captured by value: capturing by reference makes GCC's UBSan build warn
+        // (maybe-uninitialized) for every delegate taking a pointer.
+        M method = m_method;
+        return CallAndWrap<R>([target, method, argument] { return (target->*method)(FromWord<A>(argument)...); });
     }
 private:
     M m_method;
