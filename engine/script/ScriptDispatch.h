@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+#include "Delegate.h"
+
+// The second upvalue of every engine-function closure: the delegate that the
+// closure's name resolved to, and the registration generation it was resolved
+// at. The cell holds its own share of the delegate, so erasing or replacing
+// the name in the server never leaves the closure pointing at freed memory;
+// a changed generation makes the next call resolve the name again.
+struct cScriptDispatchCell {
+    uint64_t generation = 0; // 0: never resolved
+    cDelegatePtr delegate;
+};

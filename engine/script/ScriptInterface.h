@@ -1,0 +1,65 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "ScriptValue.h"
+
+// One Lua state with the host's globals: the base library (with coroutines,
+// without dofile and loadfile), math, string and table, "using", and the
+// engine functions of the script server. Engine code queues arguments with
+// PushArg, calls a script function by name and reads its results with the pops.
+//
+// A state is used by one thread at a time: the thread that loads the script
+// and later the main thread that calls it.
+class cScriptInterface {
+public:
+    cScriptInterface();
+    ~cScriptInterface();
+    cScriptInterface(const cScriptInterface&) = delete;
+    cScriptInterface& operator=(const cScriptInterface&) = delete;
+
+    // Sets the global 'name' to a closure of 'function'. The closure's first
+    // upvalue is the name as a Lua string, so the function can tell which name
+    // it was called by for as long as the closure lives.
+    void RegisterFunction(const std::string& name, lua_CFunction function);
+
+    // Compiles and runs a chunk of script text; its globals stay in the state.
+    // Errors are logged; answers whether the chunk ran to its end.
+    bool Run(const void* bytes, size_t size);
+    bool Run(const std::string& chunk) { return Run(chunk.data(), chunk.size()); }
+
+    void PushArg(int value);
+    void PushArg(float value);
+    void PushArg(const std::string& value);
+    void PushArg(const char* value) { PushArg(std::string(value ? value : "")); }
+
+    // Empties the stack and calls the global function 'name' with the queued
+    // arguments; its results (or its error message) stay on the stack for the
+    // pops. A global that is not a function is not called and stays on the
+    // stack. The queue is empty afterwards in every case.
+    void Call(const std::string& name);
+
+    // The pops read the top of the stack and remove it. On an empty stack
+    // they answer false, 0, 0.0 or the empty text and leave the state alone.
+    bool PopBool();
+    bool PopInt(int& out);
+    bool PopFloat(float& out);
+    bool PopString(std::string& out);
+
+    int GetStackSize() const;
+    size_t GetPendingCount() const { return m_pending.size(); }
+    lua_State* GetState() const { return m_state; }
+
+    // The interface a state (or a coroutine of it) belongs to, or null.
+    static cScriptInterface* FromState(lua_State* state);
+
+private:
+    bool CanPop() const;
+
+    std::vector<cScriptValue> m_pending;
+    lua_State* m_state = nullptr;
+    int m_callHelper = LUA_NOREF;
+};

@@ -1,0 +1,156 @@
+#include "ScriptSandbox.h"
+
+#include <cstdio>
+#include <new>
+
+#include "ScriptDispatch.h"
+
+namespace script_sandbox {
+
+const char* const kBinaryChunkRefused = "attempt to load a binary chunk";
+
+namespace {
+
+const char* const kCellMetatable = "pellorin.script.dispatch";
+
+bool StartsBinary(const char* bytes, size_t size) {
+    return size > 0 && bytes[0] == LUA_SIGNATURE[0];
+}
+
+int LoadResult(lua_State* L, int status) {
+    if (status == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int RefuseBinary(lua_State* L) {
+    lua_pushnil(L);
+    lua_pushstring(L, kBinaryChunkRefused);
+    return 2;
+}
+
+// loadstring(text [, chunk name]) as the base library has it, refusing
+// precompiled chunks.
+int CheckedLoadString(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const char* chunkName = luaL_optstring(L, 2, text);
+    if (StartsBinary(text, length))
+        return RefuseBinary(L);
+    return LoadResult(L, luaL_loadbuffer(L, text, length, chunkName));
+}
+
+struct PieceReader {
+    bool first = true;
+    bool refused = false;
+};
+
+// Calls the script's reader function (stack slot 1) for the next piece and
+// keeps the piece alive in slot 3, as the base library's reader does; the
+// first non-empty piece decides whether the chunk is precompiled.
+const char* ReadPiece(lua_State* L, void* data, size_t* size) {
+    auto* reader = static_cast<PieceReader*>(data);
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1))
+        luaL_error(L, "reader function must return a string");
+    lua_replace(L, 3);
+    const char* piece = lua_tolstring(L, 3, size);
+    if (reader->first && *size > 0) {
+        reader->first = false;
+        if (StartsBinary(piece, *size)) {
+            reader->refused = true;
+            *size = 0;
+            return nullptr;
+        }
+    }
+    return piece;
+}
+
+// load(reader function [, chunk name]) as the base library has it, refusing
+// precompiled chunks.
+int CheckedLoad(lua_State* L) {
+    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 3);
+    PieceReader reader;
+    const int status = lua_load(L, ReadPiece, &reader, chunkName);
+    if (reader.refused) {
+        lua_pop(L, 1);
+        return RefuseBinary(L);
+    }
+    return LoadResult(L, status);
+}
+
+int CollectCell(lua_State* L) {
+    auto* cell = static_cast<cScriptDispatchCell*>(lua_touserdata(L, 1));
+    if (cell)
+        cell->~cScriptDispatchCell();
+    return 0;
+}
+
+void OpenLibrary(lua_State* L, lua_CFunction open, const char* name) {
+    lua_pushcfunction(L, open);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
+}
+
+} // namespace
+
+bool IsBinaryChunk(const void* bytes, size_t size) {
+    return StartsBinary(static_cast<const char*>(bytes), size);
+}
+
+void OpenLibraries(lua_State* L) {
+    // The base library also installs the coroutine table.
+    OpenLibrary(L, luaopen_base, "");
+    OpenLibrary(L, luaopen_math, LUA_MATHLIBNAME);
+    OpenLibrary(L, luaopen_string, LUA_STRLIBNAME);
+    OpenLibrary(L, luaopen_table, LUA_TABLIBNAME);
+
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, "dofile");
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, "loadfile");
+    lua_pushcfunction(L, CheckedLoad);
+    lua_setfield(L, LUA_GLOBALSINDEX, "load");
+    lua_pushcfunction(L, CheckedLoadString);
+    lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
+
+    luaL_newmetatable(L, kCellMetatable);
+    lua_pushcfunction(L, CollectCell);
+    lua_setfield(L, -2, "__gc");
+    lua_pop(L, 1);
+}
+
+void PushNamedClosure(lua_State* L, const char* name, size_t length, lua_CFunction function) {
+    lua_pushlstring(L, name, length);
+    void* memory = lua_newuserdata(L, sizeof(cScriptDispatchCell));
+    new (memory) cScriptDispatchCell();
+    luaL_getmetatable(L, kCellMetatable);
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, function, 2);
+}
+
+const char* ErrorText(lua_State* L, int index, char (&buffer)[64]) {
+    switch (lua_type(L, index)) {
+    case LUA_TSTRING:
+        return lua_tostring(L, index);
+    case LUA_TNUMBER:
+        std::snprintf(buffer, sizeof buffer, LUA_NUMBER_FMT, lua_tonumber(L, index));
+        return buffer;
+    case LUA_TNONE:
+        return "(no error message)";
+    default:
+        return "(error object is not a string)";
+    }
+}
+
+} // namespace script_sandbox

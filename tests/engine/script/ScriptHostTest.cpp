@@ -1,0 +1,457 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ScriptArgs.h"
+#include "ScriptInterface.h"
+#include "ScriptServer.h"
+#include "ScriptTestSupport.h"
+
+using script_test::Fixture;
+using script_test::LogCapture;
+
+namespace {
+
+// Engine functions for the tests, bound as member delegates like the game's.
+struct Probe {
+    int calls = 0;
+    std::vector<std::string> strings;
+    std::vector<int> ints;
+    std::vector<float> floats;
+    std::vector<bool> bools;
+    std::vector<bool> present;
+    cScriptInterface* found = nullptr;
+    int resultCount = 0;
+
+    void ReadAll(cScriptArgs* args) {
+        ++calls;
+        int i = 0;
+        float f = 0;
+        std::string s;
+        bool b = false;
+        present.push_back(args->GetInt(1, i));
+        ints.push_back(i);
+        present.push_back(args->GetFloat(2, f));
+        floats.push_back(f);
+        present.push_back(args->GetString(3, s));
+        strings.push_back(s);
+        present.push_back(args->GetBool(4, b));
+        bools.push_back(b);
+        args->GetString(5, s);
+        strings.push_back(s);
+        present.push_back(args->GetInt(9, i));
+        ints.push_back(i);
+        args->PushInt(i + 41);
+        args->PushBool(true);
+        args->PushString("from engine");
+    }
+    void ReadInt(cScriptArgs* args) {
+        int i = -1;
+        args->GetInt(1, i);
+        ints.push_back(i);
+    }
+    void ReadString(cScriptArgs* args) {
+        std::string s = "unset";
+        args->GetString(1, s);
+        strings.push_back(s);
+    }
+    void One(cScriptArgs* args) { args->PushInt(1); }
+    void Two(cScriptArgs* args) { args->PushInt(2); }
+    void EraseSelf(cScriptArgs* args) {
+        ++calls;
+        cScriptServer::Instance()->RegisterFunction(std::string(args->GetName()), cDelegatePtr());
+        args->PushString("erased");
+    }
+    void Who(cScriptArgs* args) {
+        found = cScriptServer::Instance()->FindInterface(*args);
+        args->PushInt(++calls);
+    }
+    void Many(cScriptArgs* args) {
+        for (int i = 0; i < resultCount; ++i)
+            args->PushInt(i);
+    }
+    void Throws(cScriptArgs* args) {
+        if (args->GetCount() >= 0)
+            throw std::runtime_error("device lost");
+    }
+};
+
+class ScriptHost : public testing::Test {
+protected:
+    void SetUp() override {
+        server = cScriptServer::Instance();
+        script = server->CreateInterface();
+        ASSERT_TRUE(script->Run(Fixture("host.lua")));
+    }
+    void TearDown() override {
+        cScriptServer::ReleaseInterface(script);
+        for (const std::string& name : registered)
+            server->RegisterFunction(name, cDelegatePtr());
+    }
+    void Register(const std::string& name, void (Probe::*method)(cScriptArgs*)) {
+        server->RegisterFunction(name, MakeDelegate(&probe, method));
+        registered.push_back(name);
+    }
+    std::string GetString(const std::string& global) {
+        script->PushArg(global);
+        script->Call("Get");
+        std::string out;
+        script->PopString(out);
+        return out;
+    }
+    int GetInt(const std::string& global) {
+        script->PushArg(global);
+        script->Call("Get");
+        int out = -999;
+        script->PopInt(out);
+        return out;
+    }
+    std::string KindOf(const std::string& global) {
+        script->PushArg(global);
+        script->Call("Kind");
+        std::string out;
+        script->PopString(out);
+        return out;
+    }
+
+    LogCapture log;
+    Probe probe;
+    cScriptServer* server = nullptr;
+    cScriptInterface* script = nullptr;
+    std::vector<std::string> registered;
+};
+
+TEST_F(ScriptHost, SeesOnlyTheAllowedLibraries) {
+    const struct {
+        const char* global;
+        const char* kind;
+    } cases[] = {
+        {"string", "table"}, {"math", "table"},     {"table", "table"},    {"coroutine", "table"},
+        {"pairs", "function"}, {"pcall", "function"}, {"load", "function"}, {"loadstring", "function"},
+        {"log", "function"},   {"io", "nil"},         {"os", "nil"},        {"package", "nil"},
+        {"debug", "nil"},      {"require", "nil"},    {"module", "nil"},    {"dofile", "nil"},
+        {"loadfile", "nil"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KindOf(c.global), c.kind) << c.global;
+}
+
+TEST_F(ScriptHost, CallPassesQueuedArgumentsInOrderAndLeavesTheResults) {
+    script->PushArg(2);
+    script->PushArg(5);
+    script->Call("OnTimer");
+    EXPECT_EQ(script->GetPendingCount(), 0u);
+    EXPECT_EQ(GetInt("timer_step"), 2);
+    EXPECT_EQ(GetInt("timer_total"), 5);
+
+    script->PushArg(7);
+    script->PushArg(2.5f);
+    script->PushArg("text");
+    script->Call("Echo");
+    ASSERT_EQ(script->GetStackSize(), 3);
+    std::string s;
+    float f = 0;
+    int i = 0;
+    EXPECT_TRUE(script->PopString(s));
+    EXPECT_TRUE(script->PopFloat(f));
+    EXPECT_TRUE(script->PopInt(i));
+    EXPECT_EQ(s, "text");
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_EQ(i, 7);
+}
+
+TEST_F(ScriptHost, CallOfAnUndefinedNameRunsNothingAndDropsItsArguments) {
+    script->PushArg(99);
+    script->Call("NotDefinedAnywhere");
+    EXPECT_FALSE(script->PopBool());
+    EXPECT_EQ(script->GetPendingCount(), 0u);
+    script->Call("Remember");
+    int count = -1;
+    script->PopInt(count);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(log.Matching("Error").empty());
+
+    // A global that is not a function is fetched but not called.
+    ASSERT_TRUE(script->Run("not_a_function = 12"));
+    script->Call("not_a_function");
+    int value = 0;
+    EXPECT_TRUE(script->PopInt(value));
+    EXPECT_EQ(value, 12);
+}
+
+TEST_F(ScriptHost, ScriptErrorIsLoggedAndItsMessageLeftOnTheStack) {
+    script->PushArg("broken on purpose");
+    script->Call("Fail");
+    const auto errors = log.Matching("): Error: ");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("broken on purpose\n"), std::string::npos);
+    // The message is a string, which reads as true.
+    EXPECT_TRUE(script->PopBool());
+    EXPECT_EQ(script->GetStackSize(), 0);
+}
+
+TEST_F(ScriptHost, RunLogsCompileAndRuntimeErrors) {
+    const struct {
+        const char* chunk;
+        const char* message;
+    } cases[] = {
+        {"marker = 1 x = = 2", "unexpected symbol"},
+        {"marker = 2 error('top level failure')", "top level failure"},
+        {"marker = 3 error({})", "(error object is not a string)"},
+        {"marker = 4 error(42)", "42"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(script->Run(c.chunk)) << c.chunk;
+        const auto errors = log.Matching("): Error: ");
+        ASSERT_EQ(errors.size(), 1u) << c.chunk;
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+    }
+    // A chunk that does not compile runs nothing; one that fails runs up to the error.
+    EXPECT_EQ(GetInt("marker"), 4);
+    EXPECT_EQ(script->GetStackSize(), 0);
+}
+
+TEST_F(ScriptHost, LogJoinsItsArgumentsIntoOnePlainLine) {
+    const struct {
+        const char* chunk;
+        const char* line;
+    } cases[] = {
+        {"log(1, 'a', true)", "1a"},
+        {"log(1.5, nil, 'b', {}, -3)", "1.5b-3"},
+        {"log()", ""},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        ASSERT_TRUE(script->Run(c.chunk));
+        ASSERT_EQ(log.Lines().size(), 1u) << c.chunk;
+        const std::string& line = log.Lines()[0];
+        const std::string tail = std::string(" > ") + c.line;
+        ASSERT_GE(line.size(), tail.size());
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+        EXPECT_EQ(line.find("Error"), std::string::npos);
+        EXPECT_EQ(line.find("Warning"), std::string::npos);
+    }
+}
+
+TEST_F(ScriptHost, EngineFunctionReadsArgumentsAndReturnsItsResults) {
+    Register("probe", &Probe::ReadAll);
+    ASSERT_TRUE(script->Run("r1, r2, r3 = probe(7, 2.5, 'word', false, {})"));
+    ASSERT_EQ(probe.calls, 1);
+    EXPECT_EQ(probe.ints[0], 7);
+    EXPECT_EQ(probe.floats[0], 2.5f);
+    EXPECT_EQ(probe.strings[0], "word");
+    EXPECT_FALSE(probe.bools[0]);
+    EXPECT_EQ(probe.strings[1], ""); // a table is not text
+    EXPECT_EQ(probe.ints[1], 0);     // missing
+    EXPECT_EQ(probe.present, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(GetInt("r1"), 41);
+    EXPECT_EQ(KindOf("r2"), "boolean");
+    EXPECT_EQ(GetString("r3"), "from engine");
+}
+
+TEST_F(ScriptHost, NumbersThatNoIntHoldsSaturate) {
+    Register("int_of", &Probe::ReadInt);
+    Register("text_of", &Probe::ReadString);
+    const struct {
+        const char* expression;
+        int value;
+    } ints[] = {
+        {"3.9", 3}, {"-3.9", -3}, {"1e300", INT_MAX}, {"-1e300", INT_MIN}, {"0/0", 0}, {"'12'", 12}, {"'abc'", 0},
+    };
+    for (const auto& c : ints) {
+        probe.ints.clear();
+        ASSERT_TRUE(script->Run(std::string("int_of(") + c.expression + ")"));
+        ASSERT_EQ(probe.ints.size(), 1u);
+        EXPECT_EQ(probe.ints[0], c.value) << c.expression;
+    }
+    const struct {
+        const char* expression;
+        const char* text;
+    } texts[] = {{"1", "1"}, {"1.5", "1.5"}, {"true", ""}, {"nil", ""}, {"'a\\0b'", std::string("a\0b", 3).c_str()}};
+    for (const auto& c : texts) {
+        probe.strings.clear();
+        ASSERT_TRUE(script->Run(std::string("text_of(") + c.expression + ")"));
+        ASSERT_EQ(probe.strings.size(), 1u);
+        if (std::string(c.expression) == "'a\\0b'")
+            EXPECT_EQ(probe.strings[0], std::string("a\0b", 3));
+        else
+            EXPECT_EQ(probe.strings[0], c.text) << c.expression;
+    }
+}
+
+TEST_F(ScriptHost, FunctionRegisteredLaterIsSeenUnlessTheScriptOwnsTheName) {
+    ASSERT_TRUE(script->Run("function mine() return 'script' end"));
+    Register("late_one", &Probe::One);
+    Register("mine", &Probe::Two);
+    ASSERT_TRUE(script->Run("late = late_one() own = mine()"));
+    EXPECT_EQ(GetInt("late"), 1);
+    EXPECT_EQ(GetString("own"), "script");
+
+    // An interface made afterwards gets both as globals from the start.
+    cScriptInterface* other = server->CreateInterface();
+    ASSERT_TRUE(other->Run("a = late_one() b = mine() c = rawget(_G, 'late_one') ~= nil"));
+    other->Run("function Get(n) return _G[n] end");
+    other->PushArg("b");
+    other->Call("Get");
+    int b = 0;
+    other->PopInt(b);
+    EXPECT_EQ(b, 2);
+    cScriptServer::ReleaseInterface(other);
+}
+
+TEST_F(ScriptHost, ReplacedAndErasedFunctionsAreSafeToCall) {
+    Register("swap", &Probe::One);
+    ASSERT_TRUE(script->Run("first = swap()"));
+    Register("swap", &Probe::Two);
+    ASSERT_TRUE(script->Run("second = swap()"));
+    server->RegisterFunction("swap", cDelegatePtr());
+    ASSERT_TRUE(script->Run("after = select('#', swap())"));
+    EXPECT_EQ(GetInt("first"), 1);
+    EXPECT_EQ(GetInt("second"), 2);
+    EXPECT_EQ(GetInt("after"), 0);
+    EXPECT_FALSE(server->HasFunction("swap"));
+
+    // A function that erases itself while it runs finishes its call.
+    Register("once", &Probe::EraseSelf);
+    ASSERT_TRUE(script->Run("r1 = once() r2 = select('#', once()) collectgarbage()"));
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_EQ(GetString("r1"), "erased");
+    EXPECT_EQ(GetInt("r2"), 0);
+}
+
+TEST_F(ScriptHost, FindInterfaceAnswersTheCallingStateAlsoFromACoroutine) {
+    Register("who", &Probe::Who);
+    ASSERT_TRUE(script->Run("who()"));
+    EXPECT_EQ(probe.found, script);
+
+    probe.found = nullptr;
+    script->PushArg("who");
+    script->Call("Coroutined");
+    int second = 0, first = 0;
+    EXPECT_TRUE(script->PopInt(second));
+    EXPECT_TRUE(script->PopInt(first));
+    EXPECT_EQ(first, 2);
+    EXPECT_EQ(second, 2); // who's result: its second call
+    EXPECT_EQ(probe.found, script);
+
+    EXPECT_TRUE(server->IsInterfaceLive(script));
+    cScriptInterface* other = server->CreateInterface();
+    cScriptServer::ReleaseInterface(other);
+    EXPECT_FALSE(server->IsInterfaceLive(other));
+}
+
+TEST_F(ScriptHost, InterfacesHaveSeparateGlobals) {
+    cScriptInterface* other = server->CreateInterface();
+    ASSERT_TRUE(script->Run("shared_name = 'first'"));
+    ASSERT_TRUE(other->Run("shared_name = 'second' function Get(n) return _G[n] end"));
+    EXPECT_EQ(GetString("shared_name"), "first");
+    other->PushArg("OnTimer");
+    other->Call("Get");
+    EXPECT_FALSE(other->PopBool());
+    cScriptServer::ReleaseInterface(other);
+}
+
+TEST_F(ScriptHost, PopsOnAnEmptyStackAnswerEmpty) {
+    script->Call("Nothing");
+    ASSERT_EQ(script->GetStackSize(), 0);
+    int i = 5;
+    float f = 5;
+    std::string s = "x";
+    EXPECT_FALSE(script->PopBool());
+    EXPECT_FALSE(script->PopInt(i));
+    EXPECT_FALSE(script->PopFloat(f));
+    EXPECT_FALSE(script->PopString(s));
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(f, 0.0f);
+    EXPECT_EQ(s, "");
+    EXPECT_EQ(script->GetStackSize(), 0);
+    // The state below is untouched: globals and calls still work.
+    script->PushArg(1);
+    script->PushArg(2);
+    script->Call("OnTimer");
+    EXPECT_EQ(GetInt("timer_total"), 2);
+}
+
+TEST_F(ScriptHost, EngineFunctionExceptionBecomesAScriptError) {
+    Register("throws", &Probe::Throws);
+    ASSERT_TRUE(script->Run("ok, message = pcall(throws)"));
+    EXPECT_EQ(KindOf("ok"), "boolean");
+    EXPECT_NE(GetString("message").find("throws: device lost"), std::string::npos);
+}
+
+TEST_F(ScriptHost, EngineFunctionMayReturnMoreResultsThanTheMinimumStack) {
+    probe.resultCount = 300;
+    Register("many", &Probe::Many);
+    ASSERT_TRUE(script->Run("count = select('#', many()) last = select(300, many())"));
+    EXPECT_EQ(GetInt("count"), 300);
+    EXPECT_EQ(GetInt("last"), 299);
+}
+
+class HostileScript : public ScriptHost {};
+
+TEST_F(HostileScript, EndlessRecursionEndsInALoggedError) {
+    EXPECT_FALSE(script->Run(Fixture("hostile_recursion.lua")));
+    EXPECT_EQ(log.Matching("stack overflow").size(), 1u);
+    script->PushArg(1);
+    script->PushArg(1);
+    script->Call("OnTimer");
+    int sum = 0;
+    script->PopInt(sum);
+    EXPECT_EQ(sum, 2);
+}
+
+TEST_F(HostileScript, PrecompiledChunksAreRefusedEverywhere) {
+    ASSERT_TRUE(script->Run("dumped = string.dump(function() ran = true end)"));
+    const std::string dumped = GetString("dumped");
+    ASSERT_FALSE(dumped.empty());
+    ASSERT_EQ(dumped[0], '\x1b');
+
+    EXPECT_FALSE(script->Run(dumped));
+    EXPECT_FALSE(script->Run(Fixture("starts_like_bytecode.lua")));
+    EXPECT_EQ(log.Matching("attempt to load a binary chunk").size(), 2u);
+    EXPECT_EQ(KindOf("ran"), "nil");
+
+    ASSERT_TRUE(script->Run(Fixture("hostile_bytecode.lua")));
+    EXPECT_EQ(GetString("bytecode_summary"),
+              "attempt to load a binary chunk|attempt to load a binary chunk|plain text");
+}
+
+TEST_F(HostileScript, TrappedGlobalsGiveALoggedErrorOnCall) {
+    ASSERT_TRUE(script->Run(Fixture("hostile_globals.lua")));
+    script->Call("NotDefinedAnywhere");
+    EXPECT_EQ(log.Matching("no global NotDefinedAnywhere").size(), 1u);
+    EXPECT_TRUE(script->PopBool());
+    script->PushArg("back");
+    script->Call("Echo");
+    std::string back;
+    script->PopString(back);
+    EXPECT_EQ(back, "back");
+}
+
+TEST_F(HostileScript, FailingFinalisersOnlyGiveErrors) {
+    ASSERT_TRUE(script->Run(Fixture("hostile_finalisers.lua")));
+    // Each failing finaliser ends the collection it ran in with an error;
+    // the host keeps collecting until none is left.
+    int failures = 0;
+    for (int i = 0; i < 400; ++i) {
+        log.Clear();
+        script->PushArg("collect");
+        script->Call("collectgarbage");
+        if (log.Matching("finaliser refuses").empty())
+            break;
+        ++failures;
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_LE(failures, 200);
+    script->PushArg(std::string(200, 'y'));
+    script->Call("Echo");
+    std::string back;
+    script->PopString(back);
+    EXPECT_EQ(back, std::string(200, 'y'));
+}
+
+} // namespace
