@@ -29,12 +29,13 @@ cNameRegistry* cNameRegistry::Create() {
     return Singletone<cNameRegistry>::Instance();
 }
 
-cNameRegistry::cNameRegistry() : m_slots(kInitialSlots) {
+cNameRegistry::cNameRegistry() {
+    m_tables.push_back(std::make_unique<sTable>(kInitialSlots));
+    m_table.store(m_tables.back().get(), std::memory_order_release);
+    std::lock_guard<std::mutex> guard(m_lock);
     for (int id = 0; id < kFixedCount; ++id) {
         const std::string_view name(kFixedNames[id]);
-        sSlot& slot = Insert(name, Hash(name));
-        slot.id = id;
-        MarkIdUsed(id);
+        Insert(name, Hash(name), id);
     }
 }
 
@@ -43,71 +44,127 @@ const char* cNameRegistry::FixedName(int id) {
 }
 
 uint64_t cNameRegistry::Hash(std::string_view name) {
-    // 64-bit FNV-1a over 8-byte words, then a final mix; names are short
-    // (a few to a few dozen bytes), so this beats a general-purpose hash.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
-    size_t n = name.size();
-    uint64_t h = 0xcbf29ce484222325ull ^ n;
-    while (n >= 8) {
+    // Multiply-xor over 8-byte words; the last bytes are read as whole
+    // (possibly overlapping) words, never assembled byte by byte. Names are
+    // short, so this beats a general-purpose string hash.
+    const char* p = name.data();
+    const size_t length = name.size();
+    auto load64 = [](const char* at) {
         uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0x100000001b3ull;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    auto load32 = [](const char* at) {
+        uint32_t w;
+        std::memcpy(&w, at, 4);
+        return static_cast<uint64_t>(w);
+    };
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ (length * 0xff51afd7ed558ccdull);
+    uint64_t tail;
+    if (length >= 8) {
+        const char* last = p + length - 8;
+        for (; p < last; p += 8) {
+            h = (h ^ load64(p)) * 0xbf58476d1ce4e5b9ull;
+            h ^= h >> 31;
+        }
+        tail = load64(last);
+    } else if (length >= 4) {
+        tail = (load32(p) << 32) | load32(p + length - 4);
+    } else if (length > 0) {
+        tail = (static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
+               (static_cast<uint64_t>(static_cast<unsigned char>(p[length / 2])) << 8) |
+               static_cast<unsigned char>(p[length - 1]);
+    } else {
+        tail = 0;
     }
-    uint64_t tail = 0;
-    if (n)
-        std::memcpy(&tail, p, n);
-    h = (h ^ tail) * 0x100000001b3ull;
+    h = (h ^ tail) * 0x94d049bb133111ebull;
     h ^= h >> 32;
-    h *= 0x9e3779b97f4a7c15ull;
+    h *= 0xbf58476d1ce4e5b9ull;
     h ^= h >> 29;
     return h;
 }
 
-cNameRegistry::sSlot& cNameRegistry::Probe(std::string_view name, uint64_t hash) {
-    const size_t mask = m_slots.size() - 1;
-    size_t i = static_cast<size_t>(hash) & mask;
+namespace {
+
+// Equality of two texts of the same length by whole words; names are short
+// and a call to memcmp costs more than the compare itself.
+inline bool SameText(const char* a, const char* b, size_t length) {
+    auto load64 = [](const char* at) {
+        uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    auto load32 = [](const char* at) {
+        uint32_t w;
+        std::memcpy(&w, at, 4);
+        return w;
+    };
+    if (length >= 8) {
+        const size_t last = length - 8;
+        for (size_t i = 0; i < last; i += 8)
+            if (load64(a + i) != load64(b + i))
+                return false;
+        return load64(a + last) == load64(b + last);
+    }
+    if (length >= 4)
+        return load32(a) == load32(b) && load32(a + length - 4) == load32(b + length - 4);
+    for (size_t i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+const cNameRegistry::sSlot* cNameRegistry::Find(const sTable& table, std::string_view name, uint64_t hash) {
+    size_t i = static_cast<size_t>(hash) & table.mask;
     for (;;) {
-        sSlot& slot = m_slots[i];
-        if (slot.name < 0)
-            return slot;
-        if (slot.hash == hash) {
-            const std::string& stored = m_names[static_cast<size_t>(slot.name)];
-            if (stored.size() == name.size() &&
-                (name.empty() || std::memcmp(stored.data(), name.data(), name.size()) == 0))
-                return slot;
-        }
-        i = (i + 1) & mask;
+        const sSlot& slot = table.slots[i];
+        const char* chars = slot.chars.load(std::memory_order_acquire);
+        if (!chars)
+            return nullptr;
+        if (slot.hash == hash && slot.length == name.size() && SameText(chars, name.data(), name.size()))
+            return &slot;
+        i = (i + 1) & table.mask;
     }
 }
 
-cNameRegistry::sSlot& cNameRegistry::Insert(std::string_view name, uint64_t hash) {
-    if ((m_names.size() + 1) * 2 > m_slots.size())
+void cNameRegistry::Insert(std::string_view name, uint64_t hash, int id) {
+    if ((m_names.size() + 1) * 2 > m_table.load(std::memory_order_relaxed)->mask + 1)
         Grow();
-    sSlot& slot = Probe(name, hash);
-    if (slot.name < 0) {
-        slot.hash = hash;
-        slot.name = static_cast<int32_t>(m_names.size());
-        slot.id = kUnassigned;
-        m_names.emplace_back(name);
-    }
-    return slot;
+    const sTable& table = *m_table.load(std::memory_order_relaxed);
+    size_t i = static_cast<size_t>(hash) & table.mask;
+    while (table.slots[i].chars.load(std::memory_order_relaxed))
+        i = (i + 1) & table.mask;
+    const std::string& stored = m_names.emplace_back(name);
+    sSlot& slot = table.slots[i];
+    slot.hash = hash;
+    slot.length = static_cast<uint32_t>(stored.size());
+    slot.id = id;
+    slot.chars.store(stored.c_str(), std::memory_order_release);
+    MarkIdUsed(id);
 }
 
 void cNameRegistry::Grow() {
-    std::vector<sSlot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (const sSlot& slot : old) {
-        if (slot.name < 0)
+    const sTable& old = *m_table.load(std::memory_order_relaxed);
+    auto grown = std::make_unique<sTable>((old.mask + 1) * 2);
+    for (size_t k = 0; k <= old.mask; ++k) {
+        const sSlot& from = old.slots[k];
+        const char* chars = from.chars.load(std::memory_order_relaxed);
+        if (!chars)
             continue;
-        size_t i = static_cast<size_t>(slot.hash) & mask;
-        while (m_slots[i].name >= 0)
-            i = (i + 1) & mask;
-        m_slots[i] = slot;
+        size_t i = static_cast<size_t>(from.hash) & grown->mask;
+        while (grown->slots[i].chars.load(std::memory_order_relaxed))
+            i = (i + 1) & grown->mask;
+        sSlot& to = grown->slots[i];
+        to.hash = from.hash;
+        to.length = from.length;
+        to.id = from.id;
+        to.chars.store(chars, std::memory_order_relaxed);
     }
+    // Readers may still walk the old table; it stays until the registry goes.
+    m_tables.push_back(std::move(grown));
+    m_table.store(m_tables.back().get(), std::memory_order_release);
 }
 
 bool cNameRegistry::IdInUse(int id) const {
@@ -128,17 +185,17 @@ int cNameRegistry::NextFreeId(int from) const {
 
 int cNameRegistry::GetId(std::string_view name) {
     const uint64_t hash = Hash(name);
-    std::lock_guard<std::mutex> guard(m_lock);
-    sSlot* slot = &Probe(name, hash);
-    if (slot->name >= 0 && slot->id != kUnassigned)
+    if (const sSlot* slot = Find(*m_table.load(std::memory_order_acquire), name, hash))
         return slot->id;
-    if (slot->name < 0)
-        slot = &Insert(name, hash);
+    std::lock_guard<std::mutex> guard(m_lock);
+    // Another thread may have entered it since the look-up above.
+    if (const sSlot* slot = Find(*m_table.load(std::memory_order_relaxed), name, hash))
+        return slot->id;
     // The id is the number of names held, the new one counted; an id taken
     // earlier through SetId moves the new name on to the next free one.
-    slot->id = NextFreeId(static_cast<int>(m_names.size()));
-    MarkIdUsed(slot->id);
-    return slot->id;
+    const int id = NextFreeId(static_cast<int>(m_names.size() + 1));
+    Insert(name, hash, id);
+    return id;
 }
 
 bool cNameRegistry::SetId(std::string_view name, int id) {
@@ -146,19 +203,17 @@ bool cNameRegistry::SetId(std::string_view name, int id) {
     const char* refusal = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        sSlot& found = Probe(name, hash);
-        if (found.name >= 0 && found.id == id)
+        const sSlot* found = Find(*m_table.load(std::memory_order_relaxed), name, hash);
+        if (found && found->id == id)
             return true;
         if (id < 0)
             refusal = "negative id";
-        else if (found.name >= 0 && found.id != kUnassigned)
+        else if (found)
             refusal = "the name already has an id"; // ids never change once given
         else if (IdInUse(id))
             refusal = "the id belongs to another name";
         else {
-            sSlot& slot = found.name >= 0 ? found : Insert(name, hash);
-            slot.id = id;
-            MarkIdUsed(id);
+            Insert(name, hash, id);
             return true;
         }
     }
@@ -168,17 +223,19 @@ bool cNameRegistry::SetId(std::string_view name, int id) {
 }
 
 int cNameRegistry::FindId(std::string_view name) {
-    const uint64_t hash = Hash(name);
-    std::lock_guard<std::mutex> guard(m_lock);
-    const sSlot& slot = Probe(name, hash);
-    return slot.name >= 0 ? slot.id : kUnassigned;
+    const sSlot* slot = Find(*m_table.load(std::memory_order_acquire), name, Hash(name));
+    return slot ? slot->id : kUnassigned;
 }
 
 std::string cNameRegistry::GetName(int id) {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (const sSlot& slot : m_slots)
-        if (slot.name >= 0 && slot.id == id)
-            return m_names[static_cast<size_t>(slot.name)];
+    const sTable& table = *m_table.load(std::memory_order_relaxed);
+    for (size_t i = 0; i <= table.mask; ++i) {
+        const sSlot& slot = table.slots[i];
+        const char* chars = slot.chars.load(std::memory_order_relaxed);
+        if (chars && slot.id == id)
+            return std::string(chars, slot.length);
+    }
     return std::string();
 }
 

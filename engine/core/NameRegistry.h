@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,10 +16,12 @@
 // start; every other name gets the next id on its first look-up. Ids never
 // change once given and are never stored in files.
 //
-// Used from the main and the loading thread at once, so every access is
-// under the registry's lock. Look-ups are hot (every property access by
-// name goes through here), hence the registry's own open-addressing table
-// with the hash kept beside each slot.
+// The main and the loading thread use it at once. Look-ups are hot (every
+// property access by name comes here), so a name already entered is found
+// without taking the lock: the open-addressing table only ever gains
+// entries, each published by an atomic store after it is complete, and a
+// table outgrown is kept until the registry goes, since a reader may still
+// be walking it. Entering a name, and everything else, takes the lock.
 class cNameRegistry : public Singletone<cNameRegistry> {
 public:
     enum eFixedId {
@@ -69,22 +73,32 @@ private:
     cNameRegistry();
 
     struct sSlot {
+        // The name's text in m_names; null while the slot is empty. Stored
+        // last, with release order, so a reader that sees it sees the rest.
+        std::atomic<const char*> chars{nullptr};
         uint64_t hash = 0;
+        uint32_t length = 0;
         int32_t id = kUnassigned;
-        int32_t name = -1; // index into m_names; -1 = empty slot
+    };
+    struct sTable {
+        explicit sTable(size_t size) : mask(size - 1), slots(new sSlot[size]) {}
+        size_t mask;
+        std::unique_ptr<sSlot[]> slots;
     };
 
     static uint64_t Hash(std::string_view name);
-    // The slot holding the name, or the empty slot where it belongs.
-    sSlot& Probe(std::string_view name, uint64_t hash);
-    sSlot& Insert(std::string_view name, uint64_t hash);
+    // The slot holding the name, or null; safe without the lock.
+    static const sSlot* Find(const sTable& table, std::string_view name, uint64_t hash);
+    // Under the lock: enters a name that is not in the table yet.
+    void Insert(std::string_view name, uint64_t hash, int id);
     void Grow();
     bool IdInUse(int id) const;
     void MarkIdUsed(int id);
     int NextFreeId(int from) const;
 
     std::mutex m_lock;
-    std::vector<sSlot> m_slots; // power-of-two size, at most half full
-    std::deque<std::string> m_names;
+    std::atomic<sTable*> m_table{nullptr};
+    std::vector<std::unique_ptr<sTable>> m_tables; // the current one last; older ones retired
+    std::deque<std::string> m_names;               // a deque: slots point into its strings
     std::vector<bool> m_usedIds;
 };
