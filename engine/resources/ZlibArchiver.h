@@ -1,0 +1,11 @@
+#pragma once
+#include "ArchiverMethod.h"
+
+// The "Zlib" method: a 32-bit uncompressed size followed by a zlib stream.
+class cZlibArchiver : public cArchiverMethod {
+public:
+    static constexpr const char* kName = "Zlib";
+    const char* GetName() const override { return kName; }
+    bool Compress(cStream& input, cMemoryStream& output) override;
+    bool Decompress(cStream& input, cMemoryStream& output) override;
+};
