@@ -1,16 +1,31 @@
-// The executable: hands the command line to the program entry.
-#include <cstdio>
+// The executable: hands the command line and the game main to the entry.
 #include <string>
 
-#include "Log.h"
+#include "Entry.h"
+#include "GameMain.h"
+
+namespace {
+
+// One command-line text as the entry splits it: arguments separated by
+// blanks, an argument with blanks in quotes.
+std::string JoinArguments(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!line.empty())
+            line += ' ';
+        if (arg.find_first_of(" \t") != std::string::npos)
+            line += '"' + arg + '"';
+        else
+            line += arg;
+    }
+    return line;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
-    LOG_MSG("pellorin: started with \"%s\"", commandLine.c_str());
-    return 0;
+    const std::string commandLine = JoinArguments(argc, argv);
+    RegisterGameMain(&GameMain);
+    return WinMain(nullptr, nullptr, commandLine.c_str(), kShowDefault);
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "Clock.h"
+#include "Config.h"
+#include "Folders.h"
 #include "Log.h"
 #include "Thread.h"
 
@@ -19,8 +21,21 @@ cWin32Application::~cWin32Application() {
 }
 
 std::string cWin32Application::InstanceLockPath(const char* appId) const {
-    // Named after the application id, as the other copy finds it.
-    return std::string(appId) + "my_project.lock";
+    // In the per-user folder of the game (named by the settings' short
+    // name), named after the application id, so every copy of this game for
+    // this user finds the same file.
+    std::string folder;
+    if (cConfig* config = cConfig::InstanceIfCreated()) {
+        const std::string shortName = config->GetString(cConfig::kShortName);
+        if (!shortName.empty()) {
+            folder = GetUserDataFolder(shortName);
+            CreateDirectoryTree(folder);
+        }
+    }
+    if (folder.empty())
+        folder = GetAppDataFolder();
+    const std::string name = std::string(appId) + "my_project.lock";
+    return folder.empty() ? name : folder + "/" + name;
 }
 
 bool cWin32Application::Create(const cWindowParams& params, const char* appId, const char* captionUtf8) {

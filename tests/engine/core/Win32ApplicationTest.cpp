@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Config.h"
+#include "Folders.h"
 #include "InstanceLock.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 #include "Win32Application.h"
 
@@ -220,6 +223,69 @@ TEST_F(Win32ApplicationTest, ClockCountsFromConstruction) {
     EXPECT_GE(t0, 0.0);
     EXPECT_LT(t0, 60.0);
     EXPECT_GE(t1, t0);
+}
+
+TEST_F(Win32ApplicationTest, CreateOpensTheWindowWithItsCaptionAndHoldsTheLockInTheUserFolder) {
+    cConfig::Instance()->SetString(cConfig::kShortName, "Pellorin");
+    const std::string userFolder = GetUserDataFolder("Pellorin");
+    cWindowParams params;
+    params.commandLine = "-x";
+    ASSERT_TRUE(App()->Create(params, "plr", "Loading..."));
+    EXPECT_TRUE(App()->HasWindow());
+    EXPECT_NE(GetSdlWindow(), nullptr);
+    EXPECT_EQ(App()->GetTitleUtf8(), "Loading...");
+    EXPECT_STREQ(App()->GetParams().commandLine, "-x");
+    EXPECT_GT(App()->GetScreenWidth(), 0);
+    EXPECT_TRUE(test::FileExists(userFolder + "/plrmy_project.lock"));
+
+    App()->SetTitle(u"Pellorin \u00e9t\u00e9");
+    EXPECT_EQ(App()->GetTitleUtf8(), "Pellorin \xc3\xa9t\xc3\xa9");
+
+    // The window goes with the application.
+    SingletoneBase::DestroyAll();
+    EXPECT_EQ(GetSdlWindow(), nullptr);
+}
+
+TEST_F(Win32ApplicationTest, SecondCopyOpensNoWindow) {
+    // The other copy holds the lock on the file in the user's folder.
+    const std::string lockPath = GetAppDataFolder() + "/plrmy_project.lock";
+    cInstanceLock otherCopy;
+    ASSERT_EQ(otherCopy.Acquire(lockPath), cInstanceLock::kAcquired);
+
+    LogCapture log;
+    EXPECT_FALSE(App()->Create(cWindowParams(), "plr", "Loading..."));
+    EXPECT_FALSE(App()->HasWindow());
+    EXPECT_EQ(GetSdlWindow(), nullptr);
+    EXPECT_TRUE(log.Contains("Another copy is already running"));
+
+    // Without the single-instance flag the lock is not asked for.
+    cWindowParams params;
+    params.singleInstance = false;
+    EXPECT_TRUE(App()->Create(params, "plr", "Loading..."));
+}
+
+TEST_F(Win32ApplicationTest, ClipboardTextComesAsWideText) {
+    ASSERT_TRUE(App()->Create(cWindowParams(), "plr", "Loading..."));
+    ASSERT_TRUE(SetClipboardUtf8("caf\xc3\xa9"));
+    wstring16 text = u"stale";
+    App()->GetClipboardText(text);
+    EXPECT_EQ(text, u"caf\u00e9");
+}
+
+TEST_F(Win32ApplicationTest, TestCloseRequestTravelsThroughTheWindowAndEndsTheLoop) {
+    setenv(cWin32Application::kCloseAfterFramesVariable, "3", 1);
+    const bool created = App()->Create(cWindowParams(), "plr", "Loading...");
+    unsetenv(cWin32Application::kCloseAfterFramesVariable);
+    ASSERT_TRUE(created);
+    LogCapture log;
+    ScriptedHandler handler;
+    handler.onFrame = [](int frame) { return frame < 500; };
+    EXPECT_EQ(App()->Run(&handler), 0);
+    // The request is queued after frame 3; a few more frames may run while
+    // the window system delivers it.
+    EXPECT_GE(handler.steps.size(), 3u);
+    EXPECT_LT(handler.steps.size(), 500u);
+    EXPECT_TRUE(log.Contains("Close requested after 3 frames; window title \"Loading...\""));
 }
 
 TEST(InstanceLock, OneHolderPerFile) {

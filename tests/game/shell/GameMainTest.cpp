@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Config.h"
+#include "Folders.h"
+#include "GameApplication.h"
+#include "GameMain.h"
+#include "GameWindow.h"
+#include "InstanceLock.h"
+#include "Log.h"
+#include "TestSupport.h"
+#include "Win32Application.h"
+
+namespace {
+
+struct LineCollector {
+    std::vector<std::string> lines;
+    void OnLine(const std::string* line) { lines.push_back(*line); }
+    bool Contains(const std::string& text) const {
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+class GameMainTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SingletoneBase::DestroyAll();
+        cLog::Instance()->SetListener(MakeDelegate(&log, &LineCollector::OnLine));
+    }
+    void TearDown() override {
+        unsetenv(cWin32Application::kCloseAfterFramesVariable);
+        SingletoneBase::DestroyAll();
+    }
+    std::string UserFolder() const { return GetUserDataFolder(kGameShortName); }
+
+    LineCollector log;
+};
+
+} // namespace
+
+TEST_F(GameMainTest, StartsInOrderRunsTheLoopAndShutsDown) {
+    setenv(cWin32Application::kCloseAfterFramesVariable, "5", 1);
+    cWindowParams params;
+    EXPECT_EQ(GameMain(params), 0);
+
+    // The settings store was named before the log opened, the window showed
+    // the start caption, and the loop ended on the close request.
+    EXPECT_EQ(cConfig::Instance()->GetString(cConfig::kShortName), "Pellorin");
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_TRUE(log.Contains("Version: " + GetBuildDateString()));
+    EXPECT_TRUE(log.Contains("window title \"Loading...\""));
+    EXPECT_TRUE(cWin32Application::Instance()->IsQuitting());
+    EXPECT_EQ(cWin32Application::Instance()->GetActivationListenerCount(), 0u);
+}
+
+TEST_F(GameMainTest, AnotherCopyRunningEndsAtOnceWithZero) {
+    // The copy that runs holds the lock in the per-user folder.
+    ASSERT_TRUE(CreateDirectoryTree(UserFolder()));
+    cInstanceLock running;
+    ASSERT_EQ(running.Acquire(UserFolder() + "/plrmy_project.lock"), cInstanceLock::kAcquired);
+
+    EXPECT_EQ(GameMain(cWindowParams()), 0);
+    EXPECT_FALSE(HasGameWindow());
+    EXPECT_FALSE(cWin32Application::Instance()->IsRunning());
+    EXPECT_TRUE(log.Contains("Another copy is already running"));
+}
+
+TEST(GameApplication, FramesKeepTimeAndNeverEndTheLoop) {
+    cGameApplication handler;
+    EXPECT_TRUE(handler.IsReady());
+    EXPECT_TRUE(handler.Update(0.0f));
+    EXPECT_TRUE(handler.Update(0.05f));
+    handler.Render();
+    EXPECT_EQ(handler.GetFrameCount(), 2);
+    EXPECT_FLOAT_EQ(static_cast<float>(handler.GetGameTime()), 0.05f);
+}
