@@ -1,0 +1,74 @@
+// Resource lists: XML files (extension "resource") whose "resource" elements
+// describe resources by name and type instead of holding their bytes.
+#include <memory>
+
+#include "FileStream.h"
+#include "Folders.h"
+#include "Log.h"
+#include "Resource.h"
+#include "ResourceManager.h"
+#include "XmlDispatcher.h"
+#include "XmlDocument.h"
+
+namespace {
+
+bool IsAbsolute(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '\\'); }
+
+} // namespace
+
+void cResourceManager::CreateListDispatcher() {
+    m_dispatcher = new cXmlDispatcher();
+    m_dispatcher->AddHandler("resource", MakeDelegate(this, &cResourceManager::OnResourceElement));
+}
+
+void cResourceManager::DestroyListDispatcher() {
+    delete m_dispatcher;
+    m_dispatcher = nullptr;
+}
+
+void cResourceManager::LoadResourceList(const std::string& fileName, std::vector<cResource*>& resources) {
+    m_listPath = IsAbsolute(fileName) ? fileName : GetCurrentDir() + "/" + fileName;
+    cFileStream file(m_listPath, kOpenExisting, kAccessRead, kShareRead);
+    if (!file.IsOpen())
+        return;
+    cXmlDocument document;
+    if (!document.Load(file)) {
+        LOG_WARN("resource list \"%s\" does not parse", m_listPath.c_str());
+        return;
+    }
+    m_currentList = &resources;
+    m_dispatcher->Dispatch(document);
+    m_currentList = nullptr;
+}
+
+void cResourceManager::OnResourceElement(const cXmlNode* element) {
+    if (!m_currentList || !element)
+        return;
+    // An element without a name could never be found again by its first
+    // load, nor by anyone else; an element without a type is "data".
+    const cXmlNode* name = element->FindAttribute("name");
+    if (!name) {
+        LOG_WARN("resource list \"%s\": a \"resource\" element without a name is skipped", m_listPath.c_str());
+        return;
+    }
+    std::string type;
+    GetXmlAttribute(type, element, "type", "");
+    if (cResource* resource = CreateResource(type, name->m_value, cResourceSource(m_listPath, true)))
+        m_currentList->push_back(resource);
+}
+
+void cResourceManager::LoadFromResourceList(cResource& resource) {
+    cFileStream file(resource.GetSource().GetPath(), kOpenExisting, kAccessRead, kShareRead);
+    if (!file.IsOpen())
+        return;
+    cXmlDocument document;
+    if (!document.Load(file))
+        return;
+    for (const cXmlNode* child = document.GetRoot().GetFirstChild(); child; child = child->GetNext()) {
+        const cXmlNode* name = child->FindAttribute("name");
+        if (name && name->m_value == resource.GetName()) {
+            resource.LoadFromXml(*child);
+            return;
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Lock.h"
+#include "SharedPtr.h"
+#include "Singleton.h"
+
+class cResource;
+class cResourceFile;
+class cResourceSource;
+class cXmlNode;
+class cXmlDispatcher;
+
+// Turns files on disk into resources: keeps the factories of the resource
+// types and the extensions that map to them, opens resource files (packs and
+// folders), reads resource lists, writes packs, and owns the lock under
+// which resources load and unload.
+class cResourceManager : public Singletone<cResourceManager> {
+    friend class Singletone<cResourceManager>;
+
+public:
+    using Factory = std::function<cResource*(const std::string& name, const cResourceSource& source)>;
+
+    ~cResourceManager() override;
+
+    void Lock() { m_lock.Enter(); }
+    void Unlock() { m_lock.Leave(); }
+    cCriticalSection& GetLock() { return m_lock; }
+
+    // A second registration of a type or an extension replaces the first.
+    bool RegisterType(const std::string& typeName, const Factory& factory);
+    bool RegisterExtension(const std::string& extension, const std::string& typeName);
+    // The type of a lower-case extension, or "" when none is registered.
+    std::string GetTypeByExtension(const std::string& extension) const;
+    // The registered factory's resource, or a "data" resource when the type
+    // has none. The resource is not registered here.
+    cResource* CreateResource(const std::string& typeName, const std::string& name, const cResourceSource& source);
+    cResource* CreateResourceByExtension(const std::string& extension, const std::string& name,
+                                         const cResourceSource& source);
+
+    // Opens the pack or folder under path once; false when it holds no resource.
+    bool AddResourceFile(const std::string& path);
+    // The resource file opened under path, or null.
+    const cResourceFile* GetResourceFile(const std::string& path) const {
+        auto it = m_files.find(path);
+        return it == m_files.end() ? nullptr : it->second;
+    }
+    // Reads the resource list (relative to the current directory, or an
+    // absolute path) and appends the resources it describes, unregistered
+    // and unloaded.
+    void LoadResourceList(const std::string& fileName, std::vector<cResource*>& resources);
+    // The dispatcher's handler of "resource" elements while a list is read.
+    void OnResourceElement(const cXmlNode* element);
+    // The first load of a resource a list describes: the list's element that
+    // carries the resource's name is handed to its LoadFromXml.
+    void LoadFromResourceList(cResource& resource);
+
+    // Writes the resource file opened under path as a pack named outputFileName
+    // (through a temporary file renamed over it, so a failed write keeps the
+    // old pack). A path never opened creates the output file when missing and
+    // writes nothing. Mode as for cArchiver::Compress.
+    bool SavePack(const std::string& path, const std::string& outputFileName, int mode);
+
+    // Gives one reference back: the count after it, or -1 without effect for
+    // a null resource or once the manager has begun to go away.
+    static int ReleaseResource(cResource* resource);
+    static bool IsAlive();
+    static bool IsBeingDestroyed();
+
+private:
+    cResourceManager();
+    void CreateListDispatcher();
+    void DestroyListDispatcher();
+
+    cCriticalSection m_lock;
+    std::map<std::string, cResourceFile*> m_files;
+    std::map<std::string, Factory> m_factories;
+    std::map<std::string, std::string> m_extensions;
+    cXmlDispatcher* m_dispatcher = nullptr;
+    std::vector<cResource*>* m_currentList = nullptr;
+    std::string m_listPath;
+};

@@ -1,0 +1,31 @@
+#include "XmlResource.h"
+
+#include "MemoryStream.h"
+
+cResource* cXmlResource::Create(const std::string& name, const cResourceSource& source) {
+    return new cXmlResource(name, source);
+}
+
+bool cXmlResource::Load() {
+    cMemoryStream bytes;
+    if (!GetSource().ReadTo(bytes))
+        return false;
+    // Loose files are text; pack entries keep the binary form. A document
+    // that does not parse stays empty (the reader says why in the log).
+    if (!GetSource().GetPath().empty())
+        m_document.Load(bytes);
+    else
+        m_document.LoadBinary(bytes);
+    return true;
+}
+
+bool cXmlResource::Unload() {
+    m_document.GetRoot().Clear();
+    return true;
+}
+
+void cXmlResource::Register() { ResourceRegistry<cXmlResource>::Register(this); }
+
+void cXmlResource::Unregister() { ResourceRegistry<cXmlResource>::Unregister(this); }
+
+void cXmlResource::Save(cStream& stream) { m_document.SaveBinary(stream); }

@@ -1,0 +1,57 @@
+#pragma once
+#include <atomic>
+#include <string>
+
+#include "Resource.h"
+#include "ResourceManager.h"
+#include "XmlDocument.h"
+
+// A resource type for tests that counts its loads and unloads and notices a
+// load of a loaded resource or an unload of an unloaded one.
+class cProbeResource : public cResource {
+public:
+    static constexpr const char* kTypeName = "probe";
+
+    cProbeResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+
+    static cResource* Create(const std::string& name, const cResourceSource& source) {
+        return new cProbeResource(name, source);
+    }
+    static void RegisterWith(cResourceManager* manager) {
+        manager->RegisterType(kTypeName, &Create);
+        manager->RegisterExtension("probe", kTypeName);
+    }
+
+    bool Load() override {
+        if (m_loaded.exchange(true))
+            ++m_badTransitions;
+        ++m_loads;
+        return true;
+    }
+    bool Unload() override {
+        if (!m_loaded.exchange(false))
+            ++m_badTransitions;
+        ++m_unloads;
+        return true;
+    }
+    void LoadFromXml(const cXmlNode& element) override;
+    void Register() override { ResourceRegistry<cProbeResource>::Register(this); }
+    void Unregister() override { ResourceRegistry<cProbeResource>::Unregister(this); }
+    const char* GetTypeName() const override { return kTypeName; }
+
+    int Loads() const { return m_loads; }
+    int Unloads() const { return m_unloads; }
+    int XmlLoads() const { return m_xmlLoads; }
+    int BadTransitions() const { return m_badTransitions; }
+    bool IsLoaded() const { return m_loaded; }
+
+    // What the describing element said (its "value" attribute).
+    std::string m_described;
+
+private:
+    std::atomic<int> m_loads{0};
+    std::atomic<int> m_unloads{0};
+    std::atomic<int> m_xmlLoads{0};
+    std::atomic<int> m_badTransitions{0};
+    std::atomic<bool> m_loaded{false};
+};

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../core/LogCapture.h"
+#include "DataResource.h"
+#include "ResourceFixture.h"
+#include "XmlResource.h"
+
+namespace {
+
+using ResourceManager = ResourceFixture;
+
+int CountLines(const LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const auto& line : log.lines)
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+std::string DataText(cResourcePtr<cDataResource>& data) {
+    cMemoryStream& m = data->GetData();
+    return std::string(reinterpret_cast<const char*>(m.GetData()), m.GetSize());
+}
+
+} // namespace
+
+TEST_F(ResourceManager, FolderScanNamesTypesAndWinners) {
+    Put("data/deep/more/stone.probe", "deepest");
+    Put("data/deep/stone.probe", "deep");
+    Put("data/Stone.PROBE", "top");
+    Put("data/readme", "no extension");
+    Put("data/Notes.TXT", "unknown extension");
+    Put("data/.svn/hidden.probe", "never");
+    Put("data/deep/.svn/entries.probe", "never");
+    LogCapture log;
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+
+    // The folder's own file replaces the ones below it: two replacements.
+    EXPECT_EQ(CountLines(log, "Duplicated:           probe  \"stone\""), 2);
+    cResourcePtr<cProbeResource> stone("stone");
+    ASSERT_TRUE(stone);
+    EXPECT_EQ(BytesOf(stone.Get()), "top");
+    EXPECT_EQ(stone->Loads(), 1);
+
+    cResourcePtr<cDataResource> notes("notes"), readme("readme");
+    ASSERT_TRUE(notes);
+    ASSERT_TRUE(readme);
+    EXPECT_EQ(DataText(notes), "unknown extension");
+    EXPECT_EQ(DataText(readme), "no extension");
+
+    for (const char* hidden : {"hidden", "entries"}) {
+        cResourcePtr<cProbeResource> h(hidden);
+        EXPECT_FALSE(h) << hidden;
+    }
+    EXPECT_EQ(Manager()->GetResourceFile("data")->GetResources().size(), 5u);
+}
+
+TEST_F(ResourceManager, DataResourceLoadsOnFirstReferenceAndFreesOnLast) {
+    Put("data/blob.bin", "0123456789");
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    cResourcePtr<cDataResource> blob("blob");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(DataText(blob), "0123456789");
+    EXPECT_EQ(blob->GetData().GetPosition(), 0u);
+    cDataResource* raw = blob.Get();
+    blob.Reset();
+    EXPECT_EQ(raw->GetData().GetSize(), 0u);
+    EXPECT_EQ(raw->GetData().GetCapacity(), 0u);
+}
+
+TEST_F(ResourceManager, OpeningAPathTwiceKeepsOneFile) {
+    Put("data/a.probe", "a");
+    LogCapture log;
+    EXPECT_TRUE(Manager()->AddResourceFile("data"));
+    EXPECT_TRUE(Manager()->AddResourceFile("data"));
+    EXPECT_TRUE(log.Contains("cResourceManager m_files.size() = 0, data"));
+    EXPECT_TRUE(log.Contains("cResourceManager m_files.size() = 1, data"));
+    EXPECT_EQ(CountLines(log, "Duplicated"), 0);
+}
+
+TEST_F(ResourceManager, NothingToOpenIsFalse) {
+    test::MakeDirs(Path("hollow"));
+    LogCapture log;
+    EXPECT_FALSE(Manager()->AddResourceFile("missing"));
+    EXPECT_FALSE(Manager()->AddResourceFile("hollow"));
+    EXPECT_EQ(Manager()->GetResourceFile("missing"), nullptr);
+    EXPECT_EQ(Manager()->GetResourceFile("hollow"), nullptr);
+    EXPECT_TRUE(log.Contains("bFiles empty"));
+}
+
+TEST_F(ResourceManager, LaterResourceFileWinsWithOneWarning) {
+    Put("data/logo.probe", "from data");
+    Put("data/other.probe", "other");
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    ASSERT_TRUE(Manager()->SavePack("data", "data.pack", 0));
+    Restart();
+    std::filesystem::remove_all(Path("data"));
+    Put("splash/logo.probe", "from splash");
+
+    LogCapture log;
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    ASSERT_TRUE(Manager()->AddResourceFile("splash"));
+    EXPECT_EQ(CountLines(log, "Duplicated"), 1);
+    EXPECT_TRUE(log.Contains("Warning: Duplicated:           probe  \"logo\""));
+    cResourcePtr<cProbeResource> logo("logo"), other("other");
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(BytesOf(logo.Get()), "from splash");
+    EXPECT_EQ(BytesOf(other.Get()), "other");
+}
+
+TEST_F(ResourceManager, TypesAndExtensionsCanBeReplaced) {
+    cResourceManager* m = Manager();
+    EXPECT_EQ(m->GetTypeByExtension("xml"), "xml");
+    EXPECT_EQ(m->GetTypeByExtension("zzz"), "");
+    m->RegisterExtension("zzz", "probe");
+    EXPECT_EQ(m->GetTypeByExtension("zzz"), "probe");
+    m->RegisterExtension("zzz", "xml");
+    EXPECT_EQ(m->GetTypeByExtension("zzz"), "xml");
+
+    std::unique_ptr<cResource> unknown(m->CreateResource("no_such_type", "n", cResourceSource()));
+    EXPECT_STREQ(unknown->GetTypeName(), "data");
+    std::unique_ptr<cResource> byExt(m->CreateResourceByExtension("zzz", "n", cResourceSource()));
+    EXPECT_STREQ(byExt->GetTypeName(), "xml");
+}
+
+TEST_F(ResourceManager, ResourceListDescribesResourcesThatLoadFromIt) {
+    Put("data/fonts.resource",
+        "<resources>\n"
+        "  <resource name=\"title\" type=\"probe\" value=\"big letters\"/>\n"
+        "  <resource name=\"plain\" type=\"nobody_registered_this\"/>\n"
+        "  <resource type=\"probe\" value=\"no name\"/>\n"
+        "  <other name=\"body\" type=\"probe\"/>\n"
+        "  <resource name=\"body\" type=\"probe\" value=\"small letters\"/>\n"
+        "</resources>\n");
+    Put("data/empty.resource", "<resources>\n  <note name=\"x\"/>\n</resources>\n");
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+
+    cResourcePtr<cProbeResource> title("title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->XmlLoads(), 1);
+    EXPECT_EQ(title->Loads(), 0);
+    EXPECT_EQ(title->m_described, "big letters");
+    EXPECT_EQ(title->GetSource().GetPath(), Path("data/fonts.resource"));
+    EXPECT_TRUE(title->GetSource().IsDescribedInXml());
+
+    // The first element carrying the name is the one handed over, whatever its tag.
+    cResourcePtr<cProbeResource> body("body");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->XmlLoads(), 1);
+    EXPECT_EQ(body->m_described, "");
+
+    cResourcePtr<cDataResource> plain("plain");
+    EXPECT_TRUE(plain);
+
+    // A list that describes nothing is a "data" resource of its own name.
+    cResourcePtr<cDataResource> empty("empty");
+    ASSERT_TRUE(empty);
+    EXPECT_NE(DataText(empty).find("<note"), std::string::npos);
+    cResourcePtr<cDataResource> fonts("fonts");
+    EXPECT_FALSE(fonts);
+    EXPECT_EQ(Manager()->GetResourceFile("data")->GetResources().size(), 4u);
+}
+
+TEST_F(ResourceManager, XmlResourceFromTextAndFromItsPackForm) {
+    Put("data/config.xml", "<config><item id=\"music\" value=\"0.5\"/><item id=\"sound\"/></config>");
+    Put("data/broken.xml", "<config><item></other></config>");
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    {
+        cResourcePtr<cXmlResource> config("config"), broken("broken");
+        ASSERT_TRUE(config);
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(config->GetDocument().GetRoot().m_name, "config");
+        EXPECT_EQ(config->GetDocument().GetRoot().GetChildCount(), 2);
+        EXPECT_EQ(broken->GetDocument().GetRoot().GetChildCount(), 0);
+    }
+    ASSERT_TRUE(Manager()->SavePack("data", "data.pack", 0));
+    {
+        const std::string packed = test::ReadFile(Path("data.pack"));
+        EXPECT_EQ(packed.find("<config>"), std::string::npos) << "the pack holds the binary form";
+    }
+    Restart();
+    std::filesystem::remove_all(Path("data"));
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    cResourcePtr<cXmlResource> config("config");
+    ASSERT_TRUE(config);
+    const cXmlNode& root = config->GetDocument().GetRoot();
+    EXPECT_EQ(root.m_name, "config");
+    ASSERT_EQ(root.GetChildCount(), 2);
+    std::string value;
+    GetXmlAttribute(value, root.GetFirstChild(), "value", "");
+    EXPECT_EQ(value, "0.5");
+    config.Reset();
+    EXPECT_EQ(ResourceRegistry<cXmlResource>::GetMap().at("config")->GetDocument().GetRoot().GetChildCount(), 0);
+}
