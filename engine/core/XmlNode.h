@@ -1,0 +1,73 @@
+#pragma once
+#include <string>
+
+// One element or attribute of an XML tree. An element owns its children and
+// its attributes (attributes are nodes too, with a name and a value); both
+// lists keep document order. The value of an element is its text.
+class cXmlNode {
+public:
+    explicit cXmlNode(const std::string& name = std::string());
+    // Deletes the children and attributes (without recursion, so trees of
+    // any depth can go).
+    virtual ~cXmlNode();
+    cXmlNode(const cXmlNode&) = delete;
+    cXmlNode& operator=(const cXmlNode&) = delete;
+
+    // The first attribute of exactly that name, or null.
+    cXmlNode* FindAttribute(const std::string& name) const;
+    // A path of names joined by "\": the first child of the first name, then
+    // within it the rest of the path. An empty path gives the first child.
+    cXmlNode* FindChild(const std::string& path) const;
+    // Walks the path, reusing or appending the folders of it, and always
+    // appends the last part as a new child, which it returns.
+    cXmlNode* GetOrCreateChild(const std::string& path);
+    // Appends a new child of that name (which may hold a "\").
+    cXmlNode* AddChild(const std::string& name);
+    // Appends a new attribute with an empty value.
+    cXmlNode* AddAttribute(const std::string& name);
+    // Moves a node (taken out of its former list) to the end of the
+    // children. Refused for this node itself and its ancestors.
+    bool AppendChild(cXmlNode* node);
+    // Exchanges names, values, children and attributes with another node.
+    void Swap(cXmlNode& other);
+    // Deletes all children, then all attributes.
+    void Clear();
+
+    int GetAttributeCount() const;
+    int GetChildCount() const;
+    // The value as a number, converted like atoi and atof (leading blanks and
+    // sign, then digits; 0 without a leading number; out-of-range integers
+    // are clamped).
+    void GetIntValue(int& out) const { out = ParseInt(m_value); }
+    int ReadIntValue(int& out) const { return out = ParseInt(m_value); }
+    void GetFloatValue(float& out) const { out = ParseFloat(m_value); }
+    static int ParseInt(const std::string& text);
+    static float ParseFloat(const std::string& text);
+
+    cXmlNode* GetParent() const { return m_parent; }
+    cXmlNode* GetNext() const { return m_next; }
+    cXmlNode* GetPrev() const { return m_prev; }
+    cXmlNode* GetFirstChild() const { return m_firstChild; }
+    cXmlNode* GetFirstAttribute() const { return m_firstAttribute; }
+    bool IsAttribute() const { return m_isAttribute; }
+
+    std::string m_name;
+    std::string m_value;
+
+private:
+    void Unlink();
+    void Adopt(cXmlNode* node, bool attribute);
+
+    cXmlNode* m_parent = nullptr;
+    cXmlNode* m_next = nullptr;
+    cXmlNode* m_prev = nullptr;
+    cXmlNode* m_firstChild = nullptr;
+    cXmlNode* m_lastChild = nullptr;
+    cXmlNode* m_firstAttribute = nullptr;
+    cXmlNode* m_lastAttribute = nullptr;
+    bool m_isAttribute = false;
+};
+
+// The value of the node's attribute of that name, or the default when the
+// node is null or has no such attribute.
+void GetXmlAttribute(std::string& out, const cXmlNode* node, const std::string& name, const std::string& defaultValue);
