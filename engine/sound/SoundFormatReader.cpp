@@ -8,6 +8,7 @@ cOwnedPtr<cSoundReadCursor> cSoundFormatReader::CreateCursor() {
 
 void cSoundFormatReader::Rewind(cSoundReadCursor& cursor) {
     cursor.ended = false;
+    cursor.rewoundEmpty = false;
     cursor.position = m_dataStart;
 }
 

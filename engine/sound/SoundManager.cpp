@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 
+#include "Clock.h"
+#include "Config.h"
+#include "PropertyValue.h"
 #include "SoundSource.h"
+#include "Win32Application.h"
 
 namespace {
 
@@ -18,10 +21,43 @@ void RunManagerUpdate() {
         manager->UpdateTask();
 }
 
-double SteadySeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+// The application's frame clock; before the application exists, the
+// monotonic clock it is built on.
+double ApplicationSeconds() {
+    if (cWin32Application* application = cWin32Application::InstanceIfCreated())
+        return application->GetTime();
+    return GetMonotonicSeconds();
 }
+
+// A volume option in the settings: the text is read with atof and printed
+// with "%f"; reads answer the manager's last option value and writes go to
+// its option listener.
+class cVolumeOptionBinder : public cPropertyValue {
+public:
+    using Getter = float (cSoundManager::*)();
+    using Setter = void (cSoundManager::*)(float);
+    cVolumeOptionBinder(cSoundManager* manager, Getter getter, Setter setter)
+        : m_manager(manager), m_getter(getter), m_setter(setter) {}
+
+    void SetValue(const void* value, int = 0) override {
+        if (value)
+            (m_manager->*m_setter)(*static_cast<const float*>(value));
+    }
+    bool SetString(const std::string& text) override {
+        (m_manager->*m_setter)(TextToFloat(text));
+        return true;
+    }
+    void GetValue(void* out, int = 0) const override {
+        if (out)
+            *static_cast<float*>(out) = (m_manager->*m_getter)();
+    }
+    void GetString(std::string& out) const override { out = FloatToText((m_manager->*m_getter)()); }
+
+private:
+    cSoundManager* m_manager;
+    Getter m_getter;
+    Setter m_setter;
+};
 
 template <class Queue>
 bool EraseFrom(Queue& queue, cSoundSource* source) {
@@ -39,21 +75,46 @@ void cSoundManager::SetClock(ClockFunction clock) { g_clock.store(clock); }
 cSoundManager::cSoundManager() {
     m_clock = g_clock.load();
     if (!m_clock)
-        m_clock = SteadySeconds;
+        m_clock = ApplicationSeconds;
+
+    cConfig* config = cConfig::Instance();
+    m_lastMusicOption = TextToFloat(config->GetString(cConfig::kMusicVolume, "0.7"));
+    m_lastEffectOption = TextToFloat(config->GetString(cConfig::kSoundVolume, "0.7"));
 
     g_managerAlive.store(true);
     m_effectVolume = m_musicVolume = 1.0f;
 
+    RegisterSoundResourceType();
+
     m_impl.SetTask(MakeFunctionDelegate(&RunManagerUpdate));
     m_impl.Start();
 
+    config->Bind(cConfig::kMusicVolume,
+                 cPropertyValuePtr(new cVolumeOptionBinder(this, &cSoundManager::GetMusicVolumeOption,
+                                                           &cSoundManager::OnMusicVolumeOption)),
+                 true);
+    config->Bind(cConfig::kSoundVolume,
+                 cPropertyValuePtr(new cVolumeOptionBinder(this, &cSoundManager::GetSoundVolumeOption,
+                                                           &cSoundManager::OnSoundVolumeOption)),
+                 true);
+
     SetEffectVolume(VolumePercent(m_lastEffectOption));
     SetMusicVolume(VolumePercent(m_lastMusicOption));
+
+    m_activationListener = MakeDelegate(this, &cSoundManager::OnActivate);
+    cWin32Application::Instance()->AddActivationListener(m_activationListener);
 
     m_lastUpdate = m_clock();
 }
 
 cSoundManager::~cSoundManager() {
+    if (cWin32Application* application = cWin32Application::InstanceIfCreated())
+        application->RemoveActivationListener(m_activationListener);
+    // The settings keep the last values as text once nobody listens to them.
+    if (cConfig* config = cConfig::InstanceIfCreated()) {
+        config->Unbind(cConfig::kMusicVolume);
+        config->Unbind(cConfig::kSoundVolume);
+    }
     m_impl.Stop();
     {
         cScopedLock lock(m_impl.GetListLock());
@@ -74,6 +135,15 @@ cSoundManager::~cSoundManager() {
 
 int cSoundManager::VolumePercent(float value) {
     return static_cast<int>(static_cast<double>(value) * 100.0);
+}
+
+cSoundSource* cSoundManager::CreateSource(const cSoundHandle& sound, bool streamed) {
+    if (!sound || !sound->GetReader())
+        return nullptr;
+    auto* source = new cSoundSource(this, sound, streamed);
+    cScopedLock lock(m_impl.GetListLock());
+    (streamed ? m_musicSources : m_effectSources).push_back(source);
+    return source;
 }
 
 cSoundSource* cSoundManager::CreateSourceForReader(cSoundFormatReader* reader, const void* soundKey, bool streamed) {

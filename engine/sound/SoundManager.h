@@ -4,6 +4,7 @@
 #include "Lock.h"
 #include "Singleton.h"
 #include "SoundImpl.h"
+#include "SoundResource.h"
 
 class cSoundFormatReader;
 class cSoundSource;
@@ -17,8 +18,12 @@ public:
     // The clock used by managers made from now on; null restores the default.
     static void SetClock(ClockFunction clock);
 
-    // A new source playing from the reader, or null without a reader. The
-    // key names the sound (the resource) for the player's comparisons.
+    // A new source of the sound on the music channel (streamed) or the
+    // effects channel; null for an empty handle or a sound without a reader.
+    // The caller gives it back with ReleaseSource.
+    cSoundSource* CreateSource(const cSoundHandle& sound, bool streamed);
+    // The same for a reader that is no resource. The key names the sound for
+    // the player's comparisons.
     cSoundSource* CreateSourceForReader(cSoundFormatReader* reader, const void* soundKey, bool streamed);
     // Deletes the source (it removes itself from its queue).
     void ReleaseSource(cSoundSource* source);
@@ -57,4 +62,8 @@ private:
     float m_lastEffectOption = 0.7f;
     float m_lastMusicOption = 0.7f;
     ClockFunction m_clock = nullptr;
+    cDelegatePtr m_activationListener;
 };
+
+// Registers the "sound" resource type, its extensions and the readers.
+void RegisterSoundResourceType();

@@ -15,6 +15,11 @@ cSoundSource::cSoundSource(cSoundManager* manager, cSoundFormatReader* reader, c
         m_cursor = m_reader->CreateCursor();
 }
 
+cSoundSource::cSoundSource(cSoundManager* manager, const cSoundHandle& sound, bool music)
+    : cSoundSource(manager, sound ? sound->GetReader() : nullptr, sound.Get(), music) {
+    m_resource = sound;
+}
+
 cSoundSource::~cSoundSource() {
     {
         cScopedLock lock(m_lock);
@@ -22,6 +27,8 @@ cSoundSource::~cSoundSource() {
     }
     if (m_manager)
         m_manager->RemoveSource(this);
+    m_cursor.Reset();
+    m_resource.Reset();
 }
 
 void cSoundSource::Play(float fadeIn) {
@@ -174,6 +181,11 @@ bool cSoundSource::IsPaused() {
 bool cSoundSource::HasVoice() {
     cScopedLock lock(m_lock);
     return m_voice != nullptr;
+}
+
+int cSoundSource::GetQueuedCount() {
+    cScopedLock lock(m_lock);
+    return m_queued;
 }
 
 float cSoundSource::GetCurrentGain() {

@@ -6,6 +6,7 @@
 #include "Lock.h"
 #include "SharedPtr.h"
 #include "SoundFormatReader.h"
+#include "SoundResource.h"
 
 class cSoundManager;
 struct cSoundVoice;
@@ -37,13 +38,17 @@ public:
     bool IsPaused();
     bool IsMusic() const { return m_music; }
     bool HasVoice();
+    int GetQueuedCount();
     float GetCurrentGain();
     cSoundFormatReader* GetReader() const { return m_reader; }
     // Identifies the sound this source plays (the resource, when it came from one).
     const void* GetSoundKey() const { return m_soundKey; }
+    cSoundResource* GetResource() const { return m_resource.Get(); }
 
 protected:
     friend class cSoundManager;
+    // Holds a reference to the resource for as long as the source lives.
+    cSoundSource(cSoundManager* manager, const cSoundHandle& sound, bool music);
     cSoundSource(cSoundManager* manager, cSoundFormatReader* reader, const void* soundKey, bool music);
     virtual ~cSoundSource();
 
@@ -70,6 +75,7 @@ private:
     // The source's own part.
     cCriticalSection m_lock;
     cSoundManager* m_manager = nullptr;
+    cSoundHandle m_resource;
     const void* m_soundKey = nullptr;
     State m_state = kNew;
     bool m_paused = false;

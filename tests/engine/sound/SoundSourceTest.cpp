@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "Log.h"
-#include "PcmTestReader.h"
+#include "MemoryStream.h"
 #include "SoundManager.h"
 #include "SoundSource.h"
 #include "SoundTestSupport.h"
+#include "WavFormatReader.h"
 
 using namespace soundtest;
 
@@ -29,12 +30,18 @@ protected:
 
     cSoundManager* Manager() { return cSoundManager::Instance(); }
 
-    // A mono 16-bit 440 Hz tone of the given length at amplitude 16000.
-    PcmTestReader* Tone(double seconds) {
-        m_readers.emplace_back(new PcmTestReader(Bytes(Tone16(kRate, 1, seconds, 440.0, 16000.0)), kRate, 1, 16));
+    cSoundFormatReader* Wav(const std::string& pcm, uint32_t rate, uint16_t bits) {
+        soundfix::WavLayout layout;
+        layout.rate = rate;
+        layout.bits = bits;
+        const std::string bytes = soundfix::MakeWav(layout, pcm);
+        cOwnedPtr<cStream> stream(new cMemoryStream(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        m_readers.emplace_back(cWavFormatReader::Probe(stream));
         return m_readers.back().get();
     }
-    cSoundSource* Effect(PcmTestReader* reader) { return Manager()->CreateSourceForReader(reader, reader, false); }
+    // A mono 16-bit 440 Hz tone of the given length at amplitude 16000.
+    cSoundFormatReader* Tone(double seconds) { return Wav(Bytes(Tone16(kRate, 1, seconds, 440.0, 16000.0)), kRate, 16); }
+    cSoundSource* Effect(cSoundFormatReader* reader) { return Manager()->CreateSourceForReader(reader, reader, false); }
 
     // Peak of the last 1000 samples of each 0.2 s window: past the gain ramp
     // the mixer puts between two settings.
@@ -47,7 +54,7 @@ protected:
     }
 
     LoopbackSound m_device;
-    std::vector<std::unique_ptr<PcmTestReader>> m_readers;
+    std::vector<std::unique_ptr<cSoundFormatReader>> m_readers;
 };
 
 TEST_F(SoundSourceTest, ToneComesOutAtItsLevelAndPitch) {
@@ -158,10 +165,9 @@ TEST_F(SoundSourceTest, TinyFadesStopAtOnce) {
 
 TEST_F(SoundSourceTest, ShortSoundQueuesWhatItHasAndStopsAfterTheLastBuffer) {
     Manager()->SetEffectVolume(100);
-    PcmTestReader* reader = Tone(2.5);
-    cSoundSource* source = Effect(reader);
+    cSoundSource* source = Effect(Tone(2.5));
     source->Play(0.0f);
-    EXPECT_EQ(reader->reads, 3); // 1 s, 1 s and the last half second
+    EXPECT_EQ(source->GetQueuedCount(), 3); // 1 s, 1 s and the last half second
     const std::vector<int16_t> out = m_device.Play(2.6);
     EXPECT_TRUE(source->IsPlaying()); // the last buffer ran out after the last update
     EXPECT_GT(Peak(out, kRate * 2, kRate * 2 + kRate / 2 - 100), 15990);
@@ -184,14 +190,12 @@ TEST_F(SoundSourceTest, LoopingSoundPlaysAcrossItsEnd) {
 }
 
 TEST_F(SoundSourceTest, LoopingEmptySoundStopsInsteadOfSpinning) {
-    m_readers.emplace_back(new PcmTestReader("", kRate, 1, 16));
-    PcmTestReader* reader = m_readers.back().get();
-    cSoundSource* source = Effect(reader);
+    cSoundSource* source = Effect(Wav("", kRate, 16));
     source->SetLoop(true);
     source->Play(0.0f);
+    EXPECT_EQ(source->GetQueuedCount(), 0);
     m_device.Step(0.2);
     EXPECT_TRUE(source->IsStopped());
-    EXPECT_LE(reader->reads, 3);
 }
 
 TEST_F(SoundSourceTest, PositionFollowsTheMixedSamples) {
@@ -204,7 +208,7 @@ TEST_F(SoundSourceTest, PositionFollowsTheMixedSamples) {
 }
 
 TEST_F(SoundSourceTest, SourcesOfOneSoundKeepTheirOwnPositions) {
-    PcmTestReader* reader = Tone(3.0);
+    cSoundFormatReader* reader = Tone(3.0);
     cSoundSource* first = Effect(reader);
     first->Play(0.0f);
     m_device.Play(1.2);
@@ -217,8 +221,7 @@ TEST_F(SoundSourceTest, SourcesOfOneSoundKeepTheirOwnPositions) {
 
 TEST_F(SoundSourceTest, SourceBeyondThePoolGetsNoVoiceAndStopsAtTheNextUpdate) {
     // Small 8-bit buffers keep 256 voices cheap.
-    m_readers.emplace_back(new PcmTestReader(std::string(8000, '\x80'), 8000, 1, 8));
-    PcmTestReader* reader = m_readers.back().get();
+    cSoundFormatReader* reader = Wav(std::string(8000, '\x80'), 8000, 8);
     std::vector<cSoundSource*> sources;
     for (int i = 0; i < cSoundImpl::kMaxVoices + 1; ++i) {
         sources.push_back(Effect(reader));

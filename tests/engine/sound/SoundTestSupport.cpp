@@ -3,6 +3,7 @@
 #include <AL/alext.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "SoundManager.h"
@@ -22,38 +23,6 @@ ALCdevice* OpenLoopback(std::vector<ALCint>& attributes) {
 ALCdevice* OpenNothing(std::vector<ALCint>&) { return nullptr; }
 } // namespace
 
-std::vector<int16_t> Tone16(int rate, int channels, double seconds, double hertz, double amplitude) {
-    const size_t frames = static_cast<size_t>(std::lround(rate * seconds));
-    std::vector<int16_t> out(frames * channels);
-    for (size_t i = 0; i < frames; ++i) {
-        const double v = amplitude * std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / rate);
-        for (int c = 0; c < channels; ++c)
-            out[i * channels + c] = static_cast<int16_t>(std::lround(v));
-    }
-    return out;
-}
-
-std::vector<uint8_t> Tone8(int rate, int channels, double seconds, double hertz, double amplitude) {
-    const size_t frames = static_cast<size_t>(std::lround(rate * seconds));
-    std::vector<uint8_t> out(frames * channels);
-    for (size_t i = 0; i < frames; ++i) {
-        const double v = amplitude * std::sin(2.0 * M_PI * hertz * static_cast<double>(i) / rate);
-        for (int c = 0; c < channels; ++c)
-            out[i * channels + c] = static_cast<uint8_t>(128 + std::lround(v));
-    }
-    return out;
-}
-
-std::string Bytes(const std::vector<int16_t>& samples) {
-    std::string out(samples.size() * 2, '\0');
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const uint16_t v = static_cast<uint16_t>(samples[i]);
-        out[2 * i] = static_cast<char>(v & 0xFF);
-        out[2 * i + 1] = static_cast<char>(v >> 8);
-    }
-    return out;
-}
-
 int Peak(const std::vector<int16_t>& samples, size_t begin, size_t end) {
     int peak = 0;
     for (size_t i = begin; i < end && i < samples.size(); ++i)
@@ -67,6 +36,22 @@ double Rms(const std::vector<int16_t>& samples, size_t begin, size_t end) {
     for (size_t i = begin; i < end && i < samples.size(); ++i, ++n)
         sum += static_cast<double>(samples[i]) * samples[i];
     return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+}
+
+double ToneAmplitude(const std::vector<int16_t>& samples, size_t begin, size_t end, double hertz) {
+    end = std::min(end, samples.size());
+    if (end <= begin)
+        return 0.0;
+    const double w = 2.0 * M_PI * hertz / kRate;
+    const double coeff = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = begin; i < end; ++i) {
+        const double s0 = samples[i] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(end - begin);
 }
 
 LoopbackSound::LoopbackSound(bool device) {

@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "SoundFixtures.h"
 #include "SoundImpl.h"
 
 namespace soundtest {
 
 constexpr int kRate = 44100;
 
-// Interleaved signed 16-bit samples of a sine, the same on every channel.
-std::vector<int16_t> Tone16(int rate, int channels, double seconds, double hertz, double amplitude);
-// Unsigned 8-bit samples of a sine around 128.
-std::vector<uint8_t> Tone8(int rate, int channels, double seconds, double hertz, double amplitude);
-std::string Bytes(const std::vector<int16_t>& samples);
+using soundfix::Tone16;
+inline std::string Bytes(const std::vector<int16_t>& samples) { return soundfix::Pcm16Bytes(samples); }
 
 // Levels of a stretch of 16-bit samples.
 int Peak(const std::vector<int16_t>& samples, size_t begin, size_t end);
 double Rms(const std::vector<int16_t>& samples, size_t begin, size_t end);
+// Amplitude of one frequency in a stretch of mono samples at kRate (Goertzel).
+double ToneAmplitude(const std::vector<int16_t>& samples, size_t begin, size_t end, double hertz);
 
 // A manager made through this fixture renders into a mono 44.1 kHz loopback
 // device, its updates are driven by hand and its clock is ManualClock.

@@ -1,0 +1,36 @@
+#pragma once
+#include "Resource.h"
+#include "SharedPtr.h"
+#include "SoundFormatReader.h"
+
+// A "sound" resource: loading finds a decoder for the bytes (nothing is
+// decoded up front); sources pull PCM from that reader while they play.
+class cSoundResource : public cResource {
+public:
+    static constexpr const char* kTypeName = "sound";
+
+    cSoundResource(const std::string& name, const cResourceSource& source);
+    ~cSoundResource() override;
+    static cResource* Create(const std::string& name, const cResourceSource& source);
+
+    bool Load() override;
+    bool Unload() override;
+    void Register() override;
+    void Unregister() override;
+    // Sounds are stored in packs as they are: the codecs compress already.
+    bool CanCompress() const override { return false; }
+    const char* GetTypeName() const override { return kTypeName; }
+
+    // Null while unloaded, and for bytes no reader understands.
+    cSoundFormatReader* GetReader() const { return m_reader.Get(); }
+
+protected:
+    // For resources that are their own decoder (movies with an audio track).
+    void SetReader(cSoundFormatReader* reader) { m_reader.Reset(reader); }
+
+private:
+    cOwnedPtr<cSoundFormatReader> m_reader;
+};
+
+// What game code holds to play a sound.
+using cSoundHandle = cResourcePtr<cSoundResource>;
