@@ -4,10 +4,12 @@
 #include <thread>
 #include <vector>
 
+#include "DataResource.h"
 #include "ProbeResource.h"
 #include "Resource.h"
 #include "ResourceManager.h"
 #include "Singleton.h"
+#include "TestSupport.h"
 
 // Two threads take and drop handles on the same resources. Every handle must
 // see its resource loaded, each load must be matched by one unload, and no
@@ -45,5 +47,45 @@ TEST(ResourceThreads, HandlesFromTwoThreadsLoadOnFirstAndUnloadOnLast) {
     EXPECT_EQ(unloadedWhileHeld.load(), 0);
     a.Unregister();
     b.Unregister();
+    SingletoneBase::DestroyAll();
+}
+
+// Entries of one pack share the pack file's position; reads from two threads
+// (as streamed sounds make, outside any first load) must still each get
+// their own entry's bytes.
+TEST(ResourceThreads, TwoThreadsReadDifferentEntriesOfOnePack) {
+    test::TempDir dir;
+    test::ScopedCurrentDir cwd(dir.Path());
+    test::MakeDirs(dir / "data");
+    std::string first, second;
+    for (int i = 0; i < 20000; ++i) {
+        first += static_cast<char>('a' + i % 26);
+        second += static_cast<char>('0' + i % 10);
+    }
+    test::WriteFile(dir / "data/first.bin", first);
+    test::WriteFile(dir / "data/second.bin", second);
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+    for (int mode : {2, 0}) {
+        ASSERT_TRUE(cResourceManager::Instance()->SavePack("data", "data.pack", mode));
+        SingletoneBase::DestroyAll();
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data.pack"));
+
+        std::atomic<int> wrong{0};
+        auto reader = [&](const char* name, const std::string& expected) {
+            cResourcePtr<cDataResource> data(name);
+            for (int i = 0; i < 150; ++i) {
+                cMemoryStream m;
+                data->GetSource().ReadTo(m);
+                if (std::string(reinterpret_cast<const char*>(m.GetData()), m.GetSize()) != expected)
+                    ++wrong;
+            }
+        };
+        std::thread t1(reader, "first", first), t2(reader, "second", second);
+        t1.join();
+        t2.join();
+        EXPECT_EQ(wrong.load(), 0) << "mode " << mode;
+        SingletoneBase::DestroyAll();
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+    }
     SingletoneBase::DestroyAll();
 }
