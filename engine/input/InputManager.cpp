@@ -1,8 +1,10 @@
 #include "InputManager.h"
 
+#include "Delegate.h"
 #include "InputPads.h"
 #include "InputSource.h"
 #include "StringUtils.h"
+#include "Win32Application.h"
 
 namespace {
 
@@ -23,7 +25,12 @@ constexpr sKeyPair kGroupKeys[] = {
 
 cInputManager::cInputManager() = default;
 
-cInputManager::~cInputManager() = default;
+cInputManager::~cInputManager() {
+    if (m_listening) {
+        if (cWin32Application* app = cWin32Application::InstanceIfCreated())
+            app->RemoveActivationListener(MakeDelegate(this, &cInputManager::SetActive));
+    }
+}
 
 bool cInputManager::Init(bool controllers) {
     if (m_source)
@@ -34,6 +41,12 @@ bool cInputManager::Init(bool controllers) {
     if (controllers) {
         m_pads = std::make_unique<cSdlPadReader>();
         m_pads->Open(kMaxPads);
+    }
+    // Reading starts unpaused; only the application's changes of state
+    // pause and resume it.
+    if (cWin32Application* app = cWin32Application::InstanceIfCreated()) {
+        app->AddActivationListener(MakeDelegate(this, &cInputManager::SetActive));
+        m_listening = true;
     }
     return true;
 }
@@ -89,7 +102,12 @@ void cInputManager::UpdateMouse() {
     m_mouseX = static_cast<float>(m_sample->motionX);
     m_mouseY = static_cast<float>(m_sample->motionY);
     m_mouseWheel = static_cast<float>(m_sample->wheel);
-    if (m_sample->cursorKnown) {
+    // The cursor is where the application's window last saw the pointer;
+    // without the application, where the events last put it.
+    if (cWin32Application* app = cWin32Application::InstanceIfCreated()) {
+        m_cursorX = static_cast<float>(app->GetMouseX());
+        m_cursorY = static_cast<float>(app->GetMouseY());
+    } else if (m_sample->cursorKnown) {
         m_cursorX = static_cast<float>(m_sample->cursorX);
         m_cursorY = static_cast<float>(m_sample->cursorY);
     }

@@ -30,8 +30,9 @@ public:
     // A packed key code is (record << 8) | entry; this record means "no key".
     static constexpr int kNoKeyRecord = 15;
 
-    // Connects the manager to the window's events and, when asked, opens up
-    // to four game controllers. A second call changes nothing.
+    // Connects the manager to the window's events and to the application's
+    // activation (when the application exists) and, when asked, opens up to
+    // four game controllers. A second call changes nothing.
     bool Init(bool controllers);
     bool IsInitialised() const;
 
@@ -63,7 +64,7 @@ public:
     float GetMouseX() const { return m_mouseX; }
     float GetMouseY() const { return m_mouseY; }
     float GetMouseWheel() const { return m_mouseWheel; }
-    // The cursor in client pixels; z is always 0.
+    // The cursor in client pixels (the application's last mouse position); z is always 0.
     float GetCursorX() const { return m_cursorX; }
     float GetCursorY() const { return m_cursorY; }
     float GetCursorZ() const { return m_cursorZ; }
@@ -96,4 +97,5 @@ private:
     float m_cursorZ = 0.0f;
     std::u16string m_typedText;
     bool m_active = true;
+    bool m_listening = false;
 };

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "EventListeners.h"
+#include "InputManager.h"
+#include "Win32Application.h"
+
+namespace {
+
+void PushButton(Uint8 button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = button;
+    DispatchSdlEvent(e);
+}
+
+class InputWithApplication : public testing::Test {
+protected:
+    void SetUp() override {
+        app = cWin32Application::Instance();
+        input = cInputManager::Instance();
+        ASSERT_TRUE(input->Init(false));
+    }
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+
+    cWin32Application* app = nullptr;
+    cInputManager* input = nullptr;
+};
+
+TEST_F(InputWithApplication, FollowsTheApplicationsActiveState) {
+    EXPECT_EQ(app->GetActivationListenerCount(), 1u);
+    EXPECT_TRUE(input->IsActive());
+    app->NotifyActive(false);
+    EXPECT_FALSE(input->IsActive());
+    PushButton(SDL_BUTTON_LEFT, true);
+    input->Update(0.0f);
+    EXPECT_FALSE(input->MouseButtons().IsDown(cInputManager::kMouseLeft));
+    app->NotifyActive(true);
+    EXPECT_TRUE(input->IsActive());
+    PushButton(SDL_BUTTON_LEFT, false);
+    PushButton(SDL_BUTTON_LEFT, true);
+    input->Update(0.0f);
+    EXPECT_TRUE(input->MouseButtons().IsPressed(cInputManager::kMouseLeft));
+}
+
+TEST_F(InputWithApplication, CursorIsTheApplicationsMousePosition) {
+    sWindowMessage move;
+    move.type = eWindowMessage::kMouseMove;
+    move.x = 321;
+    move.y = 123;
+    app->HandleMessage(move);
+    input->Update(0.0f);
+    EXPECT_EQ(input->GetCursorX(), 321.0f);
+    EXPECT_EQ(input->GetCursorY(), 123.0f);
+    EXPECT_EQ(input->GetCursorZ(), 0.0f);
+}
+
+// Created between the application and the input manager, so it is
+// destroyed after the input manager and before the application: it sees
+// what the input manager left behind.
+class cListenerWitness : public Singletone<cListenerWitness> {
+public:
+    static inline int listenersSeen = -1;
+    ~cListenerWitness() override {
+        if (cWin32Application* app = cWin32Application::InstanceIfCreated())
+            listenersSeen = static_cast<int>(app->GetActivationListenerCount());
+    }
+
+private:
+    friend class Singletone<cListenerWitness>;
+    cListenerWitness() = default;
+};
+
+TEST(InputAndApplicationLifetime, TheListenerGoesWithTheInputManager) {
+    cWin32Application* app = cWin32Application::Instance();
+    cListenerWitness::Instance();
+    cInputManager::Instance()->Init(false);
+    ASSERT_EQ(app->GetActivationListenerCount(), 1u);
+    SingletoneBase::DestroyAll();
+    EXPECT_EQ(cListenerWitness::listenersSeen, 0);
+}
+
+} // namespace
