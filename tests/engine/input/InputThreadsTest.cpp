@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <thread>
+
+#include "EventListeners.h"
+#include "InputManager.h"
+
+namespace {
+
+// Events may be dispatched from a thread other than the one that samples
+// (SDL's event watchers run on the pushing thread): nothing may be lost or
+// counted twice.
+TEST(InputThreads, EventsFromAnotherThreadAreCountedOnce) {
+    cInputManager* input = cInputManager::Instance();
+    ASSERT_TRUE(input->Init(false));
+    constexpr int kEvents = 2000;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        for (int i = 0; i < kEvents; ++i) {
+            SDL_Event wheel{};
+            wheel.type = SDL_MOUSEWHEEL;
+            wheel.wheel.y = 1;
+            DispatchSdlEvent(wheel);
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.xrel = 2;
+            DispatchSdlEvent(motion);
+        }
+        done = true;
+    });
+    double wheel = 0.0;
+    double motion = 0.0;
+    while (!done.load()) {
+        input->Update(0.0f);
+        wheel += input->GetMouseWheel();
+        motion += input->GetMouseX();
+    }
+    sender.join();
+    input->Update(0.0f);
+    wheel += input->GetMouseWheel();
+    motion += input->GetMouseX();
+    EXPECT_EQ(wheel, 120.0 * kEvents);
+    EXPECT_EQ(motion, 2.0 * kEvents);
+    SingletoneBase::DestroyAll();
+}
+
+} // namespace
