@@ -143,6 +143,12 @@ size_t cOggFormatReader::Read(cSoundReadCursor& cursor, void* buffer, size_t byt
         if (!cursor.ended) {
             int section = 0;
             got = ov_read(m_file, out, static_cast<int>(std::min<size_t>(bytes, INT_MAX)), 0, 2, 1, &section);
+            // A chained link in another format would garble the voice's
+            // buffers: the sound ends where such a link begins.
+            const vorbis_info* info = got > 0 ? ov_info(m_file, section) : nullptr;
+            if (got > 0 && (!info || info->channels != m_format.channels ||
+                            info->rate != static_cast<long>(m_format.samplesPerSec)))
+                got = 0;
         }
         if (got < 1) {
             // A pass that began at the start and still gave nothing (an

@@ -226,10 +226,12 @@ float cSoundManager::GetMusicVolumeOption() {
 }
 
 void cSoundManager::UpdateTask() {
+    // The step is measured under the lock too, so a pass run from another
+    // thread (a test, a tool) never shares the clock value with the thread's.
+    cScopedLock lock(m_impl.GetListLock());
     const double now = m_clock();
     const float dt = std::max(0.0f, static_cast<float>(now - m_lastUpdate));
     m_lastUpdate = now;
-    cScopedLock lock(m_impl.GetListLock());
     for (cSoundSource* source : m_musicSources)
         source->Update(dt);
     for (cSoundSource* source : m_effectSources)

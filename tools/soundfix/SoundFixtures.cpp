@@ -73,7 +73,7 @@ std::string MakeWav(const WavLayout& l, const std::string& pcm) {
     return out + body;
 }
 
-std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality) {
+std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality, int serial) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
@@ -87,7 +87,7 @@ std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rat
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1234);
+    ogg_stream_init(&os, serial);
 
     std::string out;
     ogg_page page;

@@ -31,7 +31,8 @@ struct WavLayout {
 std::string MakeWav(const WavLayout& layout, const std::string& pcm);
 
 // Ogg Vorbis of interleaved 16-bit samples, encoded with libvorbisenc at a
-// VBR quality (-0.1 .. 1.0); empty on failure. Fixed serial: same input, same bytes.
-std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality);
+// VBR quality (-0.1 .. 1.0); empty on failure. A fixed serial number gives
+// the same bytes for the same input; links of a chained file need their own.
+std::string EncodeOgg(const std::vector<int16_t>& samples, int channels, int rate, float quality, int serial = 1234);
 
 } // namespace soundfix

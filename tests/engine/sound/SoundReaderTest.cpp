@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "Archiver.h"
 #include "Log.h"
 #include "MemoryStream.h"
 #include "OggFormatReader.h"
 #include "SoundFormatFactory.h"
 #include "SoundFormatReader.h"
+#include "SoundResource.h"
 #include "SoundTestSupport.h"
 #include "WavFormatReader.h"
 
@@ -308,6 +310,24 @@ TEST_F(SoundReaderTest, OggWithMoreChannelsThanTheBackEndPlaysIsRefused) {
     EXPECT_TRUE(Logged("Ogg: cannot play 3 channels"));
 }
 
+TEST_F(SoundReaderTest, ChainedOggEndsWhereALinkChangesFormat) {
+    const std::string mono = soundfix::EncodeOgg(Tone16(8000, 1, 0.2, 440.0, 8000.0), 1, 8000, 0.4f, 1);
+    const std::string stereo = soundfix::EncodeOgg(Tone16(8000, 2, 0.2, 440.0, 8000.0), 2, 8000, 0.4f, 2);
+    const std::string sameFormat = soundfix::EncodeOgg(Tone16(8000, 1, 0.2, 660.0, 8000.0), 1, 8000, 0.4f, 3);
+    struct Case {
+        std::string bytes;
+        size_t samples;
+    } cases[] = {{mono + stereo, 1600}, {mono + sameFormat, 3200}};
+    for (const Case& c : cases) {
+        auto ogg = Probe(&cOggFormatReader::Probe, c.bytes);
+        ASSERT_NE(ogg, nullptr);
+        EXPECT_EQ(ogg->GetFormat()->channels, 1);
+        auto cursor = ogg->CreateCursor();
+        EXPECT_EQ(ReadBytes(*ogg, *cursor, 1 << 20).size(), 2 * c.samples);
+        EXPECT_TRUE(cursor->ended);
+    }
+}
+
 TEST_F(SoundReaderTest, FactoryTriesOggFirstAndRestoresTheStreamBetweenProbes) {
     RegisterSoundReaders();
     RegisterSoundReaders(); // no duplicates
@@ -333,6 +353,41 @@ TEST_F(SoundReaderTest, FactoryTriesOggFirstAndRestoresTheStreamBetweenProbes) {
     EXPECT_EQ(cSoundFormatFactory::Instance()->CreateReader(garbage), nullptr);
     ASSERT_TRUE(garbage);
     EXPECT_EQ(garbage->GetPosition(), 7u);
+}
+
+TEST_F(SoundReaderTest, SoundResourceLoadsFromSharedAndCompressedStreams) {
+    RegisterSoundReaders();
+    const std::string wav = MakeWav(WavLayout(), kPcm);
+    cSharedPtr<cStream> shared(new cMemoryStream(wav.data(), static_cast<uint32_t>(wav.size())));
+    cMemoryStream plain(wav.data(), static_cast<uint32_t>(wav.size()));
+    cSharedPtr<cStream> packed(new cMemoryStream());
+    std::string method;
+    ASSERT_TRUE(cArchiver::Instance()->Compress(plain, *packed, cArchiver::kModeSmallest, method));
+    ASSERT_FALSE(method.empty());
+    packed->Seek(0, cStream::kBegin);
+
+    // Two resources over one shared stream (entries of one pack) each read
+    // through their own window; a compressed entry is read into memory.
+    cSoundResource first("first", cResourceSource(shared, ""));
+    cSoundResource second("second", cResourceSource(shared, ""));
+    cSoundResource compressed("compressed", cResourceSource(packed, method));
+    cSoundResource garbage("garbage", cResourceSource(cSharedPtr<cStream>(new cMemoryStream("nope", 4)), ""));
+    for (cSoundResource* r : {&first, &second, &compressed})
+        ASSERT_TRUE(r->Load()) << r->GetName();
+    EXPECT_FALSE(garbage.Load());
+    EXPECT_EQ(garbage.GetReader(), nullptr);
+    EXPECT_TRUE(Logged("Sound \"garbage\": no reader for its data"));
+
+    auto a = first.GetReader()->CreateCursor();
+    auto b = second.GetReader()->CreateCursor();
+    auto c = compressed.GetReader()->CreateCursor();
+    EXPECT_EQ(ReadBytes(*first.GetReader(), *a, 300), kPcm.substr(0, 300));
+    EXPECT_EQ(ReadBytes(*second.GetReader(), *b, 100), kPcm.substr(0, 100));
+    EXPECT_EQ(ReadBytes(*first.GetReader(), *a, 300), kPcm.substr(300, 300));
+    EXPECT_EQ(ReadBytes(*compressed.GetReader(), *c, 1 << 20), kPcm);
+    a.Reset();
+    EXPECT_TRUE(first.Unload());
+    EXPECT_EQ(first.GetReader(), nullptr);
 }
 
 } // namespace

@@ -54,12 +54,12 @@ double ToneAmplitude(const std::vector<int16_t>& samples, size_t begin, size_t e
     return 2.0 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(end - begin);
 }
 
-LoopbackSound::LoopbackSound(bool device) {
+LoopbackSound::LoopbackSound(bool device, bool thread) {
     cSoundDeviceOptions options;
     options.openDevice = device ? OpenLoopback : OpenNothing;
-    options.startThread = false;
+    options.startThread = thread;
     m_previous = cSoundImpl::SetDeviceOptions(options);
-    cSoundManager::SetClock(&LoopbackSound::Now);
+    cSoundManager::SetClock(thread ? nullptr : &LoopbackSound::Now);
 }
 
 LoopbackSound::~LoopbackSound() {

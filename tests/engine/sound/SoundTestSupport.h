@@ -22,11 +22,13 @@ double Rms(const std::vector<int16_t>& samples, size_t begin, size_t end);
 // Amplitude of one frequency in a stretch of mono samples at kRate (Goertzel).
 double ToneAmplitude(const std::vector<int16_t>& samples, size_t begin, size_t end, double hertz);
 
-// A manager made through this fixture renders into a mono 44.1 kHz loopback
-// device, its updates are driven by hand and its clock is ManualClock.
+// A manager made while this fixture lives renders into a mono 44.1 kHz
+// loopback device (or finds no device); its updates are driven by hand on a
+// clock that only Step moves, unless the sound thread is asked for, which
+// then runs on the real clock.
 class LoopbackSound {
 public:
-    explicit LoopbackSound(bool device = true);
+    explicit LoopbackSound(bool device = true, bool thread = false);
     ~LoopbackSound();
 
     // Mixes the next 'frames' samples of the device.
