@@ -84,6 +84,7 @@ bool cResourceManager::AddResourceFile(const std::string& path) {
         return false;
     }
     m_files[path] = file;
+    LOG_MSG("Resource file \"%s\": %u resources", path.c_str(), static_cast<unsigned>(file->GetResources().size()));
     return true;
 }
 

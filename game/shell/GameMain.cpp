@@ -1,9 +1,11 @@
 #include "GameMain.h"
 
 #include "Config.h"
+#include "Folders.h"
 #include "GameApplication.h"
 #include "Log.h"
 #include "Random.h"
+#include "ResourcePacks.h"
 #include "SystemCalendar.h"
 #include "Win32Application.h"
 
@@ -35,6 +37,13 @@ int GameMain(const cWindowParams& params) {
         SaveSettings();
         return 0;
     }
+
+    // Resource packs or folders; "-pack" writes them out as packs and ends
+    // without the game and without saving settings.
+    const std::string localisation = "localization." + GetLanguage();
+    OpenGameResourceFiles(localisation);
+    if (IsPackCommand(params.commandLine))
+        return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
 
     {
         cGameApplication handler;

@@ -1,0 +1,40 @@
+#include "ResourcePacks.h"
+
+#include <cstring>
+
+#include "Archiver.h"
+#include "Log.h"
+#include "ResourceFile.h"
+#include "ResourceManager.h"
+
+void OpenGameResourceFiles(const std::string& localisationFolder) {
+    cResourceManager* manager = cResourceManager::Instance();
+    manager->AddResourceFile("data");
+    manager->AddResourceFile(localisationFolder);
+    manager->AddResourceFile("splash");
+}
+
+bool IsPackCommand(const char* commandLine) { return commandLine && std::strstr(commandLine, "-pack"); }
+
+int PackModeOf(const char* commandLine) {
+    return commandLine && std::strstr(commandLine, "-compress") ? cArchiver::kModeDefault : cArchiver::kModeStore;
+}
+
+std::string PackFileNameFor(const std::string& name) { return name + cResourceFile::kPackFileSuffix; }
+
+bool WriteResourcePacks(const std::vector<std::string>& names, int mode) {
+    cResourceManager* manager = cResourceManager::Instance();
+    bool ok = true;
+    for (const std::string& name : names) {
+        if (!manager->GetResourceFile(name)) {
+            LOG_MSG("No resources under \"%s\": no pack written", name.c_str());
+            continue;
+        }
+        const std::string output = PackFileNameFor(name);
+        if (manager->SavePack(name, output, mode))
+            LOG_MSG("Pack written: %s", output.c_str());
+        else
+            ok = false;
+    }
+    return ok;
+}
