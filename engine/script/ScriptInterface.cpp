@@ -1,6 +1,7 @@
 #include "ScriptInterface.h"
 
 #include "Log.h"
+#include "ScriptResource.h"
 #include "ScriptSandbox.h"
 #include "ScriptServer.h"
 
@@ -71,6 +72,9 @@ int CallHelper(lua_State* L) {
 int Setup(lua_State* L) {
     auto* request = static_cast<SetupRequest*>(lua_touserdata(L, 1));
     script_sandbox::OpenLibraries(L);
+
+    lua_pushcclosure(L, ScriptUsingFunction, 0);
+    lua_setfield(L, LUA_GLOBALSINDEX, "using");
 
     lua_pushlightuserdata(L, const_cast<char*>(&kInterfaceKey));
     lua_pushlightuserdata(L, request->owner);

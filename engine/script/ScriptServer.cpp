@@ -4,9 +4,11 @@
 #include <exception>
 
 #include "Log.h"
+#include "ResourceManager.h"
 #include "ScriptArgs.h"
 #include "ScriptDispatch.h"
 #include "ScriptInterface.h"
+#include "ScriptResource.h"
 
 std::atomic<uint64_t> cScriptServer::s_generation{1};
 
@@ -28,6 +30,9 @@ void ScriptLog(cScriptArgs* args) {
 
 cScriptServer::cScriptServer() {
     BumpGeneration();
+    cResourceManager* resources = cResourceManager::Instance();
+    resources->RegisterType(cScriptResource::kTypeName, &cScriptResource::Create);
+    resources->RegisterExtension("lua", cScriptResource::kTypeName);
     RegisterFunction("log", MakeFunctionDelegate(&ScriptLog));
 }
 

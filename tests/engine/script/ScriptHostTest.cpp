@@ -131,7 +131,7 @@ TEST_F(ScriptHost, SeesOnlyTheAllowedLibraries) {
     } cases[] = {
         {"string", "table"}, {"math", "table"},     {"table", "table"},    {"coroutine", "table"},
         {"pairs", "function"}, {"pcall", "function"}, {"load", "function"}, {"loadstring", "function"},
-        {"log", "function"},   {"io", "nil"},         {"os", "nil"},        {"package", "nil"},
+        {"log", "function"},   {"using", "function"}, {"io", "nil"},         {"os", "nil"},        {"package", "nil"},
         {"debug", "nil"},      {"require", "nil"},    {"module", "nil"},    {"dofile", "nil"},
         {"loadfile", "nil"},
     };

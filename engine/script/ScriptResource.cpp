@@ -1,0 +1,79 @@
+#include "ScriptResource.h"
+
+#include <lua.hpp>
+
+#include "Lock.h"
+#include "Log.h"
+#include "MemoryStream.h"
+#include "ResourceManager.h"
+#include "ScriptInterface.h"
+#include "ScriptSandbox.h"
+#include "ScriptServer.h"
+
+cScriptResource::cScriptResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+
+cScriptResource::~cScriptResource() {
+    cScriptResource::Unload();
+}
+
+cResource* cScriptResource::Create(const std::string& name, const cResourceSource& source) {
+    return new cScriptResource(name, source);
+}
+
+bool cScriptResource::Load() {
+    cMemoryStream bytes;
+    if (!GetSource().ReadTo(bytes))
+        return false;
+    if (m_interface)
+        cScriptServer::ReleaseInterface(m_interface);
+    m_interface = cScriptServer::Instance()->CreateInterface();
+    m_interface->Run(bytes.GetData(), bytes.Size());
+    return true;
+}
+
+bool cScriptResource::Unload() {
+    cScriptInterface* old = m_interface;
+    m_interface = nullptr;
+    if (old)
+        cScriptServer::ReleaseInterface(old);
+    return true;
+}
+
+void cScriptResource::Register() {
+    ResourceRegistry<cScriptResource>::Register(this);
+}
+
+void cScriptResource::Unregister() {
+    ResourceRegistry<cScriptResource>::Unregister(this);
+}
+
+int ScriptUsingFunction(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    if (!cResourceManager::IsAlive() || cResourceManager::IsBeingDestroyed())
+        return 0;
+    // Held until this function returns, also when the chunk fails: a Lua
+    // error unwinds through here as a C++ exception.
+    cScopedLock lock(cResourceManager::Instance()->GetLock());
+    auto& registry = ResourceRegistry<cScriptResource>::GetMap();
+    auto it = registry.find(name);
+    if (it == registry.end() || !it->second)
+        return 0;
+    cMemoryStream bytes;
+    if (!it->second->GetSource().ReadTo(bytes)) {
+        LOG_ERR("Compile error: cannot read \"%s\"\n", name);
+        return 0;
+    }
+    const int top = lua_gettop(L);
+    if (script_sandbox::IsBinaryChunk(bytes.GetData(), bytes.Size())) {
+        LOG_ERR("Compile error: %s\n", script_sandbox::kBinaryChunkRefused);
+        return 0;
+    }
+    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes.GetData()), bytes.Size(), name) != 0) {
+        char buffer[64];
+        LOG_ERR("Compile error: %s\n", script_sandbox::ErrorText(L, -1, buffer));
+        lua_settop(L, top);
+        return 0;
+    }
+    lua_pcall(L, 0, LUA_MULTRET, 0);
+    return lua_gettop(L) - top;
+}

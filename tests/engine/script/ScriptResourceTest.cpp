@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "ResourceManager.h"
+#include "ScriptArgs.h"
+#include "ScriptInterface.h"
+#include "ScriptResource.h"
+#include "ScriptServer.h"
+#include "ScriptTestSupport.h"
+#include "TestSupport.h"
+
+using script_test::LogCapture;
+
+namespace {
+
+struct LoadCounter {
+    int loads = 0;
+    void Count(cScriptArgs*) { ++loads; }
+};
+
+class ScriptResources : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The server first, so ".lua" files become script resources.
+        cScriptServer::Instance();
+        test::ScopedCurrentDir fixtures(test::SourceDir() + "/tests/fixtures");
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("script"));
+    }
+    void SetUp() override {
+        server = cScriptServer::Instance();
+        server->RegisterFunction("count_load", MakeDelegate(&counter, &LoadCounter::Count));
+    }
+    void TearDown() override { server->RegisterFunction("count_load", cDelegatePtr()); }
+
+    // The lock is re-entrant, so only another thread can tell whether it is held.
+    static bool ResourceLockIsFree() {
+        bool free = false;
+        std::thread probe([&] {
+            cCriticalSection& lock = cResourceManager::Instance()->GetLock();
+            free = lock.TryEnter();
+            if (free)
+                lock.Leave();
+        });
+        probe.join();
+        return free;
+    }
+
+    static std::string GetString(cScriptInterface* script, const std::string& global) {
+        script->PushArg(global);
+        script->Call("Get");
+        std::string out;
+        script->PopString(out);
+        return out;
+    }
+
+    LogCapture log;
+    LoadCounter counter;
+    cScriptServer* server = nullptr;
+};
+
+TEST_F(ScriptResources, FirstReferenceRunsTheScriptAndAReloadRebuildsTheState) {
+    cResourcePtr<cScriptResource> level("level");
+    ASSERT_TRUE(level);
+    cScriptInterface* first = level->GetInterface();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(counter.loads, 1);
+    first->PushArg("north face");
+    first->Call("OnLevelStart");
+    EXPECT_TRUE(first->PopBool());
+    EXPECT_EQ(GetString(first, "started"), "north face");
+
+    level.Reset();
+    EXPECT_FALSE(server->IsInterfaceLive(first));
+
+    level.SetByName("level");
+    ASSERT_TRUE(level);
+    cScriptInterface* second = level->GetInterface();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(server->IsInterfaceLive(second));
+    EXPECT_EQ(counter.loads, 2);
+    EXPECT_EQ(GetString(second, "started"), "");
+}
+
+TEST_F(ScriptResources, UsingReturnsTheResultsAndAlwaysFreesTheResourceLock) {
+    cResourcePtr<cScriptResource> caller("using_caller");
+    ASSERT_TRUE(caller && caller->GetInterface());
+    cScriptInterface* script = caller->GetInterface();
+    const struct {
+        const char* name;
+        int results;
+        const char* logged; // "" when nothing may be logged
+    } cases[] = {
+        {"used_pair", 2, ""},
+        {"no_such_script", 0, ""},
+        {"used_broken", 0, "): Error: Compile error: "},
+        {"used_fails", 1, ""},
+        {"starts_like_bytecode", 0, "Compile error: attempt to load a binary chunk"},
+        // Nesting ends when the compiler refuses to go deeper, which the
+        // innermost level reports; nothing is returned through the levels.
+        {"using_self", 0, "Compile error: [string \"using_self\"]:2: chunk has too many syntax levels"},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        script->PushArg(c.name);
+        script->Call("UseCount");
+        int results = -1;
+        EXPECT_TRUE(script->PopInt(results));
+        EXPECT_EQ(results, c.results) << c.name;
+        if (*c.logged)
+            EXPECT_EQ(log.Matching(c.logged).size(), 1u) << c.name;
+        else
+            EXPECT_TRUE(log.Matching("Error").empty()) << c.name;
+        EXPECT_TRUE(ResourceLockIsFree()) << c.name;
+    }
+
+    script->PushArg("used_pair");
+    script->Call("Use");
+    ASSERT_EQ(script->GetStackSize(), 2);
+    std::string second;
+    int first = 0;
+    script->PopString(second);
+    script->PopInt(first);
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(second, "seven");
+    // The used chunk ran in the caller's state.
+    EXPECT_EQ(GetString(script, "shared_from_used"), "lift pass");
+
+    script->PushArg("used_fails");
+    script->Call("Use");
+    std::string message;
+    script->PopString(message);
+    EXPECT_NE(message.find("used chunk failed"), std::string::npos);
+
+    // A bad argument fails the caller before the lock is taken.
+    log.Clear();
+    ASSERT_FALSE(script->Run("using({})"));
+    EXPECT_EQ(log.Matching("bad argument #1 to 'using'").size(), 1u);
+    EXPECT_TRUE(ResourceLockIsFree());
+}
+
+TEST_F(ScriptResources, LoadedScriptsKeepSeparateStates) {
+    cResourcePtr<cScriptResource> caller("using_caller");
+    cResourcePtr<cScriptResource> pair("used_pair");
+    ASSERT_TRUE(caller && pair);
+    EXPECT_NE(caller->GetInterface(), pair->GetInterface());
+    // used_pair's own state set the global; the caller has not used it yet.
+    EXPECT_EQ(GetString(caller->GetInterface(), "shared_from_used"), "");
+    ASSERT_TRUE(caller->GetInterface()->Run("using('used_pair')"));
+    EXPECT_EQ(GetString(caller->GetInterface(), "shared_from_used"), "lift pass");
+}
+
+TEST_F(ScriptResources, UnreadableScriptFailsItsLoadWithoutAnInterface) {
+    cScriptResource orphan("orphan", cResourceSource("no/such/file.lua", false));
+    EXPECT_FALSE(orphan.Load());
+    EXPECT_EQ(orphan.GetInterface(), nullptr);
+    EXPECT_TRUE(orphan.Unload());
+}
+
+} // namespace
