@@ -1,6 +1,7 @@
 // The executable: hands the command line and the game main to the entry.
 #include <string>
 
+#include "CrashReport.h"
 #include "Entry.h"
 #include "GameMain.h"
 
@@ -25,6 +26,8 @@ std::string JoinArguments(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Faults from here on leave a crash log.
+    InitCrashHandler();
     const std::string commandLine = JoinArguments(argc, argv);
     RegisterGameMain(&GameMain);
     return WinMain(nullptr, nullptr, commandLine.c_str(), kShowDefault);
