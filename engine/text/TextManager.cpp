@@ -1,0 +1,32 @@
+#include "TextManager.h"
+
+#include "ResourceManager.h"
+#include "TextLoading.h"
+#include "TextResource.h"
+#include "XmlResource.h"
+
+namespace {
+const wstring16 kEmptyText;
+} // namespace
+
+TextManager::TextManager() {
+    cResourceManager::Instance()->RegisterType(cTextResource::kTypeName, &cTextResource::Create);
+}
+
+TextManager::~TextManager() = default;
+
+bool TextManager::Load(cXmlResource* resource, const std::string& list) {
+    if (!resource)
+        return false;
+    return LoadTextSets(resource->GetDocument().GetRoot(), list, m_table);
+}
+
+void TextManager::LoadGroups(const cXmlNode& set) {
+    LoadTextGroups(set, m_table);
+}
+
+const wstring16& TextManager::GetText(std::string_view key) const {
+    const cTextKey parts = SplitTextKey(key);
+    const wstring16* text = FindText(m_table, parts.group, parts.subgroup, parts.name);
+    return text ? *text : kEmptyText;
+}
