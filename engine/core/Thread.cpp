@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CrashSignals.h"
+
 namespace {
 // Threads are created, destroyed and stopped on the main thread only.
 std::vector<cThread*>& ThreadList() {
@@ -47,6 +49,8 @@ void cThread::ThreadProc() {
     // Wait until the starter has published our id, so a step that stops its
     // own thread is recognised as coming from the worker.
     { std::lock_guard<std::mutex> lock(m_stateMutex); }
+    // Its own alternate signal stack, so a stack overflow here is reported too.
+    PrepareThreadForCrashReport();
     m_running.store(true);
     while (!m_stop.load()) {
         if (!Run())
