@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FileStream.h"
+#include "Folders.h"
 #include "Log.h"
+#include "MemoryStream.h"
+#include "MessageBox.h"
 #include "NameRegistry.h"
 #include "StringUtils.h"
+#include "SystemFile.h"
+#include "XmlDocument.h"
 
 namespace {
 
@@ -151,11 +157,88 @@ bool cConfig::IsSaneVideoValue(const std::string& key, const std::string& text) 
 }
 
 bool cConfig::Load() {
-    LOG_ERR("Settings: loading is not available in this build\n");
-    return false;
+    const std::string shortName = GetString(kShortName);
+    if (shortName.empty())
+        LOG_WARN("Settings: no short name set before loading\n");
+    m_profileFolder = GetUserDataFolder(shortName);
+    if (m_profileFolder.empty() || !CreateDirectoryTree(m_profileFolder)) {
+        const std::string text = "Can not create profile folder: " + m_profileFolder;
+        LOG_ERR("%s\n", text.c_str());
+        ShowMessageBox(text, "Error", eMessageBoxIcon::kError);
+        m_settingsPath.clear();
+        return false;
+    }
+    m_settingsPath = m_profileFolder + "/" + shortName + ".xml";
+    SetString(kLogDirectory, m_profileFolder);
+    SetString(kEngineDirectory, m_profileFolder);
+    m_fileDamaged = false;
+
+    if (!platform::PathExists(m_settingsPath))
+        return true; // first run: the defaults stand
+    cFileStream file(m_settingsPath, kOpenExisting, kAccessRead, kShareRead);
+    if (!file.IsOpen() || !ReadSettings(file)) {
+        LOG_WARN("Settings file \"%s\" cannot be read; the defaults are used\n", m_settingsPath.c_str());
+        m_fileDamaged = true;
+    }
+    return true;
+}
+
+bool cConfig::ReadSettings(cStream& stream) {
+    cXmlDocument document;
+    if (!document.Load(stream))
+        return false;
+    const cXmlNode* items = document.GetRoot().FindChild("config");
+    if (!items)
+        return false;
+    for (const cXmlNode* item = items->GetFirstChild(); item; item = item->GetNext()) {
+        std::string key;
+        std::string text;
+        GetXmlAttribute(key, item, "id", "");
+        GetXmlAttribute(text, item, "value", "");
+        if (!AcceptsFileKey(key)) {
+            LOG_MSG("Settings: \"%s\" in the settings file is not a setting; ignored\n", key.c_str());
+            continue;
+        }
+        if (!IsSaneVideoValue(key, text)) {
+            LOG_WARN("Settings: \"%s\" = \"%s\" is not usable; the default is kept\n", key.c_str(), text.c_str());
+            continue;
+        }
+        SetString(key, text);
+    }
+    return true;
 }
 
 bool cConfig::Save() {
-    LOG_ERR("Settings: saving is not available in this build\n");
-    return false;
+    if (m_settingsPath.empty()) {
+        LOG_WARN("Settings not saved: the settings folder is not known\n");
+        return false;
+    }
+    cXmlDocument document("config");
+    cXmlNode* items = document.GetRoot().AddChild("config");
+    for (const std::string& key : m_savedKeys) {
+        cXmlNode* item = items->AddChild("item");
+        item->AddAttribute("id")->m_value = key;
+        std::string text;
+        GetString(key, text);
+        item->AddAttribute("value")->m_value = text;
+    }
+    cMemoryStream bytes;
+    if (!document.Save(bytes)) {
+        LOG_ERR("Settings not saved: the document could not be written\n");
+        return false;
+    }
+    if (m_fileDamaged && platform::PathExists(m_settingsPath)) {
+        // The file that failed to load is kept beside the new one, not lost.
+        const std::string kept = m_settingsPath + ".bad";
+        if (!platform::RenameFile(m_settingsPath, kept)) {
+            LOG_ERR("Settings not saved: \"%s\" could not be kept as \"%s\"\n", m_settingsPath.c_str(),
+                    kept.c_str());
+            return false;
+        }
+        LOG_WARN("Settings file that could not be read was kept as \"%s\"\n", kept.c_str());
+    }
+    if (!SaveFileAtomically(m_settingsPath, bytes))
+        return false;
+    m_fileDamaged = false;
+    return true;
 }

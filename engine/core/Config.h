@@ -5,6 +5,8 @@
 #include "PropertyMap.h"
 #include "Singleton.h"
 
+class cStream;
+
 // The program's settings: named values kept as text or bound to members of
 // the components that own them. Only keys registered as saved go to the
 // settings file (short name + ".xml" in the per-user folder):
@@ -50,6 +52,11 @@ public:
     // Writes the saved keys to the settings file through a temporary file.
     // False (with a log line) when it cannot be written; the old file stays.
     bool Save();
+
+    // Takes the settings of a document in the settings file's form, with the
+    // rules of Load (only settings, sane video values). False, with nothing
+    // taken, when it does not parse or holds no inner "config" element.
+    bool ReadSettings(cStream& stream);
 
     // Text access. GetString leaves out unchanged and answers false when the
     // key has no value; SetString creates a text value for a new key, and a
