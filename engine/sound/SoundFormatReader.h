@@ -20,9 +20,11 @@ struct cSoundFormat {
 };
 
 // One playback's place in a sound. Every source owns one, made by the reader
-// it plays from, so several sources can share one reader. Readers that need
-// more per-playback data than a position (a decoder per playback, as movies
-// need) derive from it and hand theirs out through CreateCursor.
+// it plays from (CreateCursor), so several sources can share one reader.
+// Readers that need more per-playback data than a position derive from it
+// and hand theirs out through CreateCursor: a movie's decoder returns a
+// playback state holding that playback's own Ogg tracks, takes it back in
+// Read, restarts it in Rewind, and reports its end through 'ended'.
 class cSoundReadCursor {
 public:
     virtual ~cSoundReadCursor() = default;

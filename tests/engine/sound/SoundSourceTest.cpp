@@ -205,6 +205,14 @@ TEST_F(SoundSourceTest, PositionFollowsTheMixedSamples) {
     EXPECT_NEAR(source->GetPosition(), 1.6f, 0.005f);
     source->Stop(0.0f);
     EXPECT_NEAR(source->GetPosition(), 1.6f, 0.005f);
+
+    // Stopped just after a buffer ran out and before an update unqueued it:
+    // the played buffer is counted once.
+    source->Play(0.0f);
+    m_device.Render(kRate + kRate / 10);
+    EXPECT_NEAR(source->GetPosition(), 1.1f, 0.005f);
+    source->Stop(0.0f);
+    EXPECT_NEAR(source->GetPosition(), 1.1f, 0.005f);
 }
 
 TEST_F(SoundSourceTest, SourcesOfOneSoundKeepTheirOwnPositions) {
