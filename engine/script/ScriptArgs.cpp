@@ -1,9 +1,5 @@
 #include "ScriptArgs.h"
 
-#include <cfloat>
-#include <climits>
-#include <cmath>
-
 #include "ScriptValue.h"
 
 int cScriptArgs::GetCount() const {
