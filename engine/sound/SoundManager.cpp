@@ -142,7 +142,7 @@ cSoundSource* cSoundManager::CreateSource(const cSoundHandle& sound, bool stream
         return nullptr;
     auto* source = new cSoundSource(this, sound, streamed);
     cScopedLock lock(m_impl.GetListLock());
-    (streamed ? m_musicSources : m_effectSources).push_back(source);
+    AddSource(source, streamed);
     return source;
 }
 
@@ -151,8 +151,16 @@ cSoundSource* cSoundManager::CreateSourceForReader(cSoundFormatReader* reader, c
         return nullptr;
     auto* source = new cSoundSource(this, reader, soundKey, streamed);
     cScopedLock lock(m_impl.GetListLock());
-    (streamed ? m_musicSources : m_effectSources).push_back(source);
+    AddSource(source, streamed);
     return source;
+}
+
+void cSoundManager::AddSource(cSoundSource* source, bool streamed) {
+    // A sound started while the application is inactive waits, like every
+    // other, for the reactivation instead of playing in the background.
+    if (!m_active)
+        source->Pause();
+    (streamed ? m_musicSources : m_effectSources).push_back(source);
 }
 
 void cSoundManager::ReleaseSource(cSoundSource* source) {
@@ -240,6 +248,7 @@ void cSoundManager::UpdateTask() {
 
 void cSoundManager::OnActivate(bool active) {
     cScopedLock lock(m_impl.GetListLock());
+    m_active = active;
     for (cSoundSource* source : m_musicSources)
         active ? source->Resume() : source->Pause();
     for (cSoundSource* source : m_effectSources)

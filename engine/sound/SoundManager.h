@@ -51,6 +51,7 @@ private:
     friend class Singletone<cSoundManager>;
     cSoundManager();
     ~cSoundManager() override;
+    void AddSource(cSoundSource* source, bool streamed);
 
     double m_lastUpdate = 0.0;
     std::deque<cSoundSource*> m_effectSources;
@@ -63,6 +64,8 @@ private:
     float m_lastMusicOption = 0.7f;
     ClockFunction m_clock = nullptr;
     cDelegatePtr m_activationListener;
+    // Guarded by the list lock; sources made while inactive start paused.
+    bool m_active = true;
 };
 
 // Registers the "sound" resource type, its extensions and the readers.

@@ -251,6 +251,18 @@ TEST_F(SoundPlayerTest, InactiveApplicationPausesEverythingAndReactivationResume
     EXPECT_TRUE(Player()->IsEffectPlaying(effect));
 }
 
+TEST_F(SoundPlayerTest, SoundsStartedWhileInactiveWaitForReactivation) {
+    cWin32Application::Instance()->NotifyActive(false);
+    cSoundHandle effect("b660");
+    Player()->PlayEffect(effect, true);
+    const std::vector<int16_t> silent = m_device.Play(0.6);
+    EXPECT_LE(Peak(silent, 0, silent.size()), 1);
+    EXPECT_TRUE(Player()->IsEffectPlaying(effect));
+    cWin32Application::Instance()->NotifyActive(true);
+    const std::vector<int16_t> out = m_device.Play(0.6);
+    EXPECT_NEAR(ToneAmplitude(out, kRate / 10, out.size(), 660.0) / 16000.0, 1.0, 0.03);
+}
+
 TEST_F(SoundPlayerTest, WithoutADeviceTheGameRunsSilently) {
     SingletoneBase::DestroyAll();
     cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
