@@ -133,12 +133,18 @@ cXmlDocument::cXmlDocument(cStream& stream) : m_root("") { Load(stream); }
 
 bool cXmlDocument::Load(cStream& stream) {
     m_root.Clear();
+    // Parsed straight into the root; a failed parse leaves the root as it
+    // was apart from its children and attributes.
+    std::string name, value;
+    name.swap(m_root.m_name);
+    value.swap(m_root.m_value);
     cXmlReader reader(stream);
-    std::unique_ptr<cXmlNode> parsed = reader.Parse();
-    if (!parsed)
-        return false;
-    m_root.Swap(*parsed);
-    return true;
+    if (reader.ParseInto(m_root))
+        return true;
+    m_root.Clear();
+    m_root.m_name.swap(name);
+    m_root.m_value.swap(value);
+    return false;
 }
 
 bool cXmlDocument::Save(cStream& stream) const {

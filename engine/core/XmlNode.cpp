@@ -3,29 +3,159 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
+
+// Under AddressSanitizer nodes come from the general allocator, so a use of
+// a freed node is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define PELLORIN_XML_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELLORIN_XML_NODE_POOL 0
+#endif
+#endif
+#ifndef PELLORIN_XML_NODE_POOL
+#define PELLORIN_XML_NODE_POOL 1
+#endif
+
+namespace {
+
+#if PELLORIN_XML_NODE_POOL
+struct sFreeSlot {
+    sFreeSlot* next;
+};
+
+constexpr size_t kSlotSize = (sizeof(cXmlNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                             alignof(std::max_align_t);
+constexpr size_t kBatch = 256;
+constexpr size_t kSlabBatches = 4;
+
+// Batches of exactly kBatch free slots, shared by all threads, and the slabs
+// they were cut from. Batches move whole, so no list is ever walked.
+class cNodePool {
+public:
+    sFreeSlot* TakeBatch() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_batches.empty()) {
+            char* slab = static_cast<char*>(::operator new(kSlotSize * kBatch * kSlabBatches));
+            m_slabs.push_back(slab);
+            for (size_t b = 0; b < kSlabBatches; ++b) {
+                char* first = slab + b * kBatch * kSlotSize;
+                for (size_t i = 0; i < kBatch; ++i)
+                    reinterpret_cast<sFreeSlot*>(first + i * kSlotSize)->next =
+                        i + 1 < kBatch ? reinterpret_cast<sFreeSlot*>(first + (i + 1) * kSlotSize) : nullptr;
+                m_batches.push_back(reinterpret_cast<sFreeSlot*>(first));
+            }
+        }
+        sFreeSlot* batch = m_batches.back();
+        m_batches.pop_back();
+        return batch;
+    }
+
+    void GiveBatch(sFreeSlot* batch) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_batches.push_back(batch);
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<sFreeSlot*> m_batches;
+    std::vector<char*> m_slabs;
+};
+
+// Never destroyed: nodes may be freed during the program's exit.
+cNodePool& Pool() {
+    static cNodePool* pool = new cNodePool;
+    return *pool;
+}
+
+// Per thread: the list being used and at most one full batch in reserve.
+// Plain data without a destructor, so it stays usable at any point of a
+// thread's end; what a finished thread still caches is simply not reused.
+struct sLocalCache {
+    sFreeSlot* current;
+    size_t count;
+    sFreeSlot* reserve;
+};
+thread_local sLocalCache t_cache = {nullptr, 0, nullptr};
+#endif
+
+} // namespace
+
+void* cXmlNode::operator new(size_t size) {
+#if PELLORIN_XML_NODE_POOL
+    if (size == sizeof(cXmlNode)) {
+        sLocalCache& cache = t_cache;
+        if (!cache.current) {
+            if (cache.reserve) {
+                cache.current = cache.reserve;
+                cache.reserve = nullptr;
+            } else {
+                cache.current = Pool().TakeBatch();
+            }
+            cache.count = kBatch;
+        }
+        sFreeSlot* slot = cache.current;
+        cache.current = slot->next;
+        --cache.count;
+        return slot;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void cXmlNode::operator delete(void* node, size_t size) {
+    if (!node)
+        return;
+#if PELLORIN_XML_NODE_POOL
+    if (size == sizeof(cXmlNode)) {
+        sLocalCache& cache = t_cache;
+        if (cache.count == kBatch) {
+            // A full list becomes the reserve; an older reserve goes back to
+            // the pool so memory freed on one thread serves the others.
+            if (cache.reserve)
+                Pool().GiveBatch(cache.reserve);
+            cache.reserve = cache.current;
+            cache.current = nullptr;
+            cache.count = 0;
+        }
+        auto* slot = static_cast<sFreeSlot*>(node);
+        slot->next = cache.current;
+        cache.current = slot;
+        ++cache.count;
+        return;
+    }
+#endif
+    ::operator delete(node, size);
+}
+
+static_assert(sizeof(cXmlNode) <= 120, "a node should stay within the allocator's fast bins");
 
 cXmlNode::cXmlNode(const std::string& name) : m_name(name) {}
 
 cXmlNode::~cXmlNode() { Clear(); }
 
 void cXmlNode::Clear() {
-    if (!m_firstChild && !m_firstAttribute)
-        return;
-    std::vector<cXmlNode*> pending;
-    for (cXmlNode* c = m_firstChild; c; c = c->m_next)
-        pending.push_back(c);
-    for (cXmlNode* a = m_firstAttribute; a; a = a->m_next)
-        pending.push_back(a);
+    // The nodes still to delete form one list through their next links:
+    // each node's children and attributes are spliced in front before it goes.
+    cXmlNode* pending = nullptr;
+    auto splice = [&pending](cXmlNode* first, cXmlNode* last) {
+        if (first) {
+            last->m_next = pending;
+            pending = first;
+        }
+    };
+    splice(m_firstAttribute, m_lastAttribute);
+    splice(m_firstChild, m_lastChild);
     m_firstChild = m_lastChild = m_firstAttribute = m_lastAttribute = nullptr;
-    while (!pending.empty()) {
-        cXmlNode* n = pending.back();
-        pending.pop_back();
-        for (cXmlNode* c = n->m_firstChild; c; c = c->m_next)
-            pending.push_back(c);
-        for (cXmlNode* a = n->m_firstAttribute; a; a = a->m_next)
-            pending.push_back(a);
+    while (pending) {
+        cXmlNode* n = pending;
+        pending = n->m_next;
+        splice(n->m_firstAttribute, n->m_lastAttribute);
+        splice(n->m_firstChild, n->m_lastChild);
         n->m_firstChild = n->m_lastChild = n->m_firstAttribute = n->m_lastAttribute = nullptr;
         delete n;
     }
@@ -80,9 +210,17 @@ cXmlNode* cXmlNode::GetOrCreateChild(const std::string& path) {
     }
 }
 
+bool cXmlNode::IsAttribute() const {
+    if (!m_parent)
+        return false;
+    for (const cXmlNode* a = m_parent->m_firstAttribute; a; a = a->m_next)
+        if (a == this)
+            return true;
+    return false;
+}
+
 void cXmlNode::Adopt(cXmlNode* node, bool attribute) {
     node->m_parent = this;
-    node->m_isAttribute = attribute;
     node->m_next = nullptr;
     cXmlNode*& first = attribute ? m_firstAttribute : m_firstChild;
     cXmlNode*& last = attribute ? m_lastAttribute : m_lastChild;
@@ -109,8 +247,9 @@ cXmlNode* cXmlNode::AddAttribute(const std::string& name) {
 void cXmlNode::Unlink() {
     if (!m_parent)
         return;
-    cXmlNode*& first = m_isAttribute ? m_parent->m_firstAttribute : m_parent->m_firstChild;
-    cXmlNode*& last = m_isAttribute ? m_parent->m_lastAttribute : m_parent->m_lastChild;
+    const bool attribute = IsAttribute();
+    cXmlNode*& first = attribute ? m_parent->m_firstAttribute : m_parent->m_firstChild;
+    cXmlNode*& last = attribute ? m_parent->m_lastAttribute : m_parent->m_lastChild;
     if (m_prev)
         m_prev->m_next = m_next;
     else

@@ -1,17 +1,28 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // One element or attribute of an XML tree. An element owns its children and
 // its attributes (attributes are nodes too, with a name and a value); both
 // lists keep document order. The value of an element is its text.
-class cXmlNode {
+// Kept small and without virtual functions: documents hold hundreds of
+// thousands of nodes, and a node of at most 120 bytes takes the allocator's
+// fast path.
+class cXmlNode final {
 public:
     explicit cXmlNode(const std::string& name = std::string());
     // Deletes the children and attributes (without recursion, so trees of
     // any depth can go).
-    virtual ~cXmlNode();
+    ~cXmlNode();
     cXmlNode(const cXmlNode&) = delete;
     cXmlNode& operator=(const cXmlNode&) = delete;
+
+    // Nodes come from a pool of slabs with a small cache per thread: a
+    // document of some hundred thousand nodes would otherwise spend most of
+    // its load and release in the general allocator. The pool keeps its
+    // slabs for reuse (its size is the most nodes ever alive at once).
+    static void* operator new(size_t size);
+    static void operator delete(void* node, size_t size);
 
     // The first attribute of exactly that name, or null.
     cXmlNode* FindAttribute(const std::string& name) const;
@@ -49,7 +60,8 @@ public:
     cXmlNode* GetPrev() const { return m_prev; }
     cXmlNode* GetFirstChild() const { return m_firstChild; }
     cXmlNode* GetFirstAttribute() const { return m_firstAttribute; }
-    bool IsAttribute() const { return m_isAttribute; }
+    // True for a node held in an element's attribute list.
+    bool IsAttribute() const;
 
     std::string m_name;
     std::string m_value;
@@ -65,7 +77,6 @@ private:
     cXmlNode* m_lastChild = nullptr;
     cXmlNode* m_firstAttribute = nullptr;
     cXmlNode* m_lastAttribute = nullptr;
-    bool m_isAttribute = false;
 };
 
 // The value of the node's attribute of that name, or the default when the

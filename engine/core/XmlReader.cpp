@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
-
 struct sCharClass {
     bool space[256] = {};
     bool delimiter[256] = {};
@@ -31,12 +29,12 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 } // namespace
 
-cXmlReader::cXmlReader(cStream& stream) : m_stream(stream), m_buffer(kBufferSize) { m_token.reserve(1000); }
+cXmlReader::cXmlReader(cStream& stream) : m_stream(stream) { m_token.reserve(1000); }
 
 bool cXmlReader::Refill() {
     if (m_streamDone)
         return false;
-    const uint32_t n = m_stream.Read(m_buffer.data(), static_cast<uint32_t>(m_buffer.size()));
+    const uint32_t n = m_stream.Read(m_buffer, static_cast<uint32_t>(kBufferSize));
     if (n == 0) {
         m_streamDone = true;
         return false;
@@ -61,7 +59,7 @@ bool cXmlReader::ReadToken() {
         const size_t start = m_pos;
         while (m_pos < m_end && !IsDelimiter(m_buffer[m_pos]))
             ++m_pos;
-        m_token.append(m_buffer.data() + start, m_pos - start);
+        m_token.append(m_buffer + start, m_pos - start);
         if (m_pos < m_end) {
             m_char = Next();
             return !AtEnd();
@@ -72,62 +70,63 @@ bool cXmlReader::ReadToken() {
     }
 }
 
-void cXmlReader::ReadQuoted(std::string& out) {
+bool cXmlReader::ReadQuoted(std::string& out) {
     out.clear();
     while (m_char != '"') {
         if (AtEnd()) {
             m_char = '\0';
-            return;
+            return false;
         }
         m_char = Next();
     }
-    for (;;) {
-        if (AtEnd())
-            break;
+    // Values are short: a plain scan beats a library call per value.
+    bool amp = false;
+    while (!AtEnd()) {
         const size_t start = m_pos;
-        const void* quote = std::memchr(m_buffer.data() + start, '"', m_end - start);
-        if (quote) {
-            const size_t at = static_cast<const char*>(quote) - m_buffer.data();
-            out.append(m_buffer.data() + start, at - start);
-            m_pos = at + 1;
+        while (m_pos < m_end && m_buffer[m_pos] != '"') {
+            amp |= m_buffer[m_pos] == '&';
+            ++m_pos;
+        }
+        out.append(m_buffer + start, m_pos - start);
+        if (m_pos < m_end) {
+            ++m_pos;
             break;
         }
-        out.append(m_buffer.data() + start, m_end - start);
-        m_pos = m_end;
     }
     m_char = '\0';
+    return amp;
 }
 
-void cXmlReader::ReadText(std::string& out) {
+bool cXmlReader::ReadText(std::string& out) {
     out.clear();
     while (IsSpace(m_char) && !AtEnd())
         m_char = Next();
     if (m_char == '<')
-        return;
+        return false;
     out += m_char;
-    for (;;) {
-        if (AtEnd())
-            break;
+    bool amp = m_char == '&';
+    while (!AtEnd()) {
         const size_t start = m_pos;
-        const void* open = std::memchr(m_buffer.data() + start, '<', m_end - start);
-        if (open) {
-            const size_t at = static_cast<const char*>(open) - m_buffer.data();
-            out.append(m_buffer.data() + start, at - start);
-            m_pos = at + 1;
+        while (m_pos < m_end && m_buffer[m_pos] != '<') {
+            amp |= m_buffer[m_pos] == '&';
+            ++m_pos;
+        }
+        out.append(m_buffer + start, m_pos - start);
+        if (m_pos < m_end) {
+            ++m_pos;
             m_char = '<';
             break;
         }
-        out.append(m_buffer.data() + start, m_end - start);
-        m_pos = m_end;
     }
     TrimString(out);
+    return amp;
 }
 
 bool cXmlReader::SkipToClose() {
     for (;;) {
         if (!ReadToken())
             return false;
-        if (m_token == ">")
+        if (TokenIs('>'))
             return true;
     }
 }
@@ -148,9 +147,9 @@ void cXmlReader::SkipComment() {
     }
 }
 
-std::unique_ptr<cXmlNode> cXmlReader::Fail(const std::string& message) {
+bool cXmlReader::Fail(const std::string& message) {
     LOG_ERR("%s", message.c_str());
-    return nullptr;
+    return false;
 }
 
 void cXmlReader::DecodeText(std::string& text) {
@@ -176,37 +175,44 @@ void cXmlReader::DecodeAttribute(std::string& text) {
 }
 
 std::unique_ptr<cXmlNode> cXmlReader::Parse() {
-    enum { kOutside, kAfterBracket, kStartTag, kEndTag } state = kOutside;
     auto root = std::make_unique<cXmlNode>("");
+    if (!ParseInto(*root))
+        return nullptr;
+    return root;
+}
+
+bool cXmlReader::ParseInto(cXmlNode& rootNode) {
+    enum { kOutside, kAfterBracket, kStartTag, kEndTag } state = kOutside;
+    cXmlNode* const root = &rootNode;
     cXmlNode* current = nullptr;
     int depth = 0;
     std::string text;
     for (;;) {
         if (!ReadToken())
-            return root;
+            return true;
         switch (state) {
         case kOutside:
-            if (m_token == "<")
+            if (TokenIs('<'))
                 state = kAfterBracket;
-            else if (!StartsWith(m_token, "\xEF\xBB\xBF"))
+            else if (m_token[0] != '\xEF' || !StartsWith(m_token, "\xEF\xBB\xBF"))
                 return Fail("XmlError::Open tag waiting, but found :" + m_token);
             break;
         case kAfterBracket:
-            if (StartsWith(m_token, "!--")) {
+            if (m_token[0] == '!' && StartsWith(m_token, "!--")) {
                 SkipComment();
                 if (!SkipToClose())
-                    return root;
+                    return true;
                 state = kOutside;
-            } else if (m_token == "?xml") {
+            } else if (m_token[0] == '?' && m_token == "?xml") {
                 if (!SkipToClose())
-                    return root;
+                    return true;
                 state = kOutside;
-            } else if (m_token == "/") {
+            } else if (TokenIs('/')) {
                 state = kEndTag;
             } else {
                 if (!current) {
                     root->m_name = m_token;
-                    current = root.get();
+                    current = root;
                     depth = 1;
                 } else {
                     if (depth >= kMaxDepth)
@@ -225,32 +231,32 @@ std::unique_ptr<cXmlNode> cXmlReader::Parse() {
             current = current->GetParent();
             --depth;
             if (!SkipToClose())
-                return root;
+                return true;
             state = kOutside;
             break;
         case kStartTag:
-            if (m_token == "/") {
+            if (TokenIs('/')) {
                 if (!ReadToken())
-                    return root;
-                if (m_token != ">")
+                    return true;
+                if (!TokenIs('>'))
                     return Fail("Xml::Missed close branch in node " + current->m_name);
                 current = current->GetParent();
                 --depth;
                 state = kOutside;
-            } else if (m_token == ">") {
-                ReadText(text);
-                DecodeText(text);
-                current->m_value = text;
+            } else if (TokenIs('>')) {
+                if (ReadText(text))
+                    DecodeText(text);
+                current->m_value.swap(text);
                 state = kOutside;
             } else {
                 cXmlNode* attribute = current->AddAttribute(m_token);
                 if (!ReadToken())
-                    return root;
-                if (m_token != "=")
+                    return true;
+                if (!TokenIs('='))
                     return Fail("Xml::Expected '=' but found " + m_token);
-                ReadQuoted(text);
-                DecodeAttribute(text);
-                attribute->m_value = text;
+                if (ReadQuoted(text))
+                    DecodeAttribute(text);
+                attribute->m_value.swap(text);
             }
             break;
         }

@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "XmlNode.h"
 
@@ -21,6 +20,10 @@ public:
 
     // The new root, or null when the document is malformed (with a log line).
     std::unique_ptr<cXmlNode> Parse();
+    // Parses into an empty node, which becomes the outermost element; false
+    // (with a log line) when the document is malformed, the node then
+    // holding a partial tree.
+    bool ParseInto(cXmlNode& root);
 
     static void DecodeText(std::string& text);
     static void DecodeAttribute(std::string& text);
@@ -34,15 +37,21 @@ private:
     char Next() { return m_buffer[m_pos++]; }
 
     bool ReadToken();
-    void ReadQuoted(std::string& out);
-    void ReadText(std::string& out);
+    bool TokenIs(char c) const { return m_token.size() == 1 && m_token[0] == c; }
+    // Both answer whether the text holds a "&" (and so may need decoding).
+    bool ReadQuoted(std::string& out);
+    bool ReadText(std::string& out);
     // Reads tokens up to a ">" token; false when the input ended first.
     bool SkipToClose();
     void SkipComment();
-    std::unique_ptr<cXmlNode> Fail(const std::string& message);
+    bool Fail(const std::string& message);
+
+    // Held in the object (which callers keep on the stack), so a parse costs
+    // no large allocation of its own.
+    static constexpr size_t kBufferSize = 16 * 1024;
 
     cStream& m_stream;
-    std::vector<char> m_buffer;
+    char m_buffer[kBufferSize];
     size_t m_pos = 0;
     size_t m_end = 0;
     bool m_streamDone = false;

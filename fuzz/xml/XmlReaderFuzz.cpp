@@ -30,6 +30,13 @@ bool TextSurvives(const cXmlNode& node) {
     return true;
 }
 
+// One byte per read: every character lies on a boundary of the reader's buffer.
+class cTrickleStream : public cMemoryStream {
+public:
+    using cMemoryStream::cMemoryStream;
+    uint32_t Read(void* buffer, uint32_t count) override { return cMemoryStream::Read(buffer, count ? 1 : 0); }
+};
+
 std::string Dump(const cXmlNode& node) {
     std::string out = node.m_name + "{" + node.m_value + "}[";
     for (const cXmlNode* a = node.GetFirstAttribute(); a; a = a->GetNext())
@@ -50,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     cMemoryStream in(data, static_cast<uint32_t>(size));
     cXmlDocument doc("");
-    if (!doc.Load(in))
+    const bool loaded = doc.Load(in);
+    cTrickleStream trickle(data, static_cast<uint32_t>(size));
+    cXmlDocument slow("");
+    if (slow.Load(trickle) != loaded || Dump(slow.GetRoot()) != Dump(doc.GetRoot()))
+        __builtin_trap();
+    if (!loaded)
         return 0;
     cMemoryStream out;
     if (!doc.Save(out))

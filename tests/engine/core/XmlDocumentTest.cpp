@@ -19,9 +19,23 @@ cMemoryStream MemoryOf(const std::string& text) {
 
 std::string Text(cMemoryStream& s) { return std::string(reinterpret_cast<const char*>(s.GetData()), s.GetSize()); }
 
+// Hands out one byte per read, so every character of a parse lies on a
+// boundary of the reader's buffer.
+class TrickleStream : public cMemoryStream {
+public:
+    using cMemoryStream::cMemoryStream;
+    uint32_t Read(void* buffer, uint32_t count) override { return cMemoryStream::Read(buffer, count ? 1 : 0); }
+};
+
 // Parses text; answers the tree's dump, or "FAIL".
 std::string Parse(const std::string& text) {
     cMemoryStream s = MemoryOf(text);
+    cXmlDocument doc("unused");
+    return doc.Load(s) ? DumpXml(doc.GetRoot()) : "FAIL";
+}
+
+std::string ParseTrickled(const std::string& text) {
+    TrickleStream s(text.data(), static_cast<uint32_t>(text.size()));
     cXmlDocument doc("unused");
     return doc.Load(s) ? DumpXml(doc.GetRoot()) : "FAIL";
 }
@@ -97,6 +111,7 @@ TEST(XmlReader, AcceptsAndRefusesDocuments) {
     LogCapture log;
     for (const auto& c : cases) {
         const std::string result = Parse(c.text);
+        EXPECT_EQ(ParseTrickled(c.text), result) << c.what;
         if (c.tree)
             EXPECT_EQ(result, c.tree) << c.what;
         else
