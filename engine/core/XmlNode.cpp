@@ -107,7 +107,7 @@ void* cXmlNode::operator new(size_t size) {
     return ::operator new(size);
 }
 
-void cXmlNode::operator delete(void* node, size_t size) {
+void cXmlNode::operator delete(void* node, [[maybe_unused]] size_t size) {
     if (!node)
         return;
 #if PELLORIN_XML_NODE_POOL
@@ -129,7 +129,7 @@ void cXmlNode::operator delete(void* node, size_t size) {
         return;
     }
 #endif
-    ::operator delete(node, size);
+    ::operator delete(node);
 }
 
 static_assert(sizeof(cXmlNode) <= 120, "a node should stay within the allocator's fast bins");
