@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Config.h"
 #include "FileSearch.h"
 #include "FileStream.h"
 #include "Log.h"
@@ -165,6 +166,8 @@ bool MoveFileByCopy(const std::string& from, const std::string& to) {
     RemoveFile(from);
     return true;
 }
+
+std::string GetLogDirectory() { return cConfig::Instance()->GetString(cConfig::kLogDirectory); }
 
 std::string FormatTimeString(int64_t unixTime) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -38,6 +38,10 @@ bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream);
 // copy cannot be completed.
 bool MoveFileByCopy(const std::string& from, const std::string& to);
 
+// The configuration value "log_directory" (the per-user folder once the
+// settings are loaded); the log and the crash report write there.
+std::string GetLogDirectory();
+
 // The time as the C library's ctime gives it, with its final newline, for
 // example "Sun Dec 13 04:41:53 2026\n" (English names, day padded with a blank).
 std::string GetTimeString();
