@@ -50,9 +50,9 @@ bool cScriptArgs::GetString(int index, std::string& out) const {
 }
 
 void cScriptArgs::MakeRoom() {
-    // A C function is only promised a few free slots; an engine function
-    // pushing many results must not write past the stack.
-    if (!lua_checkstack(m_state, 1))
+    // A C function is promised LUA_MINSTACK free slots; an engine function
+    // pushing more results must not write past the stack.
+    if (m_results >= LUA_MINSTACK - 1 && !lua_checkstack(m_state, 1))
         luaL_error(m_state, "too many results from %s", std::string(m_name).c_str());
 }
 

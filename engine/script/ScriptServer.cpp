@@ -104,25 +104,49 @@ bool cScriptServer::IsInterfaceLive(const cScriptInterface* scriptInterface) {
 }
 
 bool cScriptServer::CallFunction(std::string_view name, cScriptArgs& args) {
-    cDelegatePtr function = Resolve(name, nullptr);
+    cDelegatePtr held;
+    cDelegate* function = Resolve(name, nullptr, held);
     if (!function)
         return false;
     function->Invoke(reinterpret_cast<intptr_t>(&args));
     return true;
 }
 
-cDelegatePtr cScriptServer::Resolve(std::string_view name, cScriptDispatchCell* cell) {
+cDelegate* cScriptServer::Resolve(std::string_view name, cScriptDispatchCell* cell, cDelegatePtr& held) {
     if (cell && cell->generation == s_generation.load(std::memory_order_acquire))
-        return cell->delegate;
+        return cell->delegate.Get();
     cScopedLock lock(m_lock);
     auto it = m_functions.find(name);
-    cDelegatePtr function = it != m_functions.end() ? it->second : cDelegatePtr();
-    if (cell) {
-        cell->delegate = function;
+    cDelegatePtr found = it != m_functions.end() ? it->second : cDelegatePtr();
+    if (cell && cell->busy == 0) {
+        cell->delegate = found;
         cell->generation = s_generation.load(std::memory_order_acquire);
+        return cell->delegate.Get();
     }
-    return function;
+    held = found;
+    return held.Get();
 }
+
+namespace {
+
+class cBusyCell {
+public:
+    explicit cBusyCell(cScriptDispatchCell* cell) : m_cell(cell) {
+        if (m_cell)
+            ++m_cell->busy;
+    }
+    ~cBusyCell() {
+        if (m_cell)
+            --m_cell->busy;
+    }
+    cBusyCell(const cBusyCell&) = delete;
+    cBusyCell& operator=(const cBusyCell&) = delete;
+
+private:
+    cScriptDispatchCell* m_cell;
+};
+
+} // namespace
 
 int ScriptFunctionTrampoline(lua_State* L) {
     size_t length = 0;
@@ -131,23 +155,27 @@ int ScriptFunctionTrampoline(lua_State* L) {
     if (!name || !server)
         return 0;
     auto* cell = static_cast<cScriptDispatchCell*>(lua_touserdata(L, lua_upvalueindex(2)));
-    // A share of its own: the function may replace or erase itself, or the
-    // script may call it again from inside it.
-    cDelegatePtr function = server->Resolve(std::string_view(name, length), cell);
+    // The function may replace or erase itself, or the script may call it
+    // again from inside it: the busy cell (or 'held') keeps it alive.
+    cDelegatePtr held;
+    cDelegate* function = server->Resolve(std::string_view(name, length), cell, held);
     if (!function)
         return 0;
     cScriptArgs args(L, std::string_view(name, length));
     bool failed = false;
     std::string failure;
-    try {
-        function->Invoke(reinterpret_cast<intptr_t>(&args));
-    } catch (const std::exception& e) {
-        // Lua's own errors are not std::exceptions and pass on untouched.
-        failed = true;
-        failure = e.what();
+    {
+        cBusyCell busy(cell);
+        try {
+            function->Invoke(reinterpret_cast<intptr_t>(&args));
+        } catch (const std::exception& e) {
+            // Lua's own errors are not std::exceptions and pass on untouched.
+            failed = true;
+            failure = e.what();
+        }
     }
     if (failed) {
-        function.Release();
+        held.Release();
         lua_pushfstring(L, "%s: %s", name, failure.c_str());
         return lua_error(L);
     }

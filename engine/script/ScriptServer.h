@@ -45,9 +45,10 @@ public:
     // Invokes the function registered for the name; false when there is none.
     bool CallFunction(std::string_view name, cScriptArgs& args);
 
-    // The delegate for a name, through the closure's cell when its
-    // resolution is still current.
-    cDelegatePtr Resolve(std::string_view name, cScriptDispatchCell* cell);
+    // The delegate for a name: the cell's when its resolution is current,
+    // else looked up (and stored in the cell unless a call through it is
+    // running, in which case 'held' keeps the share). Null when none.
+    cDelegate* Resolve(std::string_view name, cScriptDispatchCell* cell, cDelegatePtr& held);
 
 private:
     friend class Singletone<cScriptServer>;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,6 +78,25 @@ struct Probe {
         if (args->GetCount() >= 0)
             throw std::runtime_error("device lost");
     }
+};
+
+// A delegate that reads its own member after running 'during', so being
+// freed while it runs shows up under AddressSanitizer.
+class TaggedDelegate : public cDelegate {
+public:
+    TaggedDelegate(std::string tag, std::function<void()> during) : m_tag(std::move(tag)), m_during(std::move(during)) {}
+    const void* GetTarget() const override { return this; }
+    FunctionKey GetFunction() const override { return FunctionKey{}; }
+    intptr_t Invoke(intptr_t argument) override {
+        if (m_during)
+            m_during();
+        reinterpret_cast<cScriptArgs*>(argument)->PushString(m_tag);
+        return 0;
+    }
+
+private:
+    std::string m_tag;
+    std::function<void()> m_during;
 };
 
 class ScriptHost : public testing::Test {
@@ -321,6 +341,19 @@ TEST_F(ScriptHost, ReplacedAndErasedFunctionsAreSafeToCall) {
     EXPECT_EQ(probe.calls, 1);
     EXPECT_EQ(GetString("r1"), "erased");
     EXPECT_EQ(GetInt("r2"), 0);
+}
+
+TEST_F(ScriptHost, FunctionReplacedWhileItRunsFinishesItsCall) {
+    registered.push_back("reenter");
+    server->RegisterFunction("reenter", cDelegatePtr(new TaggedDelegate("outer", [this] {
+        server->RegisterFunction("reenter", cDelegatePtr(new TaggedDelegate("inner", nullptr)));
+        // The script calls the function again while the first call still runs.
+        script->Run("nested = reenter() collectgarbage()");
+    })));
+    ASSERT_TRUE(script->Run("first = reenter() second = reenter()"));
+    EXPECT_EQ(GetString("first"), "outer");
+    EXPECT_EQ(GetString("nested"), "inner");
+    EXPECT_EQ(GetString("second"), "inner");
 }
 
 TEST_F(ScriptHost, FindInterfaceAnswersTheCallingStateAlsoFromACoroutine) {
