@@ -1,0 +1,174 @@
+// Runs the pellorin executable in child processes, each with its own
+// per-user folder and game folder, and looks at what a user would see: the
+// exit code, the log files and the other copy's behaviour.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+struct Child {
+    pid_t pid = -1;
+    std::string stderrPath;
+};
+
+// Starts the program in gameFolder with the given extra environment.
+Child Start(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& env,
+            const std::vector<std::string>& args, const std::string& stderrPath) {
+    Child child;
+    child.stderrPath = stderrPath;
+    child.pid = fork();
+    if (child.pid == 0) {
+        if (chdir(gameFolder.c_str()) != 0)
+            _exit(120);
+        int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+        }
+        // As started from a terminal, whatever the test runner ignores.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        unsetenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES");
+        for (const std::string& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(PELLORIN_BINARY));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PELLORIN_BINARY, argv.data());
+        _exit(121);
+    }
+    return child;
+}
+
+// The exit code, or -1 when it did not end in time (it is killed then), or
+// -2 when it ended by a signal.
+int WaitFor(const Child& child, std::chrono::steady_clock::duration patience = kPatience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        const pid_t r = waitpid(child.pid, &status, WNOHANG);
+        if (r == child.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, &status, 0);
+    return -1;
+}
+
+// Whether another process holds the lock file.
+bool LockedElsewhere(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd); // also drops a lock taken here
+    return held;
+}
+
+bool WaitForLock(const std::string& path) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (LockedElsewhere(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool StillRunning(const Child& child) {
+    int status = 0;
+    return waitpid(child.pid, &status, WNOHANG) == 0;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class RunAsUser : public testing::Test {
+protected:
+    void SetUp() override { test::MakeDirs(game / "data"); }
+    std::string UserFolder() const { return xdg / "Marrowby games/Pellorin"; }
+    std::string LogFile(int n) const { return UserFolder() + "/Pellorin_" + std::to_string(n) + ".txt"; }
+
+    test::TempDir game;
+    test::TempDir xdg;
+};
+
+} // namespace
+
+TEST_F(RunAsUser, StartsLogsAndClosesCleanlyOnTheWindowsCloseRequest) {
+    Child child = Start(game.Path(), xdg.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=10"}, {},
+                        game / "stderr.txt");
+    ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+
+    const std::string log = test::ReadFile(LogFile(0));
+    const std::vector<std::string> lines = Lines(log);
+    ASSERT_GE(lines.size(), 4u) << log;
+    EXPECT_EQ(lines[0].rfind("======== Pellorin Log: ", 0), 0u) << lines[0];
+    // "Version: ..." near the top.
+    bool versionNearTop = false;
+    for (size_t i = 0; i < lines.size() && i < 8; ++i)
+        versionNearTop = versionNearTop || lines[i].find("> Version: ") != std::string::npos;
+    EXPECT_TRUE(versionNearTop) << log;
+    EXPECT_NE(log.find("window title \"Loading...\""), std::string::npos) << log;
+    EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
+}
+
+TEST_F(RunAsUser, SecondCopyEndsAtOnceAndTheFirstKeepsRunning) {
+    Child first = Start(game.Path(), xdg.Path(), {}, {}, game / "first.txt");
+    // The first copy takes the lock right before it opens its window.
+    ASSERT_TRUE(WaitForLock(UserFolder() + "/plrmy_project.lock")) << test::ReadFile(first.stderrPath);
+    ASSERT_TRUE(StillRunning(first)) << test::ReadFile(first.stderrPath);
+
+    Child second = Start(game.Path(), xdg.Path(), {}, {}, game / "second.txt");
+    EXPECT_EQ(WaitFor(second, std::chrono::seconds(30)), 0) << test::ReadFile(second.stderrPath);
+    const std::string secondLog = test::ReadFile(LogFile(1));
+    EXPECT_NE(secondLog.find("Another copy is already running"), std::string::npos) << secondLog;
+
+    EXPECT_TRUE(StillRunning(first));
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(first), 0) << test::ReadFile(first.stderrPath);
+}
+
+TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        test::TempDir user;
+        Child child = Start(game.Path(), user.Path(), {}, {}, game / "stderr.txt");
+        ASSERT_TRUE(WaitForLock(user / "Marrowby games/Pellorin/plrmy_project.lock"))
+            << test::ReadFile(child.stderrPath);
+        kill(child.pid, sig);
+        EXPECT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+        // Closed through the normal shut-down: the log has its footer.
+        const std::string log = test::ReadFile(user / "Marrowby games/Pellorin/Pellorin_0.txt");
+        EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
+    }
+}
