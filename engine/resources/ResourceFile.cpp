@@ -51,7 +51,7 @@ cResourceFile::~cResourceFile() {
 void cResourceFile::Load(const std::string& path) {
     if (IsPlainFile(path)) {
         LOG_MSG("bFiles not empty");
-        ReadPack(path);
+        ReadPackFile(path);
         return;
     }
     if (platform::IsDirectory(path)) {
@@ -62,18 +62,24 @@ void cResourceFile::Load(const std::string& path) {
     const std::string packed = path + kPackFileSuffix;
     if (IsPlainFile(packed)) {
         LOG_MSG("bFiles not empty");
-        ReadPack(packed);
+        ReadPackFile(packed);
         return;
     }
     LOG_MSG("bFiles empty");
 }
 
-bool cResourceFile::ReadPack(const std::string& fileName) {
-    cSharedPtr<cStream> pack(new cFileStream(fileName, kOpenExisting, kAccessRead, kShareRead));
-    if (!static_cast<cFileStream*>(pack.Get())->IsOpen()) {
+bool cResourceFile::ReadPackFile(const std::string& fileName) {
+    cFileStream* file = new cFileStream(fileName, kOpenExisting, kAccessRead, kShareRead);
+    cSharedPtr<cStream> pack(file);
+    if (!file->IsOpen()) {
         LOG_ERR("cResourceFile::Load: Failed to create cStream");
         return false;
     }
+    return ReadPack(pack, fileName);
+}
+
+bool cResourceFile::ReadPack(const cSharedPtr<cStream>& pack, const std::string& fileName) {
+    pack->Seek(0, cStream::kBegin);
     const uint32_t fileSize = pack->GetSize();
     char magic[4] = {};
     if (pack->Read(magic, 4) != 4 || !IsPackMagic(magic)) {

@@ -15,6 +15,8 @@ class cResourceFile {
 public:
     // Reads the pack or folder at once.
     explicit cResourceFile(const std::string& path);
+    // An empty resource file, for a pack read from a stream of its own.
+    cResourceFile() = default;
     // Unregisters and deletes every resource, then closes the pack.
     virtual ~cResourceFile();
     cResourceFile(const cResourceFile&) = delete;
@@ -26,6 +28,10 @@ public:
     // Scans the folder below the given one (the current directory for ""),
     // its sub-folders first; ".svn" folders are skipped.
     void ScanFolder(const std::string& subFolder);
+    // Reads a pack from the stream (kept open for the entries); name is for
+    // the log. Every count, offset and size is checked against the stream
+    // before any resource is made: a bad pack gives no resources and false.
+    bool ReadPack(const cSharedPtr<cStream>& pack, const std::string& name);
     void AddResource(cResource* resource);
     bool HasResources() const { return !m_resources.empty(); }
     const std::vector<cResource*>& GetResources() const { return m_resources; }
@@ -40,7 +46,7 @@ public:
     static constexpr const char* kPackFileSuffix = ".pack";
 
 private:
-    bool ReadPack(const std::string& fileName);
+    bool ReadPackFile(const std::string& fileName);
     void ScanFolderAt(const std::string& folder);
 
     std::vector<cResource*> m_resources;

@@ -195,3 +195,4 @@ TEST_F(ResourceManager, XmlResourceFromTextAndFromItsPackForm) {
     config.Reset();
     EXPECT_EQ(ResourceRegistry<cXmlResource>::GetMap().at("config")->GetDocument().GetRoot().GetChildCount(), 0);
 }
+

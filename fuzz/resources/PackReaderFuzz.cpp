@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes to the pack reader as if they were a pack file, then
+// reads every entry the reader accepted (which decodes Zlib entries).
+#include <cstddef>
+#include <cstdint>
+
+#include "Log.h"
+#include "MemoryStream.h"
+#include "Resource.h"
+#include "ResourceFile.h"
+#include "ResourceManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = [] {
+        cLog::Instance()->SetEnabled(false);
+        return true;
+    }();
+    (void)quiet;
+    cResourceManager::Instance();
+    cSharedPtr<cStream> pack(new cMemoryStream(data, static_cast<uint32_t>(size)));
+    {
+        cResourceFile file;
+        if (file.ReadPack(pack, "fuzz")) {
+            for (cResource* resource : file.GetResources()) {
+                cMemoryStream bytes;
+                resource->GetSource().ReadTo(bytes);
+                cResourceInfo info;
+                resource->GetInfo(info);
+            }
+        }
+    }
+    return 0;
+}
