@@ -38,23 +38,6 @@ sWindowMessage Message(eWindowMessage type, int x = 0, int y = 0) {
     return m;
 }
 
-// OpenGL drivers keep process-wide state they never free; unloading them
-// when the video system stops only turns that state into unreachable memory
-// (and a leak report). Every library loaded by then stays for the process's
-// life, as a display driver does on other systems.
-void KeepLoadedLibraries() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 sWindowMessage TakeSdlEvent(const SDL_Event& event) {
     DispatchSdlEvent(event);
     return TranslateSdlEvent(event);
@@ -163,6 +146,19 @@ void DestroyGameWindow() {
     }
     std::lock_guard<std::mutex> lock(g_postedMutex);
     g_posted.clear();
+}
+
+void KeepLoadedLibraries() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 bool HasGameWindow() { return g_window != nullptr; }

@@ -70,6 +70,13 @@ void SetWindowCursor(SDL_Cursor* cursor);
 std::string GetClipboardUtf8();
 bool SetClipboardUtf8(const std::string& text);
 
+// Pins every library loaded so far for the life of the process. OpenGL
+// drivers keep process-wide state they never free; letting SDL unload them
+// when a GL window or the video system goes only turns that state into
+// unreachable memory (and a leak report). Call before destroying a window
+// that had a GL context; the game window does it itself.
+void KeepLoadedLibraries();
+
 // Queues a message for the pump, ahead of SDL's events (the stand-in for
 // posting to the window's own queue).
 void PostWindowMessage(const sWindowMessage& message);
