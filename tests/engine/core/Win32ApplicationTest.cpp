@@ -264,6 +264,18 @@ TEST_F(Win32ApplicationTest, SecondCopyOpensNoWindow) {
     EXPECT_TRUE(App()->Create(params, "plr", "Loading..."));
 }
 
+TEST_F(Win32ApplicationTest, NoVideoSystemFailsWithItsLogLineAndLetsTheLockGo) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    const bool created = App()->Create(cWindowParams(), "plr", "Loading...");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(App()->HasWindow());
+    EXPECT_TRUE(log.Contains("): Error: Class registering failed. HR: 0"));
+    cInstanceLock next;
+    EXPECT_EQ(next.Acquire(GetAppDataFolder() + "/plrmy_project.lock"), cInstanceLock::kAcquired);
+}
+
 TEST_F(Win32ApplicationTest, ClipboardTextComesAsWideText) {
     ASSERT_TRUE(App()->Create(cWindowParams(), "plr", "Loading..."));
     ASSERT_TRUE(SetClipboardUtf8("caf\xc3\xa9"));

@@ -70,6 +70,15 @@ TEST_F(GameMainTest, AnotherCopyRunningEndsAtOnceWithZero) {
     EXPECT_TRUE(log.Contains("Another copy is already running"));
 }
 
+TEST_F(GameMainTest, NoWindowEndsWithZeroAfterSavingTheSettings) {
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    const int result = GameMain(cWindowParams());
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(cWin32Application::Instance()->IsRunning());
+    EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
+}
+
 TEST(GameApplication, FramesKeepTimeAndNeverEndTheLoop) {
     cGameApplication handler;
     EXPECT_TRUE(handler.IsReady());
