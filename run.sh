@@ -14,5 +14,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODR
   echo "run.sh: no display found; using SDL's offscreen video driver (nothing will be shown)."
   export SDL_VIDEODRIVER=offscreen
 fi
-# The game folder is the repository root, where data/ is.
+# The game folder is the repository root, where data/ is. Closing the window,
+# Ctrl-C or SIGTERM ends the game cleanly: settings saved, log closed.
 exec "$ROOT/build/release/app/pellorin" "$@"
