@@ -38,25 +38,31 @@ std::string cWin32Application::InstanceLockPath(const char* appId) const {
     return folder.empty() ? name : folder + "/" + name;
 }
 
+bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
+    if (m_instanceLock.IsHeld() || m_instanceLockTried)
+        return true; // held, or could not be taken: the game runs without the guard
+    const std::string lockPath = InstanceLockPath(appId ? appId : "");
+    switch (m_instanceLock.Acquire(lockPath)) {
+    case cInstanceLock::kAcquired:
+        break;
+    case cInstanceLock::kHeldElsewhere:
+        LOG_MSG("Another copy is already running (%s); this one ends", lockPath.c_str());
+        return false;
+    case cInstanceLock::kFailed:
+        // Without the lock the game still runs; only the guard is lost.
+        LOG_WARN("Single-instance lock %s not taken: %s", lockPath.c_str(), m_instanceLock.GetError().c_str());
+        m_instanceLockTried = true;
+        break;
+    }
+    return true;
+}
+
 bool cWin32Application::Create(const cWindowParams& params, const char* appId, const char* captionUtf8) {
     if (!appId)
         appId = "";
     m_params = params;
-    if (params.singleInstance) {
-        const std::string lockPath = InstanceLockPath(appId);
-        switch (m_instanceLock.Acquire(lockPath)) {
-        case cInstanceLock::kAcquired:
-            break;
-        case cInstanceLock::kHeldElsewhere:
-            LOG_MSG("Another copy is already running (%s); this one ends", lockPath.c_str());
-            return false;
-        case cInstanceLock::kFailed:
-            // Without the lock the game still runs; only the guard is lost.
-            LOG_WARN("Single-instance lock %s not taken: %s", lockPath.c_str(),
-                     m_instanceLock.GetError().c_str());
-            break;
-        }
-    }
+    if (params.singleInstance && !TakeSingleInstanceLock(appId))
+        return false;
 
     std::string error;
     if (!InitWindowSystem(appId, error)) {

@@ -24,6 +24,10 @@ public:
     // Takes the single-instance lock and opens the window. False when
     // another copy runs (nothing is opened then) or the window cannot be made.
     bool Create(const cWindowParams& params, const char* appId, const char* captionUtf8);
+    // Takes the single-instance lock alone (Create takes it when it is not
+    // held yet). False when another copy holds it. The game takes it before
+    // its log opens, so a second copy never rotates the running copy's log.
+    bool TakeSingleInstanceLock(const char* appId);
 
     // Seconds since the application object was made.
     double GetTime() override;
@@ -70,6 +74,7 @@ private:
     cWindowParams m_params;
     bool m_created = false;
     cInstanceLock m_instanceLock;
+    bool m_instanceLockTried = false;
     SDL_Cursor* m_cursor = nullptr;
     int m_clientLeft = 0, m_clientTop = 0, m_clientRight = 0, m_clientBottom = 0;
     int m_screenWidth = 0, m_screenHeight = 0;

@@ -10,7 +10,7 @@ public:
 
     bool IsReady() override { return true; }
     bool Update(float step) override;
-    void UpdateInactive() override {}
+    void UpdateInactive() override;
     void Render() override;
 
     long GetFrameCount() const { return m_frames; }

@@ -1,12 +1,17 @@
 #include "GameMain.h"
 
 #include "Config.h"
+#include "CrashReport.h"
 #include "Folders.h"
 #include "GameApplication.h"
+#include "InputManager.h"
 #include "Log.h"
 #include "Random.h"
 #include "ResourcePacks.h"
+#include "ScriptServer.h"
+#include "SoundManager.h"
 #include "SystemCalendar.h"
+#include "TextManager.h"
 #include "Win32Application.h"
 
 namespace {
@@ -20,23 +25,44 @@ void LoadSettings() {
 void OpenLog() {
     cLog::Instance()->Open(true, true);
     LOG_MSG("Version: %s\n", GetBuildDateString().c_str());
+    // Crash reports go beside the log from now on.
+    const std::string folder = GetLogDirectory();
+    if (!folder.empty())
+        SetCrashReportFolder(folder.c_str());
+    SetCrashLogFile(cLog::Instance()->GetFilePath().c_str());
 }
 
 void SaveSettings() { cConfig::Instance()->Save(); }
+
+// The engine services the game uses, in their start-up order.
+void CreateServices() {
+    cInputManager::Instance()->Init(false);
+    cScriptServer::Instance();
+    TextManager::Instance();
+    // Starts the sound thread; without a sound device the game runs silently.
+    cSoundManager::Instance();
+}
 
 } // namespace
 
 int GameMain(const cWindowParams& params) {
     LoadSettings();
+
+    cWin32Application* app = cWin32Application::Instance();
+    // Before the log opens: a second copy must not rotate the log files of
+    // the copy that is running.
+    if (params.singleInstance && !app->TakeSingleInstanceLock(kGameApplicationId))
+        return 0;
+
     OpenLog();
     SeedRand(static_cast<unsigned>(platform::GetUnixTime()));
 
-    cWin32Application* app = cWin32Application::Instance();
     if (!app->Create(params, kGameApplicationId, kStartCaption)) {
-        // Another copy runs, or there is no window: nothing more is built.
         SaveSettings();
         return 0;
     }
+
+    CreateServices();
 
     // Resource packs or folders; "-pack" writes them out as packs and ends
     // without the game and without saving settings.
@@ -47,6 +73,7 @@ int GameMain(const cWindowParams& params) {
 
     {
         cGameApplication handler;
+        LOG_MSG("Starting the message loop");
         app->Run(&handler);
     }
 

@@ -94,6 +94,18 @@ bool WaitForLock(const std::string& path) {
     return false;
 }
 
+// The window, and with it the clean handling of SIGINT and SIGTERM, exists
+// once the game main reports its message loop.
+bool WaitForLoop(const std::string& logPath) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < until) {
+        if (test::ReadFile(logPath).find("Starting the message loop") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 bool StillRunning(const Child& child) {
     int status = 0;
     return waitpid(child.pid, &status, WNOHANG) == 0;
@@ -150,12 +162,17 @@ TEST_F(RunAsUser, SecondCopyEndsAtOnceAndTheFirstKeepsRunning) {
 
     Child second = Start(game.Path(), xdg.Path(), {}, {}, game / "second.txt");
     EXPECT_EQ(WaitFor(second, std::chrono::seconds(30)), 0) << test::ReadFile(second.stderrPath);
-    const std::string secondLog = test::ReadFile(LogFile(1));
-    EXPECT_NE(secondLog.find("Another copy is already running"), std::string::npos) << secondLog;
+    const std::string secondOut = test::ReadFile(second.stderrPath);
+    EXPECT_NE(secondOut.find("Another copy is already running"), std::string::npos) << secondOut;
+    // The second copy stops before its log opens, so it never rotates (and
+    // never unlinks) the log file the first copy is writing.
+    EXPECT_FALSE(test::FileExists(LogFile(1)));
 
     EXPECT_TRUE(StillRunning(first));
     kill(first.pid, SIGTERM);
     EXPECT_EQ(WaitFor(first), 0) << test::ReadFile(first.stderrPath);
+    const std::string firstLog = test::ReadFile(LogFile(0));
+    EXPECT_NE(firstLog.find("======== Pellorin Log end: "), std::string::npos) << firstLog;
 }
 
 TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
@@ -163,7 +180,7 @@ TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
         SCOPED_TRACE(sig);
         test::TempDir user;
         Child child = Start(game.Path(), user.Path(), {}, {}, game / "stderr.txt");
-        ASSERT_TRUE(WaitForLock(user / "Marrowby games/Pellorin/plrmy_project.lock"))
+        ASSERT_TRUE(WaitForLoop(user / "Marrowby games/Pellorin/Pellorin_0.txt"))
             << test::ReadFile(child.stderrPath);
         kill(child.pid, sig);
         EXPECT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
