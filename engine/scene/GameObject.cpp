@@ -1,0 +1,463 @@
+#include "GameObject.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+
+#include "Log.h"
+#include "NameRegistry.h"
+#include "SceneManager.h"
+#include "StringUtils.h"
+#include "Visual.h"
+
+namespace {
+std::atomic<cGameObject::DebugBoundsDrawer> g_debugBoundsDrawer{nullptr};
+}
+
+// Large scenes do not fit the caches, and a walk that waits for each object
+// in turn pays the full memory latency per object. While child i is
+// visited, the hot lines of the siblings two and three ahead are asked for,
+// and the visual of the next one, so their fetches overlap with the work.
+inline void cGameObject::PrefetchSiblings(const std::vector<cGameObject*>& children, size_t i) {
+    const size_t n = children.size();
+    if (i + 1 < n)
+        if (cVisual* visual = children[i + 1]->m_visual)
+            __builtin_prefetch(visual);
+    for (size_t k = i + 2; k < n && k < i + 4; ++k) {
+        const cGameObject* sibling = children[k];
+        __builtin_prefetch(sibling);
+        __builtin_prefetch(&sibling->m_transform);
+    }
+}
+
+cGameObject::cGameObject(const std::string& name, cGameObject* parent)
+    : m_motion(this), m_name(name), m_properties(this), m_animator(this) {
+    if (parent)
+        SetParent(parent, false);
+    UpdateHierarchy(true, true);
+}
+
+cGameObject::~cGameObject() {
+    FireEventById(cNameRegistry::kOnDelete);
+    SetParent(nullptr, false);
+    if (cSceneManager* manager = cSceneManager::Existing()) {
+        manager->SetModal(this, false);
+        manager->RemovePendingReparents(this);
+    }
+    m_motion.SetPlayer(nullptr);
+    m_properties.Values().Clear();
+    m_events.clear();
+    // Each child's destructor takes it out of this list; from the back that
+    // costs nothing.
+    while (!m_children.empty())
+        delete m_children.back();
+}
+
+// Properties.
+
+bool cGameObject::SetProperty(int id, const std::string& text) {
+    switch (id) {
+    case cNameRegistry::kSort:
+        m_sortKey = TextToInt(text);
+        return true;
+    case cNameRegistry::kVisible:
+        m_visible = text == "1" || text == "true";
+        return true;
+    case cNameRegistry::kOpaque: {
+        bool on = false;
+        ParseBool(text, on);
+        SetOpaque(on);
+        return true;
+    }
+    case cNameRegistry::kLightRec: {
+        bool on = false;
+        ParseBool(text, on);
+        SetFlag(kFlagLightRec, on);
+        return true;
+    }
+    case cNameRegistry::kCollision:
+        SetCollisionModel(text);
+        return true;
+    default:
+        return m_visual ? m_visual->SetProperty(id, text) : false;
+    }
+}
+
+bool cGameObject::GetProperty(int id, std::string& out) {
+    switch (id) {
+    case cNameRegistry::kSort:
+        out = IntToText(m_sortKey);
+        return true;
+    case cNameRegistry::kVisible:
+        out = BoolToString(m_visible);
+        return true;
+    case cNameRegistry::kOpaque:
+        out = BoolToString(HasFlag(kFlagOpaque));
+        return true;
+    case cNameRegistry::kLightRec:
+        out = BoolToString(HasFlag(kFlagLightRec));
+        return true;
+    default:
+        return m_visual ? m_visual->GetProperty(id, out) : false;
+    }
+}
+
+void cGameObject::SetOpaque(bool opaque) {
+    SetFlag(kFlagOpaque, opaque);
+    // Model kinds also switch the opaque bit of their materials; objects
+    // without a model have only the flag.
+}
+
+void cGameObject::SetCollisionModel(const std::string& name) {
+    cCollisionShape* shape = cCollisionShape::Create(name);
+    m_transform.SetCollisionShape(shape);
+    cBoundBox box;
+    if (shape && shape->GetBoundingBox(box))
+        m_transform.SetLocalBox(box);
+}
+
+// Virtual hooks with no base behaviour.
+
+void cGameObject::OnCreated() {}
+void cGameObject::PreInput() {}
+
+bool cGameObject::OnInput() {
+    FireEventById(cNameRegistry::kOnInput);
+    return false;
+}
+
+void cGameObject::OnEnableChanged() {}
+
+void cGameObject::SetModel(const std::string& name) {
+    if (m_visual)
+        m_visual->SetModel(name);
+}
+
+void cGameObject::OnParentChanged() {}
+
+const char* cGameObject::GetTypeName() const { return "object"; }
+
+void cGameObject::SetVisual(cVisual* visual) {
+    m_visual = visual;
+    if (visual)
+        visual->Attach(this);
+}
+
+// Hierarchy.
+
+bool cGameObject::IsInSubtree(const cGameObject* object) const {
+    for (const cGameObject* o = object; o; o = o->m_parent)
+        if (o == this)
+            return true;
+    return false;
+}
+
+void cGameObject::RemoveChild(cGameObject* child) {
+    auto it = std::find(m_children.rbegin(), m_children.rend(), child);
+    if (it != m_children.rend())
+        m_children.erase(std::next(it).base());
+    m_childListValid = false;
+}
+
+void cGameObject::SetParent(cGameObject* newParent, bool keepWorld) {
+    if (newParent == m_parent)
+        return;
+    if (newParent && IsInSubtree(newParent)) {
+        // The tree would become a loop that no walk or destructor ends.
+        LOG_ERR("SetParent: \"%s\" cannot go under \"%s\" inside its own subtree\n", m_name.c_str(),
+                newParent->m_name.c_str());
+        return;
+    }
+    cMatrix world;
+    if (keepWorld)
+        world = m_transform.GetWorldMatrix();
+    if (m_parent) {
+        m_parent->RemoveChild(this);
+        m_transform.SetParent(nullptr);
+    }
+    m_parent = newParent;
+    if (newParent) {
+        if (std::find(newParent->m_children.begin(), newParent->m_children.end(), this) ==
+            newParent->m_children.end())
+            newParent->m_children.push_back(this);
+        newParent->m_childListValid = false;
+        m_transform.SetParent(&newParent->m_transform);
+    }
+    if (keepWorld)
+        m_transform.SetWorldMatrix(world);
+    m_transform.SetWorldDirty();
+    OnParentChanged();
+}
+
+void cGameObject::MoveInParent(bool toFront) {
+    if (!m_parent)
+        return;
+    auto& list = m_parent->m_children;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end())
+        list.erase(it);
+    if (toFront)
+        list.insert(list.begin(), this);
+    else
+        list.push_back(this);
+    m_parent->m_childListValid = false;
+}
+
+// Finders.
+
+cGameObject* cGameObject::FindChild(const std::string& name) const {
+    for (cGameObject* child : m_children)
+        if (child->m_name == name)
+            return child;
+    return nullptr;
+}
+
+cGameObject* cGameObject::FindDescendant(const std::string& name) const {
+    for (cGameObject* child : m_children) {
+        if (child->m_name == name)
+            return child;
+        if (cGameObject* found = child->FindDescendant(name))
+            return found;
+    }
+    return nullptr;
+}
+
+cGameObject* cGameObject::FindByPath(const std::string& path) const {
+    const cGameObject* at = this;
+    size_t start = 0;
+    for (;;) {
+        size_t slash = path.find('/', start);
+        std::string head = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        cGameObject* next = at->FindChild(head);
+        if (!next || slash == std::string::npos)
+            return next;
+        at = next;
+        start = slash + 1;
+    }
+}
+
+void cGameObject::FindChildren(std::vector<cGameObject*>& out, const char* const* first,
+                               const char* const* last) const {
+    for (; first != last; ++first)
+        out.push_back(*first ? FindChild(*first) : nullptr);
+}
+
+void cGameObject::FindNumbered(std::vector<cGameObject*>& out, const std::string& prefix, int first) const {
+    for (int n = first;; ++n) {
+        cGameObject* child = FindChild(prefix + IntToText(n));
+        if (!child)
+            return;
+        out.push_back(child);
+        if (n == INT32_MAX)
+            return;
+    }
+}
+
+cGameObject* cGameObject::FindChildByProperty(const std::string& property, const std::string& value) const {
+    for (cGameObject* child : m_children)
+        if (child->m_properties.GetString(property) == value)
+            return child;
+    return nullptr;
+}
+
+// State.
+
+void cGameObject::SetEnabled(bool enabled) {
+    m_enabled = enabled;
+    OnEnableChanged();
+}
+
+void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour) {
+    UpdateHierarchy(forceWorld, forceColour, !m_parent || m_parent->m_effectiveVisible,
+                    !m_parent || m_parent->m_effectiveEnabled);
+}
+
+// The parent's effective flags come down as arguments, so the walk reads
+// nothing of an unchanged object beyond its two hot cache lines.
+void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled) {
+    m_transform.UpdateWorld(forceWorld);
+    m_transform.UpdateColour(forceColour);
+    m_effectiveVisible = m_visible && parentVisible;
+    m_effectiveEnabled = m_enabled && parentEnabled;
+    const bool visible = m_effectiveVisible;
+    const bool enabled = m_effectiveEnabled;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        PrefetchSiblings(m_children, i);
+        m_children[i]->UpdateHierarchy(forceWorld, forceColour, visible, enabled);
+    }
+}
+
+void cGameObject::SetSortKeyTree(int key) {
+    m_sortKey = key;
+    for (cGameObject* child : m_children)
+        child->SetSortKeyTree(key);
+}
+
+void cGameObject::SetModal(bool on) {
+    if (cSceneManager* manager = cSceneManager::Existing())
+        manager->SetModal(this, on);
+}
+
+void cGameObject::MarkForDeletion() {
+    cSceneManager* manager = cSceneManager::Existing();
+    if (!manager) {
+        m_pendingDelete = true;
+        return;
+    }
+    manager->Lock();
+    m_pendingDelete = true;
+    manager->Unlock();
+}
+
+// Events.
+
+void cGameObject::BindEvent(const std::string& event, const cDelegatePtr& handler) {
+    m_events[cNameRegistry::Instance()->GetId(event)] = handler;
+}
+
+void cGameObject::FireEvent(const std::string& event) { FireEventById(cNameRegistry::Instance()->GetId(event)); }
+
+void cGameObject::FireEventById(int id) {
+    auto it = m_events.find(id);
+    if (it == m_events.end() || !it->second)
+        return;
+    // A handler may rebind its own event; this share keeps it alive until it returns.
+    cDelegatePtr handler = it->second;
+    handler->Invoke(reinterpret_cast<intptr_t>(this));
+}
+
+cDelegatePtr cGameObject::GetEventHandler(const std::string& event) const {
+    auto it = m_events.find(cNameRegistry::Instance()->GetId(event));
+    return it == m_events.end() ? cDelegatePtr() : it->second;
+}
+
+// Picking.
+
+cRay cGameObject::GetLocalPickRay() {
+    cRay world;
+    if (cSceneManager* manager = cSceneManager::Existing())
+        world = manager->GetPickRay();
+    const cMatrix& inverse = m_transform.GetInverseWorld();
+    cVector3 origin = inverse.TransformCoord(world.origin);
+    cVector3 end = inverse.TransformCoord(world.origin + world.direction);
+    return cRay(origin, end - origin);
+}
+
+bool cGameObject::HitTestPickRay() {
+    if (cCollisionShape* shape = m_transform.GetCollisionShape())
+        if (shape->IntersectsRay(GetLocalPickRay()))
+            return true;
+    for (cGameObject* child : m_children)
+        if (child->m_visible && child->m_enabled && child->HitTestPickRay())
+            return true;
+    return false;
+}
+
+// Walks.
+
+void cGameObject::ProcessInputTree(bool blocked) {
+    PreInput();
+    if (!blocked) {
+        blocked = OnInput();
+    } else {
+        cSceneManager* manager = cSceneManager::Existing();
+        if (manager && manager->GetModalTop() == this)
+            blocked = OnInput();
+    }
+    m_childListValid = true;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (cSceneManager::IsInputStopped())
+            return;
+        cGameObject* child = m_children[i];
+        if (child->m_visible && child->m_enabled)
+            child->ProcessInputTree(blocked);
+        if (!m_childListValid)
+            return;
+    }
+}
+
+void cGameObject::Update(float dt) {
+    if (m_visual)
+        m_visual->Update(dt);
+    if (m_motionPlayer && m_motionPlayer->IsPlaying())
+        m_motionPlayer->Advance(dt);
+    m_childListValid = true;
+    for (size_t i = 0; i < m_children.size();) {
+        cGameObject* child = m_children[i];
+        PrefetchSiblings(m_children, i);
+        if (child->m_pendingDelete) {
+            // Taken out here rather than by its destructor, so removing it
+            // does not end this walk.
+            m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+            child->m_parent = nullptr;
+            child->m_transform.SetParent(nullptr);
+            delete child;
+            continue;
+        }
+        if (child->m_visible) {
+            child->Update(dt);
+            if (!m_childListValid)
+                return;
+        }
+        ++i;
+    }
+}
+
+bool cGameObject::Render() {
+    if (HasFlag(kFlagSkipRender))
+        return true;
+    bool result = m_visual ? m_visual->Draw() : false;
+    if (m_debugMode == 2)
+        if (DebugBoundsDrawer drawer = g_debugBoundsDrawer.load())
+            result = drawer(m_transform.GetLocalBox(), m_transform.GetWorldMatrix(), this);
+    return result;
+}
+
+void cGameObject::RenderTree() {
+    if (!m_visible)
+        return;
+    if (m_visual)
+        m_visual->Draw();
+    for (cGameObject* child : m_children)
+        if (child->m_visible)
+            child->RenderTree();
+}
+
+void cGameObject::CollectRenderList(cRenderList& list, cGraphicsCamera* camera) {
+    CollectRenderList(list, camera, true);
+}
+
+void cGameObject::CollectRenderList(cRenderList& list, cGraphicsCamera* camera, bool withVisual) {
+    if (HasFlag(kFlagSkipRender))
+        return;
+    float alpha = m_transform.GetAlpha();
+    if (alpha <= kInvisibleAlpha && m_debugMode == 0)
+        return;
+    if ((withVisual && m_visual) || HasFlag(kFlagAlwaysCollect) || m_debugMode != 0) {
+        cRenderEntry& entry = list.emplace_back();
+        entry.object = this;
+        entry.camera = camera;
+        entry.order = HasFlag(kFlagOpaque) && alpha > kOpaqueAlpha ? cRenderEntry::kOpaque : 0;
+        entry.sort = m_sortKey;
+        entry.z = m_transform.GetWorldZ();
+    }
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        PrefetchSiblings(m_children, i);
+        cGameObject* child = m_children[i];
+        if (child->m_visible)
+            child->CollectRenderList(list, camera);
+    }
+}
+
+void cGameObject::LoadMaterials() {
+    if (m_visual)
+        m_visual->LoadMaterials();
+    for (cGameObject* child : m_children)
+        child->LoadMaterials();
+}
+
+void cGameObject::ReloadResources() {
+    if (m_visual)
+        m_visual->ReloadResources();
+}

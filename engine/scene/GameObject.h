@@ -1,0 +1,208 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Delegate.h"
+#include "GameAnimator.h"
+#include "GameMotion.h"
+#include "PropertyStore.h"
+#include "Ray.h"
+#include "RenderQueue.h"
+#include "Transform.h"
+
+class cVisual;
+class cGraphicsCamera;
+struct cSceneNode;
+
+// A node of the scene tree and the base of every scene object type: a name,
+// a parent and the children it owns, named text properties, event handlers
+// bound by name, a transform, an optional visual that draws it, and clip and
+// motion control over its subtree.
+//
+// Code that runs inside the scene walks (input pass, update, render) never
+// deletes an object: it marks it for deletion, and the parent's next Update
+// deletes it, or moves it through the scene manager's re-parent queue. The
+// walks stop iterating a child list that changed under them.
+class cGameObject {
+public:
+    enum eFlag : uint32_t {
+        kFlagAlwaysCollect = 1, // put into the render list even without a visual
+        kFlagSkipRender = 2,    // the object and its subtree are neither drawn nor collected
+        kFlagLightRec = 4,      // lit by the scene lights
+        kFlagOpaque = 0x10,
+    };
+    // At or below this effective alpha an object and its subtree are not collected.
+    static constexpr float kInvisibleAlpha = 0.0001f;
+    // Above this effective alpha an opaque object sorts as opaque.
+    static constexpr float kOpaqueAlpha = 0.9999f;
+
+    // Appended last to the parent's children when a parent is given.
+    cGameObject(const std::string& name, cGameObject* parent);
+    cGameObject(const cGameObject&) = delete;
+    cGameObject& operator=(const cGameObject&) = delete;
+
+    // The base handles sort, visible, opaque, light_rec and collision and
+    // hands other ids to the visual; false leaves the text to the store.
+    virtual bool SetProperty(int id, const std::string& text);
+    virtual bool GetProperty(int id, std::string& out);
+    // Called once the object and its subtree are built from a scene node.
+    virtual void OnCreated();
+    // Called for every visible and enabled object in the input pass.
+    virtual void PreInput();
+    // Fires "on_input"; true withholds input from the children this frame.
+    virtual bool OnInput();
+    virtual void OnEnableChanged();
+    virtual void SetModel(const std::string& name);
+    virtual void OnParentChanged();
+    // The object type's registry key.
+    virtual const char* GetTypeName() const;
+    // Fires "on_delete", leaves the parent, the modal stack and the queued
+    // re-parent requests, then deletes the children, last first.
+    virtual ~cGameObject();
+    // Draws this object alone (the render queue calls it per entry).
+    virtual bool Render();
+    virtual void CollectRenderList(cRenderList& list, cGraphicsCamera* camera);
+    // The visual, the motion, then the visible children; deletes the
+    // children marked for deletion.
+    virtual void Update(float dt);
+    // Draws the visible subtree at once, in child order, unsorted.
+    virtual void RenderTree();
+    virtual void LoadMaterials();
+    virtual void ReloadResources();
+
+    const std::string& GetName() const { return m_name; }
+
+    // Hierarchy.
+    cGameObject* GetParent() const { return m_parent; }
+    const std::vector<cGameObject*>& GetChildren() const { return m_children; }
+    // Moves the object under newParent (null detaches it). keepWorld keeps
+    // it where it is in the world by recomputing its local matrix. A parent
+    // inside the object's own subtree is refused.
+    void SetParent(cGameObject* newParent, bool keepWorld);
+    void MoveInParent(bool toFront);
+
+    // Finders (exact, byte-wise names).
+    cGameObject* FindChild(const std::string& name) const;
+    // Depth first in child order; each child before its own subtree.
+    cGameObject* FindDescendant(const std::string& name) const;
+    // "a/b/c": one direct child per step, the first of that name only.
+    cGameObject* FindByPath(const std::string& path) const;
+    // FindChild of every name in [first, last), null results included.
+    void FindChildren(std::vector<cGameObject*>& out, const char* const* first, const char* const* last) const;
+    // prefix + first, prefix + first + 1, ... until a name is missing.
+    void FindNumbered(std::vector<cGameObject*>& out, const std::string& prefix, int first) const;
+    cGameObject* FindChildByProperty(const std::string& property, const std::string& value) const;
+
+    // State flags.
+    bool IsVisible() const { return m_visible; }
+    void SetVisible(bool visible) { m_visible = visible; }
+    bool IsEffectivelyVisible() const { return m_effectiveVisible; }
+    bool IsEnabled() const { return m_enabled; }
+    // Stores the flag and calls OnEnableChanged; the effective flag follows
+    // at the next hierarchy refresh.
+    void SetEnabled(bool enabled);
+    bool IsEffectivelyEnabled() const { return m_effectiveEnabled; }
+    uint32_t GetFlags() const { return m_flags; }
+    bool HasFlag(uint32_t flag) const { return (m_flags & flag) != 0; }
+    void SetFlag(uint32_t flag, bool on) { m_flags = on ? (m_flags | flag) : (m_flags & ~flag); }
+    void SetOpaque(bool opaque);
+    // The collision model the text names; it also gives the local box.
+    void SetCollisionModel(const std::string& name);
+
+    // Refreshes world matrices, inherited colours and effective flags of the
+    // subtree; a recomputation at an object forces its whole subtree.
+    void UpdateHierarchy(bool forceWorld, bool forceColour);
+
+    int GetSortKey() const { return m_sortKey; }
+    void SetSortKey(int key) { m_sortKey = key; }
+    void SetSortKeyTree(int key);
+    int GetDebugMode() const { return m_debugMode; }
+    void SetDebugMode(int mode) { m_debugMode = mode; }
+    // Pushes the object on the scene's modal stack (or takes it off).
+    void SetModal(bool on);
+
+    // Deletion by the parent's next Update. Takes the scene lock, so either
+    // thread may call it.
+    void MarkForDeletion();
+    bool IsMarkedForDeletion() const { return m_pendingDelete; }
+
+    // Events: one handler per name; an empty handler unbinds.
+    void BindEvent(const std::string& event, const cDelegatePtr& handler);
+    void FireEvent(const std::string& event);
+    void FireEventById(int id);
+    cDelegatePtr GetEventHandler(const std::string& event) const;
+
+    // The scene's pick ray in this object's local space.
+    cRay GetLocalPickRay();
+    // The local pick ray hits the collision model, or a visible and enabled
+    // child's hit test answers true.
+    bool HitTestPickRay();
+
+    // Applies a scene node to this object (model, clip durations, matrix,
+    // colour, motion, properties), creates its children from the node's
+    // children, and calls OnCreated last, so a child's OnCreated runs before
+    // its parent's.
+    void BuildFromNode(const cSceneNode* node);
+
+    // The input walk of this object and its visible, enabled children.
+    // blocked: an ancestor's input hook answered true or a modal window
+    // that is not an ancestor is open.
+    void ProcessInputTree(bool blocked);
+
+    cPropertyStore& Properties() { return m_properties; }
+    cTransform& GetTransform() { return m_transform; }
+    const cTransform& GetTransform() const { return m_transform; }
+    cVisual* GetVisual() const { return m_visual; }
+    cGameAnimator& Animator() { return m_animator; }
+    const cGameAnimator& Animator() const { return m_animator; }
+    cGameMotion& Motion() { return m_motion; }
+    const cGameMotion& Motion() const { return m_motion; }
+
+    // Draws an object's bounds in debug mode 2; installed by the drawing
+    // aids. Without it debug mode 2 draws nothing extra.
+    using DebugBoundsDrawer = bool (*)(const cBoundBox& localBox, const cMatrix& world, const cGameObject* object);
+    static void SetDebugBoundsDrawer(DebugBoundsDrawer drawer);
+
+protected:
+    // Points the object at a visual the subclass owns and attaches it.
+    void SetVisual(cVisual* visual);
+    // The base collection; withVisual is the subclass's answer to whether
+    // its visual has anything to draw.
+    void CollectRenderList(cRenderList& list, cGraphicsCamera* camera, bool withVisual);
+
+private:
+    friend class cGameMotion;
+    static void PrefetchSiblings(const std::vector<cGameObject*>& children, size_t i);
+    void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
+    void RemoveChild(cGameObject* child);
+    bool IsInSubtree(const cGameObject* object) const;
+
+    // The walks touch these for every object: they fill the object's first
+    // cache line, and the transform's hot part (dirty flags, inherited
+    // colour, depth) fills the second. Names, events and properties come
+    // after.
+    std::vector<cGameObject*> m_children;
+    cVisual* m_visual = nullptr;
+    cMotionPlayerBase* m_motionPlayer = nullptr; // owned; driven through m_motion
+    uint32_t m_flags = 0;
+    int m_sortKey = 0;
+    int m_debugMode = 0;
+    // Written by either thread under the scene lock, so not a bit field
+    // shared with the flags below.
+    bool m_pendingDelete = false;
+    bool m_visible : 1 = true;
+    bool m_enabled : 1 = true;
+    bool m_childListValid : 1 = true;
+    bool m_effectiveVisible : 1 = true;
+    bool m_effectiveEnabled : 1 = true;
+    cTransform m_transform;
+
+    cGameObject* m_parent = nullptr;
+    cGameMotion m_motion;
+    std::string m_name;
+    std::map<int, cDelegatePtr> m_events;
+    cPropertyStore m_properties;
+    cGameAnimator m_animator;
+};

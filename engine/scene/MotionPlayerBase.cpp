@@ -1,0 +1,16 @@
+#include "MotionPlayerBase.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<cMotionPlayerBase::Factory> g_factory{nullptr};
+}
+
+cMotionPlayerBase::~cMotionPlayerBase() = default;
+
+void cMotionPlayerBase::SetFactory(Factory factory) { g_factory.store(factory); }
+
+cMotionPlayerBase* cMotionPlayerBase::Create(cTransform& transform, const std::string& name) {
+    Factory factory = g_factory.load();
+    return factory ? factory(transform, name) : nullptr;
+}

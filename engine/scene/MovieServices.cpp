@@ -1,0 +1,29 @@
+#include "MovieServices.h"
+
+#include "DataResource.h"
+#include "ResourceManager.h"
+
+namespace {
+
+// Movie streams are read while they play and are already compressed.
+class cStoredBytesResource : public cDataResource {
+public:
+    using cDataResource::cDataResource;
+    bool CanCompress() const override { return false; }
+};
+
+} // namespace
+
+void RegisterSubtitleResource() {
+    cResourceManager* manager = cResourceManager::Instance();
+    manager->RegisterType("subtilte", &cDataResource::Create);
+    manager->RegisterExtension("srt", "subtilte");
+}
+
+void RegisterMovieResource() {
+    cResourceManager* manager = cResourceManager::Instance();
+    manager->RegisterType("ogv", [](const std::string& name, const cResourceSource& source) -> cResource* {
+        return new cStoredBytesResource(name, source);
+    });
+    manager->RegisterExtension("ogv", "ogv");
+}

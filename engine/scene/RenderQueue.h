@@ -1,0 +1,81 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class cGameObject;
+class cGraphicsCamera;
+
+// One collected object. The sort key and depth are taken when the object
+// is collected, so sorting reads only the entries.
+struct cRenderEntry {
+    static constexpr uint32_t kOpaque = 0x80000000u;
+
+    cGameObject* object = nullptr;
+    // The camera the object was collected under; null keeps the camera that
+    // is current on the device.
+    cGraphicsCamera* camera = nullptr;
+    // Bit 31: opaque (opaque flag and effective alpha above 0.9999).
+    uint32_t order = 0;
+    int sort = 0;  // the object's sort key
+    float z = 0.0f; // z of the object's world translation
+};
+
+using cRenderList = std::vector<cRenderEntry>;
+
+// True when a is drawn before b: smaller sort key first; within a key
+// opaque before transparent; then opaque front to back (smaller z first),
+// transparent back to front.
+bool RenderOrderLess(const cRenderEntry& a, const cRenderEntry& b);
+
+// What the queue needs of the device and of the scene lights. The graphics
+// device's adapter is the default; tests and tools may put their own.
+class cRenderDevice {
+public:
+    virtual ~cRenderDevice();
+    virtual bool GetLighting() = 0;
+    virtual void SetLighting(bool on) = 0;
+    // How many device lights are in use.
+    virtual int GetLightsInUse() = 0;
+    virtual cGraphicsCamera* GetCurrentCamera() = 0;
+    // Makes the camera current on the device.
+    virtual void ApplyCamera(cGraphicsCamera* camera) = 0;
+    // Marks every scene light unused before collecting.
+    virtual void ResetLightUse() = 0;
+    // Applies the lights used by the collected objects, disables the others.
+    virtual void ApplyLights() = 0;
+};
+
+// The per-frame collect, sort and draw of the scene. Objects never draw in
+// tree order: every visible object is collected into a flat list, the list
+// is sorted (stably, so frames are deterministic), and each object's Render
+// runs in that order. Camera and render-target objects run nested passes
+// over their subtrees with entry lists of their own.
+class cRenderQueue {
+public:
+    static constexpr size_t kReservedEntries = 50000;
+    static constexpr size_t kReservedTargetEntries = 30000;
+
+    cRenderQueue();
+    cRenderQueue(const cRenderQueue&) = delete;
+    cRenderQueue& operator=(const cRenderQueue&) = delete;
+
+    // The frame's pass over the root; restores the device's lighting after it.
+    void Render(cGameObject* root);
+    // Collects the object's subtree into entries (appending), applies the
+    // scene lights, sorts entries and draws them.
+    void DrawPass(cGameObject* object, cRenderList& entries, cGraphicsCamera* camera);
+
+    // Null restores the default device.
+    void SetDevice(cRenderDevice* device);
+    cRenderDevice* GetDevice() const { return m_device; }
+    const cRenderList& GetEntries() const { return m_entries; }
+    bool GetLightingAtFrameStart() const { return m_lightingAtStart; }
+
+    static cRenderDevice* DefaultDevice();
+
+private:
+    cRenderList m_entries;
+    cRenderDevice* m_device;
+    bool m_lightingAtStart = true;
+};

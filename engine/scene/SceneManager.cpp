@@ -1,0 +1,325 @@
+#include "SceneManager.h"
+
+#include <algorithm>
+
+#include "Log.h"
+#include "MovieServices.h"
+#include "NameRegistry.h"
+#include "Visual.h"
+
+namespace {
+
+cGameObject* CreatePlainObject(const std::string& name, cGameObject* parent) { return new cGameObject(name, parent); }
+
+// The object types in registry order; their indices are part of the
+// interface. A type whose class is not built yet keeps its place with no
+// factory, so creating it fails (and is logged) like an unknown type.
+struct sBuiltInType {
+    const char* key;
+    cSceneManager::ObjectFactory factory;
+};
+const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
+    {"object", &CreatePlainObject},
+    {"geometry", nullptr},
+    {"camera", nullptr},
+    {"camera_ex", nullptr},
+    {"camera_screen", nullptr},
+    {"button", nullptr},
+    {"api_button", nullptr},
+    {"anim_button", nullptr},
+    {"text", nullptr},
+    {"flash", nullptr},
+    {"slider", nullptr},
+    {"checkbox", nullptr},
+    {"render_target", nullptr},
+    {"psystem", nullptr},
+    {"textedit", nullptr},
+    {"editbox", nullptr},
+    {"button_text", nullptr},
+    {"menu_item", nullptr},
+    {"emitter", nullptr},
+    {"clip_rect", nullptr},
+    {"sound_control", nullptr},
+    {"clear_z", nullptr},
+    {"texture_animation", nullptr},
+    {"system_text", nullptr},
+    {"radio", nullptr},
+    {"scene_light", nullptr},
+    {"water2d", nullptr},
+    {"focus_group", nullptr},
+    {"subscene", nullptr},
+    {"subscene_changer", nullptr},
+    {"target_object", nullptr},
+    {"dynamic_target_object", nullptr},
+};
+
+} // namespace
+
+cSceneManager* cSceneManager::Existing() { return s_alive.load() ? InstanceIfCreated() : nullptr; }
+
+cSceneManager::cSceneManager() : m_root("root", nullptr) {
+    cNameRegistry* names = cNameRegistry::Instance();
+    for (int id = 0; id < cNameRegistry::kFixedCount; ++id)
+        names->SetId(cNameRegistry::FixedName(id), id);
+
+    RegisterBuiltInTypes();
+    RegisterSubtitleResource();
+
+    m_camera = CreateObject("camera", "camera", &m_root);
+    if (!m_camera) {
+        // Until the camera type exists, a plain object of that name keeps
+        // the place forms are put under.
+        m_camera = new cGameObject("camera", &m_root);
+    }
+    m_root.UpdateHierarchy(true, true);
+    s_alive.store(true);
+}
+
+cSceneManager::~cSceneManager() {
+    s_alive.store(false);
+    {
+        cScopedLock lock(m_lock);
+        // Objects still waiting for their parent belong to the manager. Each
+        // is deleted once: references to it, or to anything under it, in the
+        // other requests are cleared before it goes.
+        std::vector<sReparent> requests;
+        requests.swap(m_reparents);
+        for (size_t i = requests.size(); i-- > 0;) {
+            cGameObject* object = requests[i].object;
+            if (!object)
+                continue;
+            requests[i].object = nullptr;
+            ClearSubtreeReferences(requests, object);
+            delete object;
+        }
+    }
+    m_modal.clear();
+    // The scene goes while the manager's members still exist, so handlers
+    // that run from destructors find it whole.
+    while (!m_root.GetChildren().empty())
+        delete m_root.GetChildren().back();
+    m_camera = nullptr;
+}
+
+void cSceneManager::ClearSubtreeReferences(std::vector<sReparent>& requests, cGameObject* object) {
+    auto inside = [object](const cGameObject* o) {
+        for (; o; o = o->GetParent())
+            if (o == object)
+                return true;
+        return false;
+    };
+    for (sReparent& r : requests) {
+        if (inside(r.object))
+            r.object = nullptr;
+        if (inside(r.newParent))
+            r.newParent = nullptr;
+    }
+}
+
+// Types.
+
+void cSceneManager::RegisterBuiltInTypes() {
+    for (const sBuiltInType& type : kBuiltInTypes)
+        RegisterObjectType(type.key, type.factory);
+}
+
+void cSceneManager::RegisterObjectType(const std::string& key, ObjectFactory factory) {
+    m_factories.push_back(factory);
+    m_typeKeys.push_back(key);
+    m_typeIndex[key] = static_cast<int>(m_factories.size()) - 1;
+}
+
+int cSceneManager::GetTypeIndex(const std::string& key) const {
+    auto it = m_typeIndex.find(key);
+    return it == m_typeIndex.end() ? -1 : it->second;
+}
+
+const std::string& cSceneManager::GetTypeKey(int index) const {
+    static const std::string none;
+    return index >= 0 && index < GetTypeCount() ? m_typeKeys[static_cast<size_t>(index)] : none;
+}
+
+cGameObject* cSceneManager::CreateObject(int typeIndex, const std::string& name, cGameObject* parent) {
+    if (typeIndex < 0 || typeIndex >= GetTypeCount())
+        return nullptr;
+    ObjectFactory factory = m_factories[static_cast<size_t>(typeIndex)];
+    return factory ? factory(name, parent) : nullptr;
+}
+
+void RegisterObjectType(const std::string& key, cSceneManager::ObjectFactory factory) {
+    cSceneManager::Instance()->RegisterObjectType(key, factory);
+}
+
+// The frame.
+
+void cSceneManager::ProcessInput() {
+    cScopedLock lock(m_lock);
+    ClearInputStop();
+    m_root.ProcessInputTree(GetModalTop() != nullptr);
+}
+
+void cSceneManager::Update(float dt) {
+    cScopedLock lock(m_lock);
+    if (!m_reparents.empty()) {
+        // The whole queue is taken out first: requests made by the done
+        // handlers below wait for the next frame.
+        m_applying.swap(m_reparents);
+        for (size_t i = 0; i < m_applying.size(); ++i) {
+            sReparent request = m_applying[i];
+            if (request.dropped)
+                continue;
+            if (request.object)
+                request.object->SetParent(request.newParent, false);
+            if (request.done)
+                request.done->Invoke(reinterpret_cast<intptr_t>(request.object));
+        }
+        m_applying.clear();
+    }
+    m_root.Update(dt);
+    m_root.UpdateHierarchy(false, false);
+}
+
+void cSceneManager::Render() { m_queue.Render(&m_root); }
+
+void cSceneManager::RenderSubtree(cGameObject* object, cRenderList& entries, cGraphicsCamera* camera) {
+    m_queue.DrawPass(object, entries, camera);
+}
+
+void cSceneManager::UpdateObject(cGameObject* object) {
+    if (object)
+        object->UpdateHierarchy(true, true);
+}
+
+void cSceneManager::ResetLightUse() {}
+
+void cSceneManager::ApplyLights() {}
+
+// Modal stack.
+
+void cSceneManager::SetModal(cGameObject* object, bool on) {
+    if (!s_alive.load())
+        return;
+    auto it = std::find(m_modal.begin(), m_modal.end(), object);
+    if (it != m_modal.end())
+        m_modal.erase(it);
+    if (on)
+        m_modal.push_back(object);
+}
+
+// Re-parent queue.
+
+void cSceneManager::QueueReparent(cGameObject* object, cGameObject* newParent, const cDelegatePtr& done) {
+    if (!s_alive.load())
+        return;
+    cScopedLock lock(m_lock);
+    sReparent request;
+    request.object = object;
+    request.newParent = newParent;
+    request.done = done;
+    m_reparents.push_back(request);
+}
+
+void cSceneManager::RemovePendingReparents(cGameObject* object) {
+    if (!object)
+        return;
+    cScopedLock lock(m_lock);
+    m_reparents.erase(std::remove_if(m_reparents.begin(), m_reparents.end(),
+                                     [object](const sReparent& r) {
+                                         return r.object == object || r.newParent == object;
+                                     }),
+                      m_reparents.end());
+    for (sReparent& r : m_applying)
+        if (r.object == object || r.newParent == object)
+            r.dropped = true;
+}
+
+size_t cSceneManager::GetPendingReparentCount() {
+    cScopedLock lock(m_lock);
+    return m_reparents.size();
+}
+
+// Building from scene nodes.
+
+cGameObject* CreateNamedObjectFromNode(const cSceneNode* node, const std::string& name, cGameObject* parent) {
+    if (!node || !node->data)
+        return nullptr;
+    cSceneManager* manager = cSceneManager::Instance();
+    cGameObject* object = manager->CreateObject(node->data->GetString(node->type), name, parent);
+    if (object)
+        object->BuildFromNode(node);
+    return object;
+}
+
+cGameObject* CreateObjectFromNode(const cSceneNode* node, cGameObject* parent) {
+    if (!node || !node->data)
+        return new cGameObject("empty", parent);
+    return CreateNamedObjectFromNode(node, node->data->GetString(node->name), parent);
+}
+
+void cGameObject::BuildFromNode(const cSceneNode* node) {
+    if (!node || !node->data)
+        return;
+    const cSceneData& data = *node->data;
+    if (node->model != cSceneNode::kNone)
+        SetModel(data.GetString(node->model));
+    if (m_visual) {
+        uint32_t end = std::min<uint32_t>(node->endClip, static_cast<uint32_t>(data.clips.size()));
+        for (uint32_t i = node->firstClip; i < end; ++i)
+            m_visual->SetClipDuration(data.GetString(data.clips[i].name), data.clips[i].seconds);
+    }
+
+    m_transform.SetLocalMatrix(data.GetMatrix(node->matrix));
+    const cSceneColour& colour = data.GetColour(node->colour);
+    m_transform.SetColour(colour.r, colour.g, colour.b, colour.a);
+    bool changed = true;
+    m_transform.UpdateWorld(changed);
+    m_transform.UpdateColour(changed);
+
+    if (node->motion != cSceneNode::kNone)
+        m_motion.SetMotion(data.GetString(node->motion));
+    if (cMotionPlayerBase* player = m_motion.GetPlayer()) {
+        uint32_t end = std::min<uint32_t>(node->endMotionKey, static_cast<uint32_t>(data.motionKeys.size()));
+        for (uint32_t i = node->firstMotionKey; i < end; ++i) {
+            const cSceneMotionKey& key = data.motionKeys[i];
+            player->AddMotion(data.GetString(key.name), key.first, key.last, key.length, key.loop != 0);
+        }
+    }
+
+    cNameRegistry* names = cNameRegistry::Instance();
+    {
+        uint32_t end = std::min<uint32_t>(node->endProperty, static_cast<uint32_t>(data.properties.size()));
+        for (uint32_t i = node->firstProperty; i < end; ++i)
+            m_properties.SetById(names->GetId(data.GetString(data.properties[i].name)),
+                                 data.GetString(data.properties[i].value));
+    }
+
+    // Children come after their parent in the node table; a child range
+    // that points back (or at the node itself) would never end.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(node);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(data.nodes.data());
+    const size_t self = at >= base && at < base + data.nodes.size() * sizeof(cSceneNode)
+                            ? (at - base) / sizeof(cSceneNode)
+                            : data.nodes.size();
+    uint32_t end = std::min<uint32_t>(node->endChild, static_cast<uint32_t>(data.nodes.size()));
+    cSceneManager* manager = cSceneManager::Instance();
+    for (uint32_t i = node->firstChild; i < end; ++i) {
+        if (self < data.nodes.size() && i <= self)
+            continue;
+        const cSceneNode& childNode = data.nodes[i];
+        if (childNode.shader == cSceneNode::kShaderMustBe)
+            continue;
+        std::string name = data.GetString(childNode.name);
+        std::string type = data.GetString(childNode.type);
+        cGameObject* child = manager->CreateObject(type, name, this);
+        if (!child) {
+            cLog::Instance()->Report(cLog::kError, "source\\cGameObject", 320, "Parent: %s\n", m_name.c_str());
+            cLog::Instance()->Report(cLog::kError, "source\\cGameObject", 321, "Create object failed: %s, %s \n",
+                                     name.c_str(), type.c_str());
+            continue;
+        }
+        child->SetEnabled(childNode.enabled != 0);
+        child->SetVisible(childNode.visible != 0);
+        child->BuildFromNode(&childNode);
+    }
+    OnCreated();
+}

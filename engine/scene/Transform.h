@@ -1,0 +1,101 @@
+#pragma once
+#include "BoundBox.h"
+#include "CollisionShape.h"
+#include "Matrix.h"
+#include "SharedPtr.h"
+
+// out[i] = the smaller of a[i] and b[i], for the four colour components.
+void ColorMin(const float a[4], const float b[4], float out[4]);
+
+// Placement and tint of one scene object. World matrix, world box, inverse
+// and inherited colour are derived values, recomputed lazily: whoever writes
+// the local matrix or the own colour sets the matching dirty flag (the
+// setters here do), and the once-per-frame hierarchy refresh brings the
+// subtree up to date, parent before children. Row vectors: world = local x
+// parent world, translation in the fourth row.
+class cTransform {
+public:
+    cTransform() = default;
+    ~cTransform();
+    cTransform(const cTransform&) = delete;
+    cTransform& operator=(const cTransform&) = delete;
+
+    // Recomputes the world matrix when changed is set or the world is dirty;
+    // then sets changed, so the caller's children recompute too.
+    void UpdateWorld(bool& changed);
+    // Same for the inherited colour: the component-wise minimum of the own
+    // colour and the parent's inherited colour.
+    void UpdateColour(bool& changed);
+    // The inverse of the world matrix; computed from the current local and
+    // parent matrices while the world is dirty, cached otherwise.
+    const cMatrix& GetInverseWorld();
+    // Places the object at m in world space whatever its parent: the local
+    // matrix becomes m x the inverse of the parent's world.
+    void SetWorldMatrix(const cMatrix& m);
+    // World box = local box transformed by the world matrix.
+    void UpdateWorldBounds();
+
+    cTransform* GetParent() const { return m_parent; }
+    void SetParent(cTransform* parent) { m_parent = parent; }
+
+    const cMatrix& GetLocalMatrix() const { return m_local; }
+    void SetLocalMatrix(const cMatrix& m) {
+        m_local = m;
+        m_worldDirty = true;
+    }
+    // For writers that change the local matrix in place; they call
+    // SetWorldDirty afterwards.
+    cMatrix& LocalMatrix() { return m_local; }
+    void SetWorldDirty() { m_worldDirty = true; }
+    bool IsWorldDirty() const { return m_worldDirty; }
+    const cMatrix& GetWorldMatrix() const { return m_world; }
+    // The z of the world translation (the render order's depth).
+    float GetWorldZ() const { return m_worldZ; }
+
+    const float* GetColour() const { return m_colour; }
+    void SetColour(float r, float g, float b, float a);
+    void SetColour(const float rgba[4]) { SetColour(rgba[0], rgba[1], rgba[2], rgba[3]); }
+    float* Colour() { return m_colour; }
+    void SetColourDirty() { m_colourDirty = true; }
+    bool IsColourDirty() const { return m_colourDirty; }
+    // The colour the object is drawn with.
+    const float* GetInheritedColour() const { return m_inheritedColour; }
+    float GetAlpha() const { return m_inheritedColour[3]; }
+
+    const cBoundBox& GetLocalBox() const { return m_localBox; }
+    void SetLocalBox(const cBoundBox& box) {
+        m_localBox = box;
+        m_worldBoxDirty = true;
+    }
+    void SetWorldBoxDirty() { m_worldBoxDirty = true; }
+    // The world box, recomputed first when stale.
+    const cBoundBox& GetWorldBox() {
+        if (m_worldBoxDirty)
+            UpdateWorldBounds();
+        return m_worldBox;
+    }
+    bool IsWorldBoxDirty() const { return m_worldBoxDirty; }
+
+    cCollisionShape* GetCollisionShape() const { return m_collision.Get(); }
+    void SetCollisionShape(cCollisionShape* shape) { m_collision.Reset(shape); }
+
+private:
+    // The per-frame walks read the dirty flags, the inherited colour and
+    // the world depth of every object; they come first so that they share
+    // one cache line (the object puts its transform right after its own
+    // hot fields). The rest is read only on change or on demand.
+    bool m_worldDirty = true;
+    bool m_colourDirty = true;
+    bool m_worldBoxDirty = true;
+    bool m_inverseValid = false;
+    float m_inheritedColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_worldZ = 0.0f; // m_world.m43, kept beside the colour for sorting
+    cTransform* m_parent = nullptr;
+    cMatrix m_world;
+    float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    cMatrix m_local;
+    cMatrix m_inverse;
+    cBoundBox m_localBox;
+    cBoundBox m_worldBox;
+    cOwnedPtr<cCollisionShape> m_collision;
+};

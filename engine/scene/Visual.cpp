@@ -1,0 +1,40 @@
+#include "Visual.h"
+
+bool cVisual::SetProperty(int, const std::string&) { return false; }
+bool cVisual::GetProperty(int, std::string&) { return false; }
+void cVisual::SetPlayForward(bool) {}
+void cVisual::Attach(cGameObject* owner) { m_owner = owner; }
+bool cVisual::NeedsMaterials() { return false; }
+bool cVisual::IsPlayingForward() { return true; }
+cModelInstance* cVisual::GetModel() { return nullptr; }
+const cModelInstance* cVisual::GetModel() const { return nullptr; }
+cParticleSystem* cVisual::GetParticleSystem() { return nullptr; }
+cTextMesh* cVisual::GetTextBlock() { return nullptr; }
+const cMatrix& cVisual::GetTransform() { return IdentityTransform(); }
+const cBoundBox& cVisual::GetBoundingBox() { return EmptyBox(); }
+cEmitter* cVisual::GetEmitter() { return nullptr; }
+
+void cVisual::ReloadResources() {
+    // Only model kinds carry materials whose textures can be looked up again.
+    if (!GetModel())
+        return;
+}
+
+cVisual::~cVisual() = default;
+
+void cVisual::LoadMaterials() {}
+
+const cMatrix& cVisual::IdentityTransform() {
+    static const cMatrix identity;
+    return identity;
+}
+
+const cBoundBox& cVisual::EmptyBox() {
+    static const cBoundBox empty;
+    return empty;
+}
+
+const std::string& cVisual::EmptyClipName() {
+    static const std::string empty;
+    return empty;
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameObject.h"
+#include "RenderQueue.h"
+#include "SceneTestSupport.h"
+
+using namespace scene_test;
+
+namespace {
+
+cRenderEntry Entry(int sort, bool opaque, float z) {
+    cRenderEntry e;
+    e.sort = sort;
+    e.order = opaque ? cRenderEntry::kOpaque : 0;
+    e.z = z;
+    return e;
+}
+
+// Records what the queue asks of the device; lighting and camera state as
+// a device keeps them.
+class cRecordingDevice : public cRenderDevice {
+public:
+    bool GetLighting() override { return lighting; }
+    void SetLighting(bool on) override {
+        lighting = on;
+        calls.push_back(on ? "lighting on" : "lighting off");
+    }
+    int GetLightsInUse() override { return lights; }
+    cGraphicsCamera* GetCurrentCamera() override { return camera; }
+    void ApplyCamera(cGraphicsCamera* c) override {
+        camera = c;
+        calls.push_back("camera");
+    }
+    void ResetLightUse() override { calls.push_back("reset lights"); }
+    void ApplyLights() override { calls.push_back("apply lights"); }
+
+    bool lighting = false;
+    int lights = 0;
+    cGraphicsCamera* camera = nullptr;
+    std::vector<std::string> calls;
+};
+
+// An object that notes the device's lighting when it draws.
+class cLitObject : public cVisualObject {
+public:
+    cLitObject(const std::string& name, cGameObject* parent, DrawLog* log, cRecordingDevice* device)
+        : cVisualObject(name, parent, log), m_device(device) {}
+    bool Render() override {
+        litWhenDrawn = m_device->lighting;
+        return cVisualObject::Render();
+    }
+    bool litWhenDrawn = false;
+
+private:
+    cRecordingDevice* m_device;
+};
+
+class RenderQueueTest : public testing::Test {
+protected:
+    void SetUp() override { queue.SetDevice(&device); }
+
+    cVisualObject* Add(const std::string& name, cGameObject* parent, int sort, bool opaque, float z) {
+        auto* o = new cVisualObject(name, parent, &log);
+        o->SetSortKey(sort);
+        o->SetOpaque(opaque);
+        Place(*o, 0, 0, z);
+        return o;
+    }
+    void Frame() {
+        root.UpdateHierarchy(false, false);
+        log.clear();
+        queue.Render(&root);
+    }
+
+    DrawLog log;
+    cRecordingDevice device;
+    cRenderQueue queue;
+    cGameObject root{"root", nullptr};
+};
+
+} // namespace
+
+TEST(RenderOrder, SortKeyThenOpaqueFirstThenDepth) {
+    struct Case {
+        const char* what;
+        cRenderEntry a, b;
+        bool aFirst, bFirst;
+    } cases[] = {
+        {"smaller key first, even transparent before opaque", Entry(1, false, 0), Entry(2, true, 0), true, false},
+        {"larger key later whatever the depth", Entry(3, true, -100), Entry(2, true, 100), false, true},
+        {"opaque before transparent within a key", Entry(0, true, 100), Entry(0, false, -100), true, false},
+        {"opaque: nearer first", Entry(0, true, 1), Entry(0, true, 2), true, false},
+        {"transparent: farther first", Entry(0, false, 1), Entry(0, false, 2), false, true},
+        {"negative keys sort below zero", Entry(-5, false, 0), Entry(0, false, 0), true, false},
+        {"equal in every key: neither first", Entry(4, true, 7), Entry(4, true, 7), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RenderOrderLess(c.a, c.b), c.aFirst) << c.what;
+        EXPECT_EQ(RenderOrderLess(c.b, c.a), c.bFirst) << c.what;
+    }
+}
+
+TEST_F(RenderQueueTest, DrawsInSortOrderAndKeepsTreeOrderForEqualKeys) {
+    Add("t_far", &root, 0, false, 50);
+    Add("o_far", &root, 0, true, 50);
+    Add("late", &root, 1, true, -50);
+    Add("t_near", &root, 0, false, 10);
+    Add("o_near", &root, 0, true, 10);
+    Add("first", &root, -1, false, 0);
+    // Equal in all keys: collection (tree) order, every frame.
+    for (const char* name : {"e1", "e2", "e3", "e4", "e5"})
+        Add(name, &root, 2, false, 0);
+    Frame();
+    DrawLog expected = {"first", "o_near", "o_far", "t_far", "t_near", "late", "e1", "e2", "e3", "e4", "e5"};
+    EXPECT_EQ(log, expected);
+    Frame();
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(RenderQueueTest, CollectionFollowsFlagsAlphaAndVisibility) {
+    cVisualObject* faint = Add("faint", &root, 0, false, 0);
+    Add("under_faint", faint, 0, false, 0);
+    faint->GetTransform().SetColour(1, 1, 1, 0.0001f);
+    cVisualObject* barely = Add("barely", &root, 0, false, 0);
+    barely->GetTransform().SetColour(1, 1, 1, 0.00011f);
+    cVisualObject* debug = Add("debug", &root, 0, false, 0);
+    debug->GetTransform().SetColour(1, 1, 1, 0.0f);
+    debug->SetDebugMode(1);
+    Add("under_debug", debug, 0, false, 0); // inherits alpha 0: culled
+    cVisualObject* skipped = Add("skipped", &root, 0, false, 0);
+    Add("under_skipped", skipped, 0, false, 0);
+    skipped->SetFlag(cGameObject::kFlagSkipRender, true);
+    cVisualObject* hidden = Add("hidden", &root, 0, false, 0);
+    Add("under_hidden", hidden, 0, false, 0);
+    hidden->SetVisible(false);
+    cGameObject* plain = new cGameObject("plain", &root);
+    Add("under_plain", plain, 0, false, 0);
+    cGameObject* always = new cGameObject("always", &root);
+    always->SetFlag(cGameObject::kFlagAlwaysCollect, true);
+    Frame();
+
+    std::vector<std::string> collected;
+    for (const cRenderEntry& e : queue.GetEntries())
+        collected.push_back(e.object->GetName());
+    EXPECT_EQ(collected, (std::vector<std::string>{"barely", "debug", "under_plain", "always"}));
+    // An object without a visual is collected but draws nothing.
+    EXPECT_EQ(log, (DrawLog{"barely", "debug", "under_plain"}));
+}
+
+TEST_F(RenderQueueTest, OpaqueBitNeedsTheFlagAndAlphaAboveTheThreshold) {
+    struct Case {
+        bool opaque;
+        float alpha;
+        bool opaqueBit;
+    } cases[] = {
+        {true, 1.0f, true}, {true, 0.9999f, false}, {true, 0.99991f, true}, {false, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        cGameObject scene("scene", nullptr);
+        cVisualObject* o = new cVisualObject("o", &scene);
+        o->SetOpaque(c.opaque);
+        scene.GetTransform().SetColour(1, 1, 1, c.alpha); // inherited, not own
+        scene.UpdateHierarchy(false, false);
+        cRenderList list;
+        scene.CollectRenderList(list, nullptr);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ((list[0].order & cRenderEntry::kOpaque) != 0, c.opaqueBit) << c.alpha;
+    }
+}
+
+TEST_F(RenderQueueTest, LightingFollowsLightRecOnlyWhenLitAtFrameStart) {
+    struct Case {
+        const char* what;
+        bool lightingAtStart;
+        int lights;
+        bool litExpected;
+    } cases[] = {
+        {"off at frame start: drawn unlit", false, 2, false},
+        {"on but no light in use: drawn unlit", true, 0, false},
+        {"on with lights: drawn lit", true, 1, true},
+    };
+    for (const Case& c : cases) {
+        cGameObject scene("scene", nullptr);
+        auto* lit = new cLitObject("lit", &scene, &log, &device);
+        lit->SetFlag(cGameObject::kFlagLightRec, true);
+        auto* unlit = new cLitObject("unlit", &scene, &log, &device);
+        scene.UpdateHierarchy(false, false);
+        device.lighting = c.lightingAtStart;
+        device.lights = c.lights;
+        queue.Render(&scene);
+        EXPECT_EQ(lit->litWhenDrawn, c.litExpected) << c.what;
+        EXPECT_FALSE(unlit->litWhenDrawn) << c.what;
+        EXPECT_EQ(device.lighting, c.lightingAtStart) << c.what << ": restored after the frame";
+    }
+}
+
+TEST_F(RenderQueueTest, CamerasAreAppliedOnlyWhenTheyChange) {
+    // Stand-ins: the queue compares and hands on camera pointers only.
+    auto* camA = reinterpret_cast<cGraphicsCamera*>(0x1000);
+    auto* camB = reinterpret_cast<cGraphicsCamera*>(0x2000);
+    cRenderList entries;
+    for (int i = 0; i < 6; ++i) {
+        cRenderEntry e;
+        e.object = Add("o" + std::to_string(i), &root, i, false, 0);
+        e.camera = i < 3 ? camA : (i < 5 ? camB : nullptr);
+        entries.push_back(e);
+    }
+    device.calls.clear();
+    cGameObject empty("empty", nullptr);
+    queue.DrawPass(&empty, entries, nullptr);
+    int applied = 0;
+    for (const std::string& call : device.calls)
+        applied += call == "camera";
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(device.camera, camB); // a null camera keeps the current one
+    EXPECT_EQ(device.calls.front(), "apply lights");
+}
+
+TEST_F(RenderQueueTest, ANestedPassLeavesTheOuterListAlone) {
+    // An object that runs a pass of its own subtree while it is drawn.
+    class cTargetObject : public cVisualObject {
+    public:
+        cTargetObject(cGameObject* parent, DrawLog* log, cRenderQueue* queue)
+            : cVisualObject("target", parent, log), m_queue(queue) {}
+        bool Render() override {
+            cVisualObject::Render();
+            m_entries.clear();
+            m_queue->DrawPass(&inner, m_entries, nullptr);
+            return true;
+        }
+        cGameObject inner{"inner", nullptr};
+        cRenderList m_entries;
+
+    private:
+        cRenderQueue* m_queue;
+    };
+    Add("before", &root, 0, false, 0);
+    auto* target = new cTargetObject(&root, &log, &queue);
+    target->SetSortKey(1);
+    Add("after", &root, 2, false, 0);
+    Add("in_b", &target->inner, 1, false, 0);
+    Add("in_a", &target->inner, 0, false, 0);
+    target->inner.UpdateHierarchy(false, false);
+    Frame();
+    EXPECT_EQ(log, (DrawLog{"before", "target", "in_a", "in_b", "after"}));
+    EXPECT_EQ(queue.GetEntries().size(), 3u);
+    EXPECT_EQ(target->m_entries.size(), 2u);
+}
+
+TEST_F(RenderQueueTest, TheFrameListIsEmptiedAndKeepsItsCapacity) {
+    Add("a", &root, 0, false, 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(queue.GetEntries().size(), 1u);
+    EXPECT_GE(queue.GetEntries().capacity(), cRenderQueue::kReservedEntries);
+    EXPECT_EQ(device.calls.front(), "reset lights");
+}

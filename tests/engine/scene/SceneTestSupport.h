@@ -1,0 +1,173 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CollisionShape.h"
+#include "GameObject.h"
+#include "Log.h"
+#include "MotionPlayerBase.h"
+#include "RenderQueue.h"
+#include "Visual.h"
+
+namespace scene_test {
+
+// Names of the objects in the order their visuals drew.
+using DrawLog = std::vector<std::string>;
+
+// A visual that draws by writing its owner's name into a log, and keeps
+// one clip with settable state so subtree clip control can be checked.
+class cLogVisual : public cVisual {
+public:
+    explicit cLogVisual(DrawLog* log = nullptr) : m_log(log) {}
+
+    bool Draw() override {
+        if (m_log)
+            m_log->push_back(GetOwner() ? GetOwner()->GetName() : "?");
+        return true;
+    }
+    void Update(float dt) override { updated += dt; ++updates; }
+    void SetModel(const std::string& name) override { model = name; }
+
+    float GetClipDuration() override { return duration; }
+    float GetClipTime() override { return time; }
+    void PlayClip(const std::string& name) override {
+        clip = name;
+        playing = true;
+        time = 0.0f;
+    }
+    void Resume() override { playing = !clip.empty(); }
+    void SetClipLooped(const std::string&, bool loop) override { looped = loop; }
+    void SetClipTime(float seconds) override { time = seconds; }
+    void SetClipTimeNormalized(float fraction) override { time = duration * fraction; }
+    void Pause() override { playing = false; }
+    bool IsPlaying() override { return playing; }
+    bool IsPlayingClip(const std::string& name) override { return playing && clip == name; }
+    bool IsCurrentClip(const std::string& name) override { return clip == name; }
+    const std::string& GetClipName() override { return clip; }
+    bool IsClipLooped() override { return looped; }
+    void UpdateOwnerBounds() override {}
+    void SetClipDuration(const std::string& name, float seconds) override { durations.push_back({name, seconds}); }
+    void SetTextureOffset(float, float) override {}
+
+    DrawLog* m_log;
+    float updated = 0.0f;
+    int updates = 0;
+    std::string model;
+    std::string clip;
+    bool playing = false;
+    bool looped = false;
+    float duration = 0.0f;
+    float time = 0.0f;
+    std::vector<std::pair<std::string, float>> durations;
+};
+
+// A scene object that owns a cLogVisual.
+class cVisualObject : public cGameObject {
+public:
+    cVisualObject(const std::string& name, cGameObject* parent, DrawLog* log = nullptr)
+        : cGameObject(name, parent), visual(log) {
+        SetVisual(&visual);
+    }
+    ~cVisualObject() override { SetVisual(nullptr); }
+
+    cLogVisual visual;
+};
+
+// Places an object at a translation (local matrix) and sets its colour.
+inline void Place(cGameObject& o, float x, float y, float z) {
+    o.GetTransform().SetLocalMatrix(MatrixTranslation(x, y, z));
+}
+
+// An axis-aligned box hit by the local pick ray's segment.
+class cBoxShape : public cCollisionShape {
+public:
+    explicit cBoxShape(const cBoundBox& box) : m_box(box) {}
+    bool IntersectsRay(const cRay& ray) const override { return m_box.IntersectsSegment(ray); }
+    bool GetBoundingBox(cBoundBox& out) const override {
+        out = m_box;
+        return true;
+    }
+
+private:
+    cBoundBox m_box;
+};
+
+// A motion player that plays named motions of given lengths in plain time.
+class cFakeMotionPlayer : public cMotionPlayerBase {
+public:
+    void Play(const std::string& name) override {
+        if (!lengths.count(name))
+            return;
+        current = name;
+        playing = true;
+        time = 0.0f;
+    }
+    void Stop() override { playing = false; }
+    void Resume() override { playing = !current.empty(); }
+    void Seek(float seconds) override { time = seconds; }
+    void Advance(float dt) override { time += dt; }
+    bool IsPlaying() const override { return playing; }
+    const std::string& GetCurrentMotionName() const override { return current; }
+    float GetMotionTime(const std::string& name) const override { return name == current ? time : 0.0f; }
+    float GetMotionLength(const std::string& name) const override {
+        auto it = lengths.find(name);
+        return it == lengths.end() ? 0.0f : it->second;
+    }
+    void SetMotionLength(const std::string& name, float seconds) override {
+        auto it = lengths.find(name);
+        if (it != lengths.end())
+            it->second = seconds;
+    }
+    void CaptureBasePose(const cMatrix& local) override { base = local; ++captures; }
+    void AddMotion(const std::string& name, float, float, float length, bool) override { lengths[name] = length; }
+
+    std::map<std::string, float> lengths;
+    std::string current;
+    bool playing = false;
+    float time = 0.0f;
+    cMatrix base;
+    int captures = 0;
+};
+
+} // namespace scene_test
+
+namespace scene_test {
+
+// Collects the log lines written while it is alive.
+class cLogLines {
+public:
+    cLogLines() {
+        Current() = this;
+        cLog::Instance()->SetListener(MakeFunctionDelegate(&cLogLines::OnLine));
+    }
+    ~cLogLines() {
+        cLog::Instance()->SetListener(cDelegatePtr());
+        Current() = nullptr;
+    }
+    cLogLines(const cLogLines&) = delete;
+    cLogLines& operator=(const cLogLines&) = delete;
+
+    // Lines containing text, in order.
+    std::vector<std::string> Matching(const std::string& text) const {
+        std::vector<std::string> found;
+        for (const std::string& l : lines)
+            if (l.find(text) != std::string::npos)
+                found.push_back(l);
+        return found;
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    static cLogLines*& Current() {
+        static cLogLines* current = nullptr;
+        return current;
+    }
+    static void OnLine(const std::string* line) {
+        if (Current())
+            Current()->lines.push_back(*line);
+    }
+};
+
+} // namespace scene_test
