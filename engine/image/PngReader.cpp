@@ -1,0 +1,49 @@
+#include "PngReader.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include "Log.h"
+
+namespace {
+const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Deflate cannot expand data by more than about 1032 to 1.
+constexpr uint64_t kMaxInflateRatio = 1032;
+} // namespace
+
+bool IsPngData(cByteSpan bytes) { return bytes.size >= 8 && std::memcmp(bytes.data, kSignature, 8) == 0; }
+
+bool ReadPngImage(cByteSpan bytes, cImage& out) {
+    out.Clear();
+    if (!IsPngData(bytes))
+        return false;
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data, bytes.size)) {
+        LOG_WARN("PNG image unreadable: %s", image.message);
+        return false;
+    }
+    // Even one bit per pixel needs a filter byte per row and the row's bits,
+    // and the compressed bytes bound what they can expand to.
+    const uint64_t leastRaw = static_cast<uint64_t>(image.height) * (1 + (static_cast<uint64_t>(image.width) + 7) / 8);
+    if (!IsImageSizeAllowed(image.width, image.height) || leastRaw > kMaxInflateRatio * bytes.size + 4096) {
+        LOG_WARN("PNG image size %ux%u refused", image.width, image.height);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    if (!out.Allocate(image.width, image.height, kPixelA8R8G8B8)) {
+        png_image_free(&image);
+        return false;
+    }
+    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), static_cast<png_int_32>(out.pitch), nullptr)) {
+        LOG_WARN("PNG image damaged: %s", image.message);
+        png_image_free(&image);
+        out.Clear();
+        return false;
+    }
+    png_image_free(&image);
+    return true;
+}

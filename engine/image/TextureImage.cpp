@@ -1,0 +1,46 @@
+#include "TextureImage.h"
+
+#include "GimPicture.h"
+#include "ImageConvert.h"
+#include "PvrImage.h"
+
+bool DecodeTextureImage(cByteSpan bytes, int requestedFormat, int defaultFormat, cTextureImage& out) {
+    out = cTextureImage();
+    cImage decoded;
+    ImageFileType type = ImageFileType::kUnknown;
+    if (DecodeImageFile(bytes, decoded, &type)) {
+        int format = requestedFormat;
+        if (format == kPixelUnknown)
+            format = type == ImageFileType::kDds ? decoded.format : defaultFormat;
+        if (ConvertImage(decoded, format, out.image)) {
+            out.width = decoded.width;
+            out.height = decoded.height;
+            out.format = format;
+            out.kind = TextureImageKind::kImageFile;
+            out.fileType = type;
+            return true;
+        }
+    }
+
+    cPvrImage pvr;
+    if (LoadPvrImage(bytes, pvr)) {
+        if (!ConvertPvrImage(pvr, out.image))
+            return false;
+        out.width = pvr.width;
+        out.height = pvr.height;
+        out.format = pvr.format;
+        out.kind = TextureImageKind::kPvr;
+        return true;
+    }
+
+    cGimPicture gim;
+    if (LoadGimImage(bytes, gim) && DecodeGimPicture(gim, out.image)) {
+        out.width = gim.width;
+        out.height = gim.height;
+        out.format = kPixelUnknown;
+        out.kind = TextureImageKind::kGim;
+        return true;
+    }
+    out = cTextureImage();
+    return false;
+}
