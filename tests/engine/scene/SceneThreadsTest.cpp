@@ -1,0 +1,101 @@
+// The loading thread's hand-over: a second thread builds forms outside the
+// scene tree and queues them for their parent while the main thread runs
+// frames (input pass, update, render) over the tree.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameObject.h"
+#include "SceneManager.h"
+
+namespace {
+
+constexpr int kForms = 60;
+constexpr int kPartsPerForm = 12;
+
+// Receives the done notifications on the main thread.
+class cArrivals {
+public:
+    void OnArrived(cGameObject* form) {
+        order.push_back(form->GetName());
+        parentsRight += form->GetParent() == cSceneManager::Instance()->GetCamera();
+        count.fetch_add(1);
+    }
+    void OnClick(cGameObject*) { ++clicks; }
+
+    std::vector<std::string> order;
+    int parentsRight = 0;
+    int clicks = 0;
+    std::atomic<int> count{0};
+};
+
+// What the loading thread does for one form: everything outside the tree.
+cGameObject* BuildForm(int index, cArrivals& arrivals) {
+    auto* form = new cGameObject("form" + std::to_string(index), nullptr);
+    form->Properties().SetByName("title", "form " + std::to_string(index));
+    form->GetTransform().SetLocalMatrix(MatrixTranslation(static_cast<float>(index), 0, 0));
+    for (int p = 0; p < kPartsPerForm; ++p) {
+        auto* part = new cGameObject("part" + std::to_string(p), form);
+        part->Properties().SetByName("sort", std::to_string(p));
+        part->BindEvent("on_click", MakeDelegate(&arrivals, &cArrivals::OnClick));
+    }
+    return form;
+}
+
+} // namespace
+
+TEST(SceneThreads, FormsBuiltOnAnotherThreadArriveThroughTheQueue) {
+    SingletoneBase::DestroyAll();
+    cSceneManager* manager = cSceneManager::Instance();
+    cGameObject* camera = manager->GetCamera();
+    cArrivals arrivals;
+    std::atomic<bool> loaderDone{false};
+
+    std::thread loader([&] {
+        std::vector<cGameObject*> queued;
+        for (int i = 0; i < kForms; ++i) {
+            cGameObject* form = BuildForm(i, arrivals);
+            manager->QueueReparent(form, camera, MakeDelegate(&arrivals, &cArrivals::OnArrived));
+            queued.push_back(form);
+            // Forms that are no longer wanted are marked; the main thread
+            // deletes them once they are in the tree.
+            if (i >= 10 && i % 10 == 0)
+                queued[static_cast<size_t>(i - 10)]->MarkForDeletion();
+            std::this_thread::yield();
+        }
+        loaderDone.store(true);
+    });
+
+    int frames = 0;
+    while (!loaderDone.load() || manager->GetPendingReparentCount() > 0) {
+        manager->ProcessInput();
+        manager->Update(0.016f);
+        manager->Render();
+        ++frames;
+    }
+    loader.join();
+    manager->Update(0.016f); // deletions marked in the last frame
+    manager->Update(0.016f);
+
+    EXPECT_EQ(arrivals.count.load(), kForms);
+    EXPECT_EQ(arrivals.parentsRight, kForms);
+    for (int i = 0; i < kForms; ++i)
+        ASSERT_EQ(arrivals.order[static_cast<size_t>(i)], "form" + std::to_string(i));
+
+    const int marked = (kForms - 1) / 10;
+    ASSERT_EQ(static_cast<int>(camera->GetChildren().size()), kForms - marked);
+    for (cGameObject* form : camera->GetChildren()) {
+        ASSERT_EQ(form->GetChildren().size(), static_cast<size_t>(kPartsPerForm));
+        EXPECT_EQ(form->Properties().GetString("title"), "form " + form->GetName().substr(4));
+        EXPECT_TRUE(form->IsEffectivelyVisible());
+        form->FindChild("part3")->FireEvent("on_click");
+    }
+    EXPECT_EQ(camera->FindChild("form0"), nullptr);
+    EXPECT_EQ(camera->FindChild("form40"), nullptr);
+    EXPECT_EQ(arrivals.clicks, kForms - marked);
+    EXPECT_GT(frames, 0);
+    SingletoneBase::DestroyAll();
+}
