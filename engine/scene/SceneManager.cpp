@@ -199,6 +199,9 @@ void cSceneManager::ApplyLights() {}
 void cSceneManager::SetModal(cGameObject* object, bool on) {
     if (!s_alive.load())
         return;
+    // Objects leave the stack from their destructors, which may run on the
+    // loading thread (a form it built and dropped).
+    cScopedLock lock(m_lock);
     auto it = std::find(m_modal.begin(), m_modal.end(), object);
     if (it != m_modal.end())
         m_modal.erase(it);

@@ -338,6 +338,25 @@ TEST_F(SceneManagerTest, WithAModalWindowOnlyItsSubtreeGetsInput) {
                                                     "pre dialog", "input dialog"}));
 }
 
+TEST_F(SceneManagerTest, AnInputHookThatChangesItsSiblingsEndsThatWalk) {
+    class cAdding : public cInputObject {
+    public:
+        using cInputObject::cInputObject;
+        bool OnInput() override {
+            cInputObject::OnInput();
+            new cGameObject("added", GetParent());
+            return false;
+        }
+    };
+    auto* panel = new cInputObject("panel", root);
+    new cAdding("adder", panel);
+    new cInputObject("skipped", panel);
+    new cInputObject("next", root);
+    manager->ProcessInput();
+    EXPECT_EQ(InputLog(), (std::vector<std::string>{"pre panel", "input panel", "pre adder", "input adder", "pre next",
+                                                    "input next"}));
+}
+
 TEST_F(SceneManagerTest, TheModalStackMovesAWindowToTheTopOnce) {
     cGameObject* a = new cGameObject("a", root);
     cGameObject* b = new cGameObject("b", root);
