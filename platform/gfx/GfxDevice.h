@@ -1,0 +1,149 @@
+#pragma once
+// A Direct3D-9-shaped device drawn through OpenGL's compatibility profile.
+//
+// Semantics follow Direct3D 9 where the engine can see them: row-vector
+// matrices, depth 0..1, pixel centres on integer coordinates (the half-pixel
+// rule), texture row 0 at the top for loaded textures and render targets
+// alike, clockwise front faces with counter-clockwise culling by default,
+// and a viewport given from the top-left corner. The back buffer and every
+// render target are framebuffer objects sharing one depth-stencil buffer;
+// Present copies the back buffer into the window. Device loss never happens.
+//
+// Threads: resources may be created, locked and released on any thread;
+// every other call belongs to the thread that created the device.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GfxBuffer.h"
+#include "GfxQuery.h"
+#include "GfxTexture.h"
+#include "GfxTypes.h"
+#include "GfxVertexDeclaration.h"
+
+struct GfxDeviceGl;
+
+class cGfxDevice {
+public:
+    // Makes the GL context on params.deviceWindow (an SDL_Window* created with
+    // SDL_WINDOW_OPENGL) and the back buffer of the requested size. Null with
+    // a reason in error when the window or GL cannot do it.
+    static std::unique_ptr<cGfxDevice> Create(const GfxPresentParams& params, std::string* error = nullptr);
+    ~cGfxDevice();
+    cGfxDevice(const cGfxDevice&) = delete;
+    cGfxDevice& operator=(const cGfxDevice&) = delete;
+
+    // Resources (any thread). Null on invalid arguments.
+    std::shared_ptr<cGfxVertexBuffer> CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf,
+                                                         uint32_t pool);
+    std::shared_ptr<cGfxIndexBuffer> CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format,
+                                                       uint32_t pool);
+    std::shared_ptr<cGfxTexture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                               uint32_t format, uint32_t pool);
+    std::shared_ptr<cGfxVertexDeclaration> CreateVertexDeclaration(const GfxVertexElement* elements);
+    std::shared_ptr<cGfxQuery> CreateQuery(uint32_t type);
+
+    // Device.
+    GfxResult TestCooperativeLevel() const { return GFX_OK; }
+    // Resizes the back buffer and shared depth buffer and applies the swap interval.
+    GfxResult Reset(const GfxPresentParams& params);
+    const GfxPresentParams& GetPresentParams() const { return m_params; }
+    const GfxCaps& GetCaps() const { return m_caps; }
+    uint32_t GetAvailableTextureMem() const { return m_textureMemory; }
+    bool CheckTextureFormat(uint32_t format, uint32_t usage) const;
+    void* GetWindow() const { return m_params.deviceWindow; }
+
+    // Frame.
+    GfxResult BeginScene();
+    GfxResult EndScene();
+    GfxResult Present();
+    // Clears the current viewport (and scissor rectangle while the test is on) of the current target.
+    GfxResult Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil);
+
+    // State. Values are stored and sent to GL at the next draw or clear.
+    GfxResult SetRenderState(uint32_t state, uint32_t value);
+    uint32_t GetRenderState(uint32_t state) const;
+    GfxResult SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+    uint32_t GetSamplerState(uint32_t sampler, uint32_t type) const;
+    GfxResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+    uint32_t GetTextureStageState(uint32_t stage, uint32_t type) const;
+    // A row-major matrix of sixteen floats (the cMatrix layout).
+    GfxResult SetTransform(uint32_t state, const float* matrix);
+    GfxResult GetTransform(uint32_t state, float* matrix) const;
+    GfxResult SetViewport(const GfxViewport& viewport);
+    const GfxViewport& GetViewport() const { return m_viewport; }
+    GfxResult SetScissorRect(const GfxRect& rect);
+    const GfxRect& GetScissorRect() const { return m_scissor; }
+    GfxResult SetTexture(uint32_t stage, const std::shared_ptr<cGfxTexture>& texture);
+    const std::shared_ptr<cGfxTexture>& GetTexture(uint32_t stage) const;
+    // A render-target texture, or null for the back buffer. Like Direct3D,
+    // resets the viewport and scissor rectangle to the whole target.
+    GfxResult SetRenderTarget(const std::shared_ptr<cGfxTexture>& target);
+    const std::shared_ptr<cGfxTexture>& GetRenderTarget() const { return m_target; }
+    uint32_t GetTargetWidth() const;
+    uint32_t GetTargetHeight() const;
+    GfxResult SetStreamSource(const std::shared_ptr<cGfxVertexBuffer>& buffer, uint32_t offset, uint32_t stride);
+    GfxResult SetIndices(const std::shared_ptr<cGfxIndexBuffer>& buffer);
+    GfxResult SetFVF(uint32_t fvf);
+    uint32_t GetFVF() const { return m_fvf; }
+    GfxResult SetVertexDeclaration(const std::shared_ptr<cGfxVertexDeclaration>& declaration);
+    GfxResult SetLight(uint32_t index, const GfxLight& light);
+    GfxResult GetLight(uint32_t index, GfxLight* light) const;
+    GfxResult LightEnable(uint32_t index, bool enable);
+    bool IsLightEnabled(uint32_t index) const;
+    GfxResult SetMaterial(const GfxMaterial& material);
+    const GfxMaterial& GetMaterial() const { return m_material; }
+
+    // Drawing. Ranges outside the bound buffers are refused, never read.
+    GfxResult DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices,
+                                   uint32_t startIndex, uint32_t primitiveCount);
+    GfxResult DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount);
+
+    // Reads pixels of the back buffer (target null) or a render target as
+    // 0xAARRGGBB words, rows top first. Finishes pending drawing first.
+    bool ReadPixels(const cGfxTexture* target, int x, int y, int width, int height, std::vector<uint32_t>& out);
+
+    const GfxStats& GetStats() const { return m_stats; }
+    void ResetStats() { m_stats = GfxStats(); }
+
+    // For code that drives GL itself in between (benchmarks): make the
+    // context current, and forget what the device believes GL holds.
+    void MakeCurrent();
+    void InvalidateGlState();
+
+private:
+    cGfxDevice();
+    friend class cGfxResource;
+    friend class cGfxQuery;
+
+    bool Initialise(const GfxPresentParams& params, std::string* error);
+    void ProcessPendingDeletes();
+    GfxResult PrepareDraw(uint32_t fvfOrDecl);
+
+    std::shared_ptr<GfxDeviceLink> m_link;
+    std::unique_ptr<GfxDeviceGl> m_gl;
+    GfxPresentParams m_params;
+    GfxCaps m_caps;
+    uint32_t m_textureMemory = 0;
+    GfxStats m_stats;
+
+    uint32_t m_renderStates[GFXRS_COUNT] = {};
+    uint32_t m_samplerStates[16][GFXSAMP_COUNT] = {};
+    uint32_t m_stageStates[8][GFXTSS_COUNT] = {};
+    GfxMatrix m_world, m_view, m_projection, m_textureMatrices[8];
+    GfxViewport m_viewport;
+    GfxRect m_scissor;
+    std::shared_ptr<cGfxTexture> m_textures[8];
+    std::shared_ptr<cGfxTexture> m_target;
+    std::shared_ptr<cGfxVertexBuffer> m_stream;
+    uint32_t m_streamOffset = 0;
+    uint32_t m_streamStride = 0;
+    std::shared_ptr<cGfxIndexBuffer> m_indices;
+    uint32_t m_fvf = 0;
+    std::shared_ptr<cGfxVertexDeclaration> m_declaration;
+    GfxLight m_lights[8];
+    bool m_lightEnabled[8] = {};
+    GfxMaterial m_material;
+    bool m_inScene = false;
+    uint32_t m_dirty = ~0u;
+};

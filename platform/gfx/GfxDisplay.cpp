@@ -1,0 +1,60 @@
+#include "GfxDisplay.h"
+
+#include <SDL.h>
+
+#include <thread>
+
+namespace {
+bool EnsureVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+} // namespace
+
+void GfxGetDesktopSize(int* width, int* height) {
+    SDL_DisplayMode mode{};
+    if (EnsureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    } else {
+        *width = 1024;
+        *height = 768;
+    }
+}
+
+GfxRect GfxGetWorkArea() {
+    SDL_Rect r{};
+    if (EnsureVideo() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
+        return GfxRect{r.x, r.y, r.x + r.w, r.y + r.h};
+    int w = 0, h = 0;
+    GfxGetDesktopSize(&w, &h);
+    return GfxRect{0, 0, w, h};
+}
+
+void GfxSetDisplayMode(void* window, int x, int y, int width, int height, bool fullScreen) {
+    SDL_Window* w = static_cast<SDL_Window*>(window);
+    if (!w)
+        return;
+    if (fullScreen) {
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(w, 0);
+    SDL_SetWindowSize(w, width, height);
+    SDL_SetWindowPosition(w, x, y);
+}
+
+void GfxYield() { std::this_thread::yield(); }
+
+void* GfxCreateHiddenWindow(int width, int height) {
+    if (!EnsureVideo())
+        return nullptr;
+    return SDL_CreateWindow("pellorin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+}
+
+void GfxDestroyWindow(void* window) {
+    if (window)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+}

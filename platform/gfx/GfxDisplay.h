@@ -1,0 +1,17 @@
+#pragma once
+// Desktop and window services the graphics layer needs from the platform.
+#include "GfxTypes.h"
+
+// The desktop resolution of the first display.
+void GfxGetDesktopSize(int* width, int* height);
+// The part of the desktop not covered by panels (left, top, right, bottom).
+GfxRect GfxGetWorkArea();
+// Windowed: the window gets the client size and position. Full screen: it
+// covers the desktop (the back buffer is scaled into it when sizes differ).
+void GfxSetDisplayMode(void* window, int x, int y, int width, int height, bool fullScreen);
+// Lets other threads run while the CPU waits for the GPU.
+void GfxYield();
+
+// A hidden window able to carry a GL context, for tests and tools; null on failure.
+void* GfxCreateHiddenWindow(int width, int height);
+void GfxDestroyWindow(void* window);

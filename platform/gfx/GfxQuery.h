@@ -1,0 +1,17 @@
+#pragma once
+#include "GfxResource.h"
+#include "GfxTypes.h"
+
+// An event query: Issue(GFXISSUE_END) marks the commands so far; GetData
+// answers GFX_FALSE until the GPU has finished them. Drawing thread only.
+class cGfxQuery : public cGfxResource {
+public:
+    ~cGfxQuery() override;
+    GfxResult Issue(uint32_t flags);
+    GfxResult GetData(void* data, uint32_t size, uint32_t flags);
+
+private:
+    friend class cGfxDevice;
+    explicit cGfxQuery(std::shared_ptr<GfxDeviceLink> link) : cGfxResource(std::move(link), kQuery) {}
+    void* m_sync = nullptr;
+};

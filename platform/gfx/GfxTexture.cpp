@@ -1,0 +1,59 @@
+#include "GfxTexture.h"
+
+#include "GfxFormat.h"
+
+cGfxTexture::cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, uint32_t height, uint32_t usage,
+                         uint32_t format, uint32_t pool)
+    : cGfxResource(std::move(link), kTexture), m_width(width), m_height(height), m_usage(usage), m_format(format),
+      m_pool(pool), m_pitch(GfxRowPitch(format, width)) {
+    if (!IsRenderTarget())
+        m_data.assign(GfxLevelSize(format, width, height), 0);
+}
+
+GfxResult cGfxTexture::GetLevelDesc(uint32_t level, GfxSurfaceDesc* desc) const {
+    if (level != 0 || !desc)
+        return GFX_ERR_INVALIDCALL;
+    desc->format = m_format;
+    desc->type = GFXRTYPE_SURFACE;
+    desc->usage = m_usage;
+    desc->pool = m_pool;
+    desc->multiSampleType = 0;
+    desc->multiSampleQuality = 0;
+    desc->width = m_width;
+    desc->height = m_height;
+    return GFX_OK;
+}
+
+GfxResult cGfxTexture::LockRect(uint32_t level, GfxLockedRect* locked, const GfxRect* rect, uint32_t /*flags*/) {
+    if (!locked)
+        return GFX_ERR_INVALIDCALL;
+    locked->bits = nullptr;
+    locked->pitch = 0;
+    if (level != 0 || m_locked || IsRenderTarget() || m_data.empty())
+        return GFX_ERR_INVALIDCALL;
+    size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<int32_t>(m_width) ||
+            rect->bottom > static_cast<int32_t>(m_height) || rect->left >= rect->right || rect->top >= rect->bottom)
+            return GFX_ERR_INVALIDCALL;
+        if (GfxIsBlockCompressed(m_format)) {
+            if ((rect->left | rect->top) & 3)
+                return GFX_ERR_INVALIDCALL;
+            offset = static_cast<size_t>(rect->top / 4) * m_pitch + static_cast<size_t>(rect->left / 4) * GfxBlockBytes(m_format);
+        } else {
+            offset = static_cast<size_t>(rect->top) * m_pitch + static_cast<size_t>(rect->left) * GfxBytesPerPixel(m_format);
+        }
+    }
+    m_locked = true;
+    locked->bits = m_data.data() + offset;
+    locked->pitch = static_cast<int32_t>(m_pitch);
+    return GFX_OK;
+}
+
+GfxResult cGfxTexture::UnlockRect(uint32_t level) {
+    if (level != 0 || !m_locked)
+        return GFX_ERR_INVALIDCALL;
+    m_locked = false;
+    MarkChanged();
+    return GFX_OK;
+}

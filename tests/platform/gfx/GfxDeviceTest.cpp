@@ -1,0 +1,281 @@
+// Read-back tests of the device on llvmpipe: clears, the half-pixel rule,
+// orientation of textures and render targets, culling, depth, scissor,
+// resources made on other threads, and refusal of out-of-range draws.
+#include <cstring>
+#include <thread>
+
+#include "GfxTestUtil.h"
+
+using gfxtest::DeviceTest;
+
+namespace {
+std::vector<uint32_t> Checker(int w, int h) {
+    std::vector<uint32_t> p(static_cast<size_t>(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[y * w + x] = 0xFF000000u | (uint32_t(x * 37 + 11) & 0xFF) << 16 | (uint32_t(y * 53 + 7) & 0xFF) << 8 |
+                           (uint32_t((x ^ y) * 29) & 0xFF);
+    return p;
+}
+} // namespace
+
+TEST_F(DeviceTest, ClearFillsViewportOnly) {
+    ASSERT_EQ(m_device->Clear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), GFX_OK);
+    EXPECT_EQ(Pixel(0, 0), 0xFF000000u);
+    GfxViewport vp{10, 5, 20, 10, 0.0f, 1.0f};
+    ASSERT_EQ(m_device->SetViewport(vp), GFX_OK);
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF20C040, 1.0f, 0);
+    EXPECT_EQ(Pixel(10, 5), 0xFF20C040u);   // top-left of the viewport
+    EXPECT_EQ(Pixel(29, 14), 0xFF20C040u);  // bottom-right
+    EXPECT_EQ(Pixel(9, 5), 0xFF000000u);
+    EXPECT_EQ(Pixel(30, 14), 0xFF000000u);
+    EXPECT_EQ(Pixel(10, 15), 0xFF000000u);
+    // A viewport outside the target is refused and the old one stays.
+    EXPECT_EQ(m_device->SetViewport(GfxViewport{60, 0, 10, 10, 0, 1}), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(m_device->GetViewport().x, 10u);
+}
+
+TEST_F(DeviceTest, TexturedQuadDrawnOneToOneReproducesTexels) {
+    const int w = 16, h = 12;
+    auto texels = Checker(w, h);
+    auto tex = MakeTexture(w, h, texels);
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    PlainState();
+    m_device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+    m_device->SetTexture(0, tex);
+    // Bilinear filtering makes any half-pixel error visible as blended texels.
+    m_device->SetSamplerState(0, GFXSAMP_MINFILTER, GFXTEXF_LINEAR);
+    m_device->SetSamplerState(0, GFXSAMP_MAGFILTER, GFXTEXF_LINEAR);
+    DrawRect(5, 7, 5 + w, 7 + h, 0xFFFFFFFF);
+    auto got = Read(5, 7, w, h);
+    ASSERT_EQ(got.size(), texels.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], texels[i]) << "texel " << i % w << "," << i / w;
+    EXPECT_EQ(Pixel(4, 7), 0xFF000000u);
+    EXPECT_EQ(Pixel(5 + w, 7), 0xFF000000u);
+    EXPECT_EQ(Pixel(5, 6), 0xFF000000u);
+    EXPECT_EQ(Pixel(5, 7 + h), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, TriangleWindingAndCulling) {
+    PlainState();
+    struct Case { uint32_t cull; bool clockwiseDrawn, counterDrawn; } cases[] = {
+        {GFXCULL_CCW, true, false}, {GFXCULL_CW, false, true}, {GFXCULL_NONE, true, true},
+    };
+    for (const Case& c : cases) {
+        m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        m_device->SetRenderState(GFXRS_CULLMODE, c.cull);
+        DrawRect(0, 0, 10, 10, 0xFFFF0000);           // clockwise on screen
+        DrawRect(30, 0, 20, 10, 0xFF00FF00);          // mirrored: counter-clockwise
+        EXPECT_EQ(Pixel(5, 5) == 0xFFFF0000u, c.clockwiseDrawn) << c.cull;
+        EXPECT_EQ(Pixel(25, 5) == 0xFF00FF00u, c.counterDrawn) << c.cull;
+    }
+}
+
+TEST_F(DeviceTest, RenderTargetKeepsTopRowAtTopWhenSampled) {
+    auto target = m_device->CreateTexture(32, 32, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(m_device->SetRenderTarget(target), GFX_OK);
+    EXPECT_EQ(m_device->GetViewport().width, 32u);
+    m_device->Clear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    PlainState();
+    DrawRect(0, 0, 32, 8, 0xFFFF0000); // red band along the top
+    DrawRect(0, 24, 32, 32, 0xFF0000FF); // blue band along the bottom
+    EXPECT_EQ(Pixel(3, 2, target.get()), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(3, 30, target.get()), 0xFF0000FFu);
+
+    ASSERT_EQ(m_device->SetRenderTarget(nullptr), GFX_OK);
+    EXPECT_EQ(m_device->GetViewport().width, static_cast<uint32_t>(kWidth));
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    PlainState();
+    m_device->SetTexture(0, target);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+    DrawRect(0, 0, 32, 32, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(3, 2), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(3, 30), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(3, 15), 0xFF000000u);
+    // Culling inside a render target follows the same front faces.
+    ASSERT_EQ(m_device->SetRenderTarget(target), GFX_OK);
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    PlainState();
+    m_device->SetRenderState(GFXRS_CULLMODE, GFXCULL_CCW);
+    DrawRect(0, 0, 10, 10, 0xFFFF0000);
+    DrawRect(30, 0, 20, 10, 0xFF00FF00);
+    EXPECT_EQ(Pixel(5, 5, target.get()), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(25, 5, target.get()), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, LockedRenderTargetIsRefused) {
+    auto target = m_device->CreateTexture(8, 8, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT);
+    GfxLockedRect r;
+    EXPECT_EQ(target->LockRect(0, &r, nullptr, 0), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(r.bits, nullptr);
+    auto plain = MakeTexture(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+    EXPECT_EQ(m_device->SetRenderTarget(plain), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(m_device->CreateTexture(8, 8, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED), nullptr);
+    EXPECT_EQ(m_device->CreateTexture(0, 8, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED), nullptr);
+    EXPECT_EQ(m_device->CreateTexture(8, 8, 1, 0, GFXFMT_YUY2, GFXPOOL_MANAGED), nullptr);
+}
+
+TEST_F(DeviceTest, DepthTestAndWrite) {
+    m_device->Clear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    PlainState();
+    m_device->SetRenderState(GFXRS_ZENABLE, 1);
+    m_device->SetRenderState(GFXRS_ZFUNC, GFXCMP_LESSEQUAL);
+    DrawRect(0, 0, 20, 20, 0xFFFF0000, 0, 0, 1, 1, 0.3f);
+    DrawRect(10, 0, 30, 20, 0xFF00FF00, 0, 0, 1, 1, 0.6f); // behind: hidden where they overlap
+    EXPECT_EQ(Pixel(15, 5), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(25, 5), 0xFF00FF00u);
+    m_device->SetRenderState(GFXRS_ZWRITEENABLE, 0);
+    DrawRect(0, 30, 20, 40, 0xFF0000FF, 0, 0, 1, 1, 0.2f);
+    DrawRect(0, 30, 20, 40, 0xFFFFFF00, 0, 0, 1, 1, 0.4f); // nothing was written, so this passes
+    EXPECT_EQ(Pixel(5, 35), 0xFFFFFF00u);
+    // A clear of depth to 0 hides everything that follows.
+    m_device->Clear(GFXCLEAR_ZBUFFER, 0, 0.0f, 0);
+    DrawRect(40, 0, 50, 10, 0xFFFFFFFF, 0, 0, 1, 1, 0.1f);
+    EXPECT_EQ(Pixel(45, 5), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, ScissorLimitsDrawsAndClears) {
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    PlainState();
+    m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, 1);
+    m_device->SetScissorRect(GfxRect{10, 10, 20, 15});
+    DrawRect(0, 0, 64, 48, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(10, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(19, 14), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(20, 14), 0xFF000000u);
+    EXPECT_EQ(Pixel(19, 15), 0xFF000000u);
+    EXPECT_EQ(Pixel(9, 10), 0xFF000000u);
+    m_device->SetScissorRect(GfxRect{30, 30, 40, 40});
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+    EXPECT_EQ(Pixel(35, 35), 0xFF123456u);
+    EXPECT_EQ(Pixel(15, 12), 0xFFFFFFFFu);
+    m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, 0);
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    EXPECT_EQ(Pixel(15, 12), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, ResourcesMadeOnAnotherThreadDrawOnThisOne) {
+    std::shared_ptr<cGfxTexture> tex;
+    std::thread loader([&] {
+        tex = m_device->CreateTexture(2, 2, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED);
+        GfxLockedRect r;
+        if (tex && tex->LockRect(0, &r, nullptr, 0) == GFX_OK) {
+            const uint32_t px[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
+            std::memcpy(r.bits, px, 8);
+            std::memcpy(static_cast<uint8_t*>(r.bits) + r.pitch, px + 2, 8);
+            tex->UnlockRect(0);
+        }
+    });
+    loader.join();
+    ASSERT_NE(tex, nullptr);
+    PlainState();
+    m_device->SetTexture(0, tex);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    DrawRect(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(1, 1), 0xFFAABBCCu);
+    // New pixels after the first upload reach the screen too, and a release
+    // on another thread while the device lives is safe.
+    GfxLockedRect r;
+    ASSERT_EQ(tex->LockRect(0, &r, nullptr, 0), GFX_OK);
+    static_cast<uint32_t*>(r.bits)[0] = 0xFFFEDCBA;
+    tex->UnlockRect(0);
+    uint64_t uploads = m_device->GetStats().textureUploads;
+    DrawRect(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(0, 0), 0xFFFEDCBAu);
+    EXPECT_EQ(m_device->GetStats().textureUploads, uploads + 1);
+    m_device->SetTexture(0, nullptr);
+    std::thread releaser([t = std::move(tex)]() mutable { t.reset(); });
+    releaser.join();
+    DrawRect(0, 0, 2, 2, 0xFF00FF00);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
+    DrawRect(0, 0, 2, 2, 0xFF00FF00);
+    EXPECT_EQ(Pixel(0, 0), 0xFF00FF00u);
+}
+
+TEST_F(DeviceTest, OutOfRangeDrawsAreRefused) {
+    PlainState();
+    DrawRect(0, 0, 4, 4, 0xFFFFFFFF); // leaves a 4-vertex stream and a 6-index buffer bound
+    const uint64_t draws = m_device->GetStats().drawCalls;
+    struct Case { int32_t base; uint32_t start, prims; } cases[] = {
+        {0, 0, 3},  // nine indices from a buffer of six
+        {0, 4, 1},  // starts past the middle
+        {1, 0, 2},  // index 3 + 1 names vertex 4 of 0..3
+        {-1, 0, 2}, // index 0 - 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, c.base, 0, 4, c.start, c.prims), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawPrimitive(GFXPT_TRIANGLELIST, 2, 1), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(m_device->GetStats().drawCalls, draws);
+    EXPECT_EQ(m_device->GetStats().rejectedDraws, 5u);
+    EXPECT_EQ(m_device->DrawPrimitive(GFXPT_TRIANGLELIST, 1, 1), GFX_OK);
+    // Locks outside a buffer are refused too.
+    auto vb = m_device->CreateVertexBuffer(64, 0, 0, GFXPOOL_MANAGED);
+    void* p = nullptr;
+    EXPECT_EQ(vb->Lock(60, 8, &p, 0), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(vb->Lock(60, 0, &p, 0), GFX_OK);
+    EXPECT_EQ(vb->Lock(0, 4, &p, 0), GFX_ERR_INVALIDCALL); // already locked
+}
+
+TEST_F(DeviceTest, ResetResizesTheBackBuffer) {
+    GfxPresentParams pp = m_device->GetPresentParams();
+    pp.backBufferWidth = 100;
+    pp.backBufferHeight = 30;
+    ASSERT_EQ(m_device->Reset(pp), GFX_OK);
+    EXPECT_EQ(m_device->GetViewport().width, 100u);
+    EXPECT_EQ(Pixel(99, 29), 0xFF000000u); // a reset leaves the new buffer black
+    PlainState();
+    DrawRect(90, 20, 100, 30, 0xFF00FFFF);
+    EXPECT_EQ(Pixel(99, 29), 0xFF00FFFFu);
+    std::vector<uint32_t> out;
+    EXPECT_FALSE(m_device->ReadPixels(nullptr, 95, 25, 10, 10, out));
+    EXPECT_EQ(m_device->Present(), GFX_OK);
+    pp.backBufferWidth = 0;
+    EXPECT_EQ(m_device->Reset(pp), GFX_ERR_INVALIDCALL);
+}
+
+TEST_F(DeviceTest, LargeRenderTargetGrowsTheSharedDepthBuffer) {
+    auto big = m_device->CreateTexture(128, 96, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT);
+    ASSERT_EQ(m_device->SetRenderTarget(big), GFX_OK);
+    m_device->Clear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    PlainState();
+    m_device->SetRenderState(GFXRS_ZENABLE, 1);
+    DrawRect(100, 80, 128, 96, 0xFF00FF00, 0, 0, 1, 1, 0.5f);
+    DrawRect(100, 80, 128, 96, 0xFFFF0000, 0, 0, 1, 1, 0.7f); // behind, beyond the back buffer's size
+    EXPECT_EQ(Pixel(120, 90, big.get()), 0xFF00FF00u);
+}
+
+TEST_F(DeviceTest, EventQueryCompletes) {
+    auto q = m_device->CreateQuery(GFXQUERYTYPE_EVENT);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetData(nullptr, 0, GFXGETDATA_FLUSH), GFX_OK); // never issued
+    PlainState();
+    DrawRect(0, 0, 64, 48, 0xFFFFFFFF);
+    q->Issue(GFXISSUE_END);
+    GfxResult r = GFX_FALSE;
+    for (int i = 0; i < 100000 && r == GFX_FALSE; ++i)
+        r = q->GetData(nullptr, 0, GFXGETDATA_FLUSH);
+    EXPECT_EQ(r, GFX_OK);
+    EXPECT_EQ(m_device->CreateQuery(99), nullptr);
+}
+
+TEST_F(DeviceTest, StatsCountEveryCallThatReachesTheDevice) {
+    m_device->ResetStats();
+    m_device->SetRenderState(GFXRS_ZENABLE, 0);
+    m_device->SetRenderState(GFXRS_ZENABLE, 0);
+    m_device->SetSamplerState(0, GFXSAMP_ADDRESSU, GFXTADDRESS_CLAMP);
+    m_device->SetTextureStageState(1, GFXTSS_COLOROP, GFXTOP_DISABLE);
+    const GfxStats& s = m_device->GetStats();
+    EXPECT_EQ(s.renderStates, 2u);
+    EXPECT_EQ(s.samplerStates, 1u);
+    EXPECT_EQ(s.stageStates, 1u);
+    EXPECT_EQ(s.StateChanges(), 4u);
+    EXPECT_EQ(m_device->GetRenderState(GFXRS_ZENABLE), 0u);
+    EXPECT_EQ(m_device->GetRenderState(GFXRS_CULLMODE), static_cast<uint32_t>(GFXCULL_CCW));
+    EXPECT_EQ(m_device->SetRenderState(GFXRS_COUNT, 1), GFX_ERR_INVALIDCALL);
+}
