@@ -116,6 +116,8 @@ bool ReadBmpImage(cByteSpan bytes, cImage& out) {
     cChannelMask red, green, blue, alpha;
     if (compression == kBiBitfields) {
         const uint8_t* masks = info + 40;
+        if (infoSize > 40 && infoSize < 52)
+            return Fail("bit fields cut short", out);
         if (infoSize == 40) { // the masks follow the header
             if (tablePos + 12 > size)
                 return Fail("bit fields past the end of the data", out);

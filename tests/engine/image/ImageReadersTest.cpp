@@ -196,6 +196,7 @@ TEST(BmpReader, DamagedFilesFailWithALogLine) {
         {"palette larger than 256", patch32(indexed, 14 + 32, 300)},
         {"run-length data cut short", rle.substr(0, rle.size() - 6)},
         {"zero width", patch32(plain, 18, 0)},
+        {"bit fields in a header too short for them", patch32(WriteBmp(kPattern, 32, true, true), 14, 44)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,13 @@
+// The BMP reader on arbitrary bytes.
+#include "BmpReader.h"
+#include "TextureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PrepareImageFuzzing();
+    cImage image;
+    if (ReadBmpImage(cByteSpan(data, size), image))
+        CheckDecodedImage(image);
+    else if (!image.IsEmpty())
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,15 @@
+// The GIM reader on arbitrary bytes.
+#include "GimPicture.h"
+#include "TextureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PrepareImageFuzzing();
+    cGimPicture picture;
+    if (!LoadGimImage(cByteSpan(data, size), picture))
+        return 0;
+    cImage image;
+    if (!DecodeGimPicture(picture, image))
+        __builtin_trap();
+    CheckDecodedImage(image);
+    return 0;
+}

@@ -1,0 +1,15 @@
+// The PVR reader (with PVRTC decompression) on arbitrary bytes.
+#include "PvrImage.h"
+#include "TextureFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PrepareImageFuzzing();
+    cPvrImage pvr;
+    if (!LoadPvrImage(cByteSpan(data, size), pvr))
+        return 0;
+    cImage image;
+    if (!ConvertPvrImage(pvr, image))
+        __builtin_trap();
+    CheckDecodedImage(image);
+    return 0;
+}
