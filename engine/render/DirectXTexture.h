@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "DeviceResource.h"
+#include "GfxTypes.h"
+#include "PixelFormat.h"
+
+class cGfxTexture;
+
+// The renderer's texture: one level, the size of the picture inside it, the
+// engine pixel format, and the scale from picture to texture coordinates
+// when the level is larger than the picture. Render targets join the
+// device-resource list; a 0 x 0 render target follows the back-buffer size.
+class cDirectXTexture : public cDeviceResource {
+public:
+    enum Kind { kManaged = 0, kRenderTarget = 2 };
+
+    struct Locked {
+        uint8_t* bits = nullptr;
+        int32_t pitch = 0;
+        uint32_t height = 0;
+    };
+
+    // An empty texture (no device texture).
+    cDirectXTexture() = default;
+    // An empty texture of the size and format; kind 2 makes a render target.
+    cDirectXTexture(uint32_t width, uint32_t height, int format, int kind);
+    // A managed texture filled from pixels (rows of sourcePitch bytes, or
+    // sourceSize / height when the pitch is 0). Retried at power-of-two size
+    // when the exact size cannot be made; the extra area is zero.
+    cDirectXTexture(uint32_t width, uint32_t height, int format, const void* source, size_t sourceSize,
+                    uint32_t sourcePitch);
+    ~cDirectXTexture() override;
+
+    Locked Lock();
+    void Unlock();
+    void Bind(int stage);
+    // Shows only the top-left width x height of the level.
+    void SetImageSize(uint32_t width, uint32_t height);
+    void CopyFrom(const cDirectXTexture& other);
+    uint64_t GetMemorySize() const;
+
+    void OnLostDevice() override;
+    void OnResetDevice() override;
+
+    bool IsEmpty() const { return !m_texture; }
+    uint32_t GetImageWidth() const { return m_imageWidth; }
+    uint32_t GetImageHeight() const { return m_imageHeight; }
+    uint32_t GetLevelWidth() const { return m_desc.width; }
+    uint32_t GetLevelHeight() const { return m_desc.height; }
+    int GetFormat() const { return m_format; }
+    float GetUScale() const { return m_uScale; }
+    float GetVScale() const { return m_vScale; }
+    bool IsRenderTarget() const { return m_renderTarget; }
+    bool IsBackBufferSized() const { return m_backBufferSized; }
+    const GfxSurfaceDesc& GetDesc() const { return m_desc; }
+    const std::shared_ptr<cGfxTexture>& GetGfxTexture() const { return m_texture; }
+
+private:
+    void CreateLevel(uint32_t width, uint32_t height, uint32_t usage, uint32_t gfxFormat, uint32_t pool);
+    void RefreshDesc();
+    void ComputeScales();
+
+    uint32_t m_imageWidth = 0;
+    uint32_t m_imageHeight = 0;
+    int m_format = kPixelUnknown;
+    float m_uScale = 1.0f;
+    float m_vScale = 1.0f;
+    float m_wScale = 1.0f;
+    bool m_renderTarget = false;
+    bool m_backBufferSized = false;
+    std::shared_ptr<cGfxTexture> m_texture;
+    GfxSurfaceDesc m_desc;
+    uint32_t m_pool = GFXPOOL_FORCE_DWORD;
+};
+
+// Device format of an engine format (0 for formats the device has none for), and back.
+uint32_t PixelFormatToGfx(int format);
+int PixelFormatFromGfx(uint32_t gfxFormat);
+
+// Unbinds whatever texture the stage has.
+void UnbindTexture(int stage);
+// An A8R8G8B8 render target of the back-buffer size.
+cDirectXTexture* CreateScreenRenderTarget();
+// A 1 x 1 opaque white texture.
+cDirectXTexture* CreateWhiteTexture();

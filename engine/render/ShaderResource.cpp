@@ -1,0 +1,24 @@
+#include "ShaderResource.h"
+
+#include "ResourceManager.h"
+
+namespace {
+template <const char* const* Name>
+cResource* CreateShader(const std::string& name, const cResourceSource& source) {
+    return new cShaderResource(name, source, *Name);
+}
+const char* const kFx = "fx";
+const char* const kGlsl = "glsl";
+const char* const kPs3 = "ps3shader";
+} // namespace
+
+void RegisterShaderResourceTypes() {
+    cResourceManager* manager = cResourceManager::Instance();
+    manager->RegisterType(kFx, &CreateShader<&kFx>);
+    manager->RegisterExtension("fx", kFx);
+    manager->RegisterExtension("fxo", kFx);
+    manager->RegisterType(kGlsl, &CreateShader<&kGlsl>);
+    manager->RegisterExtension("glsl", kGlsl);
+    manager->RegisterType(kPs3, &CreateShader<&kPs3>);
+    manager->RegisterExtension("ps3shader", kPs3);
+}
