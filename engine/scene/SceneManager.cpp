@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "MovieServices.h"
 #include "NameRegistry.h"
+#include "SceneResource.h"
 #include "Visual.h"
 
 namespace {
@@ -63,6 +64,7 @@ cSceneManager::cSceneManager() : m_root("root", nullptr) {
         names->SetId(cNameRegistry::FixedName(id), id);
 
     RegisterBuiltInTypes();
+    RegisterSceneResource();
     RegisterSubtitleResource();
 
     m_camera = CreateObject("camera", "camera", &m_root);
