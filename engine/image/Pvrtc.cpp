@@ -11,8 +11,8 @@ struct Colour {
 };
 
 struct Block {
-    Colour low;  // the colour with the short blue, taken at modulation 0
-    Colour high; // taken at modulation 8
+    int low[4];  // the colour with the short blue, taken at modulation 0 (r, g, b, a)
+    int high[4]; // taken at modulation 8
     uint32_t modulation;
     bool modeBit;
 };
@@ -95,8 +95,9 @@ void DecompressPvrtc(const uint8_t* data, size_t size, bool twoBit, uint32_t wid
                 modulation = ReadLE32(data + offset);
                 colour = ReadLE32(data + offset + 4);
             }
-            blocks[static_cast<size_t>(by) * blocksX + bx] = {LowColour(colour), HighColour(colour), modulation,
-                                                              (colour & 1) != 0};
+            const Colour low = LowColour(colour), high = HighColour(colour);
+            blocks[static_cast<size_t>(by) * blocksX + bx] = {
+                {low.r, low.g, low.b, low.a}, {high.r, high.g, high.b, high.a}, modulation, (colour & 1) != 0};
         }
     }
 
@@ -171,32 +172,34 @@ void DecompressPvrtc(const uint8_t* data, size_t size, bool twoBit, uint32_t wid
     // from the centre of the top-left one; the sums carry blockW * blockH
     // (16 or 32) times the 5-bit colours and 4-bit alphas.
     const int log2Scale = twoBit ? 5 : 4;
+    // The blocks left and right of each column and the column's offset.
+    std::vector<int> columns(static_cast<size_t>(width) * 3);
+    for (uint32_t px = 0; px < width; ++px) {
+        const int fx = static_cast<int>(px) - blockW / 2;
+        const int x0 = fx >= 0 ? fx / blockW : -1 - (-fx - 1) / blockW;
+        columns[px * 3] = Wrap(x0, blocksX, wrap);
+        columns[px * 3 + 1] = Wrap(x0 + 1, blocksX, wrap);
+        columns[px * 3 + 2] = fx - x0 * blockW;
+    }
     for (uint32_t py = 0; py < height; ++py) {
         const int fy = static_cast<int>(py) - blockH / 2;
         const int y0 = fy >= 0 ? fy / blockH : -1 - (-fy - 1) / blockH;
         const int v = fy - y0 * blockH;
         const int row0 = Wrap(y0, blocksY, wrap), row1 = Wrap(y0 + 1, blocksY, wrap);
         for (uint32_t px = 0; px < width; ++px) {
-            const int fx = static_cast<int>(px) - blockW / 2;
-            const int x0 = fx >= 0 ? fx / blockW : -1 - (-fx - 1) / blockW;
-            const int u = fx - x0 * blockW;
-            const int col0 = Wrap(x0, blocksX, wrap), col1 = Wrap(x0 + 1, blocksX, wrap);
+            const int col0 = columns[px * 3], col1 = columns[px * 3 + 1], u = columns[px * 3 + 2];
             const Block& p = blocks[static_cast<size_t>(row0) * blocksX + col0];
             const Block& q = blocks[static_cast<size_t>(row0) * blocksX + col1];
             const Block& r = blocks[static_cast<size_t>(row1) * blocksX + col0];
             const Block& s = blocks[static_cast<size_t>(row1) * blocksX + col1];
             const int wp = (blockW - u) * (blockH - v), wq = u * (blockH - v), wr = (blockW - u) * v, ws = u * v;
-            auto sum = [&](int Colour::*channel, Colour Block::*which) {
-                return (p.*which).*channel * wp + (q.*which).*channel * wq + (r.*which).*channel * wr +
-                       (s.*which).*channel * ws;
-            };
             const int gx = static_cast<int>(px) % gridW, gy = static_cast<int>(py) % gridH;
             const int weight = weights[static_cast<size_t>(gy) * gridW + gx];
             const int w = weight & 0xFF;
             uint8_t* out = rgba + (static_cast<size_t>(py) * width + px) * 4;
-            static constexpr int Colour::*kChannels[4] = {&Colour::r, &Colour::g, &Colour::b, &Colour::a};
             for (int c = 0; c < 4; ++c) {
-                const int lowSum = sum(kChannels[c], &Block::low), highSum = sum(kChannels[c], &Block::high);
+                const int lowSum = p.low[c] * wp + q.low[c] * wq + r.low[c] * wr + s.low[c] * ws;
+                const int highSum = p.high[c] * wp + q.high[c] * wq + r.high[c] * wr + s.high[c] * ws;
                 // Widened to 8 bits with the fraction kept: 5-bit colours as
                 // x * 8 + x / 4, 4-bit alphas as x * 17.
                 int lo, hi;

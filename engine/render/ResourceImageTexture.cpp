@@ -1,0 +1,22 @@
+#include "ResourceImageTexture.h"
+
+#include "MemoryStream.h"
+#include "StringUtils.h"
+#include "TextureFromImage.h"
+
+bool cResourceImageTexture::Load() {
+    cMemoryStream bytes;
+    if (!ReadSource(bytes))
+        return false;
+    SetTexture(CreateTextureFromImage(bytes, kPixelUnknown, true));
+    return true;
+}
+
+bool cResourceImageTexture::CanCompress() const {
+    const std::string path = ToLower(GetSource().GetPath());
+    auto endsWith = [&](const char* tail) {
+        const std::string t(tail);
+        return path.size() >= t.size() && path.compare(path.size() - t.size(), t.size(), t) == 0;
+    };
+    return !endsWith("jpg") && !endsWith("png");
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include "ResourceTexture.h"
+
+// "jimg_texture": a colour JPEG and an alpha JPEG in one file, decoded into
+// one A8R8G8B8 texture of the colour image's size.
+class cResourceJIMGTexture : public cResourceTexture {
+public:
+    static constexpr const char* kTypeName = "jimg_texture";
+
+    using cResourceTexture::cResourceTexture;
+    bool Load() override;
+    bool CanCompress() const override { return false; }
+    const char* GetTypeName() const override { return kTypeName; }
+};
+
+// As LoadJpegTexture, for the JIMG layout: null when the part lengths do not
+// fit the bytes or the colour header is unreadable. The alpha covers only
+// the rows and columns both images have.
+cDirectXTexture* LoadJimgTexture(cMemoryStream& stream);

@@ -1,0 +1,29 @@
+#include "TextureFromImage.h"
+
+#include "DirectXTexture.h"
+#include "Log.h"
+#include "MemoryStream.h"
+#include "ResourceTexture.h"
+#include "TextureImage.h"
+
+cDirectXTexture* CreateTextureFromImage(cMemoryStream& stream, int requestedFormat, bool /*managed*/) {
+    const uint32_t position = stream.Position(), size = stream.Size();
+    const cByteSpan bytes = position < size ? cByteSpan(stream.GetData() + position, size - position) : cByteSpan();
+    cTextureImage decoded;
+    if (!DecodeTextureImage(bytes, requestedFormat, GetDefaultTextureFormat(), decoded)) {
+        LOG_ERR("Loading image failed: %x\n", kImageInvalidData);
+        return new cDirectXTexture();
+    }
+    const cImage& level = decoded.image;
+    auto* texture = new cDirectXTexture(level.width, level.height, level.format, level.pixels.data(),
+                                        level.pixels.size(), level.pitch);
+    if (texture->IsEmpty()) {
+        if (decoded.kind == TextureImageKind::kPvr)
+            LOG_ERR("Create texture failed\n");
+        return texture;
+    }
+    // A GIM level is larger than its picture: only the picture is shown.
+    if (decoded.width != level.width || decoded.height != level.height)
+        texture->SetImageSize(decoded.width, decoded.height);
+    return texture;
+}

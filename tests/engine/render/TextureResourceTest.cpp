@@ -1,0 +1,441 @@
+// Texture resources on a real device (a hidden window through llvmpipe):
+// every file type into its texture, the default format and the reload, the
+// mends for damaged files, and the upload drawn and read back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "../core/LogCapture.h"
+#include "DirectXGraphics.h"
+#include "DirectXLight.h"
+#include "DirectXTexture.h"
+#include "DxtCodec.h"
+#include "GfxDevice.h"
+#include "GfxDisplay.h"
+#include "GraphicsCamera.h"
+#include "ImageConvert.h"
+#include "ResourceManager.h"
+#include "ResourceTexture.h"
+#include "TestSupport.h"
+#include "TextureFixtures.h"
+
+using namespace texfix;
+
+namespace {
+
+constexpr int kSide = 64;
+
+// The level's bytes as an image of the texture's level size and format.
+cImage LevelOf(cDirectXTexture* texture) {
+    cImage image;
+    if (!texture || texture->IsEmpty())
+        return image;
+    const cDirectXTexture::Locked locked = texture->Lock();
+    image.Allocate(texture->GetLevelWidth(), texture->GetLevelHeight(), texture->GetFormat());
+    for (uint32_t y = 0; y < PixelFormatRowCount(image.format, image.height); ++y)
+        std::memcpy(image.Row(y), locked.bits + static_cast<size_t>(y) * locked.pitch, image.pitch);
+    texture->Unlock();
+    return image;
+}
+
+::testing::AssertionResult SameBytes(const cImage& a, const cImage& b) {
+    if (a.width != b.width || a.height != b.height || a.format != b.format)
+        return ::testing::AssertionFailure() << a.width << "x" << a.height << " format " << a.format << " vs "
+                                             << b.width << "x" << b.height << " format " << b.format;
+    if (a.pixels != b.pixels)
+        return ::testing::AssertionFailure() << "pixels differ";
+    return ::testing::AssertionSuccess();
+}
+
+int MaxDifference(const cImage& a, const cImage& b) {
+    if (a.pixels.size() != b.pixels.size())
+        return 256;
+    int worst = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    return worst;
+}
+
+class TextureResources : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_window = GfxCreateHiddenWindow(kSide, kSide);
+        ASSERT_NE(s_window, nullptr);
+        cDirectXGraphics* g = cDirectXGraphics::Instance();
+        g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1080});
+        g->SetVirtualScreen(GfxRect{0, 0, kSide, kSide});
+        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
+        cVideoSettings settings;
+        settings.window = true;
+        settings.width = settings.height = kSide;
+        ASSERT_TRUE(g->CreateDevice(settings, s_window));
+        RegisterTextureResourceTypes();
+        g->SetTextureReloader(&ReloadAllTextures);
+        g->SetHighQualityTextures(true);
+    }
+
+    // Writes the files into a game folder and opens it as a resource file.
+    void Open(const std::vector<std::pair<std::string, std::string>>& files) {
+        test::MakeDirs(m_dir / "data");
+        for (const auto& [name, bytes] : files)
+            test::WriteFile(m_dir / ("data/" + name), bytes);
+        m_cwd = std::make_unique<test::ScopedCurrentDir>(m_dir.Path());
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+    }
+
+    static cResourceTexture* Find(const std::string& name) {
+        auto& map = ResourceRegistry<cResourceTexture>::GetMap();
+        auto it = map.find(name);
+        return it == map.end() ? nullptr : it->second;
+    }
+
+    static void* s_window;
+    test::TempDir m_dir;
+    std::unique_ptr<test::ScopedCurrentDir> m_cwd;
+};
+void* TextureResources::s_window = nullptr;
+
+const cImage kPattern = MakePattern(12, 10, true);
+const cImage kOpaque = MakePattern(16, 8, false);
+const cImage kSquare = MakePattern(16, 16, true);
+
+cImage Opaque(const cImage& image) {
+    cImage out = image;
+    for (size_t i = 3; i < out.pixels.size(); i += 4)
+        out.pixels[i] = 255;
+    return out;
+}
+
+} // namespace
+
+TEST_F(TextureResources, EachFileTypeBecomesItsTexture) {
+    GimPart palette;
+    const GimPart indexed = GimIndexed(MakePattern(4, 4, true), 5, palette);
+    // Uniform PVRTC blocks whose low colour (weight 0) is opaque red.
+    const std::string pvrtcRed = PvrtcBlock(0, PvrtcColour(31, 0, 0, 15, true), PvrtcColour(0, 0, 31, 15, false), false);
+    Open({
+        {"png_image.png", WritePng(kPattern)},
+        {"tga_bottom_up.tga", WriteTga(kPattern, 32, false)},
+        {"tga_top_down.tga", WriteTga(kPattern, 24, true)},
+        {"bmp_image.bmp", WriteBmp(kPattern, 32, true, true)},
+        {"dds_argb.dds", WriteDds(kPattern)},
+        {"dds_dxt1.dds", WriteDds(EncodeDxt(kSquare, kPixelDXT1))},
+        {"dds_dxt3.dds", WriteDds(EncodeDxt(kSquare, kPixelDXT3))},
+        {"dds_dxt5.dds", WriteDds(EncodeDxt(kSquare, kPixelDXT5))},
+        {"pvr_rgba.pvr", WritePvr(0x12, 12, 10, PvrPixels(kPattern, 0x12), 0xFF)},
+        {"pvr_pvrtc4.pvr", WritePvr(0x19, 8, 8, PvrtcLevel(std::vector<std::string>(4, pvrtcRed), 2, 2))},
+        {"pvr_pvrtc2.pvr", WritePvr(0x18, 16, 8, PvrtcLevel(std::vector<std::string>(4, pvrtcRed), 2, 2), 0xFF)},
+        {"gim_palette.gim", WriteGim(indexed, &palette)},
+        {"gim_dxt.gim", WriteGim(GimDxt(kSquare, 10))},
+    });
+    struct Case {
+        const char* name;
+        const char* type;
+        cImage expected; // the whole level
+    } cases[] = {
+        {"png_image", "texture", kPattern},
+        {"tga_bottom_up", "texture", kPattern},
+        {"tga_top_down", "texture", Opaque(kPattern)},
+        {"bmp_image", "texture", kPattern},
+        {"dds_argb", "dds_texture", kPattern},
+        {"dds_dxt1", "dds_texture", EncodeDxt(kSquare, kPixelDXT1)},
+        {"dds_dxt3", "dds_texture", EncodeDxt(kSquare, kPixelDXT3)},
+        {"dds_dxt5", "dds_texture", EncodeDxt(kSquare, kPixelDXT5)},
+        {"pvr_rgba", "texture", kPattern},
+        {"pvr_pvrtc4", "texture", MakeSolid(8, 8, 0xFFFF0000u)},
+        {"pvr_pvrtc2", "texture", MakeSolid(16, 8, 0xFFFF0000u)},
+        {"gim_palette", "texture", [] {
+             cImage level;
+             PadImage(MakePattern(4, 4, true), 4, 4, level);
+             return level;
+         }()},
+        {"gim_dxt", "texture", [] {
+             cImage level;
+             DecodeDxtImage(EncodeDxt(kSquare, kPixelDXT5), level);
+             return level;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cResourcePtr<cResourceTexture> handle(c.name);
+        ASSERT_TRUE(handle);
+        EXPECT_STREQ(handle->GetTypeName(), c.type);
+        cDirectXTexture* texture = handle->GetTexture();
+        ASSERT_NE(texture, nullptr);
+        ASSERT_FALSE(texture->IsEmpty());
+        EXPECT_EQ(texture->GetImageWidth(), c.expected.width);
+        EXPECT_EQ(texture->GetImageHeight(), c.expected.height);
+        EXPECT_TRUE(SameBytes(LevelOf(texture), c.expected));
+    }
+}
+
+TEST_F(TextureResources, JpegJimgAndAimgCarryTheirAlpha) {
+    const cImage alphaSource = MakePattern(16, 8, true);
+    const cImage grey = MakeSolid(16, 8, 0xFF404040u); // alpha 0x40 once merged
+    Open({
+        {"photo.jpg", WriteJpeg(kOpaque, false, 100)},
+        {"grey_photo.jpg", WriteJpeg(kOpaque, true)},
+        {"photo_alpha.jimg", WriteJimg(WriteJpeg(kOpaque, false, 100), WriteJpeg(alphaSource, true, 100))},
+        {"big_alpha.jimg", WriteJimg(WriteJpeg(MakeSolid(8, 4, 0xFF808080u), false), WriteJpeg(MakeSolid(24, 12, 0xFFFFFFFFu), true))},
+        {"picture.aimg", WriteAimg(WritePng(kOpaque, 1), WritePng(grey, 2))},
+        {"no_alpha.aimg", WriteAimg(WritePng(kPattern, 0), "")},
+    });
+    cResourcePtr<cResourceTexture> jpg("photo");
+    ASSERT_TRUE(jpg && jpg->GetTexture());
+    EXPECT_LE(MaxDifference(LevelOf(jpg->GetTexture()), kOpaque), 6);
+
+    // A one-channel JPEG writes no pixels, and the resource still loads.
+    cResourcePtr<cResourceTexture> greyJpg("grey_photo");
+    ASSERT_TRUE(greyJpg && greyJpg->GetTexture());
+    EXPECT_EQ(LevelOf(greyJpg->GetTexture()).ArgbAt(3, 3), 0u);
+
+    cResourcePtr<cResourceTexture> jimg("photo_alpha");
+    const cImage jimgLevel = LevelOf(jimg->GetTexture());
+    for (uint32_t x = 0; x < 16; ++x)
+        EXPECT_NEAR(int(jimgLevel.ArgbAt(x, 5) >> 24), int((alphaSource.ArgbAt(x, 5) >> 16) & 0xFF), 6);
+
+    // An alpha JPEG larger than the colour is clipped to the colour's size.
+    cResourcePtr<cResourceTexture> big("big_alpha");
+    const cImage bigLevel = LevelOf(big->GetTexture());
+    EXPECT_EQ(bigLevel.width, 8u);
+    EXPECT_EQ(bigLevel.ArgbAt(7, 3) >> 24, 255u);
+
+    cResourcePtr<cResourceTexture> aimg("picture");
+    const cImage aimgLevel = LevelOf(aimg->GetTexture());
+    EXPECT_EQ(aimgLevel.format, kPixelA8R8G8B8);
+    EXPECT_EQ(aimgLevel.width, 16u);
+    EXPECT_EQ(aimgLevel.ArgbAt(5, 5), (kOpaque.ArgbAt(5, 5) & 0xFFFFFF) | 0x40000000u);
+
+    LogCapture log;
+    cResourcePtr<cResourceTexture> noAlpha("no_alpha");
+    EXPECT_TRUE(SameBytes(LevelOf(noAlpha->GetTexture()), kPattern));
+    EXPECT_TRUE(log.Contains("alpha image missing or unreadable"));
+}
+
+TEST_F(TextureResources, LowQualityMakesImagesDxt3WhileDdsKeepsItsFormat) {
+    Open({
+        {"picture.png", WritePng(kSquare)},
+        {"blocks.dds", WriteDds(EncodeDxt(kSquare, kPixelDXT1))},
+        {"layered.aimg", WriteAimg(WritePng(MakePattern(12, 10, false), 1), WritePng(MakeSolid(12, 10, 0xFFFFFFFFu), 2))},
+        {"unused.png", WritePng(kSquare)},
+    });
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    cResourcePtr<cResourceTexture> png("picture"), dds("blocks"), aimg("layered");
+    cResourcePtr<cResourceTexture> second = png;
+    ASSERT_EQ(png->GetRefCount(), 2);
+    EXPECT_EQ(png->GetTexture()->GetFormat(), kPixelA8R8G8B8);
+    EXPECT_EQ(aimg->GetTexture()->GetFormat(), kPixelA8R8G8B8);
+    EXPECT_EQ(aimg->GetTexture()->GetLevelWidth(), 12u);
+
+    g->SetHighQualityTextures(false);
+    ASSERT_EQ(g->GetDefaultTextureFormat(), kPixelDXT3);
+    EXPECT_EQ(png->GetTexture()->GetFormat(), kPixelDXT3);
+    EXPECT_EQ(LevelOf(png->GetTexture()).format, kPixelDXT3);
+    EXPECT_EQ(dds->GetTexture()->GetFormat(), kPixelDXT1);
+    // The alpha image in low quality: a power-of-two DXT3 level showing the picture.
+    cDirectXTexture* layered = aimg->GetTexture();
+    EXPECT_EQ(layered->GetFormat(), kPixelDXT3);
+    EXPECT_EQ(layered->GetLevelWidth(), 16u);
+    EXPECT_EQ(layered->GetLevelHeight(), 16u);
+    EXPECT_EQ(layered->GetImageWidth(), 12u);
+    EXPECT_FLOAT_EQ(layered->GetUScale(), 0.75f);
+    EXPECT_FLOAT_EQ(layered->GetVScale(), 0.625f);
+    // The references are what they were; a texture nobody referenced stays unloaded.
+    EXPECT_EQ(png->GetRefCount(), 2);
+    EXPECT_EQ(Find("unused")->GetTexture(), nullptr);
+
+    g->SetHighQualityTextures(true);
+    EXPECT_EQ(png->GetTexture()->GetFormat(), kPixelA8R8G8B8);
+    EXPECT_TRUE(SameBytes(LevelOf(png->GetTexture()), kSquare));
+}
+
+TEST_F(TextureResources, HandlesSeeTheReloadedTexture) {
+    Open({{"face.png", WritePng(kSquare)}});
+    cResourcePtr<cResourceTexture> handle("face");
+    cDirectXTexture* before = handle->GetTexture();
+    cDirectXGraphics::Instance()->SetTexture(0, before);
+    ReloadAllTextures();
+    cDirectXTexture* after = GetHandleTexture(handle);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before);
+    // The stage no longer names the deleted texture.
+    EXPECT_EQ(cDirectXGraphics::Instance()->GetBoundTexture(0), nullptr);
+    EXPECT_TRUE(SameBytes(LevelOf(after), kSquare));
+    handle.Reset();
+    EXPECT_EQ(Find("face")->GetTexture(), nullptr);
+}
+
+TEST_F(TextureResources, GimOfNonPowerOfTwoSizeShowsItsPartOfTheLevel) {
+    Open({{"wide.gim", WriteGim(GimDirect(MakePattern(100, 60, true), 3))}});
+    cResourcePtr<cResourceTexture> handle("wide");
+    cDirectXTexture* texture = handle->GetTexture();
+    EXPECT_EQ(texture->GetLevelWidth(), 128u);
+    EXPECT_EQ(texture->GetLevelHeight(), 64u);
+    EXPECT_EQ(texture->GetImageWidth(), 100u);
+    EXPECT_EQ(texture->GetImageHeight(), 60u);
+    EXPECT_FLOAT_EQ(texture->GetUScale(), 0.78125f);
+    EXPECT_FLOAT_EQ(texture->GetVScale(), 0.9375f);
+    cResourceInfo info;
+    handle->GetInfo(info);
+    EXPECT_EQ(info.name, "wide");
+    EXPECT_EQ(info.size, 128u * 64u * 4u);
+}
+
+TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
+    const std::string dxt1 = WriteDds(EncodeDxt(kSquare, kPixelDXT1));
+    Open({
+        {"garbage.png", "this is no picture"},
+        {"short.dds", dxt1.substr(0, dxt1.size() - 16)},
+        {"swapped.dds", WriteDdsMasks(2, 2, 0x41, 32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF, std::string(16, '\0'))},
+        {"huge.pvr", WritePvr(0x12, 1u << 20, 4, std::string(64, '\0'))},
+        {"cut.gim", WriteGim(GimDirect(kPattern, 3)).substr(0, 200)},
+        {"cut_pair.jimg", WriteJimg(WriteJpeg(kOpaque, false), WriteJpeg(kOpaque, true)).substr(0, 300)},
+        {"colourless.aimg", WriteAimg("not a picture", WritePng(kPattern))},
+        {"empty.aimg", ""},
+    });
+    struct Case {
+        const char* name;
+        const char* log;
+        bool texture; // whether an (empty) texture is held
+    } cases[] = {
+        {"garbage", "Loading image failed: 88760b59", true},
+        {"short", "DDS Texture ['short'] loading failed", true},
+        {"swapped", "DXT format unrecognized", false},
+        {"huge", "PVR image size 1048576x4 refused", true},
+        {"cut", "Loading image failed", true},
+        {"cut_pair", "JIMG image: part lengths do not fit the data", false},
+        {"colourless", "Texture ['colourless' ] empty.", false},
+        {"empty", "Texture ['empty' ] empty.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        cResourcePtr<cResourceTexture> handle(c.name);
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(handle->GetRefCount(), 1); // loaded, whatever the file held
+        EXPECT_TRUE(log.Contains(c.log));
+        cDirectXTexture* texture = handle->GetTexture();
+        EXPECT_EQ(texture != nullptr, c.texture);
+        if (texture) {
+            EXPECT_TRUE(texture->IsEmpty());
+        }
+    }
+}
+
+TEST_F(TextureResources, OnlyCompressedImageFilesAreStoredAsTheyAre) {
+    Open({{"a.png", WritePng(kSquare)}, {"b.tga", WriteTga(kSquare, 32, false)}, {"c.dds", WriteDds(kSquare)},
+          {"d.aimg", WriteAimg(WritePng(kSquare), "")}, {"e.jpg", WriteJpeg(kOpaque, false)}});
+    EXPECT_FALSE(Find("a")->CanCompress());
+    EXPECT_TRUE(Find("b")->CanCompress());
+    EXPECT_FALSE(Find("c")->CanCompress());
+    EXPECT_TRUE(Find("d")->CanCompress());
+    EXPECT_FALSE(Find("e")->CanCompress());
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        EXPECT_TRUE(Find(name)->CanSaveUnloaded());
+}
+
+TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
+    // Four quadrants of 4 x 4 pixels (one DXT block each, so the block
+    // format holds them exactly), drawn point-sampled over the whole target.
+    const cImage quads = [] {
+        cImage image;
+        image.Allocate(8, 8, kPixelA8R8G8B8);
+        const uint32_t colours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                for (int k = 0; k < 4; ++k)
+                    image.Row(y)[x * 4 + k] = static_cast<uint8_t>(colours[(y / 4) * 2 + x / 4] >> (8 * k));
+        return image;
+    }();
+    Open({{"quads.png", WritePng(quads)}, {"quads_dxt.dds", WriteDds(EncodeDxt(quads, kPixelDXT1))}});
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    cGfxDevice* device = g->GetDevice();
+    for (const char* name : {"quads", "quads_dxt"}) {
+        SCOPED_TRACE(name);
+        cResourcePtr<cResourceTexture> handle(name);
+        g->BeginFrame();
+        cGraphicsCamera camera;
+        camera.SetOrtho(0, 0, kSide, kSide, 0.5f, 10);
+        // y down: the camera turned over its x axis, so row 0 of the texture is at the top.
+        camera.SetCameraMatrix(cMatrix(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, kSide, 0, 1));
+        camera.Apply();
+        g->SetWorldMatrix(cMatrix());
+        GetHandleTexture(handle)->Bind(0);
+        cTextureStageState stage;
+        stage.colorOp = GFXTOP_SELECTARG1;
+        stage.colorArg1 = GFXTA_TEXTURE;
+        stage.alphaOp = GFXTOP_SELECTARG1;
+        stage.alphaArg1 = GFXTA_TEXTURE;
+        g->SetTextureStage(0, stage);
+        g->ApplySamplerState(0, g->GetSamplerState(cSamplerState{GFXTADDRESS_CLAMP, GFXTADDRESS_CLAMP, 0}));
+        g->ApplyBlendState(g->GetBlendState(cBlendState()));
+        struct Vertex {
+            float x, y, z;
+            float u, v;
+        } vertices[4] = {{-0.5f, -0.5f, 1, 0, 0}, {kSide - 0.5f, -0.5f, 1, 1, 0}, {kSide - 0.5f, kSide - 0.5f, 1, 1, 1},
+                         {-0.5f, kSide - 0.5f, 1, 0, 1}};
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        auto vb = device->CreateVertexBuffer(sizeof(vertices), 0, GFXFVF_XYZ | GFXFVF_TEX1, GFXPOOL_MANAGED);
+        auto ib = device->CreateIndexBuffer(sizeof(indices), 0, GFXFMT_INDEX16, GFXPOOL_MANAGED);
+        void* p = nullptr;
+        vb->Lock(0, 0, &p, 0);
+        std::memcpy(p, vertices, sizeof(vertices));
+        vb->Unlock();
+        ib->Lock(0, 0, &p, 0);
+        std::memcpy(p, indices, sizeof(indices));
+        ib->Unlock();
+        device->SetStreamSource(vb, 0, sizeof(Vertex));
+        device->SetIndices(ib);
+        device->SetFVF(GFXFVF_XYZ | GFXFVF_TEX1);
+        g->SetDepthTest(false);
+        ASSERT_EQ(device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(device->ReadPixels(nullptr, 0, 0, kSide, kSide, pixels));
+        EXPECT_EQ(pixels[8 * kSide + 8], 0xFFFF0000u);
+        EXPECT_EQ(pixels[8 * kSide + 56], 0xFF00FF00u);
+        EXPECT_EQ(pixels[56 * kSide + 8], 0xFF0000FFu);
+        EXPECT_EQ(pixels[56 * kSide + 56], 0xFFFFFFFFu);
+        g->EndFrame();
+    }
+}
+
+TEST_F(TextureResources, CameraScissorIsShiftedByTheLetterbox) {
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    // Full screen at 1024 x 768 on a 1920 x 1080 desktop keeping the aspect:
+    // bars of 240 pixels left and right.
+    cVideoSettings fullScreen;
+    fullScreen.window = false;
+    fullScreen.widescreen = true;
+    ASSERT_TRUE(g->Reset(fullScreen));
+    ASSERT_EQ(g->GetLetterboxX(), 240);
+    cGraphicsCamera camera;
+    camera.SetOrtho(0, 0, 1024, 768, 1, 2000);
+    camera.SetCameraMatrix(cMatrix());
+    camera.SetScissorRect(true, {10, 20, 30, 40});
+    camera.Apply();
+    const GfxRect& rect = g->GetDevice()->GetScissorRect();
+    EXPECT_EQ(rect.left, 250);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right, 270);
+    EXPECT_EQ(rect.bottom, 40);
+}
+
+TEST_F(TextureResources, LightsReachTheirDeviceSlots) {
+    cGfxDevice* device = cDirectXGraphics::Instance()->GetDevice();
+    cDirectXLight first, second;
+    second.SetType(2);
+    second.SetDiffuse(0.25f, 0.5f, 0.75f, 1.0f);
+    first.Apply();
+    second.Apply();
+    EXPECT_TRUE(device->IsLightEnabled(0));
+    EXPECT_TRUE(device->IsLightEnabled(1));
+    GfxLight sent;
+    ASSERT_EQ(device->GetLight(1, &sent), GFX_OK);
+    EXPECT_EQ(sent.type, uint32_t(GFXLIGHT_DIRECTIONAL));
+    EXPECT_EQ(sent.diffuse.g, 0.5f);
+    first.Disable();
+    EXPECT_FALSE(device->IsLightEnabled(0));
+    EXPECT_TRUE(device->IsLightEnabled(1));
+}
