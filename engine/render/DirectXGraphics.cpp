@@ -468,6 +468,8 @@ void cDirectXGraphics::DrawIndexed(int32_t baseVertex, uint32_t vertexCount, uin
 void cDirectXGraphics::DrawQuads(int32_t baseVertex, uint32_t quadCount) {
     if (!m_device)
         return;
+    if (m_device->GetRenderState(GFXRS_DIFFUSEMATERIALSOURCE) != GFXMCS_COLOR1)
+        m_device->SetRenderState(GFXRS_DIFFUSEMATERIALSOURCE, GFXMCS_COLOR1);
     m_quadIndexBuffer.Bind();
     const uint32_t savedType = m_primitiveType;
     m_primitiveType = GFXPT_TRIANGLELIST;
