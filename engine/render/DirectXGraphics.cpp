@@ -10,9 +10,11 @@
 #include "GameWindow.h"
 #include "GfxDevice.h"
 #include "GfxDisplay.h"
+#include "GScene.h"
 #include "Log.h"
 #include "MathUtils.h"
 #include "ResourceManager.h"
+#include "ShaderResource.h"
 #include "Win32Application.h"
 
 namespace {
@@ -50,6 +52,8 @@ void RegisterGraphicsResourceTypes() {
     for (const auto& entry : table)
         if (manager->GetTypeByExtension(entry.extension).empty())
             manager->RegisterExtension(entry.extension, entry.type);
+    RegisterGSceneResource();
+    RegisterShaderResourceTypes();
 }
 
 // --- construction -------------------------------------------------------------------

@@ -5,23 +5,23 @@ namespace gscenefix {
 cGSceneBuilder FullSample() {
     cGSceneBuilder b;
     b.BeginMesh("dummy", kFormatXyzDiffuseTex1);
-    b.BeginPart({"base.png", "mask.png", "glow.png"}, {{kGSceneAddressClamp, kGSceneAddressClamp}, {1, 1}});
+    b.BeginPart({"base", "mask", "glow"}, {{kGSceneAddressClamp, kGSceneAddressClamp}, {1, 1}});
     b.AddQuad(0, 0, 64, 32);
 
     b.BeginMesh("panel", kFormatXyzDiffuseTex1);
     b.SetColor(0x80FF0000u);
-    b.BeginPart({"panel.png"});
+    b.BeginPart({"panel"});
     b.AddQuad(0, 0, 10, 10);
     b.BeginPart({""});
     b.AddQuad(10, 0, 20, 10, 0.5f);
     b.SetColor(0xFFFFFFFFu);
 
     b.BeginMesh("cube", kFormatDeclXyzUv);
-    b.BeginPart({"cube.png"});
+    b.BeginPart({"cube"});
     b.AddBox({-1, -1, -1}, {1, 1, 1});
 
     b.BeginMesh("wave", GFXFVF_XYZ | GFXFVF_NORMAL | GFXFVF_TEX1);
-    b.BeginPart({"water.png"});
+    b.BeginPart({"water"});
     b.AddQuad(0, 0, 2, 2);
     b.SetKeyTimes({0.0f, 0.5f, 1.0f});
     const std::vector<cVector3> flat = {{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}};
@@ -36,13 +36,13 @@ cGSceneBuilder FullSample() {
     b.AddClip("fall", 0.5f, 1.0f, 0.5f, kGSceneClipStep);
 
     b.BeginMesh("flag", kFormatXyzTex1);
-    b.BeginPart({"flag.png"});
+    b.BeginPart({"flag"});
     b.AddQuad(0, 0, 1, 1, 0, 0, 0, 0.25f, 0.5f);
     b.SetFrameGrid(0.25f, 0.5f, 8, 4);
     b.AddClip("wave", 0, 8, 1.0f, kGSceneClipLoop);
 
     b.BeginMesh("arm", GFXFVF_XYZ | GFXFVF_NORMAL | GFXFVF_TEX1);
-    b.BeginPart({"arm.png"});
+    b.BeginPart({"arm"});
     b.AddQuad(0, 0, 1, 4);
     b.SetKeyTimes({0.0f, 1.0f});
     SkinNode shoulder;

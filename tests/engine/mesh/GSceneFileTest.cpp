@@ -89,7 +89,7 @@ TEST_F(GSceneFileTest, BuiltSceneReadsBackWithItsTablesAndVertexSizes) {
 
     const cGScenePart& textured = f.tables.parts[dummy->parts.first];
     ASSERT_EQ(textured.textures.Size(), 3u);
-    EXPECT_STREQ(f.tables.GetString(f.tables.textureNames[textured.textures.first + 2]), "glow.png");
+    EXPECT_STREQ(f.tables.GetString(f.tables.textureNames[textured.textures.first + 2]), "glow");
     EXPECT_EQ(textured.addressing.Size(), 2u);
     EXPECT_EQ(f.tables.addressing[textured.addressing.first].u, kGSceneAddressClamp);
 

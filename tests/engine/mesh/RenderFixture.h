@@ -1,0 +1,81 @@
+#pragma once
+// A graphics object with a device on a hidden 64 x 48 window, the texture
+// and gscene types registered, and a game folder of resources; every
+// singleton is gone after each test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DirectXGraphics.h"
+#include "GSceneBuilder.h"
+#include "GfxDevice.h"
+#include "GfxDisplay.h"
+#include "Log.h"
+#include "ResourceManager.h"
+#include "ResourceTexture.h"
+#include "Singleton.h"
+#include "TestSupport.h"
+
+class RenderFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 48;
+
+    void SetUp() override {
+        SingletoneBase::DestroyAll();
+        s_lines.clear();
+        cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
+        m_window = GfxCreateHiddenWindow(kWidth, kHeight);
+        ASSERT_NE(m_window, nullptr);
+        g = cDirectXGraphics::Instance();
+        g->SetDesktop(1024, 768, GfxRect{0, 0, 1024, 768});
+        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
+        cVideoSettings video;
+        video.width = kWidth;
+        video.height = kHeight;
+        video.window = true;
+        ASSERT_TRUE(g->CreateDevice(video, m_window));
+        RegisterTextureResourceTypes();
+    }
+
+    void TearDown() override {
+        SingletoneBase::DestroyAll();
+        if (m_window)
+            GfxDestroyWindow(m_window);
+    }
+
+    void Put(const std::string& name, const std::string& bytes) {
+        test::MakeDirs(m_dir / "data");
+        test::WriteFile(m_dir / ("data/" + name), bytes);
+    }
+    void PutScene(const std::string& name, const gscenefix::cGSceneBuilder& builder) {
+        std::string error;
+        const std::string bytes = builder.BuildBytes(&error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        Put(name + ".gscene", bytes);
+    }
+    // Opens the game's "data" folder: every file in it becomes a registered resource.
+    void OpenFolder() { ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data")); }
+
+    // Log lines that contain the text.
+    static int CountLines(const std::string& text) {
+        int n = 0;
+        for (const std::string& line : s_lines)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    std::vector<uint32_t> ReadBack() {
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
+        return pixels;
+    }
+
+    cDirectXGraphics* g = nullptr;
+    test::TempDir m_dir;
+    test::ScopedCurrentDir m_cwd{m_dir.Path()};
+    void* m_window = nullptr;
+    static inline std::vector<std::string> s_lines;
+    static void CaptureLine(const std::string* line) { s_lines.push_back(*line); }
+};
