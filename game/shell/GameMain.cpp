@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "Random.h"
 #include "ResourcePacks.h"
+#include "SceneManager.h"
 #include "ScriptServer.h"
 #include "SoundManager.h"
 #include "SystemCalendar.h"
@@ -41,6 +42,9 @@ void CreateServices() {
     TextManager::Instance();
     // Starts the sound thread; without a sound device the game runs silently.
     cSoundManager::Instance();
+    // The scene manager makes scenes a resource type, so it comes before the
+    // resource files open: "-pack" then writes text scenes in binary form.
+    cSceneManager::Instance()->SetLoadNow(false);
 }
 
 } // namespace

@@ -5,3 +5,17 @@ pellorin_test(test_scene_resource
 pellorin_test(test_scene_forms
   SOURCES GameFormTest.cpp
   DEPS pellorin_scene pellorin_soundfix)
+
+# The sample first screen with the content made from its descriptions.
+pellorin_test(test_scene_sample
+  SOURCES SampleSceneTest.cpp
+  DEPS pellorin_scene pellorin_samplecontent pellorin_mesh pellorin_image)
+
+# Runs the executable with "-pack" on text scenes.
+pellorin_test(test_scene_app
+  SOURCES ScenePackCommandTest.cpp
+  DEPS pellorin_scene)
+if(TARGET test_scene_app)
+  add_dependencies(test_scene_app pellorin)
+  target_compile_definitions(test_scene_app PRIVATE PELLORIN_BINARY="$<TARGET_FILE:pellorin>")
+endif()

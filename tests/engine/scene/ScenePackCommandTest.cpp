@@ -1,0 +1,77 @@
+// Runs the program with "-pack" on a game folder holding text scenes, as a
+// developer makes the packs a release ships: the pack holds each scene in
+// binary form.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "MemoryStream.h"
+#include "ResourceManager.h"
+#include "SceneBuilder.h"
+#include "SceneManager.h"
+#include "SceneResource.h"
+#include "Singleton.h"
+#include "TestSupport.h"
+#include "XmlDocument.h"
+
+namespace {
+
+int RunProgram(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(gameFolder.c_str()) != 0)
+            _exit(120);
+        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::vector<char*> argv{const_cast<char*>(PELLORIN_BINARY)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(PELLORIN_BINARY, argv.data());
+        _exit(121);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<uint8_t> Compiled(const std::string& text, const std::string& name) {
+    cMemoryStream stream(text.data(), static_cast<uint32_t>(text.size()));
+    cXmlDocument document;
+    document.Load(stream);
+    std::vector<uint8_t> bytes;
+    CompileSceneBinary(document.GetRoot(), name, bytes);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ScenePackCommand, TextScenesArePackedInBinaryForm) {
+    test::TempDir game, xdg;
+    const std::string text = test::ReadFile(test::SourceDir() + "/data/ui/start.rscene");
+    test::MakeDirs(game / "data/ui");
+    test::MakeDirs(game / "localization.en");
+    test::WriteFile(game / "data/ui/start.rscene", text);
+    test::WriteFile(game / "localization.en/texts.xml", "<texts/>");
+    ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), {"-pack"}), 0);
+    std::filesystem::rename(game / "data", game / "data.src");
+
+    SingletoneBase::DestroyAll();
+    test::ScopedCurrentDir cwd(game.Path());
+    cSceneManager::Instance();
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+    cResourcePtr<cSceneResource> scene("start");
+    ASSERT_TRUE(scene && scene->GetData());
+    EXPECT_TRUE(scene->GetSource().GetPath().empty()) << "read from the pack";
+    cMemoryStream saved;
+    scene->Save(saved);
+    EXPECT_EQ(std::vector<uint8_t>(saved.GetData(), saved.GetData() + saved.GetSize()), Compiled(text, "start"));
+    EXPECT_NE(scene->FindNode("start/panel/start", nullptr), nullptr);
+    scene.Reset();
+    SingletoneBase::DestroyAll();
+}

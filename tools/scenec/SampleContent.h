@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "Image.h"
+
+// The sample game content that is not text itself, made from the text
+// descriptions in tools/scenec/sample: the "start" mesh scene and the
+// "start_tile" texture that data/ui/start.rscene draws with.
+namespace samplecontent {
+
+// A tile from its description: "size W H", "square N" (checker square
+// size), "colour AARRGGBB", "other AARRGGBB" (the second checker colour),
+// "rim N AARRGGBB" (a border N pixels wide). "#" starts a comment. False
+// with a reason for a bad line.
+bool TileFromText(const std::string& text, cImage& out, std::string* error);
+
+// Writes models/start.gscene and textures/start_tile.png below folder (made
+// when missing) from the descriptions in sampleFolder. False with a reason.
+bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);
+
+} // namespace samplecontent

@@ -1,0 +1,25 @@
+// pellorin_sample_content FOLDER: writes the sample content made from the
+// descriptions in tools/scenec/sample (the mesh scene and the texture of the
+// first screen) below FOLDER, usually the game's data folder.
+#include <cstdio>
+#include <string>
+
+#include "SampleContent.h"
+
+#ifndef PELLORIN_SAMPLE_SOURCES
+#define PELLORIN_SAMPLE_SOURCES "tools/scenec/sample"
+#endif
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s FOLDER [DESCRIPTIONS]\n", argv[0]);
+        return 2;
+    }
+    const std::string sources = argc == 3 ? argv[2] : PELLORIN_SAMPLE_SOURCES;
+    std::string error;
+    if (!samplecontent::WriteSampleContent(sources, argv[1], &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
