@@ -28,6 +28,8 @@ int ScanFloats(const std::string& text, float* out, int count) {
             negative = *p == '-';
             ++p;
         }
+        if (p < end && (*p == '+' || *p == '-'))
+            break; // a second sign is no number
         float value = 0.0f;
         auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
         if (stop == p)

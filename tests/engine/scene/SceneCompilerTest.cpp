@@ -154,8 +154,10 @@ TEST(SceneCompilerTest, ShortNumberListsKeepTheirDefaults) {
       <o local="5 x 7"/>
       <o color="0.25"/>
       <o color="junk"/>
+      <o local="-1 +2 --3 4"/>
     </s>)");
-    ASSERT_EQ(data->nodes.size(), 6u);
+    ASSERT_EQ(data->nodes.size(), 7u);
+    EXPECT_EQ(data->GetMatrix(data->nodes[6].matrix), cMatrix(-1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     EXPECT_EQ(data->GetMatrix(data->nodes[1].matrix), cMatrix(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     EXPECT_EQ(data->GetMatrix(data->nodes[2].matrix), cMatrix(1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1));
     EXPECT_EQ(data->GetMatrix(data->nodes[3].matrix), cMatrix(5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
