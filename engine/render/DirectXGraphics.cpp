@@ -14,6 +14,7 @@
 #include "Log.h"
 #include "MathUtils.h"
 #include "ResourceManager.h"
+#include "ResourceTexture.h"
 #include "ShaderResource.h"
 #include "Win32Application.h"
 
@@ -39,6 +40,7 @@ cGraphics::~cGraphics() = default;
 // --- resource types ---------------------------------------------------------------
 
 void RegisterGraphicsResourceTypes() {
+    RegisterTextureResourceTypes();
     cResourceManager* manager = cResourceManager::Instance();
     static const struct { const char* extension; const char* type; } table[] = {
         {"gscene", "gscene"}, {"emitter", "emitter"}, {"psys", "particle"}, {"fx", "fx"}, {"fxo", "fx"},
@@ -60,6 +62,7 @@ void RegisterGraphicsResourceTypes() {
 
 cDirectXGraphics::cDirectXGraphics() {
     RegisterGraphicsResourceTypes();
+    m_reloadTextures = &ReloadAllTextures;
     BindVideoKeys();
     m_deviceCheck = MakeDelegate(this, &cDirectXGraphics::OnDeviceCheck);
     if (cWin32Application* app = cWin32Application::InstanceIfCreated())

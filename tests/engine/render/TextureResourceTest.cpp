@@ -71,8 +71,6 @@ protected:
         settings.window = true;
         settings.width = settings.height = kSide;
         ASSERT_TRUE(g->CreateDevice(settings, s_window));
-        RegisterTextureResourceTypes();
-        g->SetTextureReloader(&ReloadAllTextures);
         g->SetHighQualityTextures(true);
     }
 
