@@ -271,8 +271,12 @@ TEST_F(GameFormTest, SoundsPlayOnShowAndClose) {
     cSoundPlayer* player = cSoundPlayer::Instance();
     EXPECT_EQ(player->GetEffectCount(), 1u);
     EXPECT_EQ(player->GetMusicCount(), 1u);
-    EXPECT_TRUE(player->IsEffectPlaying(form->GetShowSound()));
+    // Each started source holds a reference beside the form's handle until
+    // the player gives finished ones back.
+    EXPECT_EQ(form->GetShowSound()->GetRefCount(), 2);
+    EXPECT_EQ(form->GetShowMusic()->GetRefCount(), 2);
+    EXPECT_EQ(form->GetCloseSound()->GetRefCount(), 1);
     form->Close();
     EXPECT_EQ(player->GetEffectCount(), 2u);
-    EXPECT_TRUE(player->IsEffectPlaying(form->GetCloseSound()));
+    EXPECT_EQ(form->GetCloseSound()->GetRefCount(), 2);
 }
