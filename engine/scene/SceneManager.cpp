@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "DirectXGraphics.h"
 #include "Log.h"
 #include "MovieServices.h"
 #include "NameRegistry.h"
@@ -64,6 +65,9 @@ cSceneManager::cSceneManager() : m_root("root", nullptr) {
         names->SetId(cNameRegistry::FixedName(id), id);
 
     RegisterBuiltInTypes();
+    // Object types draw through the graphics object; it exists before any
+    // of them is made.
+    cDirectXGraphics::Instance();
     RegisterSceneResource();
     RegisterSubtitleResource();
 
@@ -192,9 +196,25 @@ void cSceneManager::UpdateObject(cGameObject* object) {
         object->UpdateHierarchy(true, true);
 }
 
-void cSceneManager::ResetLightUse() {}
+cSceneManager::sLightSlot* cSceneManager::AddLightSlot() { return &m_lightSlots.emplace_back(); }
 
-void cSceneManager::ApplyLights() {}
+void cSceneManager::RemoveLightSlot(sLightSlot* slot) {
+    m_lightSlots.remove_if([slot](const sLightSlot& s) { return &s == slot; });
+}
+
+void cSceneManager::ResetLightUse() {
+    for (sLightSlot& slot : m_lightSlots)
+        slot.used = false;
+}
+
+void cSceneManager::ApplyLights() {
+    for (sLightSlot& slot : m_lightSlots) {
+        if (slot.used)
+            slot.light.Apply();
+        else if (slot.light.GetSlot() >= 0)
+            slot.light.Disable();
+    }
+}
 
 // Modal stack.
 

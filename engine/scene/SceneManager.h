@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <list>
+
 #include "Delegate.h"
+#include "DirectXLight.h"
 #include "GameObject.h"
 #include "Lock.h"
 #include "Ray.h"
@@ -91,8 +94,19 @@ public:
     cGameObject* GetCamera() const { return m_camera; }
     cRenderQueue& GetRenderQueue() { return m_queue; }
 
-    // Scene lights: marked unused before the render list is collected and
-    // applied after it (the render queue calls both).
+    // Scene lights: one slot per scene light object, in creation order. A
+    // slot is marked unused before the render list is collected, its object
+    // marks it used when it is collected, and after collection the used
+    // lights are applied and the others switched off (the render queue calls
+    // both).
+    struct sLightSlot {
+        cDirectXLight light;
+        bool used = false;
+    };
+    sLightSlot* AddLightSlot();
+    // Unlinks the slot; its light goes off with it.
+    void RemoveLightSlot(sLightSlot* slot);
+    const std::list<sLightSlot>& GetLightSlots() const { return m_lightSlots; }
     void ResetLightUse();
     void ApplyLights();
 
@@ -117,6 +131,7 @@ private:
     static void ClearSubtreeReferences(std::vector<sReparent>& requests, cGameObject* object);
 
     cRenderQueue m_queue;
+    std::list<sLightSlot> m_lightSlots;
     cCriticalSection m_lock;
     std::vector<ObjectFactory> m_factories;
     std::vector<std::string> m_typeKeys;

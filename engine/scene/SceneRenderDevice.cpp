@@ -1,18 +1,23 @@
+#include "DirectXGraphics.h"
+#include "DirectXLight.h"
+#include "GraphicsCamera.h"
 #include "RenderQueue.h"
 #include "SceneManager.h"
 
 namespace {
 
-// The queue's device while no graphics device is attached: it keeps the
-// lighting switch and the current camera as plain values and forwards the
-// scene lights to the scene manager.
-class cDetachedRenderDevice : public cRenderDevice {
+// The queue's device: the graphics object's lighting switch and current
+// camera, the device's light slots, and the scene manager's scene lights.
+class cGraphicsRenderDevice : public cRenderDevice {
 public:
-    bool GetLighting() override { return m_lighting; }
-    void SetLighting(bool on) override { m_lighting = on; }
-    int GetLightsInUse() override { return 0; }
-    cGraphicsCamera* GetCurrentCamera() override { return m_camera; }
-    void ApplyCamera(cGraphicsCamera* camera) override { m_camera = camera; }
+    bool GetLighting() override { return cDirectXGraphics::Instance()->GetLighting(); }
+    void SetLighting(bool on) override { cDirectXGraphics::Instance()->SetLighting(on); }
+    int GetLightsInUse() override { return cDirectXLight::GetUsedSlotCount(); }
+    cGraphicsCamera* GetCurrentCamera() override { return cDirectXGraphics::Instance()->GetCurrentCamera(); }
+    void ApplyCamera(cGraphicsCamera* camera) override {
+        if (camera)
+            camera->Apply();
+    }
     void ResetLightUse() override {
         if (cSceneManager* manager = cSceneManager::Existing())
             manager->ResetLightUse();
@@ -21,15 +26,11 @@ public:
         if (cSceneManager* manager = cSceneManager::Existing())
             manager->ApplyLights();
     }
-
-private:
-    bool m_lighting = false;
-    cGraphicsCamera* m_camera = nullptr;
 };
 
 } // namespace
 
 cRenderDevice* cRenderQueue::DefaultDevice() {
-    static cDetachedRenderDevice device;
+    static cGraphicsRenderDevice device;
     return &device;
 }
