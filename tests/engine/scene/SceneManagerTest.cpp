@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GameObject.h"
+#include "MovieServices.h"
 #include "NameRegistry.h"
+#include "Resource.h"
+#include "ResourceManager.h"
+#include "ResourceSource.h"
 #include "SceneData.h"
 #include "SceneManager.h"
 #include "SceneTestSupport.h"
@@ -177,6 +182,20 @@ TEST_F(SceneManagerTest, TheSceneHasARootAndACameraUnderIt) {
     EXPECT_TRUE(manager->GetLoadNow());
     EXPECT_FALSE(manager->GetDebugBounds());
     EXPECT_EQ(cNameRegistry::Instance()->GetId("on_input"), cNameRegistry::kOnInput);
+}
+
+TEST_F(SceneManagerTest, SubtitleAndMovieFilesAreKeptAsTheirBytes) {
+    cResourceManager* resources = cResourceManager::Instance();
+    EXPECT_EQ(resources->GetTypeByExtension("srt"), "subtilte");
+    RegisterMovieResource();
+    EXPECT_EQ(resources->GetTypeByExtension("ogv"), "ogv");
+    std::unique_ptr<cResource> subtitle(resources->CreateResource("subtilte", "intro", cResourceSource()));
+    std::unique_ptr<cResource> movie(resources->CreateResource("ogv", "intro", cResourceSource()));
+    ASSERT_TRUE(subtitle && movie);
+    // Packs compress subtitles and store movies, which are compressed already.
+    EXPECT_TRUE(subtitle->CanCompress());
+    EXPECT_FALSE(movie->CanCompress());
+    EXPECT_TRUE(movie->CanSaveUnloaded());
 }
 
 // Building from scene nodes.
