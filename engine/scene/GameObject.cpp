@@ -6,6 +6,9 @@
 #include <cstdlib>
 
 #include "Log.h"
+#include "Material.h"
+#include "ModelInstance.h"
+#include "ModelPart.h"
 #include "NameRegistry.h"
 #include "SceneManager.h"
 #include "StringUtils.h"
@@ -105,8 +108,15 @@ bool cGameObject::GetProperty(int id, std::string& out) {
 
 void cGameObject::SetOpaque(bool opaque) {
     SetFlag(kFlagOpaque, opaque);
-    // Model kinds also switch the opaque bit of their materials; objects
-    // without a model have only the flag.
+    // The materials of the visual's model draw without blending while solid.
+    cModelInstance* model = m_visual ? m_visual->GetModel() : nullptr;
+    if (!model)
+        return;
+    for (cModelPart& part : model->GetParts())
+        if (cMaterial* material = part.GetMaterial().Get()) {
+            uint32_t flags = material->GetFlags();
+            material->SetFlags(opaque ? (flags | cMaterial::kOpaqueWhenSolid) : (flags & ~uint32_t(cMaterial::kOpaqueWhenSolid)));
+        }
 }
 
 void cGameObject::SetCollisionModel(const std::string& name) {

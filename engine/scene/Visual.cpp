@@ -1,5 +1,10 @@
 #include "Visual.h"
 
+#include "Material.h"
+#include "ModelInstance.h"
+#include "ModelPart.h"
+#include "ResourceTexture.h"
+
 bool cVisual::SetProperty(int, const std::string&) { return false; }
 bool cVisual::GetProperty(int, std::string&) { return false; }
 void cVisual::SetPlayForward(bool) {}
@@ -16,8 +21,24 @@ cEmitter* cVisual::GetEmitter() { return nullptr; }
 
 void cVisual::ReloadResources() {
     // Only model kinds carry materials whose textures can be looked up again.
-    if (!GetModel())
+    cModelInstance* model = GetModel();
+    if (!model)
         return;
+    for (cModelPart& part : model->GetParts()) {
+        cMaterial* material = part.GetMaterial().Get();
+        if (!material)
+            continue;
+        for (size_t i = 0; i < material->GetStageCount(); ++i) {
+            cMaterialStage& stage = material->GetStage(i);
+            cResourceTexture* resource = stage.GetResource();
+            if (!resource)
+                continue;
+            // The name may mean another resource now; an unknown name leaves
+            // the stage without one. The look-up's reference goes to the stage.
+            const std::string name = resource->GetName();
+            stage.AdoptResource(ResourceRegistry<cResourceTexture>::Find(name));
+        }
+    }
 }
 
 cVisual::~cVisual() = default;
