@@ -50,6 +50,7 @@ enum DirtyBits : uint32_t {
     kDirtyStages = 1u << 6,
     kDirtyVertex = 1u << 7,
     kDirtySamplers = 1u << 8,
+    kDirtyProjection = 1u << 9,
 };
 
 // Where the components of one vertex lie (byte offsets, -1 when absent).
@@ -383,6 +384,7 @@ struct GfxDeviceGl {
     GLuint samplerFor[8] = {};
     uint32_t samplerState[8][GFXSAMP_COUNT];
     bool samplersKnown = false;
+    GLenum genMode[8] = {};
     int activeUnit = -1;
     VertexLayout layout;
     std::unordered_map<uint32_t, VertexLayout> fvfLayouts;
@@ -408,6 +410,7 @@ struct GfxDeviceGl {
         scissor = GfxRect{-1, -1, -1, -1};
         unitsKnown = false;
         samplersKnown = false;
+        std::fill(std::begin(genMode), std::end(genMode), ~0u);
         activeUnit = -1;
     }
 
@@ -919,9 +922,13 @@ GfxResult cGfxDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t ste
     }
     if (r.right <= r.left || r.bottom <= r.top)
         return GFX_OK;
-    SetEnabled(gl, kScissorTest, true);
-    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    gl.scissor = GfxRect{-1, -1, -1, -1};
+    const bool whole = r.left == 0 && r.top == 0 && r.right == static_cast<int32_t>(GetTargetWidth()) &&
+                       r.bottom == static_cast<int32_t>(GetTargetHeight());
+    SetEnabled(gl, kScissorTest, !whole); // a whole-target clear is the driver's fast path
+    if (!whole) {
+        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        gl.scissor = GfxRect{-1, -1, -1, -1};
+    }
     GLbitfield bits = 0;
     if (flags & GFXCLEAR_TARGET) {
         float c[4];
@@ -1022,6 +1029,8 @@ GfxResult cGfxDevice::SetTransform(uint32_t state, const float* matrix) {
     std::memcpy(target->m, matrix, sizeof(target->m));
     if (state >= GFXTS_TEXTURE0 && state <= GFXTS_TEXTURE7)
         m_dirty |= kDirtyStages;
+    else if (state == GFXTS_PROJECTION)
+        m_dirty |= kDirtyProjection;
     else
         m_dirty |= kDirtyTransform | (state == GFXTS_VIEW ? kDirtyLighting : 0u);
     return GFX_OK;
@@ -1049,7 +1058,7 @@ GfxResult cGfxDevice::SetViewport(const GfxViewport& vp) {
         return GFX_ERR_INVALIDCALL;
     ++m_stats.viewports;
     m_viewport = vp;
-    m_dirty |= kDirtyViewport | kDirtyTransform;
+    m_dirty |= kDirtyViewport | kDirtyProjection;
     return GFX_OK;
 }
 
@@ -1083,7 +1092,7 @@ GfxResult cGfxDevice::SetRenderTarget(const std::shared_ptr<cGfxTexture>& target
     m_target = target;
     m_viewport = GfxViewport{0, 0, GetTargetWidth(), GetTargetHeight(), 0.0f, 1.0f};
     m_scissor = GfxRect{0, 0, static_cast<int32_t>(GetTargetWidth()), static_cast<int32_t>(GetTargetHeight())};
-    m_dirty |= kDirtyTarget | kDirtyViewport | kDirtyScissor | kDirtyTransform;
+    m_dirty |= kDirtyTarget | kDirtyViewport | kDirtyScissor | kDirtyProjection;
     return GFX_OK;
 }
 
@@ -1332,7 +1341,7 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
         }
     }
 
-    if (dirty & kDirtyTransform) {
+    if (dirty & kDirtyProjection) {
         // Direct3D samples pixel centres at integer positions and our targets
         // are stored top row first: shift by half a pixel and flip y in clip space.
         float adjust[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -1346,6 +1355,8 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
         Multiply(m_projection.m, adjust, projection);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(projection); // row-major row vectors = column-major column vectors
+    }
+    if (dirty & kDirtyTransform) {
         float modelView[16];
         Multiply(m_world.m, m_view.m, modelView);
         glMatrixMode(GL_MODELVIEW);
@@ -1364,13 +1375,13 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
     if (!layout.valid || !m_stream)
         return GFX_ERR_INVALIDCALL;
 
-    if (dirty & (kDirtyLighting | kDirtyTransform)) {
+    if (dirty & kDirtyLighting) {
         const bool lighting = rs[GFXRS_LIGHTING] != 0;
         SetEnabled(gl, kLighting, lighting);
         SetEnabled(gl, kNormalize, rs[GFXRS_NORMALIZENORMALS] != 0);
         if (!lighting) {
             SetEnabled(gl, kColorMaterial, false);
-        } else if (dirty & kDirtyLighting) {
+        } else {
             float ambient[4];
             ArgbToFloats(rs[GFXRS_AMBIENT], ambient);
             glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
@@ -1445,7 +1456,7 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
     int activeStages = 0;
     while (activeStages < 8 && m_stageStates[activeStages][GFXTSS_COLOROP] != GFXTOP_DISABLE)
         ++activeStages;
-    if (dirty & (kDirtyStages | kDirtySamplers | kDirtyTransform)) {
+    if (dirty & (kDirtyStages | kDirtySamplers)) {
         for (int unit = 0; unit < 8; ++unit) {
             const uint32_t* ts = m_stageStates[unit];
             UnitState s;
@@ -1545,7 +1556,9 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
             else if (gen == GFXTSS_TCI_SPHEREMAP) genMode = GL_SPHERE_MAP;
             const GLenum genCoords[3] = {GL_S, GL_T, GL_R};
             const GLenum genCaps[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
-            if (genMode) {
+            if (genMode == gl.genMode[unit]) {
+                // unchanged
+            } else if (genMode) {
                 glMatrixMode(GL_MODELVIEW);
                 glPushMatrix();
                 glLoadIdentity(); // eye planes are given in eye space
@@ -1567,6 +1580,7 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
                 for (GLenum cap : genCaps)
                     glDisable(cap);
             }
+            gl.genMode[unit] = genMode;
             // Direct3D feeds two-component coordinates as (u, v, 1, 0) and one as
             // (u, 1, 0, 0); GL feeds (u, v, 0, 1). Rearrange the rows to match,
             // and keep q at 1 unless a projected transform asks for a divide.
@@ -1592,6 +1606,10 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
                 for (int r = 0; r < 4; ++r) {
                     const float q = qColumn >= 0 ? tm[r * 4 + qColumn] : (r == 3 ? 1.0f : 0.0f);
                     tm[r * 4 + 3] = q;
+                    // A 2D texture never reads r; keeping it plain lets an identity stay identity,
+                    // which the rasteriser's fast paths look for.
+                    if (qColumn < 0 && count <= 2)
+                        tm[r * 4 + 2] = r == 2 ? 1.0f : 0.0f;
                 }
             }
             glMatrixMode(GL_TEXTURE);

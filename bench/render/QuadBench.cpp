@@ -1,0 +1,244 @@
+// 2,000 textured, alpha-blended 32 x 32 quads per frame on llvmpipe: drawn
+// through the graphics object and device layer the way sprites are (each
+// with its own world matrix, material apply and draw call), against the same
+// quads through a minimal GL loop on the same context. BM_LayerOverRaw times
+// both alternately and reports their ratio.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "DirectXGraphics.h"
+#include "DirectXTexture.h"
+#include "DirectXVertexBuffer.h"
+#include "GfxDevice.h"
+#include "GfxDisplay.h"
+#include "MathTypes.h"
+
+namespace {
+constexpr int kQuads = 2000;
+constexpr int kWidth = 1024, kHeight = 768;
+
+struct Vertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+constexpr uint32_t kFvf = GFXFVF_XYZ | GFXFVF_DIFFUSE | GFXFVF_TEX1;
+
+struct Scene {
+    void* window = nullptr;
+    cDirectXGraphics* g = nullptr;
+    std::unique_ptr<cDirectXTexture> texture;
+    std::unique_ptr<cDirectXVertexBuffer> quads;
+    std::vector<cMatrix> worlds;
+    GLuint rawTexture = 0, rawVertices = 0, rawIndices = 0, rawFbo = 0, rawColor = 0, rawDepth = 0;
+
+    Scene() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        window = GfxCreateHiddenWindow(kWidth, kHeight);
+        g = cDirectXGraphics::Instance();
+        g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1080});
+        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
+        cVideoSettings s;
+        s.width = kWidth;
+        s.height = kHeight;
+        s.window = true;
+        g->CreateDevice(s, window);
+        std::vector<uint32_t> texels(32 * 32);
+        for (int i = 0; i < 32 * 32; ++i)
+            texels[i] = 0x80000000u | uint32_t(i * 2654435761u >> 8 & 0xFFFFFF);
+        texture = std::make_unique<cDirectXTexture>(32, 32, kPixelA8R8G8B8, texels.data(), texels.size() * 4, 128);
+        std::vector<Vertex> v;
+        for (int i = 0; i < kQuads; ++i) { // every quad at the origin; its world matrix places it
+            v.push_back({0, 0, 0.5f, 0xFFFFFFFF, 0, 0});
+            v.push_back({32, 0, 0.5f, 0xFFFFFFFF, 1, 0});
+            v.push_back({32, 32, 0.5f, 0xFFFFFFFF, 1, 1});
+            v.push_back({0, 32, 0.5f, 0xFFFFFFFF, 0, 1});
+        }
+        quads = std::make_unique<cDirectXVertexBuffer>(kFvf, nullptr, 0);
+        quads->Assign(v.data(), static_cast<uint32_t>(v.size()));
+        for (int i = 0; i < kQuads; ++i)
+            worlds.push_back(MatrixTranslation(static_cast<float>((i * 37) % (kWidth - 32)),
+                                               static_cast<float>((i * 53) % (kHeight - 32)), 0));
+
+        // The raw loop's own objects.
+        g->GetDevice()->MakeCurrent();
+        glGenTextures(1, &rawTexture);
+        glBindTexture(GL_TEXTURE_2D, rawTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 32, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+        glGenRenderbuffers(1, &rawColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, rawColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+        glGenRenderbuffers(1, &rawDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, rawDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+        glGenFramebuffers(1, &rawFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, rawFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rawColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rawDepth);
+        glGenBuffers(1, &rawVertices);
+        glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+        const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+        glGenBuffers(1, &rawIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(idx), idx, GL_STATIC_DRAW);
+        g->GetDevice()->InvalidateGlState();
+    }
+
+    // One frame through the engine: per quad a world matrix, the material's
+    // blend, texture, sampler and stage, and a draw.
+    void LayerFrame() {
+        g->BeginFrame();
+        cMatrix p;
+        MatrixOrthoOffCenter(p, 0, kWidth, kHeight, 0, 0, 1);
+        g->SetProjectionMatrix(p);
+        g->SetViewMatrix(cMatrix());
+        g->SetDepthTest(false);
+        cBlendState alpha;
+        alpha.enabled = true;
+        const cBlendState* blend = g->GetBlendState(alpha);
+        cSamplerState point;
+        const cSamplerState* sampler = g->GetSamplerState(point);
+        cTextureStageState stage;
+        stage.colorOp = stage.alphaOp = GFXTOP_MODULATE;
+        stage.colorArg2 = stage.alphaArg2 = GFXTA_TFACTOR;
+        quads->Bind();
+        g->GetQuadIndexBuffer().Bind();
+        for (int i = 0; i < kQuads; ++i) {
+            g->SetWorldMatrix(worlds[i]);
+            g->ApplyBlendState(blend);
+            g->SetTexture(0, texture.get());
+            g->ApplySamplerState(0, sampler);
+            g->SetTextureStage(0, stage);
+            g->DrawIndexed(4 * i, 4, 0, 2);
+        }
+        Finish();
+    }
+
+    // The same frame through GL directly: states once, then matrix and draw per quad.
+    void RawFrame() {
+        glBindFramebuffer(GL_FRAMEBUFFER, rawFbo);
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glClientActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, 0);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, rawTexture);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        for (int u = 1; u < 8; ++u) {
+            glActiveTexture(GL_TEXTURE0 + u);
+            glDisable(GL_TEXTURE_2D);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_PROJECTION);
+        cMatrix p; // depth 0..1, as the device's clip control expects
+        MatrixOrthoOffCenter(p, 0, kWidth, kHeight, 0, 0, 1);
+        glLoadMatrixf(p.Data());
+        glMatrixMode(GL_MODELVIEW);
+        glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<void*>(0));
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), reinterpret_cast<void*>(12));
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), reinterpret_cast<void*>(16));
+        for (int i = 0; i < kQuads; ++i) {
+            glLoadMatrixf(worlds[i].Data());
+            glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, 4 * i);
+        }
+        glFinish();
+        g->GetDevice()->InvalidateGlState();
+    }
+
+    void Finish() {
+        g->GetDevice()->EndScene();
+        glFinish(); // the frame is done on the GPU, as in the raw loop
+    }
+};
+
+Scene& TheScene() {
+    static Scene scene;
+    return scene;
+}
+
+void BM_QuadsThroughLayer(benchmark::State& state) {
+    Scene& s = TheScene();
+
+    cGfxDevice* d = s.g->GetDevice();
+    s.LayerFrame(); // warm-up: uploads and shader variants
+    std::vector<uint32_t> px;
+    d->ReadPixels(nullptr, 16, 16, 1, 1, px);
+    if (px.empty() || (px[0] & 0x00FFFFFF) == 0) {
+        state.SkipWithError("the layer drew nothing");
+        return;
+    }
+    d->ResetStats();
+    for (auto _ : state)
+        s.LayerFrame();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["draw_calls_per_frame"] = static_cast<double>(d->GetStats().drawCalls) / frames;
+    state.counters["state_changes_per_frame"] = static_cast<double>(d->GetStats().StateChanges()) / frames;
+}
+
+// Whether the frame just drawn covered the first quad's pixels (a baseline
+// that draws nothing would measure nothing).
+bool FirstQuadDrawn(GLuint fbo, bool topFirst) {
+    uint32_t px = 0;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glReadPixels(16, topFirst ? 16 : kHeight - 16, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &px);
+    return (px & 0x00FFFFFF) != 0;
+}
+
+void BM_QuadsRawGl(benchmark::State& state) {
+    Scene& s = TheScene();
+    s.RawFrame();
+    if (!FirstQuadDrawn(s.rawFbo, false)) {
+        state.SkipWithError("the raw loop drew nothing");
+        return;
+    }
+    for (auto _ : state)
+        s.RawFrame();
+}
+
+void BM_LayerOverRaw(benchmark::State& state) {
+    Scene& s = TheScene();
+    s.LayerFrame();
+    s.RawFrame();
+    using clock = std::chrono::steady_clock;
+    clock::duration layer{}, raw{};
+    for (auto _ : state) {
+        auto t0 = clock::now();
+        s.LayerFrame();
+        auto t1 = clock::now();
+        s.RawFrame();
+        auto t2 = clock::now();
+        layer += t1 - t0;
+        raw += t2 - t1;
+    }
+    state.counters["layer_over_raw"] =
+        std::chrono::duration<double>(layer).count() / std::chrono::duration<double>(raw).count();
+}
+} // namespace
+
+BENCHMARK(BM_QuadsRawGl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadsThroughLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerOverRaw)->Unit(benchmark::kMillisecond);
