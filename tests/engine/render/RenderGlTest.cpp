@@ -405,3 +405,31 @@ TEST_F(RenderTest, WindowSizeChangeBetweenFramesIsSurvived) {
     }
     EXPECT_EQ(Device()->GetStats().presents, 3u);
 }
+
+TEST_F(RenderTest, WindowedAndFullScreenFramesAreBlackAtTheConfiguredSize) {
+    g->SetDisplayModeHandler(nullptr); // the window itself changes mode
+    g->SetDesktop(1280, 1024, GfxRect{0, 0, 1280, 1000});
+    g->SetVirtualScreen(GfxRect{0, 0, 1024, 768});
+    cVideoSettings windowed;
+    windowed.width = 800;
+    windowed.height = 600;
+    windowed.window = true;
+    ASSERT_TRUE(g->CreateDevice(windowed, m_window));
+    struct Step { bool window; uint32_t width, height; } steps[] = {
+        {true, 800, 600}, {false, 1280, 1024}, {true, 800, 600},
+    };
+    for (const Step& step : steps) {
+        cVideoSettings s = windowed;
+        s.window = step.window;
+        ASSERT_TRUE(g->Reset(s));
+        EXPECT_EQ(Device()->GetPresentParams().backBufferWidth, step.width);
+        EXPECT_EQ(Device()->GetPresentParams().backBufferHeight, step.height);
+        Device()->Clear(GFXCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        g->BeginFrame();
+        std::vector<uint32_t> row;
+        ASSERT_TRUE(Device()->ReadPixels(nullptr, 0, step.height / 2, step.width, 1, row));
+        for (uint32_t px : row)
+            ASSERT_EQ(px, 0xFF000000u);
+        g->EndFrame();
+    }
+}
