@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "Clock.h"
+#include "DirectXGraphics.h"
+#include "SceneManager.h"
 #include "InputManager.h"
 #include "SoundPlayer.h"
 
@@ -11,12 +13,27 @@ bool cGameApplication::Update(float step) {
     ++m_frames;
     m_gameTime += step;
     cInputManager::Instance()->Update(step);
+    cSceneManager* scene = cSceneManager::Instance();
+    scene->ProcessInput();
+    scene->Update(step);
     cSoundPlayer::Instance()->ReleaseFinished();
     // The game never ends the loop itself; quitting goes through the window.
     return true;
 }
 
+bool cGameApplication::IsReady() {
+    cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated();
+    return graphics && graphics->IsDeviceReady();
+}
+
 void cGameApplication::Render() {
+    if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated(); graphics && graphics->IsDeviceReady()) {
+        graphics->BeginFrame();
+        cSceneManager::Instance()->Render();
+        graphics->EndFrame();
+    }
+    // Without vertical sync (the default, and always headless) the loop would
+    // spin as fast as the processor allows.
     const double now = GetMonotonicSeconds();
     const double due = m_lastPresent + kFrameSeconds;
     if (m_lastPresent > 0.0 && now < due)

@@ -1,14 +1,14 @@
 #pragma once
 #include "Application.h"
 
-// The game's frame handler. For now it only keeps time: nothing is drawn
-// until the graphics device exists, so each render paces the loop as a
-// presented frame with vertical sync would.
+// The game's frame handler: input, the scene and sound each update; the
+// scene drawn through the graphics device each render. Frames are paced to
+// at most 60 a second when the display does not pace them.
 class cGameApplication : public cApplicationHandler {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
-    bool IsReady() override { return true; }
+    bool IsReady() override;
     bool Update(float step) override;
     void UpdateInactive() override;
     void Render() override;

@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "CrashReport.h"
+#include "DirectXGraphics.h"
 #include "Folders.h"
 #include "GameApplication.h"
 #include "InputManager.h"
@@ -37,6 +38,12 @@ void SaveSettings() { cConfig::Instance()->Save(); }
 
 // The engine services the game uses, in their start-up order.
 void CreateServices() {
+    // The graphics device draws the 1024 by 768 design screen, letterboxed
+    // into whatever mode the settings ask for.
+    cDirectXGraphics* graphics = cDirectXGraphics::Instance();
+    graphics->SetVirtualScreen({0, 0, 1024, 768});
+    if (!graphics->CreateDevice(graphics->GetConfiguredSettings()))
+        LOG_ERR("The graphics device could not be created");
     cInputManager::Instance()->Init(false);
     cScriptServer::Instance();
     TextManager::Instance();
