@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "DirectXGraphics.h"
+#include "GameCamera.h"
+#include "GameClearZ.h"
+#include "GameGeometry.h"
+#include "GameTargetObject.h"
 #include "Log.h"
+#include "ModelHandle.h"
+#include "ModelVisual.h"
 #include "MovieServices.h"
 #include "NameRegistry.h"
 #include "SceneResource.h"
@@ -22,8 +28,8 @@ struct sBuiltInType {
 };
 const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"object", &CreatePlainObject},
-    {"geometry", nullptr},
-    {"camera", nullptr},
+    {"geometry", &cGameGeometry::Create},
+    {"camera", &cGameCamera::Create},
     {"camera_ex", nullptr},
     {"camera_screen", nullptr},
     {"button", nullptr},
@@ -42,7 +48,7 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"emitter", nullptr},
     {"clip_rect", nullptr},
     {"sound_control", nullptr},
-    {"clear_z", nullptr},
+    {"clear_z", &cGameClearZ::Create},
     {"texture_animation", nullptr},
     {"system_text", nullptr},
     {"radio", nullptr},
@@ -51,8 +57,8 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"focus_group", nullptr},
     {"subscene", nullptr},
     {"subscene_changer", nullptr},
-    {"target_object", nullptr},
-    {"dynamic_target_object", nullptr},
+    {"target_object", &cGameTargetObject::CreateStatic},
+    {"dynamic_target_object", &cGameTargetObject::CreateDynamic},
 };
 
 } // namespace
@@ -65,6 +71,9 @@ cSceneManager::cSceneManager() : m_root("root", nullptr) {
         names->SetId(cNameRegistry::FixedName(id), id);
 
     RegisterBuiltInTypes();
+    // "collision" properties name shapes of mesh scenes.
+    if (!cCollisionShape::GetFactory())
+        cCollisionShape::SetFactory(&cModelHandle::CreateNamed);
     // Object types draw through the graphics object; it exists before any
     // of them is made.
     cDirectXGraphics::Instance();
@@ -105,6 +114,7 @@ cSceneManager::~cSceneManager() {
     while (!m_root.GetChildren().empty())
         delete m_root.GetChildren().back();
     m_camera = nullptr;
+    cModelVisual::ReleaseHighlightTexture();
 }
 
 void cSceneManager::ClearSubtreeReferences(std::vector<sReparent>& requests, cGameObject* object) {

@@ -1,0 +1,202 @@
+#include "ModelVisual.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "BlendState.h"
+#include "DirectXGraphics.h"
+#include "DirectXTexture.h"
+#include "DirectXVertexBuffer.h"
+#include "GameObject.h"
+#include "Material.h"
+#include "MeshAnimController.h"
+#include "ModelHandle.h"
+#include "Log.h"
+#include "NameRegistry.h"
+#include "ResourceTexture.h"
+#include "SceneManager.h"
+#include "ShaderResource.h"
+
+namespace {
+
+std::atomic<cDirectXTexture*> g_highlight{nullptr};
+
+bool IsTrueText(const std::string& text) { return text == "1" || text == "true"; }
+
+} // namespace
+
+cModelVisual::cModelVisual(bool loadNow) : m_loadNow(loadNow) {}
+
+cModelVisual::~cModelVisual() {
+    // The owner outlives its visual by a moment; its collision handle must
+    // not point at the model that goes now.
+    if (!m_owner)
+        return;
+    auto* handle = dynamic_cast<cModelHandle*>(m_owner->GetTransform().GetCollisionShape());
+    if (handle && handle->GetModel() == &m_model)
+        m_owner->GetTransform().SetCollisionShape(nullptr);
+}
+
+void cModelVisual::Attach(cGameObject* owner) {
+    cVisual::Attach(owner);
+    if (!owner)
+        return;
+    auto* handle = new cModelHandle;
+    handle->Init(&m_model);
+    owner->GetTransform().SetCollisionShape(handle);
+}
+
+bool cModelVisual::SetProperty(int id, const std::string& value) {
+    switch (id) {
+    case cNameRegistry::kShader:
+        SetShader(value);
+        return true;
+    case cNameRegistry::kFilter:
+        SetFilter(value);
+        return true;
+    case cNameRegistry::kModel:
+        SetModel(value);
+        return true;
+    case cNameRegistry::kIntensive:
+        m_intensive = IsTrueText(value);
+        RebuildBlend();
+        return true;
+    case cNameRegistry::kAlphaBlend:
+        m_alphaBlend = IsTrueText(value);
+        RebuildBlend();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void cModelVisual::SetModel(const std::string& name) {
+    cSceneManager* manager = cSceneManager::Existing();
+    const bool loadNow = (manager && manager->GetLoadNow()) || m_loadNow;
+    m_model.SetModel(name, loadNow);
+    if (!name.empty() && !m_model.GetMesh())
+        cLog::Instance()->Report(cLog::kWarning, __FILE__, __LINE__, "Model not found: %s\n", name.c_str());
+    RebuildBlend();
+    UpdateOwnerBounds();
+}
+
+void cModelVisual::SetShader(const std::string& name) {
+    cShaderPtr shader;
+    shader.SetByName(name);
+    m_model.SetShader(shader);
+}
+
+void cModelVisual::SetFilter(const std::string& text) {
+    if (text == "true" || text == "linear")
+        m_filter = kFilterLinear;
+    else if (text == "anisotropic")
+        m_filter = kFilterAnisotropic;
+    else
+        m_filter = kFilterNone;
+    std::vector<cModelPart>& parts = m_model.GetParts();
+    if (!parts.empty() && parts.front().GetMaterial())
+        parts.front().GetMaterial()->SetFilter(m_filter);
+}
+
+void cModelVisual::RebuildBlend() {
+    cBlendState block;
+    block.enabled = m_alphaBlend;
+    if (m_alphaBlend) {
+        block.colorOp = GFXBLENDOP_ADD;
+        block.srcBlend = GFXBLEND_SRCALPHA;
+        block.destBlend = m_intensive ? GFXBLEND_ONE : GFXBLEND_INVSRCALPHA;
+    }
+    const cBlendState* interned = cDirectXGraphics::Instance()->GetBlendState(block);
+    for (cModelPart& part : m_model.GetParts())
+        if (cMaterial* material = part.GetMaterial().Get())
+            material->SetBlendState(interned);
+}
+
+cDirectXTexture* cModelVisual::GetHighlightTexture() {
+    if (cDirectXTexture* texture = g_highlight.load())
+        return texture;
+    cSceneManager* manager = cSceneManager::Existing();
+    if (!manager)
+        return nullptr;
+    cScopedLock lock(manager->GetLock());
+    if (!g_highlight.load())
+        g_highlight.store(CreateWhiteTexture());
+    return g_highlight.load();
+}
+
+void cModelVisual::ReleaseHighlightTexture() { delete g_highlight.exchange(nullptr); }
+
+void cModelVisual::HighlightColour(const cModelVisual* visual, float out[4]) {
+    // A colour of its own per visual, so neighbouring objects tell apart.
+    const uint32_t h = static_cast<uint32_t>(std::hash<const void*>()(visual) >> 4) * 2654435761u;
+    out[0] = 0.4f + 0.6f * static_cast<float>((h >> 8) & 0xFF) / 255.0f;
+    out[1] = 0.4f + 0.6f * static_cast<float>((h >> 16) & 0xFF) / 255.0f;
+    out[2] = 0.4f + 0.6f * static_cast<float>((h >> 24) & 0xFF) / 255.0f;
+    out[3] = 0.5f;
+}
+
+bool cModelVisual::Draw() {
+    if (!m_model.GetMesh() || !m_owner)
+        return false;
+    if (!m_model.AreMaterialsBound())
+        LoadMaterials();
+    cDirectXGraphics* graphics = cDirectXGraphics::Instance();
+    cMatrix world = m_owner->GetTransform().GetWorldMatrix();
+
+    if (m_owner->GetDebugMode() == 1 && !m_model.GetParts().empty()) {
+        cMaterial* material = m_model.GetParts().front().GetMaterial().Get();
+        cDirectXTexture* white = GetHighlightTexture();
+        if (material && white && material->GetStageCount() > 0) {
+            float colour[4];
+            HighlightColour(this, colour);
+            world.m43 += 1.0f;
+            graphics->SetWorldMatrix(world);
+            cMaterialStage& stage = material->GetStage(0);
+            // A texture set on the stage directly goes back; otherwise the
+            // stage returns to its resource's.
+            cDirectXTexture* previous = stage.GetTexture();
+            cDirectXTexture* fromResource = stage.GetResource() ? stage.GetResource()->GetTexture() : nullptr;
+            stage.SetTexture(white);
+            m_model.Draw(colour);
+            stage.SetTexture(previous == fromResource ? nullptr : previous);
+            world.m43 -= 1.0f;
+        }
+    }
+
+    graphics->SetWorldMatrix(world);
+    m_model.Draw(m_owner->GetTransform().GetInheritedColour());
+    return true;
+}
+
+void cModelVisual::Update(float) {
+    cMeshAnimController* controller = m_model.GetController();
+    if (!controller || !controller->NeedsCpuVertices())
+        return;
+    // A dynamic buffer rebuilt by a device reset comes back empty; the
+    // current pose is written into it again.
+    cDirectXVertexBuffer* buffer = m_model.GetDrawVertexBuffer();
+    if (buffer && buffer->IsContentsLost())
+        controller->ApplyVertices(nullptr);
+}
+
+void cModelVisual::UpdateOwnerBounds() {
+    if (!m_owner)
+        return;
+    const cGSceneMesh* mesh = m_model.GetMesh();
+    m_owner->GetTransform().SetLocalBox(mesh ? mesh->bounds : cBoundBox());
+}
+
+const cBoundBox& cModelVisual::GetBoundingBox() {
+    const cGSceneMesh* mesh = m_model.GetMesh();
+    return mesh ? mesh->bounds : EmptyBox();
+}
+
+void cModelVisual::SetTextureOffset(float u, float v) { m_model.SetTextureOffset(u, v); }
+
+void cModelVisual::LoadMaterials() {
+    if (!m_model.AreMaterialsBound())
+        m_model.LoadMaterials();
+}
+
+bool cModelVisual::NeedsMaterials() { return m_model.GetMesh() && !m_model.AreMaterialsBound(); }
