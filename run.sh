@@ -8,7 +8,10 @@ ROOT=$PWD
 ./scripts/install-deps.sh
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 cmake --preset release >/dev/null
-cmake --build build/release -j"$(nproc)" --target pellorin
+cmake --build build/release -j"$(nproc)" --target pellorin pellorin_sample_content
+# The first screen's mesh scene and texture are made from their text
+# descriptions (tools/scenec/sample); they are not kept in the repository.
+"$ROOT/build/release/tools/scenec/pellorin_sample_content" "$ROOT/data" "$ROOT/tools/scenec/sample"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
   echo "run.sh: no display found; using SDL's offscreen video driver (nothing will be shown)."

@@ -7,6 +7,7 @@
 #include "DirectXGraphics.h"
 #include "SceneManager.h"
 #include "InputManager.h"
+#include "ScreenShot.h"
 #include "SoundPlayer.h"
 
 bool cGameApplication::Update(float step) {
@@ -30,6 +31,8 @@ void cGameApplication::Render() {
     if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated(); graphics && graphics->IsDeviceReady()) {
         graphics->BeginFrame();
         cSceneManager::Instance()->Render();
+        if (m_screenShot)
+            m_screenShot->Capture();
         graphics->EndFrame();
     }
     // Without vertical sync (the default, and always headless) the loop would

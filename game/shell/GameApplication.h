@@ -1,6 +1,8 @@
 #pragma once
 #include "Application.h"
 
+class cScreenShot;
+
 // The game's frame handler: input, the scene and sound each update; the
 // scene drawn through the graphics device each render. Frames are paced to
 // at most 60 a second when the display does not pace them.
@@ -14,10 +16,14 @@ public:
     void Render() override;
 
     long GetFrameCount() const { return m_frames; }
+    // Each drawn frame is copied into the shot before it is presented, so
+    // the shot holds the last frame when the loop ends (test runs only).
+    void SetScreenShot(cScreenShot* shot) { m_screenShot = shot; }
     double GetGameTime() const { return m_gameTime; }
 
 private:
     long m_frames = 0;
     double m_gameTime = 0.0;
     double m_lastPresent = 0.0;
+    cScreenShot* m_screenShot = nullptr;
 };

@@ -3,13 +3,16 @@
 #include "Config.h"
 #include "CrashReport.h"
 #include "DirectXGraphics.h"
+#include "FirstScreen.h"
 #include "Folders.h"
+#include "GameGeometry.h"
 #include "GameApplication.h"
 #include "InputManager.h"
 #include "Log.h"
 #include "Random.h"
 #include "ResourcePacks.h"
 #include "SceneManager.h"
+#include "ScreenShot.h"
 #include "ScriptServer.h"
 #include "SoundManager.h"
 #include "SystemCalendar.h"
@@ -52,6 +55,8 @@ void CreateServices() {
     // The scene manager makes scenes a resource type, so it comes before the
     // resource files open: "-pack" then writes text scenes in binary form.
     cSceneManager::Instance()->SetLoadNow(false);
+    RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
+    SetUpSceneCamera();
 }
 
 } // namespace
@@ -82,10 +87,18 @@ int GameMain(const cWindowParams& params) {
     if (IsPackCommand(params.commandLine))
         return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
 
+    ShowFirstScreen(kFirstScreenScene);
+
     {
         cGameApplication handler;
+        cScreenShot shot;
+        const std::string shotPath = cScreenShot::RequestedPath();
+        if (!shotPath.empty())
+            handler.SetScreenShot(&shot);
         LOG_MSG("Starting the message loop");
         app->Run(&handler);
+        if (!shotPath.empty())
+            shot.WritePng(shotPath);
     }
 
     SaveSettings();

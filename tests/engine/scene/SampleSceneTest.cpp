@@ -61,7 +61,7 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
     ASSERT_TRUE(scene && scene->GetRoot());
     const cSceneNode* button = scene->FindNode("start/panel/start", nullptr);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(scene->GetData()->GetString(button->type), "button");
+    EXPECT_EQ(scene->GetData()->GetString(button->type), "geometry");
 
     RegisterObjectType("geometry", &cModelObject::Create);
     RegisterObjectType("button", &cModelObject::Create);

@@ -1,0 +1,38 @@
+#include "FirstScreen.h"
+
+#include "GameCamera.h"
+#include "GameForm.h"
+#include "Log.h"
+#include "MathTypes.h"
+#include "SceneManager.h"
+#include "SceneResource.h"
+
+bool SetUpSceneCamera() {
+    cSceneManager* scene = cSceneManager::Instance();
+    auto* camera = dynamic_cast<cGameCamera*>(scene->GetCamera());
+    if (!camera) {
+        LOG_ERR("The scene camera is missing\n");
+        return false;
+    }
+    camera->GetGraphicsCamera().SetOrtho(0.0f, 0.0f, 1024.0f, 768.0f, 1.0f, 2000.0f);
+    camera->SetOffset(MatrixTranslation(0.0f, 0.0f, -1800.0f));
+    camera->UpdateCameraMatrix();
+    return true;
+}
+
+cGameForm* ShowFirstScreen(const std::string& sceneName) {
+    cResourcePtr<cSceneResource> resource(sceneName);
+    const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
+    if (!root) {
+        LOG_ERR("First screen scene not found: %s\n", sceneName.c_str());
+        return nullptr;
+    }
+    cSceneManager* scene = cSceneManager::Instance();
+    cScopedLock lock(scene->GetLock());
+    auto* form = new cGameForm(sceneName, scene->GetCamera());
+    form->BuildFromNode(root);
+    scene->UpdateObject(form);
+    form->Show();
+    LOG_MSG("First screen shown: %s\n", sceneName.c_str());
+    return form;
+}
