@@ -1,0 +1,421 @@
+// Model visuals and geometry objects drawn on a real device (llvmpipe
+// through the offscreen SDL driver) under the scene camera, with the
+// pixels read back; and the model handle's picking against mesh scenes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BlendState.h"
+#include "DirectXGraphics.h"
+#include "GSceneBuilder.h"
+#include "GameCamera.h"
+#include "GameGeometry.h"
+#include "GameTargetObject.h"
+#include "GfxDevice.h"
+#include "GfxDisplay.h"
+#include "Material.h"
+#include "MathTypes.h"
+#include "ModelHandle.h"
+#include "ModelVisual.h"
+#include "ResourceManager.h"
+#include "SceneManager.h"
+#include "SceneTestSupport.h"
+#include "Singleton.h"
+#include "TestSupport.h"
+#include "TextureFixtures.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// "m": a 16 x 16 quad on the coloured tile, a full-screen quad on the white
+// one, a mesh without picking triangles, and collision shapes.
+const char* const kModels = R"(
+mesh quad xyz,diffuse,tex1
+part tile
+quad 0 0 16 16 uv 0 0 1 1
+
+mesh screen xyz,diffuse,tex1
+part white
+quad 0 0 64 48 uv 0 0 1 1
+
+collision tri triangles 0 0 0  10 0 0  0 10 0
+collision poly polygon 0 0 0  10 0 0  10 10 0  0 10 0
+collision dummy triangles 0 0 0  4 0 0  0 4 0
+)";
+
+constexpr uint32_t kTile = 0xFF4080C0;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Channels(uint32_t argb) {
+    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF)};
+}
+
+::testing::AssertionResult Near(uint32_t got, Rgb want, int tolerance = 3) {
+    Rgb g = Channels(got);
+    if (std::abs(g.r - want.r) <= tolerance && std::abs(g.g - want.g) <= tolerance && std::abs(g.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << g.r << ", " << g.g << ", " << g.b << " want " << want.r << ", "
+                                         << want.g << ", " << want.b;
+}
+
+class ModelVisualTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SingletoneBase::DestroyAll();
+        test::MakeDirs(m_dir / "data/models");
+        test::MakeDirs(m_dir / "data/textures");
+        gscenefix::cGSceneBuilder builder;
+        std::string error;
+        ASSERT_TRUE(gscenefix::BuildFromText(kModels, builder, &error)) << error;
+        ASSERT_TRUE(builder.WriteFile(m_dir / "data/models/m.gscene", &error)) << error;
+        test::WriteFile(m_dir / "data/textures/tile.png", texfix::WritePng(texfix::MakeSolid(4, 4, kTile)));
+        test::WriteFile(m_dir / "data/textures/white.png", texfix::WritePng(texfix::MakeSolid(4, 4, 0xFFFFFFFF)));
+
+        m_window = GfxCreateHiddenWindow(kWidth, kHeight);
+        ASSERT_NE(m_window, nullptr);
+        g = cDirectXGraphics::Instance();
+        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
+        g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1080});
+        g->SetVirtualScreen(GfxRect{0, 0, kWidth, kHeight});
+        cVideoSettings s;
+        s.width = kWidth;
+        s.height = kHeight;
+        s.window = true;
+        ASSERT_TRUE(g->CreateDevice(s, m_window));
+        manager = cSceneManager::Instance();
+        cCollisionShape::SetFactory(&cModelHandle::CreateNamed);
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+
+        // The scene camera as the game sets it up, on this small screen.
+        camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
+        ASSERT_NE(camera, nullptr);
+        camera->GetGraphicsCamera().SetOrtho(0, 0, kWidth, kHeight, 1, 2000);
+        camera->SetOffset(MatrixTranslation(0, 0, -1800));
+        camera->UpdateCameraMatrix();
+    }
+    void TearDown() override {
+        SingletoneBase::DestroyAll();
+        if (m_window)
+            GfxDestroyWindow(m_window);
+    }
+
+    cGameGeometry* Geometry(const std::string& model, float x, float y, int sort = 0, cGameObject* parent = nullptr) {
+        auto* object = static_cast<cGameGeometry*>(manager->CreateObject("geometry", model, parent ? parent : camera));
+        object->SetModel(model);
+        object->GetTransform().SetLocalMatrix(MatrixTranslation(x, y, 0));
+        object->SetSortKey(sort);
+        return object;
+    }
+
+    // Draws a frame and reads it back, rows top first.
+    void Frame() {
+        manager->Update(0.0f);
+        g->BeginFrame();
+        manager->Render();
+        ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, m_pixels));
+        ASSERT_EQ(m_pixels.size(), size_t(kWidth * kHeight));
+        g->EndFrame();
+    }
+    // The pixel at design coordinates (y grows upwards on the screen).
+    uint32_t At(int x, int y) const { return m_pixels[static_cast<size_t>((kHeight - 1 - y) * kWidth + x)]; }
+
+    test::TempDir m_dir;
+    test::ScopedCurrentDir m_cwd{m_dir.Path()};
+    void* m_window = nullptr;
+    cDirectXGraphics* g = nullptr;
+    cSceneManager* manager = nullptr;
+    cGameCamera* camera = nullptr;
+    std::vector<uint32_t> m_pixels;
+};
+
+} // namespace
+
+TEST_F(ModelVisualTest, GeometryDrawsItsTexturedQuadAtItsPlaceTintedByItsColour) {
+    cGameGeometry* quad = Geometry("m.quad", 8, 8);
+    EXPECT_STREQ(quad->GetTypeName(), "geometry");
+    Frame();
+    EXPECT_TRUE(Near(At(16, 16), Channels(kTile)));
+    EXPECT_TRUE(Near(At(9, 9), Channels(kTile)));
+    EXPECT_TRUE(Near(At(22, 22), Channels(kTile)));
+    for (auto [x, y] : {std::pair{6, 16}, {26, 16}, {16, 6}, {16, 26}, {50, 40}})
+        EXPECT_TRUE(Near(At(x, y), {0, 0, 0})) << x << ", " << y;
+
+    // The object's colour multiplies the texture.
+    quad->GetTransform().SetColour(1.0f, 0.5f, 0.25f, 1.0f);
+    Frame();
+    EXPECT_TRUE(Near(At(16, 16), {0x40, 0x40, 0x30}));
+
+    // And a parent's colour reaches it through the inherited colour.
+    camera->GetTransform().SetColour(0.5f, 1.0f, 1.0f, 1.0f);
+    Frame();
+    EXPECT_TRUE(Near(At(16, 16), {0x20, 0x40, 0x30}));
+}
+
+TEST_F(ModelVisualTest, BlendingFollowsAlphaBlendAndIntensive) {
+    struct Case {
+        const char* alphaBlend;
+        const char* intensive;
+        Rgb over; // blue at half alpha drawn over red
+    } cases[] = {
+        {"true", "false", {128, 0, 128}},
+        {"false", "false", {0, 0, 255}},
+        {"true", "true", {255, 0, 128}}, // additive
+        {"false", "true", {0, 0, 255}},  // intensive needs blending on
+        {"1", "1", {255, 0, 128}},
+    };
+    cGameGeometry* back = Geometry("m.screen", 0, 0, 0);
+    back->GetTransform().SetColour(1, 0, 0, 1);
+    cGameGeometry* front = Geometry("m.quad", 8, 8, 1);
+    front->GetModelVisual().SetModel("m.screen");
+    front->GetTransform().SetLocalMatrix(cMatrix());
+    front->GetTransform().SetColour(0, 0, 1, 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.alphaBlend) + " / " + c.intensive);
+        front->Properties().SetByName("alpha_blend", c.alphaBlend);
+        front->Properties().SetByName("intensive", c.intensive);
+        Frame();
+        EXPECT_TRUE(Near(At(32, 24), c.over, 4));
+    }
+}
+
+TEST_F(ModelVisualTest, PropertiesSetFilterBlendBlockAndModel) {
+    cGameGeometry* object = Geometry("m.quad", 0, 0);
+    cModelVisual& visual = object->GetModelVisual();
+    struct FilterCase {
+        const char* text;
+        int kind;
+    } filters[] = {{"true", 1}, {"linear", 1}, {"Linear", 0}, {"anisotropic", 3}, {"none", 0}, {"", 0}};
+    for (const FilterCase& c : filters) {
+        object->Properties().SetByName("filter", c.text);
+        EXPECT_EQ(visual.GetFilter(), c.kind) << c.text;
+    }
+
+    const cMaterial* material = visual.GetModel()->GetParts().at(0).GetMaterial().Get();
+    ASSERT_NE(material, nullptr);
+    object->Properties().SetByName("alpha_blend", "false");
+    object->Properties().SetByName("intensive", "true");
+    ASSERT_NE(material->GetBlendState(), nullptr);
+    EXPECT_FALSE(material->GetBlendState()->enabled);
+    object->Properties().SetByName("alpha_blend", "true");
+    EXPECT_TRUE(material->GetBlendState()->enabled);
+    EXPECT_EQ(material->GetBlendState()->destBlend, GFXBLEND_ONE);
+    object->Properties().SetByName("intensive", "false");
+    EXPECT_EQ(material->GetBlendState()->destBlend, GFXBLEND_INVSRCALPHA);
+
+    // The "model" property takes the mesh and its bounds.
+    object->Properties().SetByName("model", "m.screen");
+    EXPECT_EQ(object->GetTransform().GetLocalBox().max.x, 64.0f);
+}
+
+TEST_F(ModelVisualTest, AMissingModelEmptiesTheVisualAndOnlyItsChildrenAreQueued) {
+    scene_test::cLogLines log;
+    cGameGeometry* empty = Geometry("m.nothing", 0, 0);
+    cGameGeometry* child = Geometry("m.quad", 8, 8, 0, empty);
+    EXPECT_EQ(log.Matching("Model not found: m.nothing").size(), 1u);
+    EXPECT_EQ(empty->GetModelVisual().GetModel()->GetMesh(), nullptr);
+    EXPECT_TRUE(empty->GetTransform().GetLocalBox().IsEmpty());
+    EXPECT_FALSE(empty->GetModelVisual().Draw());
+    EXPECT_FALSE(empty->GetModelVisual().IsPlaying());
+    EXPECT_EQ(empty->GetModelVisual().GetClipName(), "");
+
+    Frame();
+    std::vector<const cGameObject*> queued;
+    for (const cRenderEntry& e : manager->GetRenderQueue().GetEntries())
+        queued.push_back(e.object);
+    EXPECT_EQ(queued, (std::vector<const cGameObject*>{child}));
+    EXPECT_TRUE(Near(At(16, 16), Channels(kTile)));
+}
+
+TEST_F(ModelVisualTest, AGeometryWhoseTexturesAreNotBoundYetIsQueuedAndBindsThemWhenDrawn) {
+    manager->SetLoadNow(false);
+    cGameGeometry* object = Geometry("m.quad", 8, 8);
+    EXPECT_TRUE(object->GetModelVisual().NeedsMaterials());
+    Frame();
+    ASSERT_EQ(manager->GetRenderQueue().GetEntries().size(), 1u);
+    EXPECT_FALSE(object->GetModelVisual().NeedsMaterials());
+    EXPECT_TRUE(Near(At(16, 16), Channels(kTile)));
+}
+
+TEST_F(ModelVisualTest, IgnoreZDrawsOverNearerSceneryAndLeavesTheDepthTestAsItWas) {
+    cGameGeometry* nearer = Geometry("m.screen", 0, 0, 0);
+    nearer->GetTransform().SetColour(1, 0, 0, 1);
+    nearer->GetTransform().LocalMatrix().m43 = -100.0f;
+    nearer->GetTransform().SetWorldDirty();
+    nearer->Properties().SetByName("alpha_blend", "false");
+    struct Case {
+        const char* type;
+        Rgb seen;
+    } cases[] = {{"geometry", {255, 0, 0}}, {"ignore_z", {0, 0, 0xC0}}};
+    RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        cGameObject* farther = manager->CreateObject(c.type, "farther", camera);
+        EXPECT_STREQ(farther->GetTypeName(), c.type);
+        farther->SetModel("m.quad");
+        farther->Properties().SetByName("alpha_blend", "false");
+        farther->GetTransform().SetLocalMatrix(MatrixTranslation(8, 8, 0));
+        farther->GetTransform().SetColour(0, 0, 1, 1);
+        farther->SetSortKey(1);
+        manager->Update(0.0f);
+        g->BeginFrame();
+        g->SetDepthTest(true);
+        g->SetDepthWrite(true);
+        manager->Render();
+        EXPECT_TRUE(g->GetDepthTest());
+        ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, m_pixels));
+        g->EndFrame();
+        EXPECT_TRUE(Near(At(16, 16), c.seen));
+        delete farther;
+    }
+}
+
+TEST_F(ModelVisualTest, ClearZAndTargetObjectsHaveTheirTypes) {
+    struct Case {
+        const char* type;
+    } cases[] = {{"target_object"}, {"dynamic_target_object"}, {"clear_z"}, {"camera"}};
+    for (const Case& c : cases) {
+        cGameObject* object = manager->CreateObject(c.type, "o", manager->GetRoot());
+        ASSERT_NE(object, nullptr) << c.type;
+        EXPECT_STREQ(object->GetTypeName(), c.type);
+        delete object;
+    }
+    // A clear_z between two draws lets the later one show over a nearer one.
+    cGameGeometry* nearer = Geometry("m.screen", 0, 0, 0);
+    nearer->GetTransform().SetColour(1, 0, 0, 1);
+    nearer->GetTransform().LocalMatrix().m43 = -100.0f;
+    nearer->GetTransform().SetWorldDirty();
+    cGameObject* clear = manager->CreateObject("clear_z", "clear", camera);
+    clear->SetSortKey(1);
+    cGameGeometry* farther = Geometry("m.quad", 8, 8, 2);
+    farther->GetTransform().SetColour(0, 0, 1, 1);
+    for (bool withClear : {false, true}) {
+        clear->SetVisible(withClear);
+        manager->Update(0.0f);
+        g->BeginFrame();
+        g->SetDepthTest(true);
+        g->SetDepthWrite(true);
+        manager->Render();
+        ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, m_pixels));
+        g->EndFrame();
+        EXPECT_TRUE(Near(At(16, 16), withClear ? Rgb{0, 0, 0xC0} : Rgb{255, 0, 0})) << withClear;
+    }
+}
+
+// Picking.
+
+TEST_F(ModelVisualTest, PickRaysAgainstShapesModelsAndBounds) {
+    cGameGeometry* quad = Geometry("m.quad", 0, 0);
+    auto* own = dynamic_cast<cModelHandle*>(quad->GetTransform().GetCollisionShape());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetModel(), quad->GetModelVisual().GetModel());
+
+    cModelHandle tri, poly, dummy, missingNode, missingFile, empty;
+    tri.SetName("m.tri");
+    poly.SetName("m.poly");
+    dummy.SetName("m");
+    missingNode.SetName("m.none");
+    missingFile.SetName("nofile.tri");
+    empty.SetName("");
+    ASSERT_NE(tri.GetNode(), nullptr);
+    ASSERT_NE(dummy.GetNode(), nullptr);
+
+    const cVector3 down(0, 0, 10);
+    struct Case {
+        const char* what;
+        const cModelHandle* handle;
+        cRay ray;
+        bool hit;
+    } cases[] = {
+        {"inside the triangle", &tri, {{2, 2, -5}, down}, true},
+        {"inside its box, outside the triangle", &tri, {{8, 8, -5}, down}, false},
+        {"outside the box", &tri, {{20, 2, -5}, down}, false},
+        {"segment ends before the box", &tri, {{2, 2, -5}, {0, 0, 2}}, false},
+        {"pointing away", &tri, {{2, 2, -5}, {0, 0, -4}}, false},
+        {"polygon corner the triangle lacks", &poly, {{8, 8, -5}, down}, true},
+        {"outside the polygon", &poly, {{12, 8, -5}, down}, false},
+        {"name without a dot uses dummy", &dummy, {{1, 1, -5}, down}, true},
+        {"dummy is smaller", &dummy, {{3, 3, -5}, down}, false},
+        {"visual's model, on the quad", own, {{15, 1, -5}, down}, true},
+        {"visual's model, beside it", own, {{17, 1, -5}, down}, false},
+        {"missing node", &missingNode, {{2, 2, -5}, down}, false},
+        {"missing file", &missingFile, {{2, 2, -5}, down}, false},
+        {"empty", &empty, {{2, 2, -5}, down}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.handle->IntersectsRay(c.ray), c.hit) << c.what;
+        cVector3 point;
+        EXPECT_EQ(c.handle->RayHitPoint(c.ray, point), c.hit) << c.what;
+    }
+
+    // Hit points are exact for a unit direction (triangle distances are in
+    // units of the direction's length); polygons for any.
+    struct PointCase {
+        const cModelHandle* handle;
+        cRay ray;
+    } points[] = {
+        {&tri, {{2, 3, -0.5f}, {0, 0, 1}}},
+        {own, {{5, 6, -0.5f}, {0, 0, 1}}},
+        {&poly, {{7, 8, -5}, down}},
+    };
+    for (const PointCase& c : points) {
+        cVector3 point;
+        EXPECT_TRUE(c.handle->RayHitPoint(c.ray, point));
+        EXPECT_NEAR(Vec3Length(point - cVector3(c.ray.origin.x, c.ray.origin.y, 0)), 0.0f, 1e-4f);
+    }
+
+    // A miss still answers a point far along the unit direction.
+    cVector3 point;
+    EXPECT_FALSE(tri.RayHitPoint(cRay({8, 8, -5}, down), point));
+    EXPECT_NEAR(point.z, 100000.0f - 5.0f, 1.0f);
+
+    // Bounds: the node's, the model's, none for an empty handle.
+    EXPECT_EQ(tri.GetBoundingBox().max, cVector3(10, 10, 0));
+    EXPECT_EQ(own->GetBoundingBox().max.x, 16.0f);
+    cBoundBox box;
+    EXPECT_FALSE(empty.GetBoundingBox(box));
+    EXPECT_FALSE(missingNode.GetBoundingBox(box));
+
+    // The "collision" property replaces the visual's model with a named shape.
+    quad->Properties().SetByName("collision", "m.tri");
+    EXPECT_EQ(quad->GetTransform().GetLocalBox().max, cVector3(10, 10, 0));
+    manager->UpdateObject(manager->GetRoot());
+    // The camera's offset is not part of the object's world matrix.
+    manager->SetPickRay(cRay({2, 2, -5}, down));
+    EXPECT_TRUE(quad->HitTestPickRay());
+    manager->SetPickRay(cRay({15, 1, -5}, down));
+    EXPECT_FALSE(quad->HitTestPickRay());
+}
+
+TEST(MeshHitTest, TriangleDistanceAlongTheRayAndInItsPlane) {
+    const cVector3 p0(0, 0, 0), p1(10, 0, 0), p2(0, 10, 0);
+    struct Case {
+        const char* what;
+        cRay ray;
+        bool hit;
+        float distance;
+    } cases[] = {
+        {"straight down", {{2, 2, -5}, {0, 0, 1}}, true, 5.0f},
+        {"half-length direction counts in its units", {{2, 2, -5}, {0, 0, 2}}, true, 2.5f},
+        {"outside", {{8, 8, -5}, {0, 0, 1}}, false, 0.0f},
+        // Along the plane: the nearest edge crossing in x-y, measured at z 0.
+        {"in the plane", {{-5, 2, 0}, {1, 0, 0}}, true, 5.0f},
+        {"in the plane, missing", {{-5, 20, 0}, {1, 0, 0}}, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float d = -1.0f;
+        EXPECT_EQ(RayTriangleDistance(c.ray, p0, p1, p2, d), c.hit) << c.what;
+        if (c.hit) {
+            EXPECT_NEAR(d, c.distance, 1e-4f) << c.what;
+        }
+        EXPECT_EQ(RayHitsTriangle(c.ray, p0, p1, p2), c.hit && c.ray.direction.z != 0.0f) << c.what;
+    }
+    EXPECT_TRUE(InRange(1.0f, 1.0f, 2.0f));
+    EXPECT_FALSE(InRange(2.5f, 1.0f, 2.0f));
+}
