@@ -20,6 +20,7 @@
 #include "ModelHandle.h"
 #include "ModelVisual.h"
 #include "ResourceManager.h"
+#include "ResourceTexture.h"
 #include "SceneManager.h"
 #include "SceneTestSupport.h"
 #include "Singleton.h"
@@ -418,4 +419,21 @@ TEST(MeshHitTest, TriangleDistanceAlongTheRayAndInItsPlane) {
     }
     EXPECT_TRUE(InRange(1.0f, 1.0f, 2.0f));
     EXPECT_FALSE(InRange(2.5f, 1.0f, 2.0f));
+}
+
+TEST_F(ModelVisualTest, DebugModeOneDrawsAHighlightFirstAndPutsTheTextureBack) {
+    cGameGeometry* quad = Geometry("m.quad", 8, 8);
+    Frame();
+    const uint32_t plainDraws = g->GetFrameDrawCalls();
+    ASSERT_GT(plainDraws, 0u);
+
+    quad->SetDebugMode(1);
+    Frame();
+    EXPECT_EQ(g->GetFrameDrawCalls(), 2 * plainDraws);
+    // The object itself comes last and covers its highlight.
+    EXPECT_TRUE(Near(At(16, 16), Channels(kTile)));
+    const cMaterialStage& stage = quad->GetModelVisual().GetModel()->GetParts().at(0).GetMaterial()->GetStage(0);
+    ASSERT_NE(stage.GetResource(), nullptr);
+    EXPECT_EQ(stage.GetTexture(), stage.GetResource()->GetTexture());
+    EXPECT_NE(stage.GetTexture(), cModelVisual::GetHighlightTexture());
 }
