@@ -81,7 +81,8 @@ TEST_F(GameMainTest, NoWindowEndsWithZeroAfterSavingTheSettings) {
 
 TEST(GameApplication, FramesKeepTimeAndNeverEndTheLoop) {
     cGameApplication handler;
-    EXPECT_TRUE(handler.IsReady());
+    // Without a graphics device the loop is told the frame cannot be drawn.
+    EXPECT_FALSE(handler.IsReady());
     EXPECT_TRUE(handler.Update(0.0f));
     EXPECT_TRUE(handler.Update(0.05f));
     handler.Render();
