@@ -112,21 +112,7 @@ uint32_t cMemoryStream::Write(const void* buffer, uint32_t count) {
 }
 
 uint32_t cMemoryStream::Seek(int32_t offset, int origin) {
-    int64_t pos = m_position;
-    switch (origin) {
-    case kBegin:
-        pos = offset;
-        break;
-    case kCurrent:
-        pos += offset;
-        break;
-    case kEnd:
-        pos = static_cast<int64_t>(m_size) + offset;
-        break;
-    default:
-        break;
-    }
-    m_position = static_cast<uint32_t>(std::clamp<int64_t>(pos, 0, m_size));
+    m_position = ClampedSeek(m_position, m_size, offset, origin);
     return m_position;
 }
 

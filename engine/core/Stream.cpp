@@ -19,6 +19,24 @@ std::vector<uint8_t> cStream::ReadAll() {
     return bytes;
 }
 
+uint32_t cStream::ClampedSeek(uint32_t position, uint32_t size, int32_t offset, int origin) {
+    int64_t pos = position;
+    switch (origin) {
+    case kBegin:
+        pos = offset;
+        break;
+    case kCurrent:
+        pos += offset;
+        break;
+    case kEnd:
+        pos = static_cast<int64_t>(size) + offset;
+        break;
+    default:
+        break;
+    }
+    return static_cast<uint32_t>(std::clamp<int64_t>(pos, 0, size));
+}
+
 uint32_t cStream::CopyFrom(cStream& source, uint32_t count) {
     if (count == 0)
         return GetPosition();

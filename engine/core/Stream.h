@@ -39,6 +39,8 @@ public:
 protected:
     // Chunk size of the generic copy.
     static constexpr uint32_t kCopyChunk = 1024 * 1024;
+    // The position a seek gives in a stream of the given size, clamped to 0..size.
+    static uint32_t ClampedSeek(uint32_t position, uint32_t size, int32_t offset, int origin);
 };
 
 // Computes the Adler-32 of the whole stream, read from offset 0 in chunks of

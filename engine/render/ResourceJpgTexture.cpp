@@ -5,10 +5,14 @@
 #include "Log.h"
 #include "MemoryStream.h"
 
-cDirectXTexture* LoadJpegTexture(cMemoryStream& stream) {
+namespace {
+
+// Both JPEG layouts decode the same way once their reader has the bytes.
+template <class Reader>
+cDirectXTexture* LoadWithReader(cMemoryStream& stream) {
     if (!stream.GetData() || stream.Position() >= stream.Size())
         return nullptr;
-    cJpegImageReader reader(stream.GetData() + stream.Position(), stream.Size() - stream.Position());
+    Reader reader(stream.GetData() + stream.Position(), stream.Size() - stream.Position());
     uint32_t width = 0, height = 0;
     if (reader.ReadHeader(width, height) < 0)
         return nullptr;
@@ -20,6 +24,12 @@ cDirectXTexture* LoadJpegTexture(cMemoryStream& stream) {
     }
     return texture;
 }
+
+} // namespace
+
+cDirectXTexture* LoadJpegTexture(cMemoryStream& stream) { return LoadWithReader<cJpegImageReader>(stream); }
+
+cDirectXTexture* LoadJimgTexture(cMemoryStream& stream) { return LoadWithReader<cJimgImageReader>(stream); }
 
 bool cResourceJpgTexture::Load() {
     cMemoryStream bytes;
