@@ -20,24 +20,8 @@
 
 namespace {
 
-// Runs the program to its end in gameFolder; its exit code, or -1.
 int RunProgram(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& env) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(gameFolder.c_str()) != 0)
-            _exit(120);
-        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        execl(PELLORIN_BINARY, PELLORIN_BINARY, static_cast<char*>(nullptr));
-        _exit(121);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::RunProgram(PELLORIN_BINARY, gameFolder, xdg, {}, env);
 }
 
 struct Tint {

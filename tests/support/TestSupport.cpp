@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace test {
@@ -64,6 +67,33 @@ std::vector<std::string> ListDir(const std::string& path) {
 }
 
 std::string SourceDir() { return PELLORIN_SOURCE_DIR; }
+
+int RunProgram(const std::string& program, const std::string& workDir, const std::string& xdg,
+               const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    // Everything the child needs is built before the fork.
+    std::vector<std::string> environment = env;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(workDir.c_str()) != 0)
+            _exit(120);
+        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        unsetenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES");
+        for (std::string& e : environment)
+            putenv(e.data());
+        execv(program.c_str(), argv.data());
+        _exit(121);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string XdgDataHome() {
     const char* v = std::getenv("XDG_DATA_HOME");

@@ -35,7 +35,12 @@ std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeDirs(const std::string& path);
 std::vector<std::string> ListDir(const std::string& path); // sorted names
-std::string SourceDir();                                    // the repository root
+std::string SourceDir();
+// Runs a program to its end in workDir with its own per-user folder and the
+// headless drivers (extra "NAME=value" entries in env); its exit code, or -1
+// when it did not end normally.
+int RunProgram(const std::string& program, const std::string& workDir, const std::string& xdg,
+               const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});                                    // the repository root
 std::string XdgDataHome();                                  // this test process's per-user root
 
 } // namespace test

@@ -15,29 +15,9 @@
 
 namespace {
 
-// Runs the program in gameFolder and answers its exit code (-1 when it did
-// not end normally).
 int RunProgram(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& args,
         const std::vector<std::string>& env = {}) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(gameFolder.c_str()) != 0)
-            _exit(120);
-        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        unsetenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES");
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv{const_cast<char*>(PELLORIN_BINARY)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(PELLORIN_BINARY, argv.data());
-        _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::RunProgram(PELLORIN_BINARY, gameFolder, xdg, args, env);
 }
 
 class PackCommand : public testing::TestWithParam<std::vector<std::string>> {

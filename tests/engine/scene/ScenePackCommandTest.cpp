@@ -22,22 +22,7 @@
 namespace {
 
 int RunProgram(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& args) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(gameFolder.c_str()) != 0)
-            _exit(120);
-        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::vector<char*> argv{const_cast<char*>(PELLORIN_BINARY)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(PELLORIN_BINARY, argv.data());
-        _exit(121);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test::RunProgram(PELLORIN_BINARY, gameFolder, xdg, args);
 }
 
 std::vector<uint8_t> Compiled(const std::string& text, const std::string& name) {
