@@ -10,6 +10,7 @@
 #include "ModelInstance.h"
 #include "ModelPart.h"
 #include "NameRegistry.h"
+#include "ObjectPool.h"
 #include "SceneManager.h"
 #include "StringUtils.h"
 #include "Visual.h"
@@ -33,6 +34,10 @@ inline void cGameObject::PrefetchSiblings(const std::vector<cGameObject*>& child
         __builtin_prefetch(&sibling->m_transform);
     }
 }
+
+void* cGameObject::operator new(size_t size) { return ObjectPool::Allocate(size); }
+
+void cGameObject::operator delete(void* block, size_t size) { ObjectPool::Free(block, size); }
 
 cGameObject::cGameObject(const std::string& name, cGameObject* parent)
     : m_motion(this), m_name(name), m_properties(this), m_animator(this) {
@@ -65,7 +70,7 @@ bool cGameObject::SetProperty(int id, const std::string& text) {
         m_sortKey = TextToInt(text);
         return true;
     case cNameRegistry::kVisible:
-        m_visible = text == "1" || text == "true";
+        SetVisible(text == "1" || text == "true");
         return true;
     case cNameRegistry::kOpaque: {
         bool on = false;
@@ -196,7 +201,9 @@ void cGameObject::SetParent(cGameObject* newParent, bool keepWorld) {
     }
     if (keepWorld)
         m_transform.SetWorldMatrix(world);
+    // The subtree inherits the new parent's colour as well as its placement.
     m_transform.SetWorldDirty();
+    m_transform.SetColourDirty();
     OnParentChanged();
 }
 
@@ -273,8 +280,18 @@ cGameObject* cGameObject::FindChildByProperty(const std::string& property, const
 
 // State.
 
+void cGameObject::SetVisible(bool visible) {
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    m_transform.MarkForRefresh();
+}
+
 void cGameObject::SetEnabled(bool enabled) {
-    m_enabled = enabled;
+    if (m_enabled != enabled) {
+        m_enabled = enabled;
+        m_transform.MarkForRefresh();
+    }
     OnEnableChanged();
 }
 
@@ -286,16 +303,20 @@ void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour) {
 // The parent's effective flags come down as arguments, so the walk reads
 // nothing of an unchanged object beyond its two hot cache lines.
 void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled) {
+    const bool visible = m_visible && parentVisible;
+    const bool enabled = m_enabled && parentEnabled;
+    if (!forceWorld && !forceColour && !m_transform.NeedsRefresh() && visible == m_effectiveVisible &&
+        enabled == m_effectiveEnabled)
+        return;
     m_transform.UpdateWorld(forceWorld);
     m_transform.UpdateColour(forceColour);
-    m_effectiveVisible = m_visible && parentVisible;
-    m_effectiveEnabled = m_enabled && parentEnabled;
-    const bool visible = m_effectiveVisible;
-    const bool enabled = m_effectiveEnabled;
+    m_effectiveVisible = visible;
+    m_effectiveEnabled = enabled;
     for (size_t i = 0; i < m_children.size(); ++i) {
         PrefetchSiblings(m_children, i);
         m_children[i]->UpdateHierarchy(forceWorld, forceColour, visible, enabled);
     }
+    m_transform.RefreshDone();
 }
 
 void cGameObject::SetSortKeyTree(int key) {

@@ -43,6 +43,10 @@ public:
     cGameObject(const cGameObject&) = delete;
     cGameObject& operator=(const cGameObject&) = delete;
 
+    // Objects of every type come from the scene's object pool.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
     // The base handles sort, visible, opaque, light_rec and collision and
     // hands other ids to the visual; false leaves the text to the store.
     virtual bool SetProperty(int id, const std::string& text);
@@ -97,7 +101,7 @@ public:
 
     // State flags.
     bool IsVisible() const { return m_visible; }
-    void SetVisible(bool visible) { m_visible = visible; }
+    void SetVisible(bool visible);
     bool IsEffectivelyVisible() const { return m_effectiveVisible; }
     bool IsEnabled() const { return m_enabled; }
     // Stores the flag and calls OnEnableChanged; the effective flag follows
@@ -112,7 +116,9 @@ public:
     void SetCollisionModel(const std::string& name);
 
     // Refreshes world matrices, inherited colours and effective flags of the
-    // subtree; a recomputation at an object forces its whole subtree.
+    // subtree; a recomputation at an object forces its whole subtree. Unless
+    // forced, subtrees where nothing changed since their last refresh are
+    // not walked.
     void UpdateHierarchy(bool forceWorld, bool forceColour);
 
     int GetSortKey() const { return m_sortKey; }

@@ -7,6 +7,14 @@ void ColorMin(const float a[4], const float b[4], float out[4]) {
 
 cTransform::~cTransform() = default;
 
+void cTransform::MarkForRefresh() {
+    m_refreshPending = true;
+    // A marked transform's ancestors are marked too (refreshes clear marks
+    // top down), so the climb ends at the first marked one.
+    for (cTransform* t = m_parent; t && !t->m_refreshPending; t = t->m_parent)
+        t->m_refreshPending = true;
+}
+
 void cTransform::UpdateWorld(bool& changed) {
     if (!changed && !m_worldDirty)
         return;
@@ -57,7 +65,7 @@ const cMatrix& cTransform::GetInverseWorld() {
 void cTransform::SetWorldMatrix(const cMatrix& m) {
     m_inverseValid = false;
     m_worldBoxDirty = true;
-    m_worldDirty = true;
+    SetWorldDirty();
     m_world = m;
     m_worldZ = m.m43;
     if (m_parent)
@@ -78,5 +86,5 @@ void cTransform::SetColour(float r, float g, float b, float a) {
     m_colour[1] = g;
     m_colour[2] = b;
     m_colour[3] = a;
-    m_colourDirty = true;
+    SetColourDirty();
 }

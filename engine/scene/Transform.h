@@ -36,17 +36,29 @@ public:
     void UpdateWorldBounds();
 
     cTransform* GetParent() const { return m_parent; }
+    // The caller marks the world dirty, as for any other change of it.
     void SetParent(cTransform* parent) { m_parent = parent; }
+
+    // The refresh skips subtrees where nothing changed: every change marks
+    // the transform and its ancestors, and the refresh clears the marks of
+    // what it walked. Anything besides the matrices and colour that the
+    // refresh derives (the owner's effective flags) marks it through here.
+    void MarkForRefresh();
+    bool NeedsRefresh() const { return m_refreshPending; }
+    void RefreshDone() { m_refreshPending = false; }
 
     const cMatrix& GetLocalMatrix() const { return m_local; }
     void SetLocalMatrix(const cMatrix& m) {
         m_local = m;
-        m_worldDirty = true;
+        SetWorldDirty();
     }
     // For writers that change the local matrix in place; they call
     // SetWorldDirty afterwards.
     cMatrix& LocalMatrix() { return m_local; }
-    void SetWorldDirty() { m_worldDirty = true; }
+    void SetWorldDirty() {
+        m_worldDirty = true;
+        MarkForRefresh();
+    }
     bool IsWorldDirty() const { return m_worldDirty; }
     const cMatrix& GetWorldMatrix() const { return m_world; }
     // The z of the world translation (the render order's depth).
@@ -56,7 +68,10 @@ public:
     void SetColour(float r, float g, float b, float a);
     void SetColour(const float rgba[4]) { SetColour(rgba[0], rgba[1], rgba[2], rgba[3]); }
     float* Colour() { return m_colour; }
-    void SetColourDirty() { m_colourDirty = true; }
+    void SetColourDirty() {
+        m_colourDirty = true;
+        MarkForRefresh();
+    }
     bool IsColourDirty() const { return m_colourDirty; }
     // The colour the object is drawn with.
     const float* GetInheritedColour() const { return m_inheritedColour; }
@@ -88,6 +103,7 @@ private:
     bool m_colourDirty = true;
     bool m_worldBoxDirty = true;
     bool m_inverseValid = false;
+    bool m_refreshPending = true;
     float m_inheritedColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_worldZ = 0.0f; // m_world.m43, kept beside the colour for sorting
     cTransform* m_parent = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameObject.h"
+#include "NameRegistry.h"
 #include "SceneTestSupport.h"
 #include "Transform.h"
 
@@ -153,4 +154,72 @@ TEST(Transform, ReparentingWithKeepWorldComputesTheNewLocal) {
     moving->SetParent(a, false);
     root.UpdateHierarchy(false, false);
     ExpectMatrixNear(moving->GetTransform().GetWorldMatrix(), world * bInverse * a->GetTransform().GetWorldMatrix());
+}
+
+// The refresh walks only where something changed since the last one; each
+// way of changing an object deep in an otherwise settled tree must still
+// reach the next refresh from the root, and again after that.
+TEST(Transform, EveryKindOfChangeBelowASettledTreeReachesTheNextRefresh) {
+    struct Tree {
+        cGameObject root{"root", nullptr};
+        cGameObject* settled = new cGameObject("settled", &root);
+        cGameObject* mid = new cGameObject("mid", &root);
+        cGameObject* leaf = new cGameObject("leaf", mid);
+        cGameObject* under = new cGameObject("under", leaf);
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Tree&);
+        void (*check)(Tree&);
+    } cases[] = {
+        {"local matrix", [](Tree& t) { Place(*t.leaf, 3, 0, 0); },
+         [](Tree& t) { EXPECT_EQ(t.under->GetTransform().GetWorldMatrix().GetTranslation(), cVector3(3, 0, 0)); }},
+        {"local matrix written in place",
+         [](Tree& t) {
+             t.leaf->GetTransform().LocalMatrix().m42 = 4;
+             t.leaf->GetTransform().SetWorldDirty();
+         },
+         [](Tree& t) { EXPECT_EQ(t.under->GetTransform().GetWorldMatrix().GetTranslation(), cVector3(0, 4, 0)); }},
+        {"world matrix", [](Tree& t) { t.under->GetTransform().SetWorldMatrix(MatrixTranslation(0, 0, 5)); },
+         [](Tree& t) { EXPECT_FLOAT_EQ(t.under->GetTransform().GetWorldZ(), 5.0f); }},
+        {"colour", [](Tree& t) { t.leaf->GetTransform().SetColour(1, 1, 1, 0.5f); },
+         [](Tree& t) { EXPECT_FLOAT_EQ(t.under->GetTransform().GetAlpha(), 0.5f); }},
+        {"colour written in place",
+         [](Tree& t) {
+             t.leaf->GetTransform().Colour()[3] = 0.25f;
+             t.leaf->GetTransform().SetColourDirty();
+         },
+         [](Tree& t) { EXPECT_FLOAT_EQ(t.under->GetTransform().GetAlpha(), 0.25f); }},
+        {"hidden", [](Tree& t) { t.leaf->SetVisible(false); },
+         [](Tree& t) { EXPECT_FALSE(t.under->IsEffectivelyVisible()); }},
+        {"hidden by property", [](Tree& t) { t.leaf->SetProperty(cNameRegistry::kVisible, "0"); },
+         [](Tree& t) { EXPECT_FALSE(t.under->IsEffectivelyVisible()); }},
+        {"disabled", [](Tree& t) { t.leaf->SetEnabled(false); },
+         [](Tree& t) { EXPECT_FALSE(t.under->IsEffectivelyEnabled()); }},
+        {"moved under a placed parent",
+         [](Tree& t) {
+             Place(*t.settled, 0, 6, 0);
+             t.settled->GetTransform().SetColour(1, 1, 1, 0.5f);
+             t.root.UpdateHierarchy(false, false);
+             t.leaf->SetParent(t.settled, false);
+         },
+         [](Tree& t) {
+             EXPECT_EQ(t.under->GetTransform().GetWorldMatrix().GetTranslation(), cVector3(0, 6, 0));
+             EXPECT_FLOAT_EQ(t.under->GetTransform().GetAlpha(), 0.5f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        t.root.UpdateHierarchy(false, false);
+        c.change(t);
+        t.root.UpdateHierarchy(false, false);
+        c.check(t);
+        // Once more after the marks of the first change are gone.
+        Place(*t.under, 0, 0, 9);
+        t.under->GetTransform().SetColour(1, 1, 1, 0.125f);
+        t.root.UpdateHierarchy(false, false);
+        EXPECT_FLOAT_EQ(t.under->GetTransform().GetWorldZ(), 9.0f + t.under->GetTransform().GetParent()->GetWorldMatrix().m43);
+        EXPECT_FLOAT_EQ(t.under->GetTransform().GetAlpha(), 0.125f);
+    }
 }

@@ -1,0 +1,94 @@
+#include "ObjectPool.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Free and not yet handed out pool memory stays poisoned, so a use after
+// delete is reported as it is for the general heap.
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+constexpr size_t kGrain = 16;
+constexpr size_t kChunkSize = 1 << 20;
+// Larger objects are rare (forms with big members); they come from the heap.
+constexpr size_t kLargest = 4096;
+
+class cPool {
+public:
+    void* Allocate(size_t size) {
+        const size_t rounded = Round(size);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<void*>& reuse = m_free[rounded / kGrain];
+        if (!reuse.empty()) {
+            void* block = reuse.back();
+            reuse.pop_back();
+            POOL_UNPOISON(block, rounded);
+            return block;
+        }
+        if (m_left < rounded) {
+            // The tail of the old chunk is too small for this size; it is
+            // left unused rather than split into blocks of other sizes.
+            m_next = static_cast<char*>(::operator new(kChunkSize, std::align_val_t(64)));
+            m_left = kChunkSize;
+            m_chunks.push_back(m_next);
+            POOL_POISON(m_next, kChunkSize);
+        }
+        void* block = m_next;
+        m_next += rounded;
+        m_left -= rounded;
+        POOL_UNPOISON(block, rounded);
+        return block;
+    }
+
+    void Free(void* p, size_t size) {
+        const size_t rounded = Round(size);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_free[rounded / kGrain].push_back(p);
+        POOL_POISON(p, rounded);
+    }
+
+private:
+    static size_t Round(size_t size) { return (size + kGrain - 1) / kGrain * kGrain; }
+
+    std::mutex m_mutex;
+    // Kept apart from the blocks, so a freed block is poisoned whole.
+    std::vector<void*> m_free[kLargest / kGrain + 1];
+    char* m_next = nullptr;
+    size_t m_left = 0;
+    // Kept reachable for the leak checker; chunks live as long as the process.
+    std::vector<char*> m_chunks;
+};
+
+cPool& Pool() {
+    // Never destroyed: objects owned by other statics may be deleted after
+    // this function's statics would be.
+    static cPool* pool = new cPool;
+    return *pool;
+}
+
+} // namespace
+
+void* ObjectPool::Allocate(size_t size) {
+    if (size == 0 || size > kLargest)
+        return ::operator new(size);
+    return Pool().Allocate(size);
+}
+
+void ObjectPool::Free(void* block, size_t size) {
+    if (!block)
+        return;
+    if (size == 0 || size > kLargest) {
+        ::operator delete(block);
+        return;
+    }
+    Pool().Free(block, size);
+}
