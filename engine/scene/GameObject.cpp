@@ -413,7 +413,11 @@ void cGameObject::Update(float dt) {
         m_visual->Update(dt);
     if (m_motionPlayer && m_motionPlayer->IsPlaying())
         m_motionPlayer->Advance(dt);
-    m_childListValid = true;
+    // Stored only when it changes: an unconditional store would dirty the
+    // object's line, and a large tree would be written back to memory in
+    // full every frame.
+    if (!m_childListValid)
+        m_childListValid = true;
     for (size_t i = 0; i < m_children.size();) {
         cGameObject* child = m_children[i];
         PrefetchSiblings(m_children, i);

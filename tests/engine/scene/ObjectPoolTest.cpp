@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GameObject.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// Object types of three sizes, each filling its own members with a pattern
+// that an overlapping neighbour would overwrite.
+template <size_t kBytes>
+class cPadded : public cGameObject {
+public:
+    cPadded(const std::string& name, cGameObject* parent) : cGameObject(name, parent) { Fill(); }
+    void Fill() {
+        for (size_t i = 0; i < kBytes; ++i)
+            m_pad[i] = static_cast<unsigned char>(i * 7 + kBytes);
+    }
+    bool Intact() const {
+        for (size_t i = 0; i < kBytes; ++i)
+            if (m_pad[i] != static_cast<unsigned char>(i * 7 + kBytes))
+                return false;
+        return true;
+    }
+
+private:
+    unsigned char m_pad[kBytes];
+};
+
+struct sLive {
+    cGameObject* object;
+    size_t size;
+    bool (*intact)(const cGameObject*);
+};
+
+template <size_t kBytes>
+sLive Make(cGameObject* parent, int n) {
+    auto* o = new cPadded<kBytes>("o" + std::to_string(n), parent);
+    return {o, sizeof(cPadded<kBytes>),
+            [](const cGameObject* p) { return static_cast<const cPadded<kBytes>*>(p)->Intact(); }};
+}
+
+} // namespace
+
+// Blocks freed by one size come back only for that size: objects of mixed
+// sizes built, deleted and built again never share memory.
+TEST(ObjectPool, MixedSizesBuiltAndDeletedNeverOverlap) {
+    cGameObject root("root", nullptr);
+    std::vector<sLive> live;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            switch (i % 3) {
+            case 0: live.push_back(Make<8>(&root, i)); break;
+            case 1: live.push_back(Make<100>(&root, i)); break;
+            default: live.push_back(Make<1000>(&root, i)); break;
+            }
+        }
+        // Every other object goes; the next round reuses their blocks.
+        std::vector<sLive> kept;
+        for (size_t i = 0; i < live.size(); ++i) {
+            if ((i + static_cast<size_t>(round)) % 2 == 0)
+                delete live[i].object;
+            else
+                kept.push_back(live[i]);
+        }
+        live.swap(kept);
+    }
+    std::sort(live.begin(), live.end(), [](const sLive& a, const sLive& b) { return a.object < b.object; });
+    for (size_t i = 0; i < live.size(); ++i) {
+        EXPECT_TRUE(live[i].intact(live[i].object)) << i;
+        if (i + 1 < live.size()) {
+            EXPECT_LE(reinterpret_cast<uintptr_t>(live[i].object) + live[i].size,
+                      reinterpret_cast<uintptr_t>(live[i + 1].object))
+                << i;
+        }
+    }
+    EXPECT_EQ(root.GetChildren().size(), live.size());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Pooled memory must not hide a use after delete from the sanitizer.
+TEST(ObjectPool, DeletedObjectsArePoisonedUntilReused) {
+    auto* o = new cGameObject("gone", nullptr);
+    const void* at = o;
+    EXPECT_FALSE(__asan_address_is_poisoned(at));
+    delete o;
+    EXPECT_TRUE(__asan_address_is_poisoned(at));
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<const char*>(at) + sizeof(cGameObject) - 1));
+}
+#endif
