@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# ccache keeps its cache in the home folder, or in /tmp where there is none.
+export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 cmake --preset bench >/dev/null
 cmake --build build/bench -j"$(nproc)"

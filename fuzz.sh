@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 target=${1:?usage: ./fuzz.sh TARGET [SECONDS]}
 seconds=${2:-60}
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# ccache keeps its cache in the home folder, or in /tmp where there is none.
+export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"$(nproc)" --target "fuzz_$target"
 mkdir -p "fuzz-out/$target"

@@ -7,6 +7,8 @@ ROOT=$PWD
 
 ./scripts/install-deps.sh
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+# ccache keeps its cache in the home folder, or in /tmp where there is none.
+export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 cmake --preset release >/dev/null
 cmake --build build/release -j"$(nproc)" --target pellorin pellorin_sample_content
 # The first screen's mesh scene and texture are made from their text

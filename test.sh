@@ -8,6 +8,8 @@ ROOT=$PWD
 ./scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+# ccache keeps its cache in the home folder, or in /tmp where there is none.
+export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 JOBS=$(nproc)
 
 # Headless: SDL renders offscreen through Mesa, OpenAL opens no device,
