@@ -6,7 +6,17 @@
 #include "Random.h"
 
 int Utf8DecodeChar(const char* bytes, char16_t& unit) {
-    return Utf8DecodeChar(bytes, 3, unit);
+    // A C string may end inside a sequence: the terminator is never taken
+    // as a continuation byte, nor is anything behind it read.
+    size_t available = 1;
+    if (bytes[0] != '\0')
+        while (available < 3 && bytes[available] != '\0')
+            ++available;
+    const int used = Utf8DecodeChar(bytes, available, unit);
+    if (used > 0)
+        return used;
+    unit = 0xFFFD;
+    return 1;
 }
 
 int Utf8DecodeChar(const char* bytes, size_t available, char16_t& unit) {

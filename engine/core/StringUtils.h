@@ -9,7 +9,7 @@ using wstring16 = std::u16string;
 
 // Decodes one UTF-8 sequence of at most three bytes; answers the bytes used.
 // Sequences the engine does not handle (continuation bytes, four-byte forms)
-// give U+FFFD and use one byte.
+// give U+FFFD and use one byte; so does a sequence cut by the terminating zero.
 int Utf8DecodeChar(const char* bytes, char16_t& unit);
 // As above, but never reads past 'available' bytes; 0 when the sequence is cut.
 int Utf8DecodeChar(const char* bytes, size_t available, char16_t& unit);

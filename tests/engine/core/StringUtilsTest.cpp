@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "Random.h"
 #include "StringUtils.h"
 
@@ -30,6 +33,24 @@ TEST(Utf8, DecodeCharReportsBytesUsed) {
     EXPECT_EQ(unit, u'\u00E9');
     EXPECT_EQ(Utf8DecodeChar("\xBF", unit), 1);
     EXPECT_EQ(unit, u'\uFFFD');
+}
+
+TEST(Utf8, DecodeCharStopsAtTheTerminatorOfACutSequence) {
+    // Exactly sized heap copies, so a read past the terminator is caught.
+    struct Case {
+        std::string bytes; // without the terminator
+    } const cases[] = {{"\xE2"}, {"\xE2\x82"}, {"\xC3"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<char[]> text(new char[c.bytes.size() + 1]);
+        std::memcpy(text.get(), c.bytes.c_str(), c.bytes.size() + 1);
+        char16_t unit = 0;
+        // One byte, so a walk over the C string meets the terminator next.
+        EXPECT_EQ(Utf8DecodeChar(text.get(), unit), 1) << c.bytes.size() << " bytes";
+        EXPECT_EQ(unit, u'\uFFFD');
+    }
+    char16_t unit = 1;
+    EXPECT_EQ(Utf8DecodeChar("", unit), 1);
+    EXPECT_EQ(unit, u'\0');
 }
 
 TEST(Utf8, EncodeTable) {
