@@ -1,12 +1,11 @@
 #include "XmlNode.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "PropertyValue.h"
 
 // Under AddressSanitizer nodes come from the general allocator, so a use of
 // a freed node is still caught.
@@ -303,64 +302,11 @@ int cXmlNode::GetChildCount() const {
     return n;
 }
 
-namespace {
+// One reading of numbers for the whole engine: values in documents and in
+// the settings store convert alike.
+int cXmlNode::ParseInt(const std::string& text) { return TextToInt(text); }
 
-// Skips what the C library's conversions skip before a number.
-const char* SkipBlanks(const char* p, const char* end) {
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
-        ++p;
-    return p;
-}
-
-} // namespace
-
-int cXmlNode::ParseInt(const std::string& text) {
-    const char* p = SkipBlanks(text.data(), text.data() + text.size());
-    const char* end = text.data() + text.size();
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    // Digits only, so the sign handled above is the only one accepted.
-    if (p == end || *p < '0' || *p > '9')
-        return 0;
-    uint64_t magnitude = 0;
-    auto [stop, ec] = std::from_chars(p, end, magnitude);
-    (void)stop;
-    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
-    if (ec == std::errc::result_out_of_range || magnitude > limit)
-        return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-    return negative ? static_cast<int>(-static_cast<int64_t>(magnitude)) : static_cast<int>(magnitude);
-}
-
-float cXmlNode::ParseFloat(const std::string& text) {
-    const char* end = text.data() + text.size();
-    const char* p = SkipBlanks(text.data(), end);
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    // A second sign is no number.
-    if (p < end && (*p == '+' || *p == '-'))
-        return 0.0f;
-    double value = 0.0;
-    auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
-    if (stop == p)
-        return 0.0f;
-    if (ec == std::errc::result_out_of_range) {
-        // Too large becomes infinite, too small zero, as the C library does.
-        bool tiny = false;
-        for (const char* q = p; q + 1 < stop; ++q)
-            if (*q == 'e' || *q == 'E')
-                tiny = q[1] == '-';
-        value = tiny ? 0.0 : HUGE_VAL;
-    }
-    if (value > std::numeric_limits<float>::max())
-        value = HUGE_VAL;
-    return static_cast<float>(negative ? -value : value);
-}
+float cXmlNode::ParseFloat(const std::string& text) { return TextToFloat(text); }
 
 void GetXmlAttribute(std::string& out, const cXmlNode* node, const std::string& name, const std::string& defaultValue) {
     const cXmlNode* a = node ? node->FindAttribute(name) : nullptr;

@@ -114,6 +114,14 @@ TEST(XmlNode, NumbersConvertLikeTheCLibrary) {
         n.GetFloatValue(f);
         EXPECT_EQ(f, c.value) << c.text;
     }
+    // Out of range without an exponent: far below the smallest double is
+    // zero, not infinity; far above it is infinity.
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    EXPECT_EQ(cXmlNode::ParseFloat(tiny), 0.0f);
+    EXPECT_EQ(cXmlNode::ParseFloat("-" + tiny), 0.0f);
+    EXPECT_TRUE(std::isinf(cXmlNode::ParseFloat("1" + std::string(400, '0'))));
+    // Hexadecimal, as atof reads it.
+    EXPECT_EQ(cXmlNode::ParseFloat("0x10"), 16.0f);
     float inf = 0;
     cXmlNode big("n");
     big.m_value = "1e999";
