@@ -75,7 +75,7 @@ int GameMain(const cWindowParams& params) {
 
     if (!app->Create(params, kGameApplicationId, kStartCaption)) {
         SaveSettings();
-        return 0;
+        return 1;
     }
 
     CreateServices();

@@ -9,8 +9,10 @@ constexpr const char* kGameApplicationId = "plr";
 constexpr const char* kStartCaption = "Loading...";
 
 // The game main: builds the services in their start-up order, runs the
-// message loop and shuts down in order. Answers 0 on every path, also when
-// another copy already runs or the window cannot be made.
+// message loop and shuts down in order. Answers 0 after a normal end and
+// when another copy already runs; 1 when the window cannot be made (the
+// settings are still saved), so a start that failed is not taken for one
+// that ended as asked.
 int GameMain(const cWindowParams& params);
 
 // The build's date and time, as the compiler gives them ("Dec 10 2012 14:14:38").

@@ -70,11 +70,11 @@ TEST_F(GameMainTest, AnotherCopyRunningEndsAtOnceWithZero) {
     EXPECT_TRUE(log.Contains("Another copy is already running"));
 }
 
-TEST_F(GameMainTest, NoWindowEndsWithZeroAfterSavingTheSettings) {
+TEST_F(GameMainTest, NoWindowFailsAfterSavingTheSettings) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     const int result = GameMain(cWindowParams());
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    EXPECT_EQ(result, 0);
+    EXPECT_NE(result, 0);
     EXPECT_FALSE(cWin32Application::Instance()->IsRunning());
     EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
 }
