@@ -29,6 +29,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+// A folder given relative to the current directory, or an absolute one as it is.
+std::string InCurrentDir(const std::string& path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
+        return path;
+    return JoinPath(GetCurrentDir(), path);
+}
+
 // Listing order decides which of two equal names wins, so it must not depend
 // on the disk: by lower-cased name, ties by the exact bytes.
 bool ListingOrder(const std::string& a, const std::string& b) {
@@ -55,7 +62,7 @@ void cResourceFile::Load(const std::string& path) {
         return;
     }
     if (platform::IsDirectory(path)) {
-        ScanFolderAt(JoinPath(GetCurrentDir(), path));
+        ScanFolderAt(InCurrentDir(path));
         LOG_MSG("bFiles empty");
         return;
     }
@@ -139,7 +146,7 @@ bool cResourceFile::ReadPack(const cSharedPtr<cStream>& pack, const std::string&
 void cResourceFile::ScanFolder(const std::string& subFolder) {
     if (subFolder == ".svn")
         return;
-    ScanFolderAt(subFolder.empty() ? GetCurrentDir() : JoinPath(GetCurrentDir(), subFolder));
+    ScanFolderAt(subFolder.empty() ? GetCurrentDir() : InCurrentDir(subFolder));
 }
 
 void cResourceFile::ScanFolderAt(const std::string& folder) {

@@ -58,6 +58,19 @@ TEST_F(ResourceManager, FolderScanNamesTypesAndWinners) {
     EXPECT_EQ(Manager()->GetResourceFile("data")->GetResources().size(), 5u);
 }
 
+// A folder named by its absolute path is scanned where it is, not below the
+// current directory.
+TEST_F(ResourceManager, FolderOpensByAbsolutePath) {
+    Put("elsewhere/art/stone.probe", "far");
+    test::MakeDirs(Path("game"));
+    test::ScopedCurrentDir inGame(Path("game"));
+    const std::string folder = Path("elsewhere");
+    ASSERT_TRUE(Manager()->AddResourceFile(folder));
+    cResourcePtr<cProbeResource> stone("stone");
+    ASSERT_TRUE(stone);
+    EXPECT_EQ(BytesOf(stone.Get()), "far");
+}
+
 TEST_F(ResourceManager, DataResourceLoadsOnFirstReferenceAndFreesOnLast) {
     Put("data/blob.bin", "0123456789");
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
