@@ -1,10 +1,10 @@
 #include "SceneBuilder.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "Log.h"
+#include "PropertyBinders.h"
 #include "SceneResource.h"
 #include "StringUtils.h"
 #include "XmlNode.h"
@@ -12,41 +12,6 @@
 namespace {
 
 bool IsTrueText(const std::string& text) { return text == "1" || text == "true"; }
-
-// Reads up to count numbers separated by blanks, as a scanf of "%f %f ..."
-// does: stops at the first text that is no number. Numbers are read in the
-// "C" form whatever the process locale. Answers how many were read.
-int ScanFloats(const std::string& text, float* out, int count) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    int read = 0;
-    while (read < count) {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
-            ++p;
-        bool negative = false;
-        if (p < end && (*p == '+' || *p == '-')) {
-            negative = *p == '-';
-            ++p;
-        }
-        if (p < end && (*p == '+' || *p == '-'))
-            break; // a second sign is no number
-        float value = 0.0f;
-        auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
-        if (stop == p)
-            break;
-        if (ec == std::errc::result_out_of_range) {
-            // Too large is infinite, too small zero, as the C library gives.
-            bool tiny = false;
-            for (const char* q = p; q + 1 < stop; ++q)
-                if (*q == 'e' || *q == 'E')
-                    tiny = q[1] == '-';
-            value = tiny ? 0.0f : HUGE_VALF;
-        }
-        out[read++] = negative ? -value : value;
-        p = stop;
-    }
-    return read;
-}
 
 // A channel as it counts for sharing: times 255, truncated toward zero. NaN
 // stays NaN and so never shares.

@@ -155,8 +155,12 @@ TEST(SceneCompilerTest, ShortNumberListsKeepTheirDefaults) {
       <o color="0.25"/>
       <o color="junk"/>
       <o local="-1 +2 --3 4"/>
+      <o local="0x10 -0x1p1 .5"/>
     </s>)");
-    ASSERT_EQ(data->nodes.size(), 7u);
+    ASSERT_EQ(data->nodes.size(), 8u);
+    // Numbers read as the C library's "%f" reads them, hexadecimal included,
+    // the same as the object properties' matrix text.
+    EXPECT_EQ(data->GetMatrix(data->nodes[7].matrix), cMatrix(16, -2, 0.5f, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     EXPECT_EQ(data->GetMatrix(data->nodes[6].matrix), cMatrix(-1, 2, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     EXPECT_EQ(data->GetMatrix(data->nodes[1].matrix), cMatrix(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
     EXPECT_EQ(data->GetMatrix(data->nodes[2].matrix), cMatrix(1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1));
