@@ -48,7 +48,15 @@ std::string RotateLogFiles(const std::string& folder, const std::string& name) {
             MoveFileByCopy(paths[i], paths[i - 1]);
         next = count - 1;
     }
-    return name + "_" + std::to_string(next) + ".txt";
+    // The count names a free file only while the numbers have no gap; a gap
+    // (a log deleted by hand, a rotation cut short by a crash) would make the
+    // new log truncate an older one, often the last run's.
+    std::string file;
+    for (;; ++next) {
+        file = name + "_" + std::to_string(next) + ".txt";
+        if (!platform::PathExists(InFolder(folder, file)))
+            return file;
+    }
 }
 
 cLog::cLog() = default;

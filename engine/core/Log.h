@@ -15,7 +15,8 @@ class cFileStream;
 // Picks the file name for a new log in folder (empty: the current directory):
 // of the files named name + "_*.txt" there, sorted by name, at most four
 // stay; with five or more the oldest is deleted and the others move down one
-// number. Answers name + "_" + the next number + ".txt".
+// number. Answers name + "_" + the next number + ".txt", moved on past any
+// file of that name still there, so an older log is never overwritten.
 std::string RotateLogFiles(const std::string& folder, const std::string& name);
 
 class cLog : public Singletone<cLog> {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,45 @@ TEST_F(LogFileTest, RotationKeepsAtMostFiveFiles) {
                 EXPECT_EQ(text, c.contents[i]) << name;
         }
         expectedNames.insert(expectedNames.begin(), "Other_0.txt");
+        EXPECT_EQ(test::ListDir(folder.Path()), expectedNames);
+    }
+}
+
+TEST_F(LogFileTest, GapsInTheNumbersNeverLetTheNewLogOverwriteAnOldOne) {
+    struct Case {
+        const char* what;
+        std::vector<int> existing;
+        std::string newFile;
+        // What each Pellorin_N.txt holds afterwards ("" for the new log).
+        std::map<int, std::string> contents;
+    };
+    const Case cases[] = {
+        {"a log deleted by hand", {0, 2}, "Pellorin_3.txt", {{0, "old 0"}, {2, "old 2"}, {3, ""}}},
+        {"a rotation cut short", {0, 2, 3, 4}, "Pellorin_5.txt",
+         {{0, "old 0"}, {2, "old 2"}, {3, "old 3"}, {4, "old 4"}, {5, ""}}},
+        {"five logs from one up", {1, 2, 3, 4, 5}, "Pellorin_5.txt",
+         {{1, "old 2"}, {2, "old 3"}, {3, "old 4"}, {4, "old 5"}, {5, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir folder;
+        for (int n : c.existing)
+            test::WriteFile(folder / ("Pellorin_" + std::to_string(n) + ".txt"), "old " + std::to_string(n));
+
+        SingletoneBase::DestroyAll();
+        cLog::Instance()->Open(true, true, folder.Path(), "Pellorin");
+        EXPECT_EQ(cLog::Instance()->GetFilePath(), folder / c.newFile);
+        LOG_MSG("hello");
+        CloseLog();
+        SetTimeStringClock(&StartClock);
+
+        std::vector<std::string> expectedNames;
+        for (const auto& [n, text] : c.contents) {
+            const std::string name = "Pellorin_" + std::to_string(n) + ".txt";
+            expectedNames.push_back(name);
+            EXPECT_EQ(test::ReadFile(folder / name), text.empty() ? kHeader + Prefix() + "hello\n" + kFooter : text)
+                << name;
+        }
         EXPECT_EQ(test::ListDir(folder.Path()), expectedNames);
     }
 }
