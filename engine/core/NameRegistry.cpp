@@ -16,6 +16,19 @@ std::mutex g_createLock;
 
 constexpr size_t kInitialSlots = 64;
 
+// Unaligned word loads; the hash and the compare read names by whole words.
+inline uint64_t Load64(const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+}
+
+inline uint32_t Load32(const char* at) {
+    uint32_t w;
+    std::memcpy(&w, at, 4);
+    return w;
+}
+
 } // namespace
 
 cNameRegistry* cNameRegistry::Instance() {
@@ -49,27 +62,17 @@ uint64_t cNameRegistry::Hash(std::string_view name) {
     // short, so this beats a general-purpose string hash.
     const char* p = name.data();
     const size_t length = name.size();
-    auto load64 = [](const char* at) {
-        uint64_t w;
-        std::memcpy(&w, at, 8);
-        return w;
-    };
-    auto load32 = [](const char* at) {
-        uint32_t w;
-        std::memcpy(&w, at, 4);
-        return static_cast<uint64_t>(w);
-    };
     uint64_t h = 0x9e3779b97f4a7c15ull ^ (length * 0xff51afd7ed558ccdull);
     uint64_t tail;
     if (length >= 8) {
         const char* last = p + length - 8;
         for (; p < last; p += 8) {
-            h = (h ^ load64(p)) * 0xbf58476d1ce4e5b9ull;
+            h = (h ^ Load64(p)) * 0xbf58476d1ce4e5b9ull;
             h ^= h >> 31;
         }
-        tail = load64(last);
+        tail = Load64(last);
     } else if (length >= 4) {
-        tail = (load32(p) << 32) | load32(p + length - 4);
+        tail = (static_cast<uint64_t>(Load32(p)) << 32) | Load32(p + length - 4);
     } else if (length > 0) {
         tail = (static_cast<uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
                (static_cast<uint64_t>(static_cast<unsigned char>(p[length / 2])) << 8) |
@@ -89,25 +92,15 @@ namespace {
 // Equality of two texts of the same length by whole words; names are short
 // and a call to memcmp costs more than the compare itself.
 inline bool SameText(const char* a, const char* b, size_t length) {
-    auto load64 = [](const char* at) {
-        uint64_t w;
-        std::memcpy(&w, at, 8);
-        return w;
-    };
-    auto load32 = [](const char* at) {
-        uint32_t w;
-        std::memcpy(&w, at, 4);
-        return w;
-    };
     if (length >= 8) {
         const size_t last = length - 8;
         for (size_t i = 0; i < last; i += 8)
-            if (load64(a + i) != load64(b + i))
+            if (Load64(a + i) != Load64(b + i))
                 return false;
-        return load64(a + last) == load64(b + last);
+        return Load64(a + last) == Load64(b + last);
     }
     if (length >= 4)
-        return load32(a) == load32(b) && load32(a + length - 4) == load32(b + length - 4);
+        return Load32(a) == Load32(b) && Load32(a + length - 4) == Load32(b + length - 4);
     for (size_t i = 0; i < length; ++i)
         if (a[i] != b[i])
             return false;

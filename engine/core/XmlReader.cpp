@@ -79,22 +79,27 @@ bool cXmlReader::ReadQuoted(std::string& out) {
         }
         m_char = Next();
     }
-    // Values are short: a plain scan beats a library call per value.
     bool amp = false;
+    ScanUntil('"', out, amp);
+    m_char = '\0';
+    return amp;
+}
+
+bool cXmlReader::ScanUntil(char stop, std::string& out, bool& amp) {
+    // Values are short: a plain scan beats a library call per value.
     while (!AtEnd()) {
         const size_t start = m_pos;
-        while (m_pos < m_end && m_buffer[m_pos] != '"') {
+        while (m_pos < m_end && m_buffer[m_pos] != stop) {
             amp |= m_buffer[m_pos] == '&';
             ++m_pos;
         }
         out.append(m_buffer + start, m_pos - start);
         if (m_pos < m_end) {
             ++m_pos;
-            break;
+            return true;
         }
     }
-    m_char = '\0';
-    return amp;
+    return false;
 }
 
 bool cXmlReader::ReadText(std::string& out) {
@@ -105,19 +110,8 @@ bool cXmlReader::ReadText(std::string& out) {
         return false;
     out += m_char;
     bool amp = m_char == '&';
-    while (!AtEnd()) {
-        const size_t start = m_pos;
-        while (m_pos < m_end && m_buffer[m_pos] != '<') {
-            amp |= m_buffer[m_pos] == '&';
-            ++m_pos;
-        }
-        out.append(m_buffer + start, m_pos - start);
-        if (m_pos < m_end) {
-            ++m_pos;
-            m_char = '<';
-            break;
-        }
-    }
+    if (ScanUntil('<', out, amp))
+        m_char = '<';
     TrimString(out);
     return amp;
 }

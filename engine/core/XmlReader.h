@@ -41,6 +41,9 @@ private:
     // Both answer whether the text holds a "&" (and so may need decoding).
     bool ReadQuoted(std::string& out);
     bool ReadText(std::string& out);
+    // Appends the input up to the next stop character, which is consumed but
+    // not appended; amp is set when an "&" passes. False when the input ended first.
+    bool ScanUntil(char stop, std::string& out, bool& amp);
     // Reads tokens up to a ">" token; false when the input ended first.
     bool SkipToClose();
     void SkipComment();
