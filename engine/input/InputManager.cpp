@@ -1,5 +1,7 @@
 #include "InputManager.h"
 
+#include <cstring>
+
 #include "Delegate.h"
 #include "InputPads.h"
 #include "InputSource.h"
@@ -118,13 +120,17 @@ void cInputManager::UpdatePads() {
         return;
     sPadState state;
     for (int p = 0; p < m_pads->GetCount() && p < kMaxPads; ++p) {
-        // A pad that cannot be read keeps its last state for this update.
-        if (!m_pads->Read(p, state))
-            continue;
-        m_padX[p] = state.x;
-        m_padY[p] = state.y;
         cKeyStateBuffer& record = m_records[kRecordFirstPad + p];
         record.Swap();
+        if (!m_pads->Read(p, state)) {
+            // A pad that cannot be read (unplugged) keeps its last state, but
+            // as a repeat: a press seen in its last update must not be seen
+            // again in every update after it.
+            std::memcpy(record.Current(), record.Previous(), cKeyStateBuffer::kSize);
+            continue;
+        }
+        m_padX[p] = state.x;
+        m_padY[p] = state.y;
         for (int b = 0; b < sPadState::kButtonCount; ++b)
             record.Current()[b] = state.buttons[static_cast<size_t>(b)] & 0x80;
     }

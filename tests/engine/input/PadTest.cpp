@@ -57,6 +57,34 @@ TEST(Pads, ControllerButtonsAndSticksFillTheirRecord) {
     SDL_Quit();
 }
 
+TEST(Pads, AnUnpluggedControllerKeepsItsButtonsWithoutPressingThemAgain) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* handle = SDL_JoystickOpen(device);
+    ASSERT_NE(handle, nullptr) << SDL_GetError();
+    cInputManager* input = cInputManager::Instance();
+    ASSERT_TRUE(input->Init(true));
+    ASSERT_EQ(input->GetPadCount(), 1);
+
+    SDL_JoystickSetVirtualButton(handle, 1, SDL_PRESSED);
+    input->Update(0.0f);
+    const cKeyStateBuffer& pad = input->GetRecord(cInputManager::kRecordFirstPad);
+    ASSERT_TRUE(pad.IsPressed(1));
+
+    SDL_JoystickDetachVirtual(device);
+    for (int update = 0; update < 2; ++update) {
+        input->Update(0.0f);
+        EXPECT_TRUE(pad.IsDown(1)) << "update " << update;
+        EXPECT_FALSE(pad.IsPressed(1)) << "update " << update;
+        EXPECT_FALSE(pad.IsReleased(1)) << "update " << update;
+    }
+
+    SingletoneBase::DestroyAll();
+    SDL_JoystickClose(handle);
+    SDL_Quit();
+}
+
 TEST(Pads, NoControllersWhenNotAsked) {
     ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
