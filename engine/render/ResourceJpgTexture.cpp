@@ -19,8 +19,15 @@ cDirectXTexture* LoadWithReader(cMemoryStream& stream) {
     auto* texture = new cDirectXTexture(width, height, kPixelA8R8G8B8, cDirectXTexture::kManaged);
     const cDirectXTexture::Locked locked = texture->Lock();
     if (locked.bits) {
-        reader.Decode(locked.bits, static_cast<uint32_t>(locked.pitch));
+        const int decoded = reader.Decode(locked.bits, static_cast<uint32_t>(locked.pitch));
         texture->Unlock();
+        // Pixels a damaged body left half written (or an alpha half that
+        // never came) would show as a picture; the caller gets the empty
+        // texture every other bad image file gives.
+        if (decoded < 0) {
+            delete texture;
+            return new cDirectXTexture();
+        }
     }
     return texture;
 }

@@ -290,6 +290,7 @@ TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
         {"huge.pvr", WritePvr(0x12, 1u << 20, 4, std::string(64, '\0'))},
         {"cut.gim", WriteGim(GimDirect(kPattern, 3)).substr(0, 200)},
         {"cut_pair.jimg", WriteJimg(WriteJpeg(kOpaque, false), WriteJpeg(kOpaque, true)).substr(0, 300)},
+        {"bad_alpha.jimg", WriteJimg(WriteJpeg(kOpaque, false), "no alpha picture here")},
         {"colourless.aimg", WriteAimg("not a picture", WritePng(kPattern))},
         {"empty.aimg", ""},
     });
@@ -304,6 +305,7 @@ TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
         {"huge", "PVR image size 1048576x4 refused", true},
         {"cut", "Loading image failed", true},
         {"cut_pair", "JIMG image: part lengths do not fit the data", false},
+        {"bad_alpha", "Texture ['bad_alpha'] loading failed", true},
         {"colourless", "Texture ['colourless' ] empty.", false},
         {"empty", "Texture ['empty' ] empty.", false},
     };
