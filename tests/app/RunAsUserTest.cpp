@@ -154,6 +154,13 @@ TEST_F(RunAsUser, StartsLogsAndClosesCleanlyOnTheWindowsCloseRequest) {
     EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
 }
 
+TEST_F(RunAsUser, NoWindowEndsWithAFailureAndKeepsTheSettings) {
+    Child child = Start(game.Path(), xdg.Path(), {"SDL_VIDEODRIVER=no-such-driver"}, {}, game / "stderr.txt");
+    const int code = WaitFor(child);
+    EXPECT_GT(code, 0) << test::ReadFile(child.stderrPath);
+    EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
+}
+
 TEST_F(RunAsUser, SecondCopyEndsAtOnceAndTheFirstKeepsRunning) {
     Child first = Start(game.Path(), xdg.Path(), {}, {}, game / "first.txt");
     // The first copy takes the lock right before it opens its window.
