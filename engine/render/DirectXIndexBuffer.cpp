@@ -1,6 +1,7 @@
 #include "DirectXIndexBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "DirectXGraphics.h"
@@ -8,15 +9,21 @@
 #include "Log.h"
 
 namespace {
-const cDirectXIndexBuffer* g_bound = nullptr;
+// Written by the main thread's binds; buffers made, resized or destroyed
+// on the loading thread clear it only while it still names them.
+std::atomic<const cDirectXIndexBuffer*> g_bound{nullptr};
+
+void ForgetIfBound(const cDirectXIndexBuffer* buffer) {
+    const cDirectXIndexBuffer* expected = buffer;
+    g_bound.compare_exchange_strong(expected, nullptr);
+}
 }
 
-const cDirectXIndexBuffer* cDirectXIndexBuffer::GetBound() { return g_bound; }
-void cDirectXIndexBuffer::ForgetBound() { g_bound = nullptr; }
+const cDirectXIndexBuffer* cDirectXIndexBuffer::GetBound() { return g_bound.load(); }
+void cDirectXIndexBuffer::ForgetBound() { g_bound.store(nullptr); }
 
 cDirectXIndexBuffer::~cDirectXIndexBuffer() {
-    if (g_bound == this)
-        g_bound = nullptr;
+    ForgetIfBound(this);
 }
 
 void cDirectXIndexBuffer::Create(uint32_t capacity) {
@@ -39,8 +46,7 @@ void cDirectXIndexBuffer::Create(uint32_t capacity) {
             m_buffer->Unlock();
         }
     }
-    if (g_bound == this)
-        g_bound = nullptr;
+    ForgetIfBound(this);
 }
 
 void cDirectXIndexBuffer::Resize(uint32_t count) {
@@ -88,9 +94,9 @@ void cDirectXIndexBuffer::SetData(const uint16_t* indices, uint32_t n) {
 }
 
 void cDirectXIndexBuffer::Bind() {
-    if (g_bound == this)
+    if (g_bound.load() == this)
         return;
-    g_bound = this;
+    g_bound.store(this);
     if (cGfxDevice* device = cDirectXGraphics::GetGfxDevice())
         device->SetIndices(m_buffer);
 }

@@ -1,6 +1,7 @@
 #include "DirectXVertexBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "DirectXGraphics.h"
@@ -9,7 +10,14 @@
 #include "Log.h"
 
 namespace {
-const cDirectXVertexBuffer* g_bound = nullptr;
+// Written by the main thread's binds; buffers made, resized or destroyed
+// on the loading thread clear it only while it still names them.
+std::atomic<const cDirectXVertexBuffer*> g_bound{nullptr};
+
+void ForgetIfBound(const cDirectXVertexBuffer* buffer) {
+    const cDirectXVertexBuffer* expected = buffer;
+    g_bound.compare_exchange_strong(expected, nullptr);
+}
 
 bool SameElements(const std::vector<GfxVertexElement>& a, const GfxVertexElement* b, uint32_t n) {
     if (a.size() != n)
@@ -21,16 +29,15 @@ bool SameElements(const std::vector<GfxVertexElement>& a, const GfxVertexElement
 }
 } // namespace
 
-const cDirectXVertexBuffer* cDirectXVertexBuffer::GetBound() { return g_bound; }
-void cDirectXVertexBuffer::ForgetBound() { g_bound = nullptr; }
+const cDirectXVertexBuffer* cDirectXVertexBuffer::GetBound() { return g_bound.load(); }
+void cDirectXVertexBuffer::ForgetBound() { g_bound.store(nullptr); }
 
 cDirectXVertexBuffer::cDirectXVertexBuffer(uint32_t fvf, const GfxVertexElement* elements, uint32_t elementCount) {
     SetFormat(fvf, elements, elementCount);
 }
 
 cDirectXVertexBuffer::~cDirectXVertexBuffer() {
-    if (g_bound == this)
-        g_bound = nullptr;
+    ForgetIfBound(this);
     if (m_dynamic)
         UnregisterDeviceResource(this);
 }
@@ -59,8 +66,7 @@ void cDirectXVertexBuffer::SetFormat(uint32_t fvf, const GfxVertexElement* eleme
         m_capacity = 0;
         m_count = 0;
     }
-    if (g_bound == this)
-        g_bound = nullptr;
+    ForgetIfBound(this);
 }
 
 void cDirectXVertexBuffer::CopyFormat(const cDirectXVertexBuffer& other) {
@@ -78,8 +84,7 @@ void cDirectXVertexBuffer::Create(uint32_t capacity) {
     m_buffer.reset();
     m_capacity = capacity;
     m_count = std::min(m_count, capacity);
-    if (g_bound == this)
-        g_bound = nullptr;
+    ForgetIfBound(this);
     cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
     if (capacity == 0 || m_stride == 0 || !device)
         return;
@@ -162,9 +167,9 @@ void cDirectXVertexBuffer::SetData(const void* vertices, uint32_t n) {
 }
 
 void cDirectXVertexBuffer::Bind() {
-    if (g_bound == this)
+    if (g_bound.load() == this)
         return;
-    g_bound = this;
+    g_bound.store(this);
     cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
     if (!device)
         return;
