@@ -495,6 +495,7 @@ void cDirectXGraphics::DrawQuads(int32_t baseVertex, uint32_t quadCount) {
 // --- interned blocks ------------------------------------------------------------------
 
 const cBlendState* cDirectXGraphics::GetBlendState(const cBlendState& block) {
+    std::lock_guard<std::mutex> lock(m_internLock);
     auto it = m_blendStates.find(block);
     if (it != m_blendStates.end())
         return it->second.get();
@@ -537,6 +538,7 @@ void cDirectXGraphics::ApplyBlendState(const cBlendState* block) {
 }
 
 const cDepthState* cDirectXGraphics::GetDepthState(const cDepthState& block) {
+    std::lock_guard<std::mutex> lock(m_internLock);
     auto it = m_depthStates.find(block);
     if (it != m_depthStates.end())
         return it->second.get();
@@ -571,6 +573,7 @@ void cDirectXGraphics::SetDepthWrite(bool on) {
 }
 
 const cScissorState* cDirectXGraphics::GetScissorState(const cScissorState& block) {
+    std::lock_guard<std::mutex> lock(m_internLock);
     auto it = m_scissorStates.find(block);
     if (it != m_scissorStates.end())
         return it->second.get();
@@ -595,6 +598,7 @@ void cDirectXGraphics::SetScissorTest(bool on) {
 }
 
 const cSamplerState* cDirectXGraphics::GetSamplerState(const cSamplerState& block) {
+    std::lock_guard<std::mutex> lock(m_internLock);
     auto it = m_samplerStates.find(block);
     if (it != m_samplerStates.end())
         return it->second.get();

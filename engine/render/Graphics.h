@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Aspect.h"
@@ -64,6 +65,10 @@ protected:
     int m_letterboxX = 0;
     int m_letterboxY = 0;
 
+    // Materials are made on the loading thread as well, so the tables are
+    // looked up and grown under this lock; the interned blocks themselves
+    // never move or change.
+    std::mutex m_internLock;
     InternMap<cBlendState> m_blendStates;
     InternMap<cSamplerState> m_samplerStates;
     InternMap<cDepthState> m_depthStates;

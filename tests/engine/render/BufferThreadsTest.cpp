@@ -1,14 +1,18 @@
-// Mesh scenes load on the loading thread: their vertex and index buffers are
-// made, sized and dropped there while the main thread binds buffers for its
-// frames. The bound-buffer record both sides consult must stay consistent.
+// Mesh scenes and the objects that show them are built on the loading
+// thread: their buffers are made, sized and dropped there, and their
+// materials intern blend and sampler blocks, while the main thread binds
+// buffers and looks blocks up for its frames.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "DirectXGraphics.h"
 #include "DirectXIndexBuffer.h"
 #include "DirectXVertexBuffer.h"
 #include "GfxTypes.h"
+#include "Material.h"
+#include "Singleton.h"
 
 TEST(BufferThreads, BuffersMadeAndDroppedOnAnotherThreadWhileTheMainThreadBinds) {
     cDirectXVertexBuffer drawnA(GFXFVF_XYZ, nullptr, 0), drawnB(GFXFVF_XYZ | GFXFVF_TEX1, nullptr, 0);
@@ -34,4 +38,34 @@ TEST(BufferThreads, BuffersMadeAndDroppedOnAnotherThreadWhileTheMainThreadBinds)
     // Whatever the loader did, the main thread's last binds are what is recorded.
     EXPECT_EQ(cDirectXVertexBuffer::GetBound(), frames % 2 ? &drawnB : &drawnA);
     EXPECT_EQ(cDirectXIndexBuffer::GetBound(), frames % 2 ? &indicesB : &indicesA);
+}
+
+TEST(BufferThreads, MaterialsMadeOnAnotherThreadInternBlocksWhileTheMainThreadLooksThemUp) {
+    SingletoneBase::DestroyAll();
+    cDirectXGraphics* graphics = cDirectXGraphics::Instance();
+    std::atomic<bool> loaderDone{false};
+    std::thread loader([&] {
+        for (int i = 0; i < 300; ++i) {
+            cMaterial material;
+            material.AddStage().SetAddress(i % 3, i % 5);
+            material.SetBlendMode(i % 3);
+            cSamplerState sampler;
+            sampler.filter = i; // a new block each time: the table grows
+            graphics->GetSamplerState(sampler);
+        }
+        loaderDone.store(true);
+    });
+    cBlendState disabled;
+    const cBlendState* first = graphics->GetBlendState(disabled);
+    int mismatches = 0;
+    for (int n = 0; !loaderDone.load() || n < 2; ++n) {
+        cBlendState additive;
+        additive.enabled = true;
+        additive.destBlend = GFXBLEND_ONE + n % 7;
+        graphics->GetBlendState(additive);
+        mismatches += graphics->GetBlendState(disabled) != first;
+    }
+    loader.join();
+    EXPECT_EQ(mismatches, 0);
+    SingletoneBase::DestroyAll();
 }
