@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ public:
     void SetHighQualityTextures(bool high);
     // Called when the default texture format changes (the texture resources reload).
     void SetTextureReloader(std::function<void()> reload) { m_reloadTextures = std::move(reload); }
-    int GetDefaultTextureFormat() const { return m_defaultTextureFormat; }
+    int GetDefaultTextureFormat() const { return m_defaultTextureFormat.load(); }
     static uint32_t ToD3DFormat(int format);
     void SetStretchToDesktop(bool stretch);
     bool GetStretchToDesktop() const { return m_stretchToDesktop; }
@@ -179,7 +180,9 @@ private:
     bool m_indexedVertexBlend = false;
     bool m_stretchToDesktop = false;
     bool m_halfPixelOffset = false;
-    int m_defaultTextureFormat = kPixelA8R8G8B8;
+    // Texture loaders on the loading thread read it while the main thread
+    // switches the quality.
+    std::atomic<int> m_defaultTextureFormat{kPixelA8R8G8B8};
     std::function<void()> m_reloadTextures;
     std::function<void(int, int, int, int, bool)> m_displayModeHandler;
     cDirectXIndexBuffer m_quadIndexBuffer;

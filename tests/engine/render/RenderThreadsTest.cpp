@@ -1,7 +1,8 @@
-// Mesh scenes and the objects that show them are built on the loading
-// thread: their buffers are made, sized and dropped there, and their
-// materials intern blend and sampler blocks, while the main thread binds
-// buffers and looks blocks up for its frames.
+// Mesh scenes, textures and the objects that show them are built on the
+// loading thread: their buffers are made, sized and dropped there, their
+// materials intern blend and sampler blocks and their loaders ask for the
+// default texture format, while the main thread binds buffers, looks blocks
+// up and switches the texture quality for its frames.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,9 +13,10 @@
 #include "DirectXVertexBuffer.h"
 #include "GfxTypes.h"
 #include "Material.h"
+#include "ResourceTexture.h"
 #include "Singleton.h"
 
-TEST(BufferThreads, BuffersMadeAndDroppedOnAnotherThreadWhileTheMainThreadBinds) {
+TEST(RenderThreads, BuffersMadeAndDroppedOnAnotherThreadWhileTheMainThreadBinds) {
     cDirectXVertexBuffer drawnA(GFXFVF_XYZ, nullptr, 0), drawnB(GFXFVF_XYZ | GFXFVF_TEX1, nullptr, 0);
     cDirectXIndexBuffer indicesA, indicesB;
     std::atomic<bool> loaderDone{false};
@@ -40,7 +42,7 @@ TEST(BufferThreads, BuffersMadeAndDroppedOnAnotherThreadWhileTheMainThreadBinds)
     EXPECT_EQ(cDirectXIndexBuffer::GetBound(), frames % 2 ? &indicesB : &indicesA);
 }
 
-TEST(BufferThreads, MaterialsMadeOnAnotherThreadInternBlocksWhileTheMainThreadLooksThemUp) {
+TEST(RenderThreads, MaterialsMadeOnAnotherThreadInternBlocksWhileTheMainThreadLooksThemUp) {
     SingletoneBase::DestroyAll();
     cDirectXGraphics* graphics = cDirectXGraphics::Instance();
     std::atomic<bool> loaderDone{false};
@@ -67,5 +69,25 @@ TEST(BufferThreads, MaterialsMadeOnAnotherThreadInternBlocksWhileTheMainThreadLo
     }
     loader.join();
     EXPECT_EQ(mismatches, 0);
+    SingletoneBase::DestroyAll();
+}
+
+TEST(RenderThreads, TextureLoadersReadTheDefaultFormatWhileTheMainThreadSwitchesIt) {
+    SingletoneBase::DestroyAll();
+    cDirectXGraphics* graphics = cDirectXGraphics::Instance();
+    std::atomic<bool> loaderDone{false};
+    std::atomic<int> unknown{0};
+    std::thread loader([&] {
+        for (int i = 0; i < 2000; ++i) {
+            const int format = GetDefaultTextureFormat();
+            if (format != kPixelA8R8G8B8 && format != kPixelDXT3)
+                unknown.fetch_add(1);
+        }
+        loaderDone.store(true);
+    });
+    for (int n = 0; !loaderDone.load() || n < 2; ++n)
+        graphics->SetHighQualityTextures(n % 2 == 0);
+    loader.join();
+    EXPECT_EQ(unknown.load(), 0);
     SingletoneBase::DestroyAll();
 }
