@@ -13,6 +13,7 @@
 #include "GfxDisplay.h"
 #include "Log.h"
 #include "ResourceManager.h"
+#include "RenderTestSupport.h"
 #include "ResourceTexture.h"
 #include "Singleton.h"
 #include "TestSupport.h"
@@ -28,14 +29,8 @@ protected:
         cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
         m_window = GfxCreateHiddenWindow(kWidth, kHeight);
         ASSERT_NE(m_window, nullptr);
+        ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1024, 768));
         g = cDirectXGraphics::Instance();
-        g->SetDesktop(1024, 768, GfxRect{0, 0, 1024, 768});
-        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
-        cVideoSettings video;
-        video.width = kWidth;
-        video.height = kHeight;
-        video.window = true;
-        ASSERT_TRUE(g->CreateDevice(video, m_window));
         RegisterTextureResourceTypes();
     }
 

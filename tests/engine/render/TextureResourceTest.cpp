@@ -9,6 +9,7 @@
 
 #include "../core/LogCapture.h"
 #include "DirectXGraphics.h"
+#include "RenderTestSupport.h"
 #include "DirectXLight.h"
 #include "DirectXTexture.h"
 #include "DxtCodec.h"
@@ -63,15 +64,9 @@ protected:
     static void SetUpTestSuite() {
         s_window = GfxCreateHiddenWindow(kSide, kSide);
         ASSERT_NE(s_window, nullptr);
-        cDirectXGraphics* g = cDirectXGraphics::Instance();
-        g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1080});
-        g->SetVirtualScreen(GfxRect{0, 0, kSide, kSide});
-        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
-        cVideoSettings settings;
-        settings.window = true;
-        settings.width = settings.height = kSide;
-        ASSERT_TRUE(g->CreateDevice(settings, s_window));
-        g->SetHighQualityTextures(true);
+        const GfxRect screen{0, 0, kSide, kSide};
+        ASSERT_TRUE(test::CreateWindowedDevice(s_window, kSide, kSide, 1920, 1080, &screen));
+        cDirectXGraphics::Instance()->SetHighQualityTextures(true);
     }
 
     // Writes the files into a game folder and opens it as a resource file.

@@ -9,6 +9,7 @@
 
 #include "BlendState.h"
 #include "DirectXGraphics.h"
+#include "RenderTestSupport.h"
 #include "GSceneBuilder.h"
 #include "GameCamera.h"
 #include "GameGeometry.h"
@@ -81,15 +82,9 @@ protected:
 
         m_window = GfxCreateHiddenWindow(kWidth, kHeight);
         ASSERT_NE(m_window, nullptr);
+        const GfxRect screen{0, 0, kWidth, kHeight};
+        ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1920, 1080, &screen));
         g = cDirectXGraphics::Instance();
-        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
-        g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1080});
-        g->SetVirtualScreen(GfxRect{0, 0, kWidth, kHeight});
-        cVideoSettings s;
-        s.width = kWidth;
-        s.height = kHeight;
-        s.window = true;
-        ASSERT_TRUE(g->CreateDevice(s, m_window));
         manager = cSceneManager::Instance();
         cCollisionShape::SetFactory(&cModelHandle::CreateNamed);
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DirectXGraphics.h"
+#include "RenderTestSupport.h"
 #include "DirectXVertexBuffer.h"
 #include "GfxDevice.h"
 #include "GfxDisplay.h"
@@ -87,15 +88,9 @@ protected:
         SingletoneBase::DestroyAll();
         m_window = GfxCreateHiddenWindow(kWidth, kHeight);
         ASSERT_NE(m_window, nullptr);
+        const GfxRect screen{0, 0, kWidth, kHeight};
+        ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1920, 1080, &screen));
         g = cDirectXGraphics::Instance();
-        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
-        g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1080});
-        g->SetVirtualScreen(GfxRect{0, 0, kWidth, kHeight});
-        cVideoSettings s;
-        s.width = kWidth;
-        s.height = kHeight;
-        s.window = true;
-        ASSERT_TRUE(g->CreateDevice(s, m_window));
         manager = cSceneManager::Instance();
     }
     void TearDown() override {

@@ -1,0 +1,21 @@
+#include "RenderTestSupport.h"
+
+#include "DirectXGraphics.h"
+
+namespace test {
+
+bool CreateWindowedDevice(void* window, int width, int height, int desktopWidth, int desktopHeight,
+                          const GfxRect* virtualScreen) {
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    g->SetDisplayModeHandler([](int, int, int, int, bool) {});
+    g->SetDesktop(desktopWidth, desktopHeight, GfxRect{0, 0, desktopWidth, desktopHeight});
+    if (virtualScreen)
+        g->SetVirtualScreen(*virtualScreen);
+    cVideoSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.window = true;
+    return g->CreateDevice(settings, window);
+}
+
+} // namespace test
