@@ -50,6 +50,15 @@ void SingletoneBase::MoveBefore(SingletoneBase* anchor, SingletoneBase* moved) {
     list.insert(anchorIt, moved);
 }
 
+void SingletoneBase::DestroyBefore(SingletoneBase* first, SingletoneBase* second) {
+    auto& list = Registry();
+    auto firstIt = std::find(list.begin(), list.end(), first);
+    auto secondIt = std::find(list.begin(), list.end(), second);
+    if (firstIt == list.end() || secondIt == list.end() || std::find(firstIt, list.end(), second) != list.end())
+        return;
+    MoveBefore(second, first);
+}
+
 void SingletoneBase::MoveToEnd(SingletoneBase* singleton) {
     auto& list = Registry();
     auto it = std::find(list.begin(), list.end(), singleton);

@@ -16,6 +16,9 @@ public:
     static void DestroyAll();
     // Re-inserts moved directly in front of anchor, so moved dies right before anchor.
     static void MoveBefore(SingletoneBase* anchor, SingletoneBase* moved);
+    // Makes first die before second, moving first right in front of second
+    // only when it would otherwise die later; the rest keeps its order.
+    static void DestroyBefore(SingletoneBase* first, SingletoneBase* second);
     // Moves (or appends) the singleton to the back, so it dies last.
     static void MoveToEnd(SingletoneBase* singleton);
     // The registry front (newest) to back; for diagnostics and tests.

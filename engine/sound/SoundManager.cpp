@@ -102,7 +102,11 @@ cSoundManager::cSoundManager() {
     SetMusicVolume(VolumePercent(m_lastMusicOption));
 
     m_activationListener = MakeDelegate(this, &cSoundManager::OnActivate);
-    cWin32Application::Instance()->AddActivationListener(m_activationListener);
+    cWin32Application* application = cWin32Application::Instance();
+    application->AddActivationListener(m_activationListener);
+    // The sound thread reads the application's clock until this manager
+    // stops it, so the application must outlive the manager.
+    SingletoneBase::DestroyBefore(this, application);
 
     m_lastUpdate = m_clock();
 }

@@ -66,6 +66,20 @@ TEST_F(SingletonTest, MoveBeforeOrder) {
     EXPECT_EQ(g_destroyed, (std::vector<std::string>{"P2", "P3", "P1"}));
 }
 
+TEST_F(SingletonTest, DestroyBeforeMovesOnlyWhenTheOrderIsWrong) {
+    auto* p1 = Probe<1>::Instance();
+    auto* p2 = Probe<2>::Instance();
+    auto* p3 = Probe<3>::Instance();
+    // Already in order (P3 dies before P1): nothing moves.
+    SingletoneBase::DestroyBefore(p3, p1);
+    // P1 would die last: it moves right in front of P2.
+    SingletoneBase::DestroyBefore(p1, p2);
+    SingletoneBase::DestroyBefore(p1, p1);
+    SingletoneBase::DestroyAll();
+    EXPECT_EQ(g_destroyed, (std::vector<std::string>{"P3", "P1", "P2"}));
+    (void)p3;
+}
+
 TEST_F(SingletonTest, MoveToEndMakesItLast) {
     auto* p1 = Probe<1>::Instance();
     auto* p2 = Probe<2>::Instance();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "SoundManager.h"
 #include "SoundSource.h"
 #include "SoundTestSupport.h"
+#include "Win32Application.h"
 #include "WavFormatReader.h"
 
 using namespace soundtest;
@@ -46,6 +48,19 @@ TEST_F(SoundThreadTest, TheThreadRunsTheFadesOnTheApplicationClock) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(source->GetState(), cSoundSource::kPlaying);
     EXPECT_FLOAT_EQ(source->GetCurrentGain(), manager->GetChannelVolume(false));
+}
+
+TEST_F(SoundThreadTest, TheManagerIsDestroyedBeforeTheApplicationWhoseClockItsThreadReads) {
+    LoopbackSound device(true, true);
+    cSoundManager* manager = cSoundManager::Instance();
+    ASSERT_TRUE(cWin32Application::IsCreated());
+    const std::vector<SingletoneBase*> order = SingletoneBase::Registered();
+    auto managerAt = std::find(order.begin(), order.end(), static_cast<SingletoneBase*>(manager));
+    auto applicationAt =
+        std::find(order.begin(), order.end(), static_cast<SingletoneBase*>(cWin32Application::Instance()));
+    ASSERT_NE(managerAt, order.end());
+    ASSERT_NE(applicationAt, order.end());
+    EXPECT_LT(managerAt, applicationAt);
 }
 
 TEST_F(SoundThreadTest, MainThreadCallsRaceSafelyWithUpdates) {
