@@ -5,6 +5,7 @@
 // large tree's cost per object divided by the small tree's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -104,8 +105,16 @@ void ListInWalkOrder(cGameObject* o, std::vector<const cGameObject*>& out) {
         ListInWalkOrder(child, out);
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
 // Alternating rounds under the same machine load. Each round walks about
-// 200,000 objects of each tree, so the small tree runs many frames.
+// 200,000 objects of each tree, so the small tree runs many frames. Every
+// round gives its own ratios and the medians are reported: on a shared
+// machine a burst of load in one round then cannot decide the figure.
 void BM_PerObjectRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const int large = static_cast<int>(state.range(0));
@@ -115,8 +124,8 @@ void BM_PerObjectRatio(benchmark::State& state) {
     list.reserve(cRenderQueue::kReservedEntries);
     const int smallFrames = 200;
     const int largeFrames = 200000 / large > 0 ? 200000 / large : 1;
-    double seconds[2][3] = {};
-    auto measure = [&](cGameObject& root, int frames, double* out) {
+    // Seconds per object of one round: update, update with a moving root, collection.
+    auto measure = [&](cGameObject& root, int objects, int frames, double* out) {
         auto t0 = Clock::now();
         for (int f = 0; f < frames; ++f)
             UpdateFrame(root, false);
@@ -127,40 +136,45 @@ void BM_PerObjectRatio(benchmark::State& state) {
         for (int f = 0; f < frames; ++f)
             CollectFrame(root, list);
         auto t3 = Clock::now();
-        out[0] += std::chrono::duration<double>(t1 - t0).count() / (frames * 1000.0);
-        out[1] += std::chrono::duration<double>(t2 - t1).count() / (frames * 1000.0);
-        out[2] += std::chrono::duration<double>(t3 - t2).count() / (frames * 1000.0);
+        const double walked = frames * static_cast<double>(objects);
+        out[0] = std::chrono::duration<double>(t1 - t0).count() / walked;
+        out[1] = std::chrono::duration<double>(t2 - t1).count() / walked;
+        out[2] = std::chrono::duration<double>(t3 - t2).count() / walked;
     };
     // The machine's floor: reading one cache line of every object in walk
     // order, addresses known in advance, nothing else.
     std::vector<const cGameObject*> smallOrder, largeOrder;
     ListInWalkOrder(smallTree.get(), smallOrder);
     ListInWalkOrder(largeTree.get(), largeOrder);
-    double floorSeconds[2] = {};
-    auto touch = [](const std::vector<const cGameObject*>& order, int frames, double& out) {
+    auto touch = [](const std::vector<const cGameObject*>& order, int frames) {
         auto t0 = Clock::now();
         unsigned sum = 0;
         for (int f = 0; f < frames; ++f)
             for (const cGameObject* o : order)
                 sum += o->GetFlags();
         benchmark::DoNotOptimize(sum);
-        out += std::chrono::duration<double>(Clock::now() - t0).count() / (frames * static_cast<double>(order.size()));
+        return std::chrono::duration<double>(Clock::now() - t0).count() / (frames * static_cast<double>(order.size()));
     };
+    std::vector<double> ratios[4], smallCost[2];
     for (auto _ : state) {
-        measure(*smallTree, smallFrames, seconds[0]);
-        measure(*largeTree, largeFrames, seconds[1]);
-        touch(smallOrder, smallFrames, floorSeconds[0]);
-        touch(largeOrder, largeFrames, floorSeconds[1]);
+        double smallRound[3], largeRound[3];
+        measure(*smallTree, 1000, smallFrames, smallRound);
+        measure(*largeTree, large, largeFrames, largeRound);
+        const double smallFloor = touch(smallOrder, smallFrames);
+        const double largeFloor = touch(largeOrder, largeFrames);
+        for (int k = 0; k < 3; ++k)
+            ratios[k].push_back(largeRound[k] / smallRound[k]);
+        ratios[3].push_back(largeFloor / smallFloor);
+        smallCost[0].push_back(smallRound[0] * 1e9);
+        smallCost[1].push_back(smallRound[2] * 1e9);
     }
-    state.counters["memory_floor_ratio"] = floorSeconds[1] / floorSeconds[0];
-    const double scale = static_cast<double>(large) / 1000.0;
-    state.counters["update_ratio"] = seconds[1][0] / scale / seconds[0][0];
-    state.counters["moving_update_ratio"] = seconds[1][1] / scale / seconds[0][1];
-    state.counters["collect_ratio"] = seconds[1][2] / scale / seconds[0][2];
-    const double n = static_cast<double>(state.iterations());
-    state.counters["small_update_ns_per_object"] = seconds[0][0] * 1e9 / n;
-    state.counters["small_collect_ns_per_object"] = seconds[0][2] * 1e9 / n;
+    state.counters["update_ratio"] = Median(ratios[0]);
+    state.counters["moving_update_ratio"] = Median(ratios[1]);
+    state.counters["collect_ratio"] = Median(ratios[2]);
+    state.counters["memory_floor_ratio"] = Median(ratios[3]);
+    state.counters["small_update_ns_per_object"] = Median(smallCost[0]);
+    state.counters["small_collect_ns_per_object"] = Median(smallCost[1]);
 }
-BENCHMARK(BM_PerObjectRatio)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerObjectRatio)->Arg(10000)->Arg(100000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -35,13 +35,15 @@ bool AnyVisiblePlayer(cGameObject* object, Fn&& test) {
 } // namespace
 
 void cGameMotion::SetPlayer(cMotionPlayerBase* player) {
-    if (player == m_object->m_motionPlayer)
+    cMotionPlayerBase*& current = m_object->m_details->motionPlayer;
+    if (player == current)
         return;
-    delete m_object->m_motionPlayer;
-    m_object->m_motionPlayer = player;
+    delete current;
+    current = player;
+    m_object->m_hasMotionPlayer = player != nullptr;
 }
 
-cMotionPlayerBase* cGameMotion::GetPlayer() const { return m_object->m_motionPlayer; }
+cMotionPlayerBase* cGameMotion::GetPlayer() const { return m_object->m_details->motionPlayer; }
 
 void cGameMotion::SetMotion(const std::string& name) {
     // The old player goes first: a new one may read the transform it wrote.

@@ -19,28 +19,30 @@ namespace {
 std::atomic<cGameObject::DebugBoundsDrawer> g_debugBoundsDrawer{nullptr};
 }
 
-// Large scenes do not fit the caches, and a walk that waits for each object
-// in turn pays the full memory latency per object. While child i is
-// visited, the hot lines of the siblings two and three ahead are asked for,
-// and the visual of the next one, so their fetches overlap with the work.
+// Siblings lie apart by their subtrees, where the prefetchers cannot guess
+// them. While child i is visited, the siblings two and three ahead are
+// asked for, and the visual of the next one, so their fetches overlap with
+// the work.
 inline void cGameObject::PrefetchSiblings(const std::vector<cGameObject*>& children, size_t i) {
     const size_t n = children.size();
     if (i + 1 < n)
         if (cVisual* visual = children[i + 1]->m_visual)
             __builtin_prefetch(visual);
-    for (size_t k = i + 2; k < n && k < i + 4; ++k) {
-        const cGameObject* sibling = children[k];
-        __builtin_prefetch(sibling);
-        __builtin_prefetch(&sibling->m_transform);
-    }
+    for (size_t k = i + 2; k < n && k < i + 4; ++k)
+        __builtin_prefetch(children[k]);
 }
 
 void* cGameObject::operator new(size_t size) { return ObjectPool::Allocate(size); }
 
 void cGameObject::operator delete(void* block, size_t size) { ObjectPool::Free(block, size); }
 
+void* cGameObject::Details::operator new(size_t size) { return ObjectPool::AllocateDetails(size); }
+
+void cGameObject::Details::operator delete(void* block, size_t size) { ObjectPool::FreeDetails(block, size); }
+
 cGameObject::cGameObject(const std::string& name, cGameObject* parent)
-    : m_motion(this), m_name(name), m_properties(this), m_animator(this) {
+    : m_details(new Details(this)) {
+    m_details->name = name;
     if (parent)
         SetParent(parent, false);
     UpdateHierarchy(true, true);
@@ -53,13 +55,14 @@ cGameObject::~cGameObject() {
         manager->SetModal(this, false);
         manager->RemovePendingReparents(this);
     }
-    m_motion.SetPlayer(nullptr);
-    m_properties.Values().Clear();
-    m_events.clear();
+    m_details->motion.SetPlayer(nullptr);
+    m_details->properties.Values().Clear();
+    m_details->events.clear();
     // Each child's destructor takes it out of this list; from the back that
     // costs nothing.
     while (!m_children.empty())
         delete m_children.back();
+    delete m_details;
 }
 
 // Properties.
@@ -126,10 +129,10 @@ void cGameObject::SetOpaque(bool opaque) {
 
 void cGameObject::SetCollisionModel(const std::string& name) {
     cCollisionShape* shape = cCollisionShape::Create(name);
-    m_transform.SetCollisionShape(shape);
+    m_details->transform.SetCollisionShape(shape);
     cBoundBox box;
     if (shape && shape->GetBoundingBox(box))
-        m_transform.SetLocalBox(box);
+        m_details->transform.SetLocalBox(box);
 }
 
 // Virtual hooks with no base behaviour.
@@ -162,7 +165,7 @@ void cGameObject::SetVisual(cVisual* visual) {
 // Hierarchy.
 
 bool cGameObject::IsInSubtree(const cGameObject* object) const {
-    for (const cGameObject* o = object; o; o = o->m_parent)
+    for (const cGameObject* o = object; o; o = o->m_details->parent)
         if (o == this)
             return true;
     return false;
@@ -176,41 +179,41 @@ void cGameObject::RemoveChild(cGameObject* child) {
 }
 
 void cGameObject::SetParent(cGameObject* newParent, bool keepWorld) {
-    if (newParent == m_parent)
+    if (newParent == m_details->parent)
         return;
     if (newParent && IsInSubtree(newParent)) {
         // The tree would become a loop that no walk or destructor ends.
-        LOG_ERR("SetParent: \"%s\" cannot go under \"%s\" inside its own subtree\n", m_name.c_str(),
-                newParent->m_name.c_str());
+        LOG_ERR("SetParent: \"%s\" cannot go under \"%s\" inside its own subtree\n", m_details->name.c_str(),
+                newParent->m_details->name.c_str());
         return;
     }
     cMatrix world;
     if (keepWorld)
-        world = m_transform.GetWorldMatrix();
-    if (m_parent) {
-        m_parent->RemoveChild(this);
-        m_transform.SetParent(nullptr);
+        world = m_details->transform.GetWorldMatrix();
+    if (m_details->parent) {
+        m_details->parent->RemoveChild(this);
+        m_details->transform.SetParent(nullptr);
     }
-    m_parent = newParent;
+    m_details->parent = newParent;
     if (newParent) {
         if (std::find(newParent->m_children.begin(), newParent->m_children.end(), this) ==
             newParent->m_children.end())
             newParent->m_children.push_back(this);
         newParent->m_childListValid = false;
-        m_transform.SetParent(&newParent->m_transform);
+        m_details->transform.SetParent(&newParent->m_details->transform);
     }
     if (keepWorld)
-        m_transform.SetWorldMatrix(world);
+        m_details->transform.SetWorldMatrix(world);
     // The subtree inherits the new parent's colour as well as its placement.
-    m_transform.SetWorldDirty();
-    m_transform.SetColourDirty();
+    m_details->transform.SetWorldDirty();
+    m_details->transform.SetColourDirty();
     OnParentChanged();
 }
 
 void cGameObject::MoveInParent(bool toFront) {
-    if (!m_parent)
+    if (!m_details->parent)
         return;
-    auto& list = m_parent->m_children;
+    auto& list = m_details->parent->m_children;
     auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end())
         list.erase(it);
@@ -218,21 +221,21 @@ void cGameObject::MoveInParent(bool toFront) {
         list.insert(list.begin(), this);
     else
         list.push_back(this);
-    m_parent->m_childListValid = false;
+    m_details->parent->m_childListValid = false;
 }
 
 // Finders.
 
 cGameObject* cGameObject::FindChild(const std::string& name) const {
     for (cGameObject* child : m_children)
-        if (child->m_name == name)
+        if (child->m_details->name == name)
             return child;
     return nullptr;
 }
 
 cGameObject* cGameObject::FindDescendant(const std::string& name) const {
     for (cGameObject* child : m_children) {
-        if (child->m_name == name)
+        if (child->m_details->name == name)
             return child;
         if (cGameObject* found = child->FindDescendant(name))
             return found;
@@ -273,7 +276,7 @@ void cGameObject::FindNumbered(std::vector<cGameObject*>& out, const std::string
 
 cGameObject* cGameObject::FindChildByProperty(const std::string& property, const std::string& value) const {
     for (cGameObject* child : m_children)
-        if (child->m_properties.GetString(property) == value)
+        if (child->m_details->properties.GetString(property) == value)
             return child;
     return nullptr;
 }
@@ -284,20 +287,20 @@ void cGameObject::SetVisible(bool visible) {
     if (m_visible == visible)
         return;
     m_visible = visible;
-    m_transform.MarkForRefresh();
+    m_details->transform.MarkForRefresh();
 }
 
 void cGameObject::SetEnabled(bool enabled) {
     if (m_enabled != enabled) {
         m_enabled = enabled;
-        m_transform.MarkForRefresh();
+        m_details->transform.MarkForRefresh();
     }
     OnEnableChanged();
 }
 
 void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour) {
-    UpdateHierarchy(forceWorld, forceColour, !m_parent || m_parent->m_effectiveVisible,
-                    !m_parent || m_parent->m_effectiveEnabled);
+    UpdateHierarchy(forceWorld, forceColour, !m_details->parent || m_details->parent->m_effectiveVisible,
+                    !m_details->parent || m_details->parent->m_effectiveEnabled);
 }
 
 // The parent's effective flags come down as arguments, so the walk reads
@@ -305,18 +308,23 @@ void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour) {
 void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled) {
     const bool visible = m_visible && parentVisible;
     const bool enabled = m_enabled && parentEnabled;
-    if (!forceWorld && !forceColour && !m_transform.NeedsRefresh() && visible == m_effectiveVisible &&
+    if (!forceWorld && !forceColour && !m_details->transform.NeedsRefresh() && visible == m_effectiveVisible &&
         enabled == m_effectiveEnabled)
         return;
-    m_transform.UpdateWorld(forceWorld);
-    m_transform.UpdateColour(forceColour);
+    m_details->transform.UpdateWorld(forceWorld);
+    m_details->transform.UpdateColour(forceColour);
     m_effectiveVisible = visible;
     m_effectiveEnabled = enabled;
     for (size_t i = 0; i < m_children.size(); ++i) {
         PrefetchSiblings(m_children, i);
         m_children[i]->UpdateHierarchy(forceWorld, forceColour, visible, enabled);
     }
-    m_transform.RefreshDone();
+    m_details->transform.RefreshDone();
+}
+
+void cGameObject::SetDebugMode(int mode) {
+    m_details->debugMode = mode;
+    m_debugModeSet = mode != 0;
 }
 
 void cGameObject::SetSortKeyTree(int key) {
@@ -344,14 +352,14 @@ void cGameObject::MarkForDeletion() {
 // Events.
 
 void cGameObject::BindEvent(const std::string& event, const cDelegatePtr& handler) {
-    m_events[cNameRegistry::Instance()->GetId(event)] = handler;
+    m_details->events[cNameRegistry::Instance()->GetId(event)] = handler;
 }
 
 void cGameObject::FireEvent(const std::string& event) { FireEventById(cNameRegistry::Instance()->GetId(event)); }
 
 void cGameObject::FireEventById(int id) {
-    auto it = m_events.find(id);
-    if (it == m_events.end() || !it->second)
+    auto it = m_details->events.find(id);
+    if (it == m_details->events.end() || !it->second)
         return;
     // A handler may rebind its own event; this share keeps it alive until it returns.
     cDelegatePtr handler = it->second;
@@ -359,8 +367,8 @@ void cGameObject::FireEventById(int id) {
 }
 
 cDelegatePtr cGameObject::GetEventHandler(const std::string& event) const {
-    auto it = m_events.find(cNameRegistry::Instance()->GetId(event));
-    return it == m_events.end() ? cDelegatePtr() : it->second;
+    auto it = m_details->events.find(cNameRegistry::Instance()->GetId(event));
+    return it == m_details->events.end() ? cDelegatePtr() : it->second;
 }
 
 // Picking.
@@ -369,14 +377,14 @@ cRay cGameObject::GetLocalPickRay() {
     cRay world;
     if (cSceneManager* manager = cSceneManager::Existing())
         world = manager->GetPickRay();
-    const cMatrix& inverse = m_transform.GetInverseWorld();
+    const cMatrix& inverse = m_details->transform.GetInverseWorld();
     cVector3 origin = inverse.TransformCoord(world.origin);
     cVector3 end = inverse.TransformCoord(world.origin + world.direction);
     return cRay(origin, end - origin);
 }
 
 bool cGameObject::HitTestPickRay() {
-    if (cCollisionShape* shape = m_transform.GetCollisionShape())
+    if (cCollisionShape* shape = m_details->transform.GetCollisionShape())
         if (shape->IntersectsRay(GetLocalPickRay()))
             return true;
     for (cGameObject* child : m_children)
@@ -411,8 +419,8 @@ void cGameObject::ProcessInputTree(bool blocked) {
 void cGameObject::Update(float dt) {
     if (m_visual)
         m_visual->Update(dt);
-    if (m_motionPlayer && m_motionPlayer->IsPlaying())
-        m_motionPlayer->Advance(dt);
+    if (m_hasMotionPlayer && m_details->motionPlayer->IsPlaying())
+        m_details->motionPlayer->Advance(dt);
     // Stored only when it changes: an unconditional store would dirty the
     // object's line, and a large tree would be written back to memory in
     // full every frame.
@@ -425,8 +433,8 @@ void cGameObject::Update(float dt) {
             // Taken out here rather than by its destructor, so removing it
             // does not end this walk.
             m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
-            child->m_parent = nullptr;
-            child->m_transform.SetParent(nullptr);
+            child->m_details->parent = nullptr;
+            child->m_details->transform.SetParent(nullptr);
             delete child;
             continue;
         }
@@ -443,9 +451,9 @@ bool cGameObject::Render() {
     if (HasFlag(kFlagSkipRender))
         return true;
     bool result = m_visual ? m_visual->Draw() : false;
-    if (m_debugMode == 2)
+    if (m_debugModeSet && m_details->debugMode == 2)
         if (DebugBoundsDrawer drawer = g_debugBoundsDrawer.load())
-            result = drawer(m_transform.GetLocalBox(), m_transform.GetWorldMatrix(), this);
+            result = drawer(m_details->transform.GetLocalBox(), m_details->transform.GetWorldMatrix(), this);
     return result;
 }
 
@@ -466,16 +474,16 @@ void cGameObject::CollectRenderList(cRenderList& list, cGraphicsCamera* camera) 
 void cGameObject::CollectRenderList(cRenderList& list, cGraphicsCamera* camera, bool withVisual) {
     if (HasFlag(kFlagSkipRender))
         return;
-    float alpha = m_transform.GetAlpha();
-    if (alpha <= kInvisibleAlpha && m_debugMode == 0)
+    float alpha = m_digest.alpha;
+    if (alpha <= kInvisibleAlpha && !m_debugModeSet)
         return;
-    if ((withVisual && m_visual) || HasFlag(kFlagAlwaysCollect) || m_debugMode != 0) {
+    if ((withVisual && m_visual) || HasFlag(kFlagAlwaysCollect) || m_debugModeSet) {
         cRenderEntry& entry = list.emplace_back();
         entry.object = this;
         entry.camera = camera;
         entry.order = HasFlag(kFlagOpaque) && alpha > kOpaqueAlpha ? cRenderEntry::kOpaque : 0;
         entry.sort = m_sortKey;
-        entry.z = m_transform.GetWorldZ();
+        entry.z = m_digest.depth;
     }
     for (size_t i = 0; i < m_children.size(); ++i) {
         PrefetchSiblings(m_children, i);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -76,10 +77,10 @@ public:
     virtual void LoadMaterials();
     virtual void ReloadResources();
 
-    const std::string& GetName() const { return m_name; }
+    const std::string& GetName() const;
 
     // Hierarchy.
-    cGameObject* GetParent() const { return m_parent; }
+    cGameObject* GetParent() const;
     const std::vector<cGameObject*>& GetChildren() const { return m_children; }
     // Moves the object under newParent (null detaches it). keepWorld keeps
     // it where it is in the world by recomputing its local matrix. A parent
@@ -124,8 +125,8 @@ public:
     int GetSortKey() const { return m_sortKey; }
     void SetSortKey(int key) { m_sortKey = key; }
     void SetSortKeyTree(int key);
-    int GetDebugMode() const { return m_debugMode; }
-    void SetDebugMode(int mode) { m_debugMode = mode; }
+    int GetDebugMode() const;
+    void SetDebugMode(int mode);
     // Pushes the object on the scene's modal stack (or takes it off).
     void SetModal(bool on);
 
@@ -157,14 +158,14 @@ public:
     // that is not an ancestor is open.
     void ProcessInputTree(bool blocked);
 
-    cPropertyStore& Properties() { return m_properties; }
-    cTransform& GetTransform() { return m_transform; }
-    const cTransform& GetTransform() const { return m_transform; }
+    cPropertyStore& Properties();
+    cTransform& GetTransform();
+    const cTransform& GetTransform() const;
     cVisual* GetVisual() const { return m_visual; }
-    cGameAnimator& Animator() { return m_animator; }
-    const cGameAnimator& Animator() const { return m_animator; }
-    cGameMotion& Motion() { return m_motion; }
-    const cGameMotion& Motion() const { return m_motion; }
+    cGameAnimator& Animator();
+    const cGameAnimator& Animator() const;
+    cGameMotion& Motion();
+    const cGameMotion& Motion() const;
 
     // Draws an object's bounds in debug mode 2; installed by the drawing
     // aids. Without it debug mode 2 draws nothing extra.
@@ -180,21 +181,23 @@ protected:
 
 private:
     friend class cGameMotion;
+    struct Details;
     static void PrefetchSiblings(const std::vector<cGameObject*>& children, size_t i);
     void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
     void RemoveChild(cGameObject* child);
     bool IsInSubtree(const cGameObject* object) const;
 
-    // The walks touch these for every object: they fill the object's first
-    // cache line, and the transform's hot part (dirty flags, inherited
-    // colour, depth) fills the second. Names, events and properties come
-    // after.
+    // Only what the frame walks read of every object is kept here, so an
+    // object without state of its own fills little more than a cache line
+    // and a large tree streams through the caches; its visual, a member of
+    // the object type, follows right after. Everything else lives in the
+    // details, from a separate arena.
     std::vector<cGameObject*> m_children;
     cVisual* m_visual = nullptr;
-    cMotionPlayerBase* m_motionPlayer = nullptr; // owned; driven through m_motion
+    Details* m_details;
     uint32_t m_flags = 0;
     int m_sortKey = 0;
-    int m_debugMode = 0;
+    cTransformDigest m_digest;
     // Written by either thread under the scene lock, so not a bit field
     // shared with the flags below.
     bool m_pendingDelete = false;
@@ -203,12 +206,36 @@ private:
     bool m_childListValid : 1 = true;
     bool m_effectiveVisible : 1 = true;
     bool m_effectiveEnabled : 1 = true;
-    cTransform m_transform;
-
-    cGameObject* m_parent = nullptr;
-    cGameMotion m_motion;
-    std::string m_name;
-    std::map<int, cDelegatePtr> m_events;
-    cPropertyStore m_properties;
-    cGameAnimator m_animator;
+    bool m_hasMotionPlayer : 1 = false;
+    bool m_debugModeSet : 1 = false;
 };
+
+// The parts of an object that the frame walks do not read.
+struct cGameObject::Details {
+    explicit Details(cGameObject* owner)
+        : transform(&owner->m_digest), motion(owner), properties(owner), animator(owner) {}
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
+    cGameObject* parent = nullptr;
+    cMotionPlayerBase* motionPlayer = nullptr; // owned; driven through motion
+    int debugMode = 0;
+    cTransform transform;
+    cGameMotion motion;
+    std::string name;
+    std::map<int, cDelegatePtr> events;
+    cPropertyStore properties;
+    cGameAnimator animator;
+};
+
+inline const std::string& cGameObject::GetName() const { return m_details->name; }
+inline cGameObject* cGameObject::GetParent() const { return m_details->parent; }
+inline int cGameObject::GetDebugMode() const { return m_details->debugMode; }
+inline cPropertyStore& cGameObject::Properties() { return m_details->properties; }
+inline cTransform& cGameObject::GetTransform() { return m_details->transform; }
+inline const cTransform& cGameObject::GetTransform() const { return m_details->transform; }
+inline cGameAnimator& cGameObject::Animator() { return m_details->animator; }
+inline const cGameAnimator& cGameObject::Animator() const { return m_details->animator; }
+inline cGameMotion& cGameObject::Motion() { return m_details->motion; }
+inline const cGameMotion& cGameObject::Motion() const { return m_details->motion; }

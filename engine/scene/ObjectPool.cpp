@@ -68,27 +68,40 @@ private:
     std::vector<char*> m_chunks;
 };
 
-cPool& Pool() {
-    // Never destroyed: objects owned by other statics may be deleted after
-    // this function's statics would be.
+// Never destroyed: objects owned by other statics may be deleted after
+// these functions' statics would be.
+cPool& ObjectArena() {
     static cPool* pool = new cPool;
     return *pool;
 }
 
-} // namespace
-
-void* ObjectPool::Allocate(size_t size) {
-    if (size == 0 || size > kLargest)
-        return ::operator new(size);
-    return Pool().Allocate(size);
+cPool& DetailArena() {
+    static cPool* pool = new cPool;
+    return *pool;
 }
 
-void ObjectPool::Free(void* block, size_t size) {
+void* AllocateFrom(cPool& pool, size_t size) {
+    if (size == 0 || size > kLargest)
+        return ::operator new(size);
+    return pool.Allocate(size);
+}
+
+void FreeTo(cPool& pool, void* block, size_t size) {
     if (!block)
         return;
     if (size == 0 || size > kLargest) {
         ::operator delete(block);
         return;
     }
-    Pool().Free(block, size);
+    pool.Free(block, size);
 }
+
+} // namespace
+
+void* ObjectPool::Allocate(size_t size) { return AllocateFrom(ObjectArena(), size); }
+
+void ObjectPool::Free(void* block, size_t size) { FreeTo(ObjectArena(), block, size); }
+
+void* ObjectPool::AllocateDetails(size_t size) { return AllocateFrom(DetailArena(), size); }
+
+void ObjectPool::FreeDetails(void* block, size_t size) { FreeTo(DetailArena(), block, size); }

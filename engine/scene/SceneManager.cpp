@@ -303,16 +303,16 @@ void cGameObject::BuildFromNode(const cSceneNode* node) {
             m_visual->SetClipDuration(data.GetString(data.clips[i].name), data.clips[i].seconds);
     }
 
-    m_transform.SetLocalMatrix(data.GetMatrix(node->matrix));
+    GetTransform().SetLocalMatrix(data.GetMatrix(node->matrix));
     const cSceneColour& colour = data.GetColour(node->colour);
-    m_transform.SetColour(colour.r, colour.g, colour.b, colour.a);
+    GetTransform().SetColour(colour.r, colour.g, colour.b, colour.a);
     bool changed = true;
-    m_transform.UpdateWorld(changed);
-    m_transform.UpdateColour(changed);
+    GetTransform().UpdateWorld(changed);
+    GetTransform().UpdateColour(changed);
 
     if (node->motion != cSceneNode::kNone)
-        m_motion.SetMotion(data.GetString(node->motion));
-    if (cMotionPlayerBase* player = m_motion.GetPlayer()) {
+        Motion().SetMotion(data.GetString(node->motion));
+    if (cMotionPlayerBase* player = Motion().GetPlayer()) {
         uint32_t end = std::min<uint32_t>(node->endMotionKey, static_cast<uint32_t>(data.motionKeys.size()));
         for (uint32_t i = node->firstMotionKey; i < end; ++i) {
             const cSceneMotionKey& key = data.motionKeys[i];
@@ -324,7 +324,7 @@ void cGameObject::BuildFromNode(const cSceneNode* node) {
     {
         uint32_t end = std::min<uint32_t>(node->endProperty, static_cast<uint32_t>(data.properties.size()));
         for (uint32_t i = node->firstProperty; i < end; ++i)
-            m_properties.SetById(names->GetId(data.GetString(data.properties[i].name)),
+            Properties().SetById(names->GetId(data.GetString(data.properties[i].name)),
                                  data.GetString(data.properties[i].value));
     }
 
@@ -347,7 +347,7 @@ void cGameObject::BuildFromNode(const cSceneNode* node) {
         std::string type = data.GetString(childNode.type);
         cGameObject* child = manager->CreateObject(type, name, this);
         if (!child) {
-            cLog::Instance()->Report(cLog::kError, "source\\cGameObject", 320, "Parent: %s\n", m_name.c_str());
+            cLog::Instance()->Report(cLog::kError, "source\\cGameObject", 320, "Parent: %s\n", GetName().c_str());
             cLog::Instance()->Report(cLog::kError, "source\\cGameObject", 321, "Create object failed: %s, %s \n",
                                      name.c_str(), type.c_str());
             continue;

@@ -23,7 +23,7 @@ void cTransform::UpdateWorld(bool& changed) {
         MatrixMultiply(m_world, m_local, m_parent->m_world);
     else
         m_world = m_local;
-    m_worldZ = m_world.m43;
+    m_digest->depth = m_world.m43;
     changed = true;
     m_inverseValid = false;
     m_worldBoxDirty = true;
@@ -37,6 +37,7 @@ void cTransform::UpdateColour(bool& changed) {
     else
         for (int i = 0; i < 4; ++i)
             m_inheritedColour[i] = m_colour[i];
+    m_digest->alpha = m_inheritedColour[3];
     m_colourDirty = false;
     changed = true;
 }
@@ -67,7 +68,7 @@ void cTransform::SetWorldMatrix(const cMatrix& m) {
     m_worldBoxDirty = true;
     SetWorldDirty();
     m_world = m;
-    m_worldZ = m.m43;
+    m_digest->depth = m.m43;
     if (m_parent)
         MatrixMultiply(m_local, m, m_parent->GetInverseWorld());
     else

@@ -7,6 +7,15 @@
 // out[i] = the smaller of a[i] and b[i], for the four colour components.
 void ColorMin(const float a[4], const float b[4], float out[4]);
 
+// The two values the render collection reads of every object: the z of the
+// world translation and the inherited alpha. A transform writes them
+// wherever its owner wants them, so the owner can keep them beside the
+// other fields its walks read instead of reading the whole transform.
+struct cTransformDigest {
+    float alpha = 1.0f;
+    float depth = 0.0f;
+};
+
 // Placement and tint of one scene object. World matrix, world box, inverse
 // and inherited colour are derived values, recomputed lazily: whoever writes
 // the local matrix or the own colour sets the matching dirty flag (the
@@ -16,6 +25,8 @@ void ColorMin(const float a[4], const float b[4], float out[4]);
 class cTransform {
 public:
     cTransform() = default;
+    // The digest is kept up to date with the world depth and inherited alpha.
+    explicit cTransform(cTransformDigest* digest) : m_digest(digest) {}
     ~cTransform();
     cTransform(const cTransform&) = delete;
     cTransform& operator=(const cTransform&) = delete;
@@ -62,7 +73,7 @@ public:
     bool IsWorldDirty() const { return m_worldDirty; }
     const cMatrix& GetWorldMatrix() const { return m_world; }
     // The z of the world translation (the render order's depth).
-    float GetWorldZ() const { return m_worldZ; }
+    float GetWorldZ() const { return m_digest->depth; }
 
     const float* GetColour() const { return m_colour; }
     void SetColour(float r, float g, float b, float a);
@@ -95,17 +106,14 @@ public:
     void SetCollisionShape(cCollisionShape* shape) { m_collision.Reset(shape); }
 
 private:
-    // The per-frame walks read the dirty flags, the inherited colour and
-    // the world depth of every object; they come first so that they share
-    // one cache line (the object puts its transform right after its own
-    // hot fields). The rest is read only on change or on demand.
     bool m_worldDirty = true;
     bool m_colourDirty = true;
     bool m_worldBoxDirty = true;
     bool m_inverseValid = false;
     bool m_refreshPending = true;
+    cTransformDigest m_ownDigest;
+    cTransformDigest* m_digest = &m_ownDigest;
     float m_inheritedColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_worldZ = 0.0f; // m_world.m43, kept beside the colour for sorting
     cTransform* m_parent = nullptr;
     cMatrix m_world;
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
