@@ -32,6 +32,8 @@ inline void cGameObject::PrefetchSiblings(const std::vector<cGameObject*>& child
         __builtin_prefetch(children[k]);
 }
 
+static_assert(alignof(cGameObject) >= 2, "render entries keep a flag in the object address's lowest bit");
+
 void* cGameObject::operator new(size_t size) { return ObjectPool::Allocate(size); }
 
 void cGameObject::operator delete(void* block, size_t size) { ObjectPool::Free(block, size); }
@@ -478,12 +480,8 @@ void cGameObject::CollectRenderList(cRenderList& list, cGraphicsCamera* camera, 
     if (alpha <= kInvisibleAlpha && !m_debugModeSet)
         return;
     if ((withVisual && m_visual) || HasFlag(kFlagAlwaysCollect) || m_debugModeSet) {
-        cRenderEntry& entry = list.emplace_back();
-        entry.object = this;
-        entry.camera = camera;
-        entry.order = HasFlag(kFlagOpaque) && alpha > kOpaqueAlpha ? cRenderEntry::kOpaque : 0;
-        entry.sort = m_sortKey;
-        entry.z = m_digest.depth;
+        list.emplace_back(this, camera, HasFlag(kFlagOpaque) && alpha > kOpaqueAlpha ? cRenderEntry::kOpaque : 0,
+                          m_sortKey, m_digest.depth);
     }
     for (size_t i = 0; i < m_children.size(); ++i) {
         PrefetchSiblings(m_children, i);

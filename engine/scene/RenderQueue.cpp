@@ -9,9 +9,10 @@ cRenderDevice::~cRenderDevice() = default;
 bool RenderOrderLess(const cRenderEntry& a, const cRenderEntry& b) {
     if (a.sort != b.sort)
         return a.sort < b.sort;
-    if (a.order != b.order)
-        return a.order > b.order;
-    if (a.order & cRenderEntry::kOpaque)
+    const uint32_t orderA = a.Order(), orderB = b.Order();
+    if (orderA != orderB)
+        return orderA > orderB;
+    if (orderA & cRenderEntry::kOpaque)
         return a.z < b.z;
     return a.z > b.z;
 }
@@ -44,12 +45,12 @@ void cRenderQueue::DrawPass(cGameObject* object, cRenderList& entries, cGraphics
         if (entry.camera && entry.camera != m_device->GetCurrentCamera())
             m_device->ApplyCamera(entry.camera);
         if (m_lightingAtStart) {
-            bool wanted = entry.object->HasFlag(cGameObject::kFlagLightRec) && m_device->GetLightsInUse() > 0;
+            bool wanted = entry.Object()->HasFlag(cGameObject::kFlagLightRec) && m_device->GetLightsInUse() > 0;
             if (wanted != lighting) {
                 m_device->SetLighting(wanted);
                 lighting = wanted;
             }
         }
-        entry.object->Render();
+        entry.Object()->Render();
     }
 }

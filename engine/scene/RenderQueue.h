@@ -7,18 +7,36 @@ class cGameObject;
 class cGraphicsCamera;
 
 // One collected object. The sort key and depth are taken when the object
-// is collected, so sorting reads only the entries.
+// is collected, so sorting reads only the entries. A frame writes one entry
+// per visible object and the sort moves them about, so the entry is kept to
+// 24 bytes: the opaque bit rides in the lowest bit of the object's address.
 struct cRenderEntry {
     static constexpr uint32_t kOpaque = 0x80000000u;
 
-    cGameObject* object = nullptr;
+    cRenderEntry() = default;
+    // order: kOpaque or 0.
+    cRenderEntry(cGameObject* object, cGraphicsCamera* camera, uint32_t order, int sort, float z)
+        : camera(camera), sort(sort), z(z), m_object(Pack(object, order)) {}
+
+    cGameObject* Object() const { return reinterpret_cast<cGameObject*>(m_object & ~uintptr_t(1)); }
+    void SetObject(cGameObject* object) { m_object = Pack(object, Order()); }
+    // Bit 31: opaque (opaque flag and effective alpha above 0.9999); the
+    // other bits are 0.
+    uint32_t Order() const { return (m_object & 1) ? kOpaque : 0; }
+    void SetOrder(uint32_t order) { m_object = Pack(Object(), order); }
+
     // The camera the object was collected under; null keeps the camera that
     // is current on the device.
     cGraphicsCamera* camera = nullptr;
-    // Bit 31: opaque (opaque flag and effective alpha above 0.9999).
-    uint32_t order = 0;
     int sort = 0;  // the object's sort key
     float z = 0.0f; // z of the object's world translation
+
+private:
+    // Objects are at least 2-byte aligned (checked where they are defined).
+    static uintptr_t Pack(cGameObject* object, uint32_t order) {
+        return reinterpret_cast<uintptr_t>(object) | ((order & kOpaque) ? 1 : 0);
+    }
+    uintptr_t m_object = 0;
 };
 
 using cRenderList = std::vector<cRenderEntry>;

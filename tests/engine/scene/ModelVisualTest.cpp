@@ -224,7 +224,7 @@ TEST_F(ModelVisualTest, AMissingModelEmptiesTheVisualAndOnlyItsChildrenAreQueued
     Frame();
     std::vector<const cGameObject*> queued;
     for (const cRenderEntry& e : manager->GetRenderQueue().GetEntries())
-        queued.push_back(e.object);
+        queued.push_back(e.Object());
     EXPECT_EQ(queued, (std::vector<const cGameObject*>{child}));
     EXPECT_TRUE(Near(At(16, 16), Channels(kTile)));
 }

@@ -12,11 +12,7 @@ using namespace scene_test;
 namespace {
 
 cRenderEntry Entry(int sort, bool opaque, float z) {
-    cRenderEntry e;
-    e.sort = sort;
-    e.order = opaque ? cRenderEntry::kOpaque : 0;
-    e.z = z;
-    return e;
+    return cRenderEntry(nullptr, nullptr, opaque ? cRenderEntry::kOpaque : 0, sort, z);
 }
 
 // Records what the queue asks of the device; lighting and camera state as
@@ -83,6 +79,22 @@ protected:
 
 } // namespace
 
+TEST(RenderOrder, AnEntryKeepsItsObjectAndOrderApart) {
+    cGameObject object("o", nullptr);
+    cRenderEntry e(&object, nullptr, cRenderEntry::kOpaque, 3, 1.5f);
+    EXPECT_EQ(e.Object(), &object);
+    EXPECT_EQ(e.Order(), cRenderEntry::kOpaque);
+    e.SetOrder(0);
+    EXPECT_EQ(e.Object(), &object);
+    EXPECT_EQ(e.Order(), 0u);
+    e.SetOrder(cRenderEntry::kOpaque);
+    cGameObject other("p", nullptr);
+    e.SetObject(&other);
+    EXPECT_EQ(e.Object(), &other);
+    EXPECT_EQ(e.Order(), cRenderEntry::kOpaque);
+    EXPECT_EQ(sizeof(cRenderEntry), 24u);
+}
+
 TEST(RenderOrder, SortKeyThenOpaqueFirstThenDepth) {
     struct Case {
         const char* what;
@@ -144,7 +156,7 @@ TEST_F(RenderQueueTest, CollectionFollowsFlagsAlphaAndVisibility) {
 
     std::vector<std::string> collected;
     for (const cRenderEntry& e : queue.GetEntries())
-        collected.push_back(e.object->GetName());
+        collected.push_back(e.Object()->GetName());
     EXPECT_EQ(collected, (std::vector<std::string>{"barely", "debug", "under_plain", "always"}));
     // An object without a visual is collected but draws nothing.
     EXPECT_EQ(log, (DrawLog{"barely", "debug", "under_plain"}));
@@ -167,7 +179,7 @@ TEST_F(RenderQueueTest, OpaqueBitNeedsTheFlagAndAlphaAboveTheThreshold) {
         cRenderList list;
         scene.CollectRenderList(list, nullptr);
         ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ((list[0].order & cRenderEntry::kOpaque) != 0, c.opaqueBit) << c.alpha;
+        EXPECT_EQ((list[0].Order() & cRenderEntry::kOpaque) != 0, c.opaqueBit) << c.alpha;
     }
 }
 
@@ -204,7 +216,7 @@ TEST_F(RenderQueueTest, CamerasAreAppliedOnlyWhenTheyChange) {
     cRenderList entries;
     for (int i = 0; i < 6; ++i) {
         cRenderEntry e;
-        e.object = Add("o" + std::to_string(i), &root, i, false, 0);
+        e.SetObject(Add("o" + std::to_string(i), &root, i, false, 0));
         e.camera = i < 3 ? camA : (i < 5 ? camB : nullptr);
         entries.push_back(e);
     }
