@@ -175,6 +175,6 @@ void BM_PerObjectRatio(benchmark::State& state) {
     state.counters["small_update_ns_per_object"] = Median(smallCost[0]);
     state.counters["small_collect_ns_per_object"] = Median(smallCost[1]);
 }
-BENCHMARK(BM_PerObjectRatio)->Arg(10000)->Arg(100000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerObjectRatio)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -19,20 +19,8 @@ namespace {
 std::atomic<cGameObject::DebugBoundsDrawer> g_debugBoundsDrawer{nullptr};
 }
 
-// Siblings lie apart by their subtrees, where the prefetchers cannot guess
-// them. While child i is visited, the siblings two and three ahead are
-// asked for, and the visual of the next one, so their fetches overlap with
-// the work.
-inline void cGameObject::PrefetchSiblings(const std::vector<cGameObject*>& children, size_t i) {
-    const size_t n = children.size();
-    if (i + 1 < n)
-        if (cVisual* visual = children[i + 1]->m_visual)
-            __builtin_prefetch(visual);
-    for (size_t k = i + 2; k < n && k < i + 4; ++k)
-        __builtin_prefetch(children[k]);
-}
-
 static_assert(alignof(cGameObject) >= 2, "render entries keep a flag in the object address's lowest bit");
+static_assert(sizeof(cGameObject) <= 64, "the fields the frame walks read fill one cache line");
 
 void* cGameObject::operator new(size_t size) { return ObjectPool::Allocate(size); }
 
@@ -174,9 +162,7 @@ bool cGameObject::IsInSubtree(const cGameObject* object) const {
 }
 
 void cGameObject::RemoveChild(cGameObject* child) {
-    auto it = std::find(m_children.rbegin(), m_children.rend(), child);
-    if (it != m_children.rend())
-        m_children.erase(std::next(it).base());
+    m_children.erase(m_children.find_last(child));
     m_childListValid = false;
 }
 
@@ -198,8 +184,7 @@ void cGameObject::SetParent(cGameObject* newParent, bool keepWorld) {
     }
     m_details->parent = newParent;
     if (newParent) {
-        if (std::find(newParent->m_children.begin(), newParent->m_children.end(), this) ==
-            newParent->m_children.end())
+        if (newParent->m_children.find(this) == newParent->m_children.size())
             newParent->m_children.push_back(this);
         newParent->m_childListValid = false;
         m_details->transform.SetParent(&newParent->m_details->transform);
@@ -216,11 +201,9 @@ void cGameObject::MoveInParent(bool toFront) {
     if (!m_details->parent)
         return;
     auto& list = m_details->parent->m_children;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it != list.end())
-        list.erase(it);
+    list.erase(list.find(this));
     if (toFront)
-        list.insert(list.begin(), this);
+        list.push_front(this);
     else
         list.push_back(this);
     m_details->parent->m_childListValid = false;
@@ -318,7 +301,6 @@ void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour, bool parent
     m_effectiveVisible = visible;
     m_effectiveEnabled = enabled;
     for (size_t i = 0; i < m_children.size(); ++i) {
-        PrefetchSiblings(m_children, i);
         m_children[i]->UpdateHierarchy(forceWorld, forceColour, visible, enabled);
     }
     m_details->transform.RefreshDone();
@@ -430,11 +412,10 @@ void cGameObject::Update(float dt) {
         m_childListValid = true;
     for (size_t i = 0; i < m_children.size();) {
         cGameObject* child = m_children[i];
-        PrefetchSiblings(m_children, i);
         if (child->m_pendingDelete) {
             // Taken out here rather than by its destructor, so removing it
             // does not end this walk.
-            m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(i));
+            m_children.erase(i);
             child->m_details->parent = nullptr;
             child->m_details->transform.SetParent(nullptr);
             delete child;
@@ -484,7 +465,6 @@ void cGameObject::CollectRenderList(cRenderList& list, cGraphicsCamera* camera, 
                           m_sortKey, m_digest.depth);
     }
     for (size_t i = 0; i < m_children.size(); ++i) {
-        PrefetchSiblings(m_children, i);
         cGameObject* child = m_children[i];
         if (child->m_visible)
             child->CollectRenderList(list, camera);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildList.h"
 #include "Delegate.h"
 #include "GameAnimator.h"
 #include "GameMotion.h"
@@ -81,7 +82,7 @@ public:
 
     // Hierarchy.
     cGameObject* GetParent() const;
-    const std::vector<cGameObject*>& GetChildren() const { return m_children; }
+    const cChildList& GetChildren() const { return m_children; }
     // Moves the object under newParent (null detaches it). keepWorld keeps
     // it where it is in the world by recomputing its local matrix. A parent
     // inside the object's own subtree is refused.
@@ -182,7 +183,6 @@ protected:
 private:
     friend class cGameMotion;
     struct Details;
-    static void PrefetchSiblings(const std::vector<cGameObject*>& children, size_t i);
     void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
     void RemoveChild(cGameObject* child);
     bool IsInSubtree(const cGameObject* object) const;
@@ -192,7 +192,7 @@ private:
     // and a large tree streams through the caches; its visual, a member of
     // the object type, follows right after. Everything else lives in the
     // details, from a separate arena.
-    std::vector<cGameObject*> m_children;
+    cChildList m_children;
     cVisual* m_visual = nullptr;
     Details* m_details;
     uint32_t m_flags = 0;

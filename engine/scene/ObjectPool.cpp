@@ -4,6 +4,8 @@
 #include <new>
 #include <vector>
 
+#include "SystemMemory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 // Free and not yet handed out pool memory stays poisoned, so a use after
@@ -18,7 +20,8 @@
 namespace {
 
 constexpr size_t kGrain = 16;
-constexpr size_t kChunkSize = 1 << 20;
+// One large page: the size the system can back with a single translation.
+constexpr size_t kChunkSize = 2 << 20;
 // Larger objects are rare (forms with big members); they come from the heap.
 constexpr size_t kLargest = 4096;
 
@@ -37,7 +40,9 @@ public:
         if (m_left < rounded) {
             // The tail of the old chunk is too small for this size; it is
             // left unused rather than split into blocks of other sizes.
-            m_next = static_cast<char*>(::operator new(kChunkSize, std::align_val_t(64)));
+            m_next = static_cast<char*>(AllocateArenaBlock(kChunkSize));
+            if (!m_next)
+                throw std::bad_alloc();
             m_left = kChunkSize;
             m_chunks.push_back(m_next);
             POOL_POISON(m_next, kChunkSize);

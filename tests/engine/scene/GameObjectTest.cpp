@@ -60,7 +60,8 @@ protected:
     }
 };
 
-std::vector<std::string> Names(const std::vector<cGameObject*>& objects) {
+template <class List>
+std::vector<std::string> Names(const List& objects) {
     std::vector<std::string> names;
     for (cGameObject* o : objects)
         names.push_back(o ? o->GetName() : "null");

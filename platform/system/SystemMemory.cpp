@@ -1,0 +1,14 @@
+#include "SystemMemory.h"
+
+#include <cstdlib>
+#include <sys/mman.h>
+
+void* AllocateArenaBlock(size_t size) {
+    void* block = std::aligned_alloc(size, size);
+    // Only advice: where large pages are off the block works as it is.
+    if (block)
+        madvise(block, size, MADV_HUGEPAGE);
+    return block;
+}
+
+void FreeArenaBlock(void* block) { std::free(block); }
