@@ -223,3 +223,36 @@ TEST(Transform, EveryKindOfChangeBelowASettledTreeReachesTheNextRefresh) {
         EXPECT_FLOAT_EQ(t.under->GetTransform().GetAlpha(), 0.125f);
     }
 }
+
+TEST(Transform, TheDigestFollowsDepthAndAlphaWhereverTheyChange) {
+    cTransform parent;
+    cTransformDigest digest;
+    cTransform t(&digest);
+    t.SetParent(&parent);
+
+    parent.SetLocalMatrix(MatrixTranslation(0, 0, 5));
+    parent.SetColour(1, 1, 1, 0.5f);
+    bool changed = false;
+    parent.UpdateWorld(changed);
+    parent.UpdateColour(changed);
+    t.SetLocalMatrix(MatrixTranslation(0, 0, 2));
+    t.SetColour(1, 1, 1, 0.25f);
+    changed = false;
+    t.UpdateWorld(changed);
+    t.UpdateColour(changed);
+    EXPECT_FLOAT_EQ(digest.depth, 7.0f);
+    EXPECT_FLOAT_EQ(digest.alpha, 0.25f);
+    EXPECT_FLOAT_EQ(t.GetWorldZ(), 7.0f);
+
+    // Placing it in world space changes the depth at once.
+    t.SetWorldMatrix(MatrixTranslation(0, 0, -3));
+    EXPECT_FLOAT_EQ(digest.depth, -3.0f);
+    EXPECT_FLOAT_EQ(t.GetWorldZ(), -3.0f);
+
+    // The inherited alpha is the smaller of the two.
+    t.SetColour(1, 1, 1, 0.9f);
+    changed = false;
+    t.UpdateColour(changed);
+    EXPECT_FLOAT_EQ(digest.alpha, 0.5f);
+    EXPECT_FLOAT_EQ(t.GetAlpha(), 0.5f);
+}
