@@ -300,9 +300,8 @@ void cGameObject::UpdateHierarchy(bool forceWorld, bool forceColour, bool parent
     m_details->transform.UpdateColour(forceColour);
     m_effectiveVisible = visible;
     m_effectiveEnabled = enabled;
-    for (size_t i = 0; i < m_children.size(); ++i) {
+    for (size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->UpdateHierarchy(forceWorld, forceColour, visible, enabled);
-    }
     m_details->transform.RefreshDone();
 }
 
