@@ -1,6 +1,7 @@
 // Read-back tests of the device on llvmpipe: clears, the half-pixel rule,
 // orientation of textures and render targets, culling, depth, scissor,
 // resources made on other threads, and refusal of out-of-range draws.
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -257,9 +258,15 @@ TEST_F(DeviceTest, EventQueryCompletes) {
     PlainState();
     DrawRect(0, 0, 64, 48, 0xFFFFFFFF);
     q->Issue(GFXISSUE_END);
+    // A software rasteriser on a busy machine may take a while; the query
+    // must answer "not yet" until then and OK in the end.
     GfxResult r = GFX_FALSE;
-    for (int i = 0; i < 100000 && r == GFX_FALSE; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (r == GFX_FALSE && std::chrono::steady_clock::now() < deadline) {
         r = q->GetData(nullptr, 0, GFXGETDATA_FLUSH);
+        if (r == GFX_FALSE)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(r, GFX_OK);
     EXPECT_EQ(m_device->CreateQuery(99), nullptr);
 }
