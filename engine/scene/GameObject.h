@@ -206,6 +206,9 @@ private:
     bool m_childListValid : 1 = true;
     bool m_effectiveVisible : 1 = true;
     bool m_effectiveEnabled : 1 = true;
+    // Copies of "the details hold a motion player" and "the debug mode is
+    // not 0", kept by their only writers (cGameMotion::SetPlayer and
+    // SetDebugMode) so the walks need not read the details.
     bool m_hasMotionPlayer : 1 = false;
     bool m_debugModeSet : 1 = false;
 };
