@@ -1,9 +1,9 @@
 // The executable: hands the command line and the game main to the entry.
 #include <string>
 
-#include "CrashReport.h"
-#include "Entry.h"
-#include "GameMain.h"
+#include "platform/system/CrashReport.h"
+#include "engine/application/Entry.h"
+#include "game/shell/GameMain.h"
 
 namespace {
 

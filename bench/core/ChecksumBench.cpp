@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "StringUtils.h"
+#include "engine/core/StringUtils.h"
 
 namespace {
 std::vector<unsigned char> Buffer() {

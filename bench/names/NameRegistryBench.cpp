@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "NameRegistry.h"
+#include "engine/core/NameRegistry.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <memory>
 #include <vector>
 
-#include "DirectXGraphics.h"
-#include "DirectXTexture.h"
-#include "DirectXVertexBuffer.h"
-#include "GfxDevice.h"
-#include "GfxDisplay.h"
-#include "MathTypes.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "engine/math/MathTypes.h"
 
 namespace {
 constexpr int kQuads = 2000;

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "Resource.h"
-#include "ResourceFile.h"
-#include "ResourceManager.h"
-#include "Singleton.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceFile.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/core/Singleton.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "GameObject.h"
-#include "RenderQueue.h"
-#include "Visual.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RenderQueue.h"
+#include "engine/scene/Visual.h"
 
 namespace {
 

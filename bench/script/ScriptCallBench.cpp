@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "ScriptArgs.h"
-#include "ScriptInterface.h"
-#include "ScriptServer.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
 
 namespace {
 

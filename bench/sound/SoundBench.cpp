@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
-#include "OggFormatReader.h"
-#include "SoundFixtures.h"
-#include "SoundManager.h"
-#include "SoundSource.h"
-#include "WavFormatReader.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/sound/OggFormatReader.h"
+#include "tools/soundfix/SoundFixtures.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundSource.h"
+#include "engine/sound/WavFormatReader.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "DxtCodec.h"
-#include "Log.h"
-#include "PngReader.h"
-#include "Pvrtc.h"
-#include "TextureFixtures.h"
+#include "engine/image/DxtCodec.h"
+#include "engine/core/Log.h"
+#include "engine/image/PngReader.h"
+#include "engine/image/Pvrtc.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "MemoryStream.h"
-#include "XmlDocument.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "BinaryStream.h"
+#include "engine/core/BinaryStream.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Stream.h"
+#include "engine/core/Stream.h"
 
 // The binary conventions of every record the engine writes: little-endian
 // 32-bit integers and IEEE single floats, bools as one byte (0 or 1 written,

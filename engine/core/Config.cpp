@@ -1,17 +1,16 @@
-#include "Config.h"
+#include "engine/core/Config.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "FileStream.h"
-#include "Folders.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "MessageBox.h"
-#include "NameRegistry.h"
-#include "StringUtils.h"
-#include "SystemFile.h"
-#include "XmlDocument.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Folders.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/core/StringUtils.h"
+#include "platform/system/SystemFile.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 
@@ -162,12 +161,12 @@ bool cConfig::Load() {
         LOG_WARN("Settings: no short name set before loading\n");
     m_profileFolder = GetUserDataFolder(shortName);
     if (m_profileFolder.empty() || !CreateDirectoryTree(m_profileFolder)) {
-        const std::string text = "Can not create profile folder: " + m_profileFolder;
-        LOG_ERR("%s\n", text.c_str());
-        ShowMessageBox(text, "Error", eMessageBoxIcon::kError);
+        m_loadError = "Can not create profile folder: " + m_profileFolder;
+        LOG_ERR("%s\n", m_loadError.c_str());
         m_settingsPath.clear();
         return false;
     }
+    m_loadError.clear();
     m_settingsPath = m_profileFolder + "/" + shortName + ".xml";
     SetString(kLogDirectory, m_profileFolder);
     SetString(kEngineDirectory, m_profileFolder);

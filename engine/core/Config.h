@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "PropertyMap.h"
-#include "Singleton.h"
+#include "engine/core/PropertyMap.h"
+#include "engine/core/Singleton.h"
 
 class cStream;
 
@@ -46,9 +46,10 @@ public:
     ~cConfig() override;
 
     // Makes the per-user folder and reads the settings file into the store.
-    // False only when the folder cannot be made (after a message box); a
-    // missing or damaged file leaves the defaults.
+    // False only when the folder cannot be made; GetLoadError then says why,
+    // for the caller to show. A missing or damaged file leaves the defaults.
     bool Load();
+    const std::string& GetLoadError() const { return m_loadError; }
     // Writes the saved keys to the settings file through a temporary file.
     // False (with a log line) when it cannot be written; the old file stays.
     bool Save();
@@ -125,4 +126,5 @@ private:
     // The settings file existed but could not be read or parsed: Save keeps
     // it aside instead of silently replacing it.
     bool m_fileDamaged = false;
+    std::string m_loadError;
 };

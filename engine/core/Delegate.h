@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "SharedPtr.h"
+#include "engine/core/SharedPtr.h"
 
 // A callable bound to a free function or to a member function of an object,
 // taking one word-sized argument (a bool, an int or a pointer, as the event

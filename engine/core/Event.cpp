@@ -1,4 +1,4 @@
-#include "Event.h"
+#include "engine/core/Event.h"
 
 #include <chrono>
 

@@ -1,9 +1,9 @@
-#include "FileSearch.h"
+#include "engine/core/FileSearch.h"
 
 #include <algorithm>
 
-#include "StringUtils.h"
-#include "SystemFile.h"
+#include "engine/core/StringUtils.h"
+#include "platform/system/SystemFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "PathInfo.h"
+#include "engine/core/PathInfo.h"
 
 // One listing of a folder by a wildcard pattern such as "*data*" or
 // "data\*.xml": the folder part names the folder (the current directory when

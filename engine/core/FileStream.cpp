@@ -1,9 +1,9 @@
-#include "FileStream.h"
+#include "engine/core/FileStream.h"
 
 #include <algorithm>
 
-#include "Log.h"
-#include "SystemFile.h"
+#include "engine/core/Log.h"
+#include "platform/system/SystemFile.h"
 
 cFileHandle::cFileHandle(const std::string& path, int creation, int access) {
     const bool write = (access & kAccessWrite) != 0;

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "SharedPtr.h"
-#include "Stream.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/core/Stream.h"
 
 // Open parameters of a file stream: creation, access bits and share bits.
 // Common combinations: read a file (kOpenExisting, kAccessRead, kShareRead);

@@ -1,18 +1,18 @@
-#include "Folders.h"
+#include "engine/core/Folders.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "Config.h"
-#include "FileSearch.h"
-#include "FileStream.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "PathInfo.h"
-#include "SystemCalendar.h"
-#include "SystemFile.h"
+#include "engine/core/Config.h"
+#include "engine/core/FileSearch.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/PathInfo.h"
+#include "platform/system/SystemCalendar.h"
+#include "platform/system/SystemFile.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "Config.h"
-#include "FileSearch.h"
-#include "FileStream.h"
-#include "Folders.h"
-#include "SystemFile.h"
-#include "SystemThread.h"
+#include "engine/core/Config.h"
+#include "engine/core/FileSearch.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Folders.h"
+#include "platform/system/SystemFile.h"
+#include "platform/system/SystemThread.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "Delegate.h"
-#include "Lock.h"
-#include "Singleton.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/Lock.h"
+#include "engine/core/Singleton.h"
 
 // The process-wide log. Every line carries the level, the source file and
 // line and the thread id; it goes to standard error, the optional listener

@@ -1,4 +1,4 @@
-#include "MemoryStream.h"
+#include "engine/core/MemoryStream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "Stream.h"
+#include "engine/core/Stream.h"
 
 // A stream over a growable buffer in memory. position <= size <= capacity.
 class cMemoryStream : public cStream {

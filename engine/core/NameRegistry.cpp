@@ -1,8 +1,8 @@
-#include "NameRegistry.h"
+#include "engine/core/NameRegistry.h"
 
 #include <cstring>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Singleton.h"
+#include "engine/core/Singleton.h"
 
 // Process-wide map from a name (property, event, configuration key) to an
 // integer id. The base property and event names hold fixed ids from the

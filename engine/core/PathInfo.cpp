@@ -1,6 +1,6 @@
-#include "PathInfo.h"
+#include "engine/core/PathInfo.h"
 
-#include "StringUtils.h"
+#include "engine/core/StringUtils.h"
 
 cPathInfo::cPathInfo(const std::string& path) : m_path(path) {
     const size_t sep = path.find_last_of("\\/");

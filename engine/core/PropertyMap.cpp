@@ -1,6 +1,6 @@
-#include "PropertyMap.h"
+#include "engine/core/PropertyMap.h"
 
-#include "NameRegistry.h"
+#include "engine/core/NameRegistry.h"
 
 cPropertyValuePtr* cPropertyMap::Find(int id) {
     auto it = m_values.find(id);

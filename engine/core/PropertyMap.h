@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "PropertyValue.h"
+#include "engine/core/PropertyValue.h"
 
 // Name id (from cNameRegistry) to value. An entry may exist without a value:
 // a read of a name that nothing answers leaves one behind, and a later write

@@ -1,4 +1,4 @@
-#include "PropertyValue.h"
+#include "engine/core/PropertyValue.h"
 
 #include <cfloat>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "StringUtils.h"
+#include "engine/core/StringUtils.h"
 
 cPropertyValue::~cPropertyValue() = default;
 

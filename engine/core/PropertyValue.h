@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "SharedPtr.h"
+#include "engine/core/SharedPtr.h"
 
 // A named value that can be written and read as text and as a typed value.
 // Property stores of scene objects and the configuration store hold these

@@ -1,9 +1,9 @@
-#include "ShellOpen.h"
+#include "engine/core/ShellOpen.h"
 
-#include "FileStream.h"
-#include "Log.h"
-#include "StringUtils.h"
-#include "SystemShell.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "platform/system/SystemShell.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Singleton.h"
+#include "engine/core/Singleton.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "Stream.h"
+#include "engine/core/Stream.h"
 
 #include <algorithm>
 
-#include "StringUtils.h"
+#include "engine/core/StringUtils.h"
 
 std::vector<uint8_t> cStream::ReadAll() {
     const uint32_t size = GetSize();

@@ -1,9 +1,9 @@
-#include "StringUtils.h"
+#include "engine/core/StringUtils.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "Random.h"
+#include "engine/core/Random.h"
 
 int Utf8DecodeChar(const char* bytes, char16_t& unit) {
     // A C string may end inside a sequence: the terminator is never taken

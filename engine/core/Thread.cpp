@@ -1,8 +1,8 @@
-#include "Thread.h"
+#include "engine/core/Thread.h"
 
 #include <algorithm>
 
-#include "CrashSignals.h"
+#include "platform/system/CrashSignals.h"
 
 namespace {
 // Threads are created, destroyed and stopped on the main thread only.

@@ -1,4 +1,4 @@
-#include "WindowStream.h"
+#include "engine/core/WindowStream.h"
 
 #include <algorithm>
 

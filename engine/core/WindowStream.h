@@ -1,5 +1,5 @@
 #pragma once
-#include "Stream.h"
+#include "engine/core/Stream.h"
 
 // A read-only view of size bytes at offset of another stream. The source is
 // not owned and must outlive the window; every read seeks the source, so two

@@ -1,6 +1,6 @@
-#include "XmlDispatcher.h"
+#include "engine/core/XmlDispatcher.h"
 
-#include "XmlDocument.h"
+#include "engine/core/XmlDocument.h"
 
 void cXmlDispatcher::AddHandler(const std::string& elementName, const cDelegatePtr& handler) {
     m_handlers[elementName] = handler;

@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 
-#include "Delegate.h"
+#include "engine/core/Delegate.h"
 
 class cXmlDocument;
 class cXmlNode;

@@ -1,11 +1,11 @@
-#include "XmlDocument.h"
+#include "engine/core/XmlDocument.h"
 
 #include <cstring>
 
-#include "BinaryStream.h"
-#include "Log.h"
-#include "Stream.h"
-#include "XmlReader.h"
+#include "engine/core/BinaryStream.h"
+#include "engine/core/Log.h"
+#include "engine/core/Stream.h"
+#include "engine/core/XmlReader.h"
 
 namespace {
 

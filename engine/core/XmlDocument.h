@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "XmlNode.h"
+#include "engine/core/XmlNode.h"
 
 class cStream;
 

@@ -1,11 +1,11 @@
-#include "XmlNode.h"
+#include "engine/core/XmlNode.h"
 
 #include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include "PropertyValue.h"
+#include "engine/core/PropertyValue.h"
 
 // Under AddressSanitizer nodes come from the general allocator, so a use of
 // a freed node is still caught.

@@ -1,10 +1,10 @@
-#include "XmlReader.h"
+#include "engine/core/XmlReader.h"
 
 #include <cstring>
 
-#include "Log.h"
-#include "Stream.h"
-#include "StringUtils.h"
+#include "engine/core/Log.h"
+#include "engine/core/Stream.h"
+#include "engine/core/StringUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "XmlNode.h"
+#include "engine/core/XmlNode.h"
 
 class cStream;
 

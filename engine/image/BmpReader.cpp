@@ -1,9 +1,9 @@
-#include "BmpReader.h"
+#include "engine/image/BmpReader.h"
 
 #include <algorithm>
 
-#include "Log.h"
-#include "PixelMasks.h"
+#include "engine/core/Log.h"
+#include "engine/image/PixelMasks.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Image.h"
+#include "engine/image/Image.h"
 
 bool IsBmpData(cByteSpan bytes);
 // Windows and OS/2 bitmaps: 1, 4 and 8 bits with a palette (8 and 4 also

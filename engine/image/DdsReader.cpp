@@ -1,9 +1,9 @@
-#include "DdsReader.h"
+#include "engine/image/DdsReader.h"
 
 #include <cstring>
 
-#include "Log.h"
-#include "PixelMasks.h"
+#include "engine/core/Log.h"
+#include "engine/image/PixelMasks.h"
 
 namespace {
 

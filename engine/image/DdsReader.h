@@ -1,5 +1,5 @@
 #pragma once
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // The fields of a DDS header that the readers look at.
 struct cDdsHeader {

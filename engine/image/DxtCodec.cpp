@@ -1,4 +1,4 @@
-#include "DxtCodec.h"
+#include "engine/image/DxtCodec.h"
 
 #include <algorithm>
 #include <cmath>

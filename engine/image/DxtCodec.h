@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // Block compression of our own: decoding of the three DXT formats and a DXT3
 // encoder. Blocks use the device layout: DXT1 is colour 0, colour 1 (RGB 565

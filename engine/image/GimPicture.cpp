@@ -1,10 +1,10 @@
-#include "GimPicture.h"
+#include "engine/image/GimPicture.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DxtCodec.h"
-#include "Log.h"
+#include "engine/image/DxtCodec.h"
+#include "engine/core/Log.h"
 
 namespace {
 

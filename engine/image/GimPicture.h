@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // The header in front of a GIM image or palette block's data.
 struct cGimImageHeader {

@@ -1,4 +1,4 @@
-#include "Image.h"
+#include "engine/image/Image.h"
 
 #include <atomic>
 

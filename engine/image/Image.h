@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "PixelFormat.h"
+#include "engine/image/PixelFormat.h"
 
 // Decoded pixels in one engine format, rows top first, each row pitch bytes
 // (for block formats a row holds one row of 4x4 blocks).

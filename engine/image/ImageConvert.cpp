@@ -1,9 +1,9 @@
-#include "ImageConvert.h"
+#include "engine/image/ImageConvert.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DxtCodec.h"
+#include "engine/image/DxtCodec.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // The image in another engine format: every uncompressed engine format and
 // DXT1/3/5 can become A8R8G8B8; A8R8G8B8 can become R8G8B8, X8R8G8B8, the

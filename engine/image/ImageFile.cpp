@@ -1,10 +1,10 @@
-#include "ImageFile.h"
+#include "engine/image/ImageFile.h"
 
-#include "BmpReader.h"
-#include "DdsReader.h"
-#include "JpegImageReader.h"
-#include "PngReader.h"
-#include "TgaReader.h"
+#include "engine/image/BmpReader.h"
+#include "engine/image/DdsReader.h"
+#include "engine/image/JpegImageReader.h"
+#include "engine/image/PngReader.h"
+#include "engine/image/TgaReader.h"
 
 ImageFileType DetectImageFile(cByteSpan bytes) {
     if (IsPngData(bytes))

@@ -1,5 +1,5 @@
 #pragma once
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // The image file kinds read as whole files (what a texture is made from when
 // its type reads no container of its own).

@@ -1,4 +1,4 @@
-#include "JpegImageReader.h"
+#include "engine/image/JpegImageReader.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 // Progressive files can hold any number of scans; real ones have a few dozen.

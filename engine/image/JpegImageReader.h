@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Image.h"
+#include "engine/image/Image.h"
 
 bool IsJpegData(cByteSpan bytes);
 

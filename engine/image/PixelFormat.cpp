@@ -1,4 +1,4 @@
-#include "PixelFormat.h"
+#include "engine/image/PixelFormat.h"
 
 uint32_t PixelFormatBlockBytes(int format) {
     switch (format) {

@@ -1,4 +1,4 @@
-#include "PixelMasks.h"
+#include "engine/image/PixelMasks.h"
 
 cChannelMask::cChannelMask(uint32_t m) : mask(m) {
     if (m == 0)

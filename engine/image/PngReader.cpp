@@ -1,10 +1,10 @@
-#include "PngReader.h"
+#include "engine/image/PngReader.h"
 
 #include <png.h>
 
 #include <cstring>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -1,5 +1,5 @@
 #pragma once
-#include "Image.h"
+#include "engine/image/Image.h"
 
 bool IsPngData(cByteSpan bytes);
 // Any PNG (every colour type and bit depth, interlaced or not) into a new

@@ -1,7 +1,7 @@
-#include "PvrImage.h"
+#include "engine/image/PvrImage.h"
 
-#include "Log.h"
-#include "Pvrtc.h"
+#include "engine/core/Log.h"
+#include "engine/image/Pvrtc.h"
 
 namespace {
 constexpr uint32_t kFlagTwiddled = 0x200;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // Pixel types of the legacy PVR header that are read.
 enum PvrPixelType : uint32_t {

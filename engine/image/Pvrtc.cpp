@@ -1,8 +1,8 @@
-#include "Pvrtc.h"
+#include "engine/image/Pvrtc.h"
 
 #include <vector>
 
-#include "Image.h"
+#include "engine/image/Image.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "TextureImage.h"
+#include "engine/image/TextureImage.h"
 
-#include "GimPicture.h"
-#include "ImageConvert.h"
-#include "PvrImage.h"
+#include "engine/image/GimPicture.h"
+#include "engine/image/ImageConvert.h"
+#include "engine/image/PvrImage.h"
 
 bool DecodeTextureImage(cByteSpan bytes, int requestedFormat, int defaultFormat, cTextureImage& out) {
     out = cTextureImage();

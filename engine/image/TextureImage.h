@@ -1,6 +1,6 @@
 #pragma once
-#include "Image.h"
-#include "ImageFile.h"
+#include "engine/image/Image.h"
+#include "engine/image/ImageFile.h"
 
 // How a texture's pixels were found in an encoded file.
 enum class TextureImageKind { kNone, kImageFile, kPvr, kGim };

@@ -1,8 +1,8 @@
-#include "TgaReader.h"
+#include "engine/image/TgaReader.h"
 
 #include <cstring>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // Whether the bytes start with a plausible TGA header (TGA has no signature).
 bool IsTgaData(cByteSpan bytes);

@@ -1,12 +1,12 @@
-#include "InputManager.h"
+#include "engine/input/InputManager.h"
 
 #include <cstring>
 
-#include "Delegate.h"
-#include "InputPads.h"
-#include "InputSource.h"
-#include "StringUtils.h"
-#include "Win32Application.h"
+#include "engine/core/Delegate.h"
+#include "platform/window/InputPads.h"
+#include "platform/window/InputSource.h"
+#include "engine/core/StringUtils.h"
+#include "engine/application/Win32Application.h"
 
 namespace {
 

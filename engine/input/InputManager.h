@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "InputKeys.h"
-#include "KeyStateBuffer.h"
-#include "Singleton.h"
+#include "platform/window/InputKeys.h"
+#include "engine/input/KeyStateBuffer.h"
+#include "engine/core/Singleton.h"
 
 class cSdlInputSource;
 class cSdlPadReader;

@@ -1,4 +1,4 @@
-#include "KeyStateBuffer.h"
+#include "engine/input/KeyStateBuffer.h"
 
 #include <utility>
 

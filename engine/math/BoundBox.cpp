@@ -1,11 +1,11 @@
-#include "BoundBox.h"
+#include "engine/math/BoundBox.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "MathUtils.h"
-#include "Matrix.h"
-#include "Ray.h"
+#include "engine/math/MathUtils.h"
+#include "engine/math/Matrix.h"
+#include "engine/math/Ray.h"
 
 void cBoundBox::Set(const cVector3& a, const cVector3& b) {
     min = cVector3(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));

@@ -1,7 +1,7 @@
 #pragma once
 #include <cfloat>
 
-#include "Vector3.h"
+#include "engine/math/Vector3.h"
 
 struct cMatrix;
 struct cRay;

@@ -1,7 +1,7 @@
-#include "Frustum.h"
+#include "engine/math/Frustum.h"
 
-#include "BoundBox.h"
-#include "Matrix.h"
+#include "engine/math/BoundBox.h"
+#include "engine/math/Matrix.h"
 
 void cFrustum::SetFromMatrix(const cMatrix& m) {
     auto column = [&](int j) { return cPlane(m.At(0, j), m.At(1, j), m.At(2, j), m.At(3, j)); };

@@ -1,5 +1,5 @@
 #pragma once
-#include "Plane.h"
+#include "engine/math/Plane.h"
 
 struct cBoundBox;
 struct cMatrix;

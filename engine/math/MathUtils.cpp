@@ -1,12 +1,12 @@
-#include "MathUtils.h"
+#include "engine/math/MathUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 
-#include "Plane.h"
-#include "Random.h"
-#include "Ray.h"
+#include "engine/math/Plane.h"
+#include "engine/core/Random.h"
+#include "engine/math/Ray.h"
 
 float Clamp(float b1, float b2, float v) {
     float lo = std::min(b1, b2), hi = std::max(b1, b2);

@@ -1,4 +1,4 @@
-#include "Matrix.h"
+#include "engine/math/Matrix.h"
 
 #include <cmath>
 

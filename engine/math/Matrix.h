@@ -1,7 +1,7 @@
 #pragma once
-#include "Quaternion.h"
-#include "Vector3.h"
-#include "Vector4.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 // A 4x4 matrix of row vectors, stored row-major as m11..m44. Points are
 // multiplied on the left (v * M); the translation is the fourth row; A * B

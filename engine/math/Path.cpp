@@ -1,4 +1,4 @@
-#include "Path.h"
+#include "engine/math/Path.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "Vector3.h"
+#include "engine/math/Vector3.h"
 
 // A polyline that movers travel along by distance. Each point carries the
 // interval of path length [start, end] that ends at it; a looping path keeps a

@@ -1,8 +1,8 @@
-#include "Plane.h"
+#include "engine/math/Plane.h"
 
 #include <cmath>
 
-#include "Ray.h"
+#include "engine/math/Ray.h"
 
 cPlane::cPlane(const cVector3& p0, const cVector3& p1, const cVector3& p2) {
     cVector3 n = Vec3Cross(p1 - p0, p2 - p0);

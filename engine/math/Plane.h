@@ -1,5 +1,5 @@
 #pragma once
-#include "Vector3.h"
+#include "engine/math/Vector3.h"
 
 struct cRay;
 

@@ -1,4 +1,4 @@
-#include "Quaternion.h"
+#include "engine/math/Quaternion.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Vector3.h"
+#include "engine/math/Vector3.h"
 
 // A rotation as x, y, z, w (vector part first, the layout of cVector4).
 struct cQuaternion {

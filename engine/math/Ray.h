@@ -1,5 +1,5 @@
 #pragma once
-#include "Vector3.h"
+#include "engine/math/Vector3.h"
 
 // A ray from origin along direction; also a segment from origin to origin + direction.
 struct cRay {

@@ -1,4 +1,4 @@
-#include "Vector3.h"
+#include "engine/math/Vector3.h"
 
 float cVector3::AngleTo(const cVector3& v) const {
     return std::acos(Vec3Dot(*this, v) / (Vec3Length(*this) * Vec3Length(v)));

@@ -1,5 +1,5 @@
 #pragma once
-#include "Vector3.h"
+#include "engine/math/Vector3.h"
 
 // A homogeneous vector; also the layout of planes and quaternions.
 struct cVector4 {

@@ -1,12 +1,12 @@
-#include "GSceneFile.h"
+#include "engine/mesh/GSceneFile.h"
 
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "GfxFormat.h"
-#include "Stream.h"
+#include "platform/gfx/GfxFormat.h"
+#include "engine/core/Stream.h"
 
 static_assert(std::endian::native == std::endian::little, "gscene tables are copied as little-endian records");
 

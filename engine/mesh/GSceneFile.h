@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "GSceneFormat.h"
+#include "engine/mesh/GSceneFormat.h"
 
 class cStream;
 

@@ -6,12 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "BoundBox.h"
-#include "GfxTypes.h"
-#include "Matrix.h"
-#include "Quaternion.h"
-#include "Vector3.h"
-#include "Vector4.h"
+#include "engine/math/BoundBox.h"
+#include "platform/gfx/GfxTypes.h"
+#include "engine/math/Matrix.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/math/Vector4.h"
 
 enum eGSceneTable : uint32_t {
     kGSceneStringPool = 0,      // char: zero-terminated strings

@@ -1,4 +1,4 @@
-#include "ModelName.h"
+#include "engine/mesh/ModelName.h"
 
 cModelName SplitModelName(const std::string& reference) {
     const size_t dot = reference.find('.');

@@ -1,4 +1,4 @@
-#include "Aspect.h"
+#include "engine/render/Aspect.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "GfxTypes.h"
+#include "platform/gfx/GfxTypes.h"
 
 // Blend render states as one interned value. All disabled blocks are the
 // same block; interning stamps its factors with a value no real factor has.

@@ -1,4 +1,4 @@
-#include "DeviceResource.h"
+#include "engine/render/DeviceResource.h"
 
 #include <algorithm>
 #include <list>

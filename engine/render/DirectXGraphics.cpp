@@ -1,22 +1,22 @@
-#include "DirectXGraphics.h"
+#include "engine/render/DirectXGraphics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Config.h"
-#include "DirectXTexture.h"
-#include "DirectXVertexBuffer.h"
-#include "GameWindow.h"
-#include "GfxDevice.h"
-#include "GfxDisplay.h"
-#include "GScene.h"
-#include "Log.h"
-#include "MathUtils.h"
-#include "ResourceManager.h"
-#include "ResourceTexture.h"
-#include "ShaderResource.h"
-#include "Win32Application.h"
+#include "engine/core/Config.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "platform/window/SystemWindow.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "engine/render/GScene.h"
+#include "engine/core/Log.h"
+#include "engine/math/MathUtils.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/render/ShaderResource.h"
+#include "engine/application/Win32Application.h"
 
 namespace {
 int ApplicationOrientation() {

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "BoundBox.h"
-#include "Delegate.h"
-#include "DeviceResource.h"
-#include "DirectXIndexBuffer.h"
-#include "Graphics.h"
-#include "Singleton.h"
-#include "VideoSettings.h"
+#include "engine/math/BoundBox.h"
+#include "engine/core/Delegate.h"
+#include "engine/render/DeviceResource.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "engine/render/Graphics.h"
+#include "engine/core/Singleton.h"
+#include "engine/render/VideoSettings.h"
 
 class cGfxDevice;
 class cGfxQuery;
@@ -35,8 +35,8 @@ public:
     static cGfxDevice* GetGfxDevice();
 
     // --- device and mode ---------------------------------------------------
-    // Creates the device on the window (an SDL_Window*, null for the game
-    // window) and applies the settings. False with a log line on failure.
+    // Creates the device on the window (the platform window, null for
+    // the game window) and applies the settings. False with a log line on failure.
     bool CreateDevice(const cVideoSettings& settings, void* window = nullptr);
     // Applies a video mode: window mode, back-buffer size, letterbox; every
     // device resource is told it was lost and reset, in list order.

@@ -1,12 +1,12 @@
-#include "DirectXIndexBuffer.h"
+#include "engine/render/DirectXIndexBuffer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#include "DirectXGraphics.h"
-#include "GfxDevice.h"
-#include "Log.h"
+#include "engine/render/DirectXGraphics.h"
+#include "platform/gfx/GfxDevice.h"
+#include "engine/core/Log.h"
 
 namespace {
 // Written by the main thread's binds; buffers made, resized or destroyed

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "DeviceResource.h"
+#include "engine/render/DeviceResource.h"
 
 class cGfxIndexBuffer;
 

@@ -1,7 +1,7 @@
-#include "DirectXLight.h"
+#include "engine/render/DirectXLight.h"
 
-#include "DirectXGraphics.h"
-#include "GfxDevice.h"
+#include "engine/render/DirectXGraphics.h"
+#include "platform/gfx/GfxDevice.h"
 
 namespace {
 // Bit n set: slot n is held.

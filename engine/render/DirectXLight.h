@@ -1,9 +1,9 @@
 #pragma once
 #include <cstddef>
 
-#include "DeviceResource.h"
-#include "GfxTypes.h"
-#include "Matrix.h"
+#include "engine/render/DeviceResource.h"
+#include "platform/gfx/GfxTypes.h"
+#include "engine/math/Matrix.h"
 
 // One fixed-function light in one of four light slots. A light takes a
 // slot at its first Apply (the lowest free one, so two lights never share

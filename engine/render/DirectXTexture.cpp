@@ -1,13 +1,13 @@
-#include "DirectXTexture.h"
+#include "engine/render/DirectXTexture.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "DirectXGraphics.h"
-#include "GfxDevice.h"
-#include "GfxFormat.h"
-#include "Log.h"
-#include "MathUtils.h"
+#include "engine/render/DirectXGraphics.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxFormat.h"
+#include "engine/core/Log.h"
+#include "engine/math/MathUtils.h"
 
 uint32_t PixelFormatToGfx(int format) {
     switch (format) {

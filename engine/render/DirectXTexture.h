@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "DeviceResource.h"
-#include "GfxTypes.h"
-#include "PixelFormat.h"
+#include "engine/render/DeviceResource.h"
+#include "platform/gfx/GfxTypes.h"
+#include "engine/image/PixelFormat.h"
 
 class cGfxTexture;
 

@@ -1,13 +1,13 @@
-#include "DirectXVertexBuffer.h"
+#include "engine/render/DirectXVertexBuffer.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#include "DirectXGraphics.h"
-#include "GfxDevice.h"
-#include "GfxFormat.h"
-#include "Log.h"
+#include "engine/render/DirectXGraphics.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxFormat.h"
+#include "engine/core/Log.h"
 
 namespace {
 // Written by the main thread's binds; buffers made, resized or destroyed

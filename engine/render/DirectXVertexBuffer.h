@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "DeviceResource.h"
-#include "DirectXIndexBuffer.h"
-#include "GfxTypes.h"
+#include "engine/render/DeviceResource.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "platform/gfx/GfxTypes.h"
 
 class cGfxVertexBuffer;
 class cGfxVertexDeclaration;

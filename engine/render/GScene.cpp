@@ -1,12 +1,12 @@
-#include "GScene.h"
+#include "engine/render/GScene.h"
 
 #include <cstring>
 
-#include "DirectXIndexBuffer.h"
-#include "DirectXVertexBuffer.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "ResourceManager.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ResourceManager.h"
 
 const char* cGSceneMesh::GetName() const { return m_owner ? m_owner->GetString(name) : ""; }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "GSceneFile.h"
-#include "Resource.h"
+#include "engine/mesh/GSceneFile.h"
+#include "engine/resources/Resource.h"
 
 class cDirectXIndexBuffer;
 class cDirectXVertexBuffer;

@@ -4,16 +4,16 @@
 #include <mutex>
 #include <vector>
 
-#include "Aspect.h"
-#include "BlendState.h"
-#include "DepthState.h"
-#include "GfxTypes.h"
-#include "Matrix.h"
-#include "PixelFormat.h"
-#include "SamplerState.h"
-#include "ScissorState.h"
-#include "ScreenOrientation.h"
-#include "TextureStageState.h"
+#include "engine/render/Aspect.h"
+#include "engine/render/BlendState.h"
+#include "engine/render/DepthState.h"
+#include "platform/gfx/GfxTypes.h"
+#include "engine/math/Matrix.h"
+#include "engine/image/PixelFormat.h"
+#include "engine/render/SamplerState.h"
+#include "engine/render/ScissorState.h"
+#include "engine/render/ScreenOrientation.h"
+#include "engine/render/TextureStageState.h"
 
 class cDirectXTexture;
 

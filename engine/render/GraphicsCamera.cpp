@@ -1,11 +1,11 @@
-#include "GraphicsCamera.h"
+#include "engine/render/GraphicsCamera.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "DirectXGraphics.h"
-#include "ScreenOrientation.h"
-#include "Vector4.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/ScreenOrientation.h"
+#include "engine/math/Vector4.h"
 
 namespace {
 

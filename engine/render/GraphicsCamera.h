@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "BoundBox.h"
-#include "Frustum.h"
-#include "Matrix.h"
-#include "Ray.h"
+#include "engine/math/BoundBox.h"
+#include "engine/math/Frustum.h"
+#include "engine/math/Matrix.h"
+#include "engine/math/Ray.h"
 
 // The renderer's camera: a view matrix, a projection, the frustum for
 // culling, an optional scissor region (a screen rectangle, or a world-space

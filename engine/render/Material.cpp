@@ -1,12 +1,12 @@
-#include "Material.h"
+#include "engine/render/Material.h"
 
 #include <algorithm>
 
-#include "BlendState.h"
-#include "DirectXGraphics.h"
-#include "DirectXTexture.h"
-#include "ResourceTexture.h"
-#include "SamplerState.h"
+#include "engine/render/BlendState.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/render/SamplerState.h"
 
 cTextureRef::cTextureRef(const cTextureRef& other) { Set(other.m_resource); }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Matrix.h"
-#include "ShaderResource.h"
-#include "TextureStageState.h"
+#include "engine/math/Matrix.h"
+#include "engine/render/ShaderResource.h"
+#include "engine/render/TextureStageState.h"
 
 class cDirectXTexture;
 class cResourceTexture;

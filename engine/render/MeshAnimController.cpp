@@ -1,4 +1,4 @@
-#include "MeshAnimController.h"
+#include "engine/render/MeshAnimController.h"
 
 #include <atomic>
 

@@ -1,10 +1,10 @@
-#include "ModelInstance.h"
+#include "engine/render/ModelInstance.h"
 
-#include "DirectXGraphics.h"
-#include "DirectXIndexBuffer.h"
-#include "DirectXVertexBuffer.h"
-#include "MeshAnimController.h"
-#include "ModelName.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "engine/render/MeshAnimController.h"
+#include "engine/mesh/ModelName.h"
 
 cModelInstance::cModelInstance() = default;
 

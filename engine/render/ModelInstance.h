@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "GScene.h"
-#include "ModelPart.h"
-#include "SharedPtr.h"
+#include "engine/render/GScene.h"
+#include "engine/render/ModelPart.h"
+#include "engine/core/SharedPtr.h"
 
 class cDirectXIndexBuffer;
 class cDirectXVertexBuffer;

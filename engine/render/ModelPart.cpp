@@ -1,10 +1,10 @@
-#include "ModelPart.h"
+#include "engine/render/ModelPart.h"
 
 #include <algorithm>
 
-#include "GScene.h"
-#include "Log.h"
-#include "ResourceTexture.h"
+#include "engine/render/GScene.h"
+#include "engine/core/Log.h"
+#include "engine/render/ResourceTexture.h"
 
 namespace {
 // The texture resource of the name with a reference for the caller, or

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "Material.h"
-#include "SharedPtr.h"
+#include "engine/render/Material.h"
+#include "engine/core/SharedPtr.h"
 
 class cGSceneMesh;
 struct cGScenePart;

@@ -1,12 +1,12 @@
-#include "ResourceAlphaTexture.h"
+#include "engine/render/ResourceAlphaTexture.h"
 
-#include "DirectXTexture.h"
-#include "DxtCodec.h"
-#include "ImageConvert.h"
-#include "ImageFile.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "TextureImage.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/image/DxtCodec.h"
+#include "engine/image/ImageConvert.h"
+#include "engine/image/ImageFile.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/image/TextureImage.h"
 
 cDirectXTexture* LoadAlphaImageTexture(cMemoryStream& stream) {
     cAlphaImageParts parts;

@@ -1,5 +1,5 @@
 #pragma once
-#include "ResourceTexture.h"
+#include "engine/render/ResourceTexture.h"
 
 // "alpha_texture": a colour image and an alpha image (any image files) in
 // one file; the alpha image's grey becomes the colour image's alpha.

@@ -1,10 +1,10 @@
-#include "ResourceDDSTexture.h"
+#include "engine/render/ResourceDDSTexture.h"
 
-#include "DdsReader.h"
-#include "DirectXGraphics.h"
-#include "DirectXTexture.h"
-#include "Log.h"
-#include "MemoryStream.h"
+#include "engine/image/DdsReader.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
 
 bool cResourceDDSTexture::Load() {
     cMemoryStream bytes;

@@ -1,5 +1,5 @@
 #pragma once
-#include "ResourceTexture.h"
+#include "engine/render/ResourceTexture.h"
 
 // "dds_texture": the first level of a DDS file copied straight into a
 // texture (DXT1, DXT3, DXT5, or A8R8G8B8 by its exact masks).

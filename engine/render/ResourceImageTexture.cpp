@@ -1,8 +1,8 @@
-#include "ResourceImageTexture.h"
+#include "engine/render/ResourceImageTexture.h"
 
-#include "MemoryStream.h"
-#include "StringUtils.h"
-#include "TextureFromImage.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/StringUtils.h"
+#include "engine/render/TextureFromImage.h"
 
 bool cResourceImageTexture::Load() {
     cMemoryStream bytes;

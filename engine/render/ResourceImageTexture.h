@@ -1,5 +1,5 @@
 #pragma once
-#include "ResourceTexture.h"
+#include "engine/render/ResourceTexture.h"
 
 // The generic "texture" type: an encoded image file (PNG, TGA, BMP, DDS,
 // PVR, GIM) decoded in the default texture format (DDS files keep theirs).

@@ -1,9 +1,9 @@
-#include "ResourceJIMGTexture.h"
+#include "engine/render/ResourceJIMGTexture.h"
 
-#include "DirectXTexture.h"
-#include "ResourceJpgTexture.h"
-#include "Log.h"
-#include "MemoryStream.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/ResourceJpgTexture.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
 
 bool cResourceJIMGTexture::Load() {
     cMemoryStream bytes;

@@ -1,5 +1,5 @@
 #pragma once
-#include "ResourceTexture.h"
+#include "engine/render/ResourceTexture.h"
 
 // "jimg_texture": a colour JPEG and an alpha JPEG in one file, decoded into
 // one A8R8G8B8 texture of the colour image's size.

@@ -1,9 +1,9 @@
-#include "ResourceJpgTexture.h"
+#include "engine/render/ResourceJpgTexture.h"
 
-#include "DirectXTexture.h"
-#include "JpegImageReader.h"
-#include "Log.h"
-#include "MemoryStream.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/image/JpegImageReader.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ResourceTexture.h"
+#include "engine/render/ResourceTexture.h"
 
 // "jpg_texture": a JPEG decoded into an A8R8G8B8 texture (alpha 255).
 class cResourceJpgTexture : public cResourceTexture {

@@ -1,17 +1,17 @@
-#include "ResourceTexture.h"
+#include "engine/render/ResourceTexture.h"
 
 #include <vector>
 
-#include "DirectXGraphics.h"
-#include "DirectXTexture.h"
-#include "Lock.h"
-#include "MemoryStream.h"
-#include "ResourceAlphaTexture.h"
-#include "ResourceDDSTexture.h"
-#include "ResourceImageTexture.h"
-#include "ResourceJIMGTexture.h"
-#include "ResourceJpgTexture.h"
-#include "ResourceManager.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/core/Lock.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/render/ResourceAlphaTexture.h"
+#include "engine/render/ResourceDDSTexture.h"
+#include "engine/render/ResourceImageTexture.h"
+#include "engine/render/ResourceJIMGTexture.h"
+#include "engine/render/ResourceJpgTexture.h"
+#include "engine/resources/ResourceManager.h"
 
 namespace {
 

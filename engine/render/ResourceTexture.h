@@ -2,7 +2,7 @@
 #include <atomic>
 #include <string>
 
-#include "Resource.h"
+#include "engine/resources/Resource.h"
 
 class cDirectXTexture;
 class cMemoryStream;

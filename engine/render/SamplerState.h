@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "GfxTypes.h"
+#include "platform/gfx/GfxTypes.h"
 
 // Address modes and a filter kind: 0 point, 1 linear, 2 linear with linear
 // mip filtering, 3 the device's best (anisotropic where it has it).

@@ -1,4 +1,4 @@
-#include "ScreenOrientation.h"
+#include "engine/render/ScreenOrientation.h"
 
 void cScreenOrientation::SetOrientation(int kind, bool renderTarget) {
     if (kind == m_kind && renderTarget == m_renderTarget)

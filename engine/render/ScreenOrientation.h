@@ -1,5 +1,5 @@
 #pragma once
-#include "Matrix.h"
+#include "engine/math/Matrix.h"
 
 // The screen orientation holder. Kinds 1 and 2 are portrait, 4 and 8
 // landscape; the application's kind stays 0 here, so the projection

@@ -1,6 +1,6 @@
-#include "ScreenQuad.h"
+#include "engine/render/ScreenQuad.h"
 
-#include "DirectXGraphics.h"
+#include "engine/render/DirectXGraphics.h"
 
 namespace {
 struct QuadVertex {

@@ -1,6 +1,6 @@
 #pragma once
-#include "DirectXVertexBuffer.h"
-#include "Singleton.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "engine/core/Singleton.h"
 
 // Two quads drawn through the shared quad index buffer: the unit quad from
 // (0, 0) to (1, 1) and the quad of the whole virtual screen, both with

@@ -1,6 +1,6 @@
-#include "ShaderResource.h"
+#include "engine/render/ShaderResource.h"
 
-#include "ResourceManager.h"
+#include "engine/resources/ResourceManager.h"
 
 namespace {
 template <const char* const* Name>

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Resource.h"
+#include "engine/resources/Resource.h"
 
 // Shader files are accepted and hold nothing: everything draws through the
 // fixed-function pipeline. The three types differ only in their names.

@@ -1,10 +1,10 @@
-#include "TextureFromImage.h"
+#include "engine/render/TextureFromImage.h"
 
-#include "DirectXTexture.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "ResourceTexture.h"
-#include "TextureImage.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/image/TextureImage.h"
 
 cDirectXTexture* CreateTextureFromImage(cMemoryStream& stream, int requestedFormat, bool /*managed*/) {
     const uint32_t position = stream.Position(), size = stream.Size();

@@ -1,5 +1,5 @@
 #pragma once
-#include "PixelFormat.h"
+#include "engine/image/PixelFormat.h"
 
 class cDirectXTexture;
 class cMemoryStream;

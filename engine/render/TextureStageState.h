@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "GfxTypes.h"
+#include "platform/gfx/GfxTypes.h"
 
 // One texture stage's operations; cached per stage, not interned.
 struct cTextureStageState {

@@ -1,8 +1,8 @@
-#include "Archiver.h"
+#include "engine/resources/Archiver.h"
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "ZlibArchiver.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ZlibArchiver.h"
 
 namespace {
 

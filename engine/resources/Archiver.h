@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "ArchiverMethod.h"
-#include "SharedPtr.h"
-#include "Singleton.h"
+#include "engine/resources/ArchiverMethod.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/core/Singleton.h"
 
 class cStream;
 class cMemoryStream;

@@ -1,4 +1,4 @@
-#include "DataResource.h"
+#include "engine/resources/DataResource.h"
 
 cResource* cDataResource::Create(const std::string& name, const cResourceSource& source) {
     return new cDataResource(name, source);

@@ -1,6 +1,6 @@
 #pragma once
-#include "MemoryStream.h"
-#include "Resource.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/Resource.h"
 
 // Raw bytes: the type of every file whose extension no type claims and of
 // every resource whose type has no factory.

@@ -1,4 +1,4 @@
-#include "PackFormat.h"
+#include "engine/resources/PackFormat.h"
 
 #include <cstring>
 

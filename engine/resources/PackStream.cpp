@@ -1,7 +1,7 @@
-#include "PackStream.h"
+#include "engine/resources/PackStream.h"
 
-#include "Lock.h"
-#include "ResourceManager.h"
+#include "engine/core/Lock.h"
+#include "engine/resources/ResourceManager.h"
 
 cPackStream::cPackStream(const cSharedPtr<cStream>& pack, uint32_t offset, uint32_t size)
     : cWindowStream(*pack, offset, size), m_pack(pack) {}

@@ -1,6 +1,6 @@
 #pragma once
-#include "SharedPtr.h"
-#include "WindowStream.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/core/WindowStream.h"
 
 // The bytes of one pack entry: a window over the pack file. All entries of a
 // pack share the file's position, so every read seeks and reads under the

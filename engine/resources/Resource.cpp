@@ -1,8 +1,8 @@
-#include "Resource.h"
+#include "engine/resources/Resource.h"
 
-#include "Lock.h"
-#include "MemoryStream.h"
-#include "ResourceManager.h"
+#include "engine/core/Lock.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ResourceManager.h"
 
 cResource::cResource(const std::string& name, const cResourceSource& source) : m_name(name), m_source(source) {}
 

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Log.h"
-#include "ResourceSource.h"
+#include "engine/core/Log.h"
+#include "engine/resources/ResourceSource.h"
 
 class cStream;
 class cXmlNode;

@@ -1,21 +1,21 @@
-#include "ResourceFile.h"
+#include "engine/resources/ResourceFile.h"
 
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
 
-#include "Archiver.h"
-#include "BinaryStream.h"
-#include "FileSearch.h"
-#include "FileStream.h"
-#include "Folders.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "PackStream.h"
-#include "Resource.h"
-#include "ResourceManager.h"
-#include "StringUtils.h"
-#include "SystemFile.h"
+#include "engine/resources/Archiver.h"
+#include "engine/core/BinaryStream.h"
+#include "engine/core/FileSearch.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Folders.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/PackStream.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/core/StringUtils.h"
+#include "platform/system/SystemFile.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "PackFormat.h"
-#include "SharedPtr.h"
+#include "engine/resources/PackFormat.h"
+#include "engine/core/SharedPtr.h"
 
 class cResource;
 class cStream;

@@ -2,13 +2,13 @@
 // describe resources by name and type instead of holding their bytes.
 #include <memory>
 
-#include "FileStream.h"
-#include "Folders.h"
-#include "Log.h"
-#include "Resource.h"
-#include "ResourceManager.h"
-#include "XmlDispatcher.h"
-#include "XmlDocument.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Folders.h"
+#include "engine/core/Log.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/core/XmlDispatcher.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "ResourceManager.h"
+#include "engine/resources/ResourceManager.h"
 
 #include <atomic>
 
-#include "DataResource.h"
-#include "FileStream.h"
-#include "Log.h"
-#include "Resource.h"
-#include "ResourceFile.h"
-#include "SystemFile.h"
-#include "XmlResource.h"
+#include "engine/resources/DataResource.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Log.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceFile.h"
+#include "platform/system/SystemFile.h"
+#include "engine/resources/XmlResource.h"
 
 namespace {
 

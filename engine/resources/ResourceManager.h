@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Lock.h"
-#include "SharedPtr.h"
-#include "Singleton.h"
+#include "engine/core/Lock.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/core/Singleton.h"
 
 class cResource;
 class cResourceFile;

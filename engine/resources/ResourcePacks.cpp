@@ -1,11 +1,11 @@
-#include "ResourcePacks.h"
+#include "engine/resources/ResourcePacks.h"
 
 #include <cstring>
 
-#include "Archiver.h"
-#include "Log.h"
-#include "ResourceFile.h"
-#include "ResourceManager.h"
+#include "engine/resources/Archiver.h"
+#include "engine/core/Log.h"
+#include "engine/resources/ResourceFile.h"
+#include "engine/resources/ResourceManager.h"
 
 void OpenGameResourceFiles(const std::string& localisationFolder) {
     cResourceManager* manager = cResourceManager::Instance();

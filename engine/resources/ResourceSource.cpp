@@ -1,8 +1,8 @@
-#include "ResourceSource.h"
+#include "engine/resources/ResourceSource.h"
 
-#include "Archiver.h"
-#include "FileStream.h"
-#include "MemoryStream.h"
+#include "engine/resources/Archiver.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/MemoryStream.h"
 
 cResourceSource::cResourceSource(const std::string& path, bool describedInXml)
     : m_path(path), m_describedInXml(describedInXml) {}

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "SharedPtr.h"
-#include "Stream.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/core/Stream.h"
 
 class cMemoryStream;
 

@@ -1,6 +1,6 @@
-#include "XmlResource.h"
+#include "engine/resources/XmlResource.h"
 
-#include "MemoryStream.h"
+#include "engine/core/MemoryStream.h"
 
 cResource* cXmlResource::Create(const std::string& name, const cResourceSource& source) {
     return new cXmlResource(name, source);

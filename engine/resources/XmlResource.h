@@ -1,6 +1,6 @@
 #pragma once
-#include "Resource.h"
-#include "XmlDocument.h"
+#include "engine/resources/Resource.h"
+#include "engine/core/XmlDocument.h"
 
 // A parsed XML document. Loose files are read as XML text, pack entries in
 // the binary form packs keep them in.

@@ -1,10 +1,10 @@
-#include "ZlibArchiver.h"
+#include "engine/resources/ZlibArchiver.h"
 
 #include <vector>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "ZlibBlob.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ZlibBlob.h"
 
 namespace {
 

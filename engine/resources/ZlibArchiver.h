@@ -1,5 +1,5 @@
 #pragma once
-#include "ArchiverMethod.h"
+#include "engine/resources/ArchiverMethod.h"
 
 // The "Zlib" method: a 32-bit uncompressed size followed by a zlib stream.
 class cZlibArchiver : public cArchiverMethod {

@@ -1,4 +1,4 @@
-#include "ZlibBlob.h"
+#include "engine/resources/ZlibBlob.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "ChildList.h"
+#include "engine/scene/ChildList.h"
 
 #include <cstring>
 #include <new>

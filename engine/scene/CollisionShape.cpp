@@ -1,4 +1,4 @@
-#include "CollisionShape.h"
+#include "engine/scene/CollisionShape.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "BoundBox.h"
-#include "Ray.h"
+#include "engine/math/BoundBox.h"
+#include "engine/math/Ray.h"
 
 // What picking asks of an object's collision model: a hit test against a ray
 // given in the object's local space, and the model's bounds. The mesh-based

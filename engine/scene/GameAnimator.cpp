@@ -1,9 +1,9 @@
-#include "GameAnimator.h"
+#include "engine/scene/GameAnimator.h"
 
 #include <algorithm>
 
-#include "GameObject.h"
-#include "Visual.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Visual.h"
 
 namespace {
 

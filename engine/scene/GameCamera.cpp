@@ -1,4 +1,4 @@
-#include "GameCamera.h"
+#include "engine/scene/GameCamera.h"
 
 void cGameCamera::CollectRenderList(cRenderList& list, cGraphicsCamera*) {
     cGameObject::CollectRenderList(list, &m_camera);

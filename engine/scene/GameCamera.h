@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "GameObject.h"
-#include "GraphicsCamera.h"
-#include "Matrix.h"
+#include "engine/scene/GameObject.h"
+#include "engine/render/GraphicsCamera.h"
+#include "engine/math/Matrix.h"
 
 // An object through whose camera its subtree is seen: every object
 // collected below it is drawn with this camera. The scene manager makes

@@ -1,6 +1,6 @@
-#include "GameClearZ.h"
+#include "engine/scene/GameClearZ.h"
 
-#include "DirectXGraphics.h"
+#include "engine/render/DirectXGraphics.h"
 
 bool cClearZVisual::Draw() {
     cDirectXGraphics::Instance()->Clear(GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0, 1.0f, 0);

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "GameObject.h"
-#include "Visual.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Visual.h"
 
 // Draws by clearing the depth and stencil buffers where it stands in the
 // render order, so what comes after is not hidden by what came before.

@@ -1,7 +1,7 @@
-#include "GameForm.h"
+#include "engine/scene/GameForm.h"
 
-#include "Log.h"
-#include "SoundPlayer.h"
+#include "engine/core/Log.h"
+#include "engine/sound/SoundPlayer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "Delegate.h"
-#include "GameObject.h"
-#include "SoundResource.h"
+#include "engine/core/Delegate.h"
+#include "engine/scene/GameObject.h"
+#include "engine/sound/SoundResource.h"
 
 // A screen, panel or dialog: a scene object that is shown, works, and is
 // closed, each phase carried by the clips and motions named "appear",

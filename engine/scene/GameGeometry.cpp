@@ -1,6 +1,6 @@
-#include "GameGeometry.h"
+#include "engine/scene/GameGeometry.h"
 
-#include "DirectXGraphics.h"
+#include "engine/render/DirectXGraphics.h"
 
 cGameGeometry::cGameGeometry(const std::string& name, cGameObject* parent)
     : cGameObject(name, parent), m_modelVisual(false) {

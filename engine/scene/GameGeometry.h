@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "GameObject.h"
-#include "ModelVisual.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/ModelVisual.h"
 
 // An object that is one model: the base of map objects and water.
 class cGameGeometry : public cGameObject {

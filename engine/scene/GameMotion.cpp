@@ -1,8 +1,8 @@
-#include "GameMotion.h"
+#include "engine/scene/GameMotion.h"
 
 #include <algorithm>
 
-#include "GameObject.h"
+#include "engine/scene/GameObject.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "MotionPlayerBase.h"
+#include "engine/scene/MotionPlayerBase.h"
 
 class cGameObject;
 

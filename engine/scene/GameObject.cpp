@@ -1,19 +1,19 @@
-#include "GameObject.h"
+#include "engine/scene/GameObject.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
-#include "Log.h"
-#include "Material.h"
-#include "ModelInstance.h"
-#include "ModelPart.h"
-#include "NameRegistry.h"
-#include "ObjectPool.h"
-#include "SceneManager.h"
-#include "StringUtils.h"
-#include "Visual.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/ModelInstance.h"
+#include "engine/render/ModelPart.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/core/StringUtils.h"
+#include "engine/scene/Visual.h"
 
 namespace {
 std::atomic<cGameObject::DebugBoundsDrawer> g_debugBoundsDrawer{nullptr};

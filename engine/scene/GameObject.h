@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "ChildList.h"
-#include "Delegate.h"
-#include "GameAnimator.h"
-#include "GameMotion.h"
-#include "PropertyStore.h"
-#include "Ray.h"
-#include "RenderQueue.h"
-#include "Transform.h"
+#include "engine/scene/ChildList.h"
+#include "engine/core/Delegate.h"
+#include "engine/scene/GameAnimator.h"
+#include "engine/scene/GameMotion.h"
+#include "engine/scene/PropertyStore.h"
+#include "engine/math/Ray.h"
+#include "engine/scene/RenderQueue.h"
+#include "engine/scene/Transform.h"
 
 class cVisual;
 class cGraphicsCamera;

@@ -1,4 +1,4 @@
-#include "GameTargetObject.h"
+#include "engine/scene/GameTargetObject.h"
 
 cGameObject* cGameTargetObject::CreateStatic(const std::string& name, cGameObject* parent) {
     return new cGameTargetObject(name, parent, false);

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "GameObject.h"
+#include "engine/scene/GameObject.h"
 
 // A named place in a scene; game code finds it by type or name and uses its
 // transform. The static and the dynamic kind differ only in their type name.

@@ -1,4 +1,4 @@
-#include "GameWindow.h"
+#include "engine/scene/GameWindow.h"
 
 cGameWindow::cGameWindow(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "GameForm.h"
+#include "engine/scene/GameForm.h"
 
 // A form that is modal while shown: showing puts it on top of the scene's
 // modal stack, so only it and its subtree take input; closing takes it off

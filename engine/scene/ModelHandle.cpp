@@ -1,15 +1,15 @@
-#include "ModelHandle.h"
+#include "engine/scene/ModelHandle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "DirectXIndexBuffer.h"
-#include "DirectXVertexBuffer.h"
-#include "GfxTypes.h"
-#include "MathUtils.h"
-#include "ModelInstance.h"
-#include "ModelName.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "platform/gfx/GfxTypes.h"
+#include "engine/math/MathUtils.h"
+#include "engine/render/ModelInstance.h"
+#include "engine/mesh/ModelName.h"
 
 namespace {
 

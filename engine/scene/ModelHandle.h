@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <string>
 
-#include "BoundBox.h"
-#include "CollisionShape.h"
-#include "GScene.h"
-#include "Ray.h"
-#include "Resource.h"
+#include "engine/math/BoundBox.h"
+#include "engine/scene/CollisionShape.h"
+#include "engine/render/GScene.h"
+#include "engine/math/Ray.h"
+#include "engine/resources/Resource.h"
 
 class cModelInstance;
 struct cGSceneCollision;

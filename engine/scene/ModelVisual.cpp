@@ -1,22 +1,22 @@
-#include "ModelVisual.h"
+#include "engine/scene/ModelVisual.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 
-#include "BlendState.h"
-#include "DirectXGraphics.h"
-#include "DirectXTexture.h"
-#include "DirectXVertexBuffer.h"
-#include "GameObject.h"
-#include "Material.h"
-#include "MeshAnimController.h"
-#include "ModelHandle.h"
-#include "Log.h"
-#include "NameRegistry.h"
-#include "ResourceTexture.h"
-#include "SceneManager.h"
-#include "ShaderResource.h"
+#include "engine/render/BlendState.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshAnimController.h"
+#include "engine/scene/ModelHandle.h"
+#include "engine/core/Log.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/render/ShaderResource.h"
 
 namespace {
 

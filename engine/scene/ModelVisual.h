@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "DeviceResource.h"
-#include "ModelInstance.h"
-#include "Visual.h"
+#include "engine/render/DeviceResource.h"
+#include "engine/render/ModelInstance.h"
+#include "engine/scene/Visual.h"
 
 class cDirectXTexture;
 

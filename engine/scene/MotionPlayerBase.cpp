@@ -1,4 +1,4 @@
-#include "MotionPlayerBase.h"
+#include "engine/scene/MotionPlayerBase.h"
 
 #include <atomic>
 

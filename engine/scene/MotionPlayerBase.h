@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Matrix.h"
+#include "engine/math/Matrix.h"
 
 class cTransform;
 

@@ -1,7 +1,7 @@
-#include "MovieServices.h"
+#include "engine/scene/MovieServices.h"
 
-#include "DataResource.h"
-#include "ResourceManager.h"
+#include "engine/resources/DataResource.h"
+#include "engine/resources/ResourceManager.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ObjectPool.h"
+#include "engine/scene/ObjectPool.h"
 
 #include <mutex>
 #include <new>
 #include <vector>
 
-#include "SystemMemory.h"
+#include "platform/system/SystemMemory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

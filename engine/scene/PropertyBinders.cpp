@@ -1,4 +1,4 @@
-#include "PropertyBinders.h"
+#include "engine/scene/PropertyBinders.h"
 
 #include <cfloat>
 #include <charconv>

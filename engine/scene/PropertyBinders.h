@@ -4,10 +4,10 @@
 #include <string>
 #include <type_traits>
 
-#include "Matrix.h"
-#include "PropertyValue.h"
-#include "StringUtils.h"
-#include "Vector3.h"
+#include "engine/math/Matrix.h"
+#include "engine/core/PropertyValue.h"
+#include "engine/core/StringUtils.h"
+#include "engine/math/Vector3.h"
 
 // Binder kinds that scene objects add to the plain bool, int, float and
 // string members of the core: a matrix and a hexadecimal word held as

@@ -1,7 +1,7 @@
-#include "PropertyStore.h"
+#include "engine/scene/PropertyStore.h"
 
-#include "GameObject.h"
-#include "NameRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/NameRegistry.h"
 
 void cPropertyStore::SetById(int id, const std::string& text) {
     if (cPropertyValuePtr* entry = m_values.Find(id)) {

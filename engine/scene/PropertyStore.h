@@ -4,8 +4,8 @@
 #include <string>
 #include <type_traits>
 
-#include "PropertyBinders.h"
-#include "PropertyMap.h"
+#include "engine/scene/PropertyBinders.h"
+#include "engine/core/PropertyMap.h"
 
 class cGameObject;
 

@@ -1,8 +1,8 @@
-#include "RenderQueue.h"
+#include "engine/scene/RenderQueue.h"
 
 #include <algorithm>
 
-#include "GameObject.h"
+#include "engine/scene/GameObject.h"
 
 cRenderDevice::~cRenderDevice() = default;
 

@@ -1,13 +1,13 @@
-#include "SceneBuilder.h"
+#include "engine/scene/SceneBuilder.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "Log.h"
-#include "PropertyBinders.h"
-#include "SceneResource.h"
-#include "StringUtils.h"
-#include "XmlNode.h"
+#include "engine/core/Log.h"
+#include "engine/scene/PropertyBinders.h"
+#include "engine/scene/SceneResource.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/XmlNode.h"
 
 namespace {
 

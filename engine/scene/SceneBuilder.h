@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneData.h"
+#include "engine/scene/SceneData.h"
 
 class cXmlNode;
 

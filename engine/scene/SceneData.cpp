@@ -1,4 +1,4 @@
-#include "SceneData.h"
+#include "engine/scene/SceneData.h"
 
 #include <cstring>
 

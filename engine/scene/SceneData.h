@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Matrix.h"
+#include "engine/math/Matrix.h"
 
 class cSceneData;
 

@@ -1,19 +1,19 @@
-#include "SceneManager.h"
+#include "engine/scene/SceneManager.h"
 
 #include <algorithm>
 
-#include "DirectXGraphics.h"
-#include "GameCamera.h"
-#include "GameClearZ.h"
-#include "GameGeometry.h"
-#include "GameTargetObject.h"
-#include "Log.h"
-#include "ModelHandle.h"
-#include "ModelVisual.h"
-#include "MovieServices.h"
-#include "NameRegistry.h"
-#include "SceneResource.h"
-#include "Visual.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/scene/GameCamera.h"
+#include "engine/scene/GameClearZ.h"
+#include "engine/scene/GameGeometry.h"
+#include "engine/scene/GameTargetObject.h"
+#include "engine/core/Log.h"
+#include "engine/scene/ModelHandle.h"
+#include "engine/scene/ModelVisual.h"
+#include "engine/scene/MovieServices.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/scene/SceneResource.h"
+#include "engine/scene/Visual.h"
 
 namespace {
 

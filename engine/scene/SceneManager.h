@@ -6,14 +6,14 @@
 
 #include <list>
 
-#include "Delegate.h"
-#include "DirectXLight.h"
-#include "GameObject.h"
-#include "Lock.h"
-#include "Ray.h"
-#include "RenderQueue.h"
-#include "SceneData.h"
-#include "Singleton.h"
+#include "engine/core/Delegate.h"
+#include "engine/render/DirectXLight.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Lock.h"
+#include "engine/math/Ray.h"
+#include "engine/scene/RenderQueue.h"
+#include "engine/scene/SceneData.h"
+#include "engine/core/Singleton.h"
 
 // Owns the scene: the root of the object tree, the render queue that draws
 // it, the registry of object types, the scene lock, the modal stack, the

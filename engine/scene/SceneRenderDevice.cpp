@@ -1,8 +1,8 @@
-#include "DirectXGraphics.h"
-#include "DirectXLight.h"
-#include "GraphicsCamera.h"
-#include "RenderQueue.h"
-#include "SceneManager.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXLight.h"
+#include "engine/render/GraphicsCamera.h"
+#include "engine/scene/RenderQueue.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "SceneResource.h"
+#include "engine/scene/SceneResource.h"
 
 #include <cstring>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "ResourceManager.h"
-#include "SceneBuilder.h"
-#include "XmlDocument.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/core/XmlDocument.h"
 
 namespace scene_format {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Resource.h"
-#include "SceneData.h"
+#include "engine/resources/Resource.h"
+#include "engine/scene/SceneData.h"
 
 class cStream;
 class cXmlNode;

@@ -1,4 +1,4 @@
-#include "Transform.h"
+#include "engine/scene/Transform.h"
 
 void ColorMin(const float a[4], const float b[4], float out[4]) {
     for (int i = 0; i < 4; ++i)

@@ -1,8 +1,8 @@
 #pragma once
-#include "BoundBox.h"
-#include "CollisionShape.h"
-#include "Matrix.h"
-#include "SharedPtr.h"
+#include "engine/math/BoundBox.h"
+#include "engine/scene/CollisionShape.h"
+#include "engine/math/Matrix.h"
+#include "engine/core/SharedPtr.h"
 
 // out[i] = the smaller of a[i] and b[i], for the four colour components.
 void ColorMin(const float a[4], const float b[4], float out[4]);

@@ -1,9 +1,9 @@
-#include "Visual.h"
+#include "engine/scene/Visual.h"
 
-#include "Material.h"
-#include "ModelInstance.h"
-#include "ModelPart.h"
-#include "ResourceTexture.h"
+#include "engine/render/Material.h"
+#include "engine/render/ModelInstance.h"
+#include "engine/render/ModelPart.h"
+#include "engine/render/ResourceTexture.h"
 
 bool cVisual::SetProperty(int, const std::string&) { return false; }
 bool cVisual::GetProperty(int, std::string&) { return false; }

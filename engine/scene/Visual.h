@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "BoundBox.h"
-#include "Matrix.h"
+#include "engine/math/BoundBox.h"
+#include "engine/math/Matrix.h"
 
 class cGameObject;
 class cModelInstance;

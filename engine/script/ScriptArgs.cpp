@@ -1,6 +1,6 @@
-#include "ScriptArgs.h"
+#include "engine/script/ScriptArgs.h"
 
-#include "ScriptValue.h"
+#include "engine/script/ScriptValue.h"
 
 int cScriptArgs::GetCount() const {
     return lua_gettop(m_state);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Delegate.h"
+#include "engine/core/Delegate.h"
 
 // The second upvalue of every engine-function closure: the delegate that the
 // closure's name resolved to, and the registration generation it was resolved

@@ -1,9 +1,9 @@
-#include "ScriptInterface.h"
+#include "engine/script/ScriptInterface.h"
 
-#include "Log.h"
-#include "ScriptResource.h"
-#include "ScriptSandbox.h"
-#include "ScriptServer.h"
+#include "engine/core/Log.h"
+#include "engine/script/ScriptResource.h"
+#include "engine/script/ScriptSandbox.h"
+#include "engine/script/ScriptServer.h"
 
 namespace {
 

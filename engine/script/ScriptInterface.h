@@ -5,7 +5,7 @@
 
 #include <lua.hpp>
 
-#include "ScriptValue.h"
+#include "engine/script/ScriptValue.h"
 
 // One Lua state with the host's globals: the base library (with coroutines,
 // without dofile and loadfile), math, string and table, "using", and the

@@ -1,14 +1,14 @@
-#include "ScriptResource.h"
+#include "engine/script/ScriptResource.h"
 
 #include <lua.hpp>
 
-#include "Lock.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "ResourceManager.h"
-#include "ScriptInterface.h"
-#include "ScriptSandbox.h"
-#include "ScriptServer.h"
+#include "engine/core/Lock.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptSandbox.h"
+#include "engine/script/ScriptServer.h"
 
 cScriptResource::cScriptResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
 

@@ -3,7 +3,7 @@
 
 #include <lua.hpp>
 
-#include "Resource.h"
+#include "engine/resources/Resource.h"
 
 class cScriptInterface;
 

@@ -1,9 +1,9 @@
-#include "ScriptSandbox.h"
+#include "engine/script/ScriptSandbox.h"
 
 #include <cstdio>
 #include <new>
 
-#include "ScriptDispatch.h"
+#include "engine/script/ScriptDispatch.h"
 
 namespace script_sandbox {
 

@@ -1,14 +1,14 @@
-#include "ScriptServer.h"
+#include "engine/script/ScriptServer.h"
 
 #include <algorithm>
 #include <exception>
 
-#include "Log.h"
-#include "ResourceManager.h"
-#include "ScriptArgs.h"
-#include "ScriptDispatch.h"
-#include "ScriptInterface.h"
-#include "ScriptResource.h"
+#include "engine/core/Log.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptDispatch.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptResource.h"
 
 std::atomic<uint64_t> cScriptServer::s_generation{1};
 

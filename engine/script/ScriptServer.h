@@ -8,9 +8,9 @@
 
 #include <lua.hpp>
 
-#include "Delegate.h"
-#include "Lock.h"
-#include "Singleton.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/Lock.h"
+#include "engine/core/Singleton.h"
 
 class cScriptArgs;
 class cScriptInterface;

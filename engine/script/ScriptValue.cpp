@@ -1,4 +1,4 @@
-#include "ScriptValue.h"
+#include "engine/script/ScriptValue.h"
 
 #include <cfloat>
 #include <climits>

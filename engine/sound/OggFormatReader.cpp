@@ -1,4 +1,4 @@
-#include "OggFormatReader.h"
+#include "engine/sound/OggFormatReader.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

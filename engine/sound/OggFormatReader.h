@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "SharedPtr.h"
-#include "SoundFormatReader.h"
-#include "Stream.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/sound/SoundFormatReader.h"
+#include "engine/core/Stream.h"
 
 struct OggVorbis_File;
 

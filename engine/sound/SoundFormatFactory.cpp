@@ -1,9 +1,9 @@
-#include "SoundFormatFactory.h"
+#include "engine/sound/SoundFormatFactory.h"
 
 #include <algorithm>
 
-#include "OggFormatReader.h"
-#include "WavFormatReader.h"
+#include "engine/sound/OggFormatReader.h"
+#include "engine/sound/WavFormatReader.h"
 
 void cSoundFormatFactory::AddProbe(Probe probe) {
     if (probe && std::find(m_probes.begin(), m_probes.end(), probe) == m_probes.end())

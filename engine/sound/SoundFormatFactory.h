@@ -1,9 +1,9 @@
 #pragma once
 #include <vector>
 
-#include "SharedPtr.h"
-#include "Singleton.h"
-#include "Stream.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/core/Singleton.h"
+#include "engine/core/Stream.h"
 
 class cSoundFormatReader;
 

@@ -1,4 +1,4 @@
-#include "SoundFormatReader.h"
+#include "engine/sound/SoundFormatReader.h"
 
 cOwnedPtr<cSoundReadCursor> cSoundFormatReader::CreateCursor() {
     cOwnedPtr<cSoundReadCursor> cursor(new cSoundReadCursor());

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Lock.h"
-#include "SharedPtr.h"
+#include "engine/core/Lock.h"
+#include "engine/core/SharedPtr.h"
 
 // The PCM a reader delivers, with the fields of the classic WAVE format
 // header (all little-endian in files).

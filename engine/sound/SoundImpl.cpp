@@ -1,10 +1,10 @@
-#include "SoundImpl.h"
+#include "engine/sound/SoundImpl.h"
 
 #include <mutex>
 
-#include "Log.h"
-#include "SoundFormatReader.h"
-#include "SoundManager.h"
+#include "engine/core/Log.h"
+#include "engine/sound/SoundFormatReader.h"
+#include "engine/sound/SoundManager.h"
 
 namespace {
 

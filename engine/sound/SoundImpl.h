@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Delegate.h"
-#include "Event.h"
-#include "Lock.h"
-#include "Thread.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/Event.h"
+#include "engine/core/Lock.h"
+#include "engine/core/Thread.h"
 
 class cSoundFormatReader;
 

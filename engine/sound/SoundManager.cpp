@@ -1,14 +1,14 @@
-#include "SoundManager.h"
+#include "engine/sound/SoundManager.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
-#include "Clock.h"
-#include "Config.h"
-#include "PropertyValue.h"
-#include "SoundSource.h"
-#include "Win32Application.h"
+#include "platform/system/Clock.h"
+#include "engine/core/Config.h"
+#include "engine/core/PropertyValue.h"
+#include "engine/sound/SoundSource.h"
+#include "engine/application/Win32Application.h"
 
 namespace {
 

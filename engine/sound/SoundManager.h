@@ -1,10 +1,10 @@
 #pragma once
 #include <deque>
 
-#include "Lock.h"
-#include "Singleton.h"
-#include "SoundImpl.h"
-#include "SoundResource.h"
+#include "engine/core/Lock.h"
+#include "engine/core/Singleton.h"
+#include "engine/sound/SoundImpl.h"
+#include "engine/sound/SoundResource.h"
 
 class cSoundFormatReader;
 class cSoundSource;

@@ -1,9 +1,9 @@
-#include "SoundPlayer.h"
+#include "engine/sound/SoundPlayer.h"
 
 #include <atomic>
 
-#include "SoundManager.h"
-#include "SoundSource.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundSource.h"
 
 namespace {
 std::atomic<bool> g_playerDestroyed{false};

@@ -1,8 +1,8 @@
 #pragma once
 #include <list>
 
-#include "Singleton.h"
-#include "SoundResource.h"
+#include "engine/core/Singleton.h"
+#include "engine/sound/SoundResource.h"
 
 class cSoundSource;
 

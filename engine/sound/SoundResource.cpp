@@ -1,11 +1,11 @@
-#include "SoundResource.h"
+#include "engine/sound/SoundResource.h"
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "ResourceManager.h"
-#include "SoundFormatFactory.h"
-#include "SoundManager.h"
-#include "WindowStream.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/sound/SoundFormatFactory.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/core/WindowStream.h"
 
 namespace {
 

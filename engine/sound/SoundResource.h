@@ -1,7 +1,7 @@
 #pragma once
-#include "Resource.h"
-#include "SharedPtr.h"
-#include "SoundFormatReader.h"
+#include "engine/resources/Resource.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/sound/SoundFormatReader.h"
 
 // A "sound" resource: loading finds a decoder for the bytes (nothing is
 // decoded up front); sources pull PCM from that reader while they play.

@@ -1,9 +1,9 @@
-#include "SoundSource.h"
+#include "engine/sound/SoundSource.h"
 
 #include <algorithm>
 
-#include "SoundImpl.h"
-#include "SoundManager.h"
+#include "engine/sound/SoundImpl.h"
+#include "engine/sound/SoundManager.h"
 
 namespace {
 constexpr float kMinFade = 0.0001f;

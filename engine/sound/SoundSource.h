@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "Lock.h"
-#include "SharedPtr.h"
-#include "SoundFormatReader.h"
-#include "SoundResource.h"
+#include "engine/core/Lock.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/sound/SoundFormatReader.h"
+#include "engine/sound/SoundResource.h"
 
 class cSoundManager;
 struct cSoundVoice;

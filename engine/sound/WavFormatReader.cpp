@@ -1,8 +1,8 @@
-#include "WavFormatReader.h"
+#include "engine/sound/WavFormatReader.h"
 
 #include <algorithm>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

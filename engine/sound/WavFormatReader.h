@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "SharedPtr.h"
-#include "SoundFormatReader.h"
-#include "Stream.h"
-#include "WindowStream.h"
+#include "engine/core/SharedPtr.h"
+#include "engine/sound/SoundFormatReader.h"
+#include "engine/core/Stream.h"
+#include "engine/core/WindowStream.h"
 
 // A chunk of a RIFF file as the word search finds it.
 struct cRiffChunk {

@@ -1,4 +1,4 @@
-#include "GlyphFallback.h"
+#include "engine/text/GlyphFallback.h"
 
 namespace {
 

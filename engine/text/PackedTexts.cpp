@@ -1,8 +1,8 @@
-#include "PackedTexts.h"
+#include "engine/text/PackedTexts.h"
 
 #include <cstdint>
 
-#include "Stream.h"
+#include "engine/core/Stream.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "TextTable.h"
+#include "engine/text/TextTable.h"
 
 class cStream;
 

@@ -1,9 +1,9 @@
-#include "TextLoading.h"
+#include "engine/text/TextLoading.h"
 
 #include <map>
 #include <vector>
 
-#include "XmlNode.h"
+#include "engine/core/XmlNode.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "TextTable.h"
+#include "engine/text/TextTable.h"
 
 class cXmlNode;
 

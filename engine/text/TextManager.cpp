@@ -1,9 +1,9 @@
-#include "TextManager.h"
+#include "engine/text/TextManager.h"
 
-#include "ResourceManager.h"
-#include "TextLoading.h"
-#include "TextResource.h"
-#include "XmlResource.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/text/TextLoading.h"
+#include "engine/text/TextResource.h"
+#include "engine/resources/XmlResource.h"
 
 namespace {
 const wstring16 kEmptyText;

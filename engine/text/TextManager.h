@@ -2,8 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "Singleton.h"
-#include "TextTable.h"
+#include "engine/core/Singleton.h"
+#include "engine/text/TextTable.h"
 
 class cXmlNode;
 class cXmlResource;

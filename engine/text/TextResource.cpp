@@ -1,9 +1,9 @@
-#include "TextResource.h"
+#include "engine/text/TextResource.h"
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "PackedTexts.h"
-#include "XmlNode.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/text/PackedTexts.h"
+#include "engine/core/XmlNode.h"
 
 cResource* cTextResource::Create(const std::string& name, const cResourceSource& source) {
     return new cTextResource(name, source);

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "Resource.h"
-#include "TextTable.h"
+#include "engine/resources/Resource.h"
+#include "engine/text/TextTable.h"
 
 // The "text_resource" resource: chapter -> section -> phrase name -> text,
 // described in a resource list (XML) and kept in packs in the packed form.

@@ -1,4 +1,4 @@
-#include "TextTable.h"
+#include "engine/text/TextTable.h"
 
 namespace {
 constexpr std::string_view kDefault = "default";

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "StringUtils.h"
+#include "engine/core/StringUtils.h"
 
 // Three levels of names down to a UTF-16 text. Names compare byte-wise; the
 // maps are transparent so lookups by string_view allocate nothing.

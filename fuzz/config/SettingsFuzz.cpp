@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Config.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "PropertyValue.h"
+#include "engine/core/Config.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/PropertyValue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static cConfig* config = [] {

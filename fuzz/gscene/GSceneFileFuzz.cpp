@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "GSceneFile.h"
-#include "MemoryStream.h"
+#include "engine/mesh/GSceneFile.h"
+#include "engine/core/MemoryStream.h"
 
 namespace {
 

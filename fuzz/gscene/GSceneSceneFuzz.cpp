@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "DirectXGraphics.h"
-#include "DirectXIndexBuffer.h"
-#include "DirectXVertexBuffer.h"
-#include "GScene.h"
-#include "GfxDisplay.h"
-#include "Log.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "engine/render/GScene.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "engine/core/Log.h"
 
 namespace {
 

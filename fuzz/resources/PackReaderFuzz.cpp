@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "Resource.h"
-#include "ResourceFile.h"
-#include "ResourceManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceFile.h"
+#include "engine/resources/ResourceManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {

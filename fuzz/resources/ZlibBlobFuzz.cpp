@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "ZlibArchiver.h"
-#include "ZlibBlob.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ZlibArchiver.h"
+#include "engine/resources/ZlibBlob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "GameObject.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "SceneManager.h"
-#include "SceneResource.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneResource.h"
 
 namespace {
 

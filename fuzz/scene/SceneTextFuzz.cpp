@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "SceneBuilder.h"
-#include "SceneResource.h"
-#include "XmlDocument.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneResource.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 

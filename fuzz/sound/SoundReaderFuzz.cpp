@@ -1,10 +1,10 @@
-#include "SoundReaderFuzz.h"
+#include "fuzz/sound/SoundReaderFuzz.h"
 
 #include <vector>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "SoundFormatReader.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/sound/SoundFormatReader.h"
 
 void FuzzSoundReader(cSoundFormatFactory::Probe probe, const uint8_t* data, size_t size) {
     static bool quiet = [] {

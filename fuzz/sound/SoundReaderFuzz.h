@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SoundFormatFactory.h"
+#include "engine/sound/SoundFormatFactory.h"
 
 // Offers the bytes to one probe and plays whatever it accepts the way sources
 // do: whole reads, a looping read, seeks and positions.

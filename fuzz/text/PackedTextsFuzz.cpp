@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "MemoryStream.h"
-#include "PackedTexts.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/text/PackedTexts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu)

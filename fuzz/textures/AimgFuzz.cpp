@@ -1,8 +1,8 @@
 // The AIMG layout (colour image, alpha image) on arbitrary bytes: both parts
 // decoded as image files and the alpha merged as the texture loader does.
-#include "ImageConvert.h"
-#include "ImageFile.h"
-#include "TextureFuzz.h"
+#include "engine/image/ImageConvert.h"
+#include "engine/image/ImageFile.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

@@ -1,6 +1,6 @@
 // The BMP reader on arbitrary bytes.
-#include "BmpReader.h"
-#include "TextureFuzz.h"
+#include "engine/image/BmpReader.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

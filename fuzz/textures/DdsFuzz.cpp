@@ -1,6 +1,6 @@
 // The DDS readers (the whole-file one and the texture loader's level) on arbitrary bytes.
-#include "DdsReader.h"
-#include "TextureFuzz.h"
+#include "engine/image/DdsReader.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

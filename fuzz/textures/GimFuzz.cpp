@@ -1,6 +1,6 @@
 // The GIM reader on arbitrary bytes.
-#include "GimPicture.h"
-#include "TextureFuzz.h"
+#include "engine/image/GimPicture.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

@@ -1,8 +1,8 @@
 // The JIMG reader (colour and alpha JPEG in one file) on arbitrary bytes.
 #include <vector>
 
-#include "JpegImageReader.h"
-#include "TextureFuzz.h"
+#include "engine/image/JpegImageReader.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

@@ -2,8 +2,8 @@
 // texture decode into four-byte pixels.
 #include <vector>
 
-#include "JpegImageReader.h"
-#include "TextureFuzz.h"
+#include "engine/image/JpegImageReader.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

@@ -1,6 +1,6 @@
 // The PNG reader on arbitrary bytes.
-#include "PngReader.h"
-#include "TextureFuzz.h"
+#include "engine/image/PngReader.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

@@ -1,6 +1,6 @@
 // The PVR reader (with PVRTC decompression) on arbitrary bytes.
-#include "PvrImage.h"
-#include "TextureFuzz.h"
+#include "engine/image/PvrImage.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

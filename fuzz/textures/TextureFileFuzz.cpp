@@ -1,8 +1,8 @@
 // The whole chain a texture made from an encoded file goes through: image
 // files in the automatic and both default formats, then the PVR and GIM
 // fall-backs.
-#include "TextureFuzz.h"
-#include "TextureImage.h"
+#include "fuzz/textures/TextureFuzz.h"
+#include "engine/image/TextureImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

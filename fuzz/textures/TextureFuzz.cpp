@@ -1,7 +1,7 @@
-#include "TextureFuzz.h"
+#include "fuzz/textures/TextureFuzz.h"
 
-#include "ImageConvert.h"
-#include "Log.h"
+#include "engine/image/ImageConvert.h"
+#include "engine/core/Log.h"
 
 void PrepareImageFuzzing() {
     static bool done = [] {

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // Quiet log and a smaller size limit, so runs stay fast.
 void PrepareImageFuzzing();

@@ -1,6 +1,6 @@
 // The TGA reader on arbitrary bytes.
-#include "TgaReader.h"
-#include "TextureFuzz.h"
+#include "engine/image/TgaReader.h"
+#include "fuzz/textures/TextureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BinaryStream.h"
-#include "MemoryStream.h"
+#include "engine/core/BinaryStream.h"
+#include "engine/core/MemoryStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)

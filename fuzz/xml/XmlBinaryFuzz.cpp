@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "XmlDocument.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/XmlDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "XmlDocument.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 

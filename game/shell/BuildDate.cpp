@@ -1,4 +1,4 @@
 // Kept apart so only this file is rebuilt for a new build date.
-#include "GameMain.h"
+#include "game/shell/GameMain.h"
 
 std::string GetBuildDateString() { return std::string(__DATE__) + " " + __TIME__; }

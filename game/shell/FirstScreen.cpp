@@ -1,11 +1,11 @@
-#include "FirstScreen.h"
+#include "game/shell/FirstScreen.h"
 
-#include "GameCamera.h"
-#include "GameForm.h"
-#include "Log.h"
-#include "MathTypes.h"
-#include "SceneManager.h"
-#include "SceneResource.h"
+#include "engine/scene/GameCamera.h"
+#include "engine/scene/GameForm.h"
+#include "engine/core/Log.h"
+#include "engine/math/MathTypes.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneResource.h"
 
 bool SetUpSceneCamera() {
     cSceneManager* scene = cSceneManager::Instance();

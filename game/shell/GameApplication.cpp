@@ -1,14 +1,14 @@
-#include "GameApplication.h"
+#include "game/shell/GameApplication.h"
 
 #include <chrono>
 #include <thread>
 
-#include "Clock.h"
-#include "DirectXGraphics.h"
-#include "SceneManager.h"
-#include "InputManager.h"
-#include "ScreenShot.h"
-#include "SoundPlayer.h"
+#include "platform/system/Clock.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/input/InputManager.h"
+#include "game/shell/ScreenShot.h"
+#include "engine/sound/SoundPlayer.h"
 
 bool cGameApplication::Update(float step) {
     ++m_frames;

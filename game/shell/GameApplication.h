@@ -1,5 +1,5 @@
 #pragma once
-#include "Application.h"
+#include "engine/application/Application.h"
 
 class cScreenShot;
 

@@ -1,30 +1,32 @@
-#include "GameMain.h"
+#include "game/shell/GameMain.h"
 
-#include "Config.h"
-#include "CrashReport.h"
-#include "DirectXGraphics.h"
-#include "FirstScreen.h"
-#include "Folders.h"
-#include "GameGeometry.h"
-#include "GameApplication.h"
-#include "InputManager.h"
-#include "Log.h"
-#include "Random.h"
-#include "ResourcePacks.h"
-#include "SceneManager.h"
-#include "ScreenShot.h"
-#include "ScriptServer.h"
-#include "SoundManager.h"
-#include "SystemCalendar.h"
-#include "TextManager.h"
-#include "Win32Application.h"
+#include "engine/core/Config.h"
+#include "platform/system/CrashReport.h"
+#include "engine/render/DirectXGraphics.h"
+#include "game/shell/FirstScreen.h"
+#include "engine/core/Folders.h"
+#include "engine/scene/GameGeometry.h"
+#include "game/shell/GameApplication.h"
+#include "engine/input/InputManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/resources/ResourcePacks.h"
+#include "engine/scene/SceneManager.h"
+#include "game/shell/ScreenShot.h"
+#include "engine/script/ScriptServer.h"
+#include "engine/sound/SoundManager.h"
+#include "platform/system/SystemCalendar.h"
+#include "engine/text/TextManager.h"
+#include "engine/application/Win32Application.h"
+#include "platform/window/MessageBox.h"
 
 namespace {
 
 void LoadSettings() {
     cConfig* config = cConfig::Instance();
     config->SetString(cConfig::kShortName, kGameShortName);
-    config->Load();
+    if (!config->Load())
+        ShowMessageBox(config->GetLoadError(), "Error", eMessageBoxIcon::kError);
 }
 
 void OpenLog() {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "WindowParams.h"
+#include "engine/application/WindowParams.h"
 
 // The game's identity towards the engine.
 constexpr const char* kGameShortName = "Pellorin";

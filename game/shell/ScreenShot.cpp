@@ -1,13 +1,13 @@
-#include "ScreenShot.h"
+#include "game/shell/ScreenShot.h"
 
 #include <png.h>
 
 #include <cstdlib>
 
-#include "DirectXGraphics.h"
-#include "Folders.h"
-#include "GfxDevice.h"
-#include "Log.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/core/Folders.h"
+#include "platform/gfx/GfxDevice.h"
+#include "engine/core/Log.h"
 
 namespace {
 

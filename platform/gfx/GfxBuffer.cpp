@@ -1,4 +1,4 @@
-#include "GfxBuffer.h"
+#include "platform/gfx/GfxBuffer.h"
 
 cGfxBuffer::cGfxBuffer(std::shared_ptr<GfxDeviceLink> link, uint32_t size, uint32_t usage, uint32_t pool)
     : cGfxResource(std::move(link), kBuffer), m_data(size, 0), m_usage(usage), m_pool(pool) {}

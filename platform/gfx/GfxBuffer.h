@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "GfxResource.h"
-#include "GfxTypes.h"
+#include "platform/gfx/GfxResource.h"
+#include "platform/gfx/GfxTypes.h"
 
 // A vertex or index buffer: a CPU copy that the device uploads on change.
 class cGfxBuffer : public cGfxResource {

@@ -1,4 +1,4 @@
-#include "GfxDevice.h"
+#include "platform/gfx/GfxDevice.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "GfxFormat.h"
+#include "platform/gfx/GfxFormat.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GFX_HAVE_LSAN 1

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "GfxBuffer.h"
-#include "GfxQuery.h"
-#include "GfxTexture.h"
-#include "GfxTypes.h"
-#include "GfxVertexDeclaration.h"
+#include "platform/gfx/GfxBuffer.h"
+#include "platform/gfx/GfxQuery.h"
+#include "platform/gfx/GfxTexture.h"
+#include "platform/gfx/GfxTypes.h"
+#include "platform/gfx/GfxVertexDeclaration.h"
 
 struct GfxDeviceGl;
 

@@ -1,4 +1,4 @@
-#include "GfxDisplay.h"
+#include "platform/gfx/GfxDisplay.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Desktop and window services the graphics layer needs from the platform.
-#include "GfxTypes.h"
+#include "platform/gfx/GfxTypes.h"
 
 // The desktop resolution of the first display.
 void GfxGetDesktopSize(int* width, int* height);

@@ -1,4 +1,4 @@
-#include "GfxFormat.h"
+#include "platform/gfx/GfxFormat.h"
 
 uint32_t GfxBytesPerPixel(uint32_t format) {
     switch (format) {

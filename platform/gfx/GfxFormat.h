@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GfxTypes.h"
+#include "platform/gfx/GfxTypes.h"
 
 // Bytes per pixel of an uncompressed format; 0 for block-compressed and unknown formats.
 uint32_t GfxBytesPerPixel(uint32_t format);

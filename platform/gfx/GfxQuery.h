@@ -1,6 +1,6 @@
 #pragma once
-#include "GfxResource.h"
-#include "GfxTypes.h"
+#include "platform/gfx/GfxResource.h"
+#include "platform/gfx/GfxTypes.h"
 
 // An event query: Issue(GFXISSUE_END) marks the commands so far; GetData
 // answers GFX_FALSE until the GPU has finished them. Drawing thread only.

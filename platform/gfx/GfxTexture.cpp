@@ -1,6 +1,6 @@
-#include "GfxTexture.h"
+#include "platform/gfx/GfxTexture.h"
 
-#include "GfxFormat.h"
+#include "platform/gfx/GfxFormat.h"
 
 cGfxTexture::cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, uint32_t height, uint32_t usage,
                          uint32_t format, uint32_t pool)

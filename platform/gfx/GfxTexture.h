@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "GfxResource.h"
-#include "GfxTypes.h"
+#include "platform/gfx/GfxResource.h"
+#include "platform/gfx/GfxTypes.h"
 
 // A single-level 2D texture. Ordinary textures keep a CPU copy of their
 // pixels in Direct3D memory order (rows top first, B G R A bytes for

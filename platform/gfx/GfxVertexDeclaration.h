@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "GfxResource.h"
-#include "GfxTypes.h"
+#include "platform/gfx/GfxResource.h"
+#include "platform/gfx/GfxTypes.h"
 
 // An element list describing stream 0's vertices.
 class cGfxVertexDeclaration : public cGfxResource {

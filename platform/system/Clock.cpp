@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "platform/system/Clock.h"
 
 #include <chrono>
 #include <thread>

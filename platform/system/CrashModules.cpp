@@ -1,4 +1,4 @@
-#include "CrashModules.h"
+#include "platform/system/CrashModules.h"
 
 #include <elf.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "CrashReport.h"
+#include "platform/system/CrashReport.h"
 
 namespace {
 

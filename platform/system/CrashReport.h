@@ -1,9 +1,9 @@
 #pragma once
 #include <cstddef>
 
-#include "CrashModules.h"
-#include "CrashSignals.h"
-#include "CrashText.h"
+#include "platform/system/CrashModules.h"
+#include "platform/system/CrashSignals.h"
+#include "platform/system/CrashText.h"
 
 // The crash report: on a fault or a pure virtual call, a text crash log
 // "crash_log_<date>-<time>.dmp" in the per-user folder, the same crash

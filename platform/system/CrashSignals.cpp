@@ -1,4 +1,4 @@
-#include "CrashSignals.h"
+#include "platform/system/CrashSignals.h"
 
 #include <execinfo.h>
 #include <fcntl.h>

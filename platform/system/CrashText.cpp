@@ -1,4 +1,4 @@
-#include "CrashText.h"
+#include "platform/system/CrashText.h"
 
 cCrashText::cCrashText(char* buffer, size_t capacity) : m_buffer(buffer), m_capacity(capacity) {
     Clear();

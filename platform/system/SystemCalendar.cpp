@@ -1,4 +1,4 @@
-#include "SystemCalendar.h"
+#include "platform/system/SystemCalendar.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "SystemFile.h"
+#include "platform/system/SystemFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "SystemMemory.h"
+#include "platform/system/SystemMemory.h"
 
 #include <cstdlib>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "SystemShell.h"
+#include "platform/system/SystemShell.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

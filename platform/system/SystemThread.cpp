@@ -1,4 +1,4 @@
-#include "SystemThread.h"
+#include "platform/system/SystemThread.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "EventListeners.h"
+#include "platform/window/EventListeners.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "InputPads.h"
+#include "platform/window/InputPads.h"
 
 #include <SDL.h>
 

@@ -1,11 +1,11 @@
-#include "InputSource.h"
+#include "platform/window/InputSource.h"
 
 #include <SDL.h>
 
 #include <climits>
 #include <cstring>
 
-#include "ScancodeTable.h"
+#include "platform/window/ScancodeTable.h"
 
 namespace {
 

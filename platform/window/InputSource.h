@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "EventListeners.h"
+#include "platform/window/EventListeners.h"
 
 // One sample of keyboard and mouse, in the terms the engine's input uses.
 struct sInputSample {

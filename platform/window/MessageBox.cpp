@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "platform/window/MessageBox.h"
 
 #include <SDL.h>
 

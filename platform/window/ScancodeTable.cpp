@@ -1,10 +1,10 @@
-#include "ScancodeTable.h"
+#include "platform/window/ScancodeTable.h"
 
 #include <SDL.h>
 
 #include <array>
 
-#include "InputKeys.h"
+#include "platform/window/InputKeys.h"
 
 namespace {
 

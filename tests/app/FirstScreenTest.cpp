@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
-#include "PngReader.h"
-#include "SampleContent.h"
-#include "TestSupport.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngReader.h"
+#include "tools/scenec/SampleContent.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

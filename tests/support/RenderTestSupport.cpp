@@ -1,6 +1,6 @@
-#include "RenderTestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
-#include "DirectXGraphics.h"
+#include "engine/render/DirectXGraphics.h"
 
 namespace test {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "GfxTypes.h"
+#include "platform/gfx/GfxTypes.h"
 
 namespace test {
 

@@ -1,10 +1,10 @@
-#include "GSceneBuilder.h"
+#include "tools/gscene/GSceneBuilder.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 
-#include "MemoryStream.h"
+#include "engine/core/MemoryStream.h"
 
 namespace gscenefix {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GSceneFile.h"
+#include "engine/mesh/GSceneFile.h"
 
 namespace gscenefix {
 

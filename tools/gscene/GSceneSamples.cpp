@@ -1,4 +1,4 @@
-#include "GSceneSamples.h"
+#include "tools/gscene/GSceneSamples.h"
 
 namespace gscenefix {
 

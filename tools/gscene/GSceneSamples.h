@@ -1,5 +1,5 @@
 #pragma once
-#include "GSceneBuilder.h"
+#include "tools/gscene/GSceneBuilder.h"
 
 namespace gscenefix {
 

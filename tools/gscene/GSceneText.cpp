@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "GSceneBuilder.h"
+#include "tools/gscene/GSceneBuilder.h"
 
 namespace gscenefix {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "GSceneBuilder.h"
-#include "GSceneSamples.h"
+#include "tools/gscene/GSceneBuilder.h"
+#include "tools/gscene/GSceneSamples.h"
 
 static bool ReadWhole(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);

@@ -1,12 +1,12 @@
-#include "SampleContent.h"
+#include "tools/scenec/SampleContent.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "GSceneBuilder.h"
-#include "TextureFixtures.h"
+#include "tools/gscene/GSceneBuilder.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace samplecontent {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Image.h"
+#include "engine/image/Image.h"
 
 // The sample game content that is not text itself, made from the text
 // descriptions in tools/scenec/sample: the "start" mesh scene and the

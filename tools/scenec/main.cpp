@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "FileStream.h"
-#include "MemoryStream.h"
-#include "PathInfo.h"
-#include "SceneBuilder.h"
-#include "SceneResource.h"
-#include "StringUtils.h"
-#include "XmlDocument.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/PathInfo.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneResource.h"
+#include "engine/core/StringUtils.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "SampleContent.h"
+#include "tools/scenec/SampleContent.h"
 
 #ifndef PELLORIN_SAMPLE_SOURCES
 #define PELLORIN_SAMPLE_SOURCES "tools/scenec/sample"

@@ -1,4 +1,4 @@
-#include "SoundFixtures.h"
+#include "tools/soundfix/SoundFixtures.h"
 
 #include <vorbis/vorbisenc.h>
 

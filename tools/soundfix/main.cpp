@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "SoundFixtures.h"
+#include "tools/soundfix/SoundFixtures.h"
 
 static bool Write(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,8 +1,8 @@
-#include "TextureFixtures.h"
+#include "tools/texfix/TextureFixtures.h"
 
 #include <png.h>
 
-#include "DxtCodec.h"
+#include "engine/image/DxtCodec.h"
 #include <stdio.h>
 #include <jpeglib.h>
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "TextureFixtures.h"
+#include "tools/texfix/TextureFixtures.h"
 
 using namespace texfix;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "BinaryStream.h"
-#include "MemoryStream.h"
+#include "engine/core/BinaryStream.h"
+#include "engine/core/MemoryStream.h"
 
 namespace {
 

@@ -7,12 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "Config.h"
-#include "FileStream.h"
-#include "Log.h"
-#include "MessageBox.h"
-#include "TestSupport.h"
-#include "XmlDocument.h"
+#include "engine/core/Config.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Log.h"
+#include "tests/support/TestSupport.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 
@@ -169,11 +168,6 @@ struct LogCollector {
     }
 };
 
-std::vector<std::pair<std::string, std::string>> g_boxes;
-bool RecordBox(const std::string& text, const std::string& caption, eMessageBoxIcon) {
-    g_boxes.emplace_back(text, caption);
-    return true;
-}
 
 class ConfigFileTest : public testing::Test {
 protected:
@@ -458,30 +452,21 @@ TEST_F(ConfigFileTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
     EXPECT_EQ(test::ListDir(ProfileFolder()), std::vector<std::string>{std::string(kShort) + ".xml"});
 }
 
-TEST_F(ConfigFileTest, UnmakeableProfileFolderShowsTheMessageBox) {
-    // Headless, the real box is not shown and Load reports through the log.
-    EXPECT_FALSE(ShowMessageBox("text", "caption"));
-
+TEST_F(ConfigFileTest, UnmakeableProfileFolderIsReportedToTheCaller) {
     const std::string savedHome = test::XdgDataHome();
     test::TempDir temp;
     const std::string blocker = temp / "not_a_folder";
     test::WriteFile(blocker, "x");
     setenv("XDG_DATA_HOME", blocker.c_str(), 1);
-    g_boxes.clear();
-    SetMessageBoxHook(&RecordBox);
 
     cConfig* config = cConfig::Instance();
     config->SetString("short_name", kShort);
     const bool loaded = config->Load();
-
-    SetMessageBoxHook(nullptr);
     setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
 
     EXPECT_FALSE(loaded);
     const std::string folder = blocker + "/Marrowby games/" + kShort;
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0].first, "Can not create profile folder: " + folder);
-    EXPECT_EQ(g_boxes[0].second, "Error");
+    EXPECT_EQ(config->GetLoadError(), "Can not create profile folder: " + folder);
     EXPECT_TRUE(m_log.Has("Can not create profile folder: " + folder));
     EXPECT_FALSE(config->Save());
     EXPECT_EQ(test::ReadFile(blocker), "x");

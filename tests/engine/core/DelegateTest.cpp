@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Delegate.h"
+#include "engine/core/Delegate.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "FileSearch.h"
-#include "Folders.h"
-#include "LogCapture.h"
-#include "MemoryStream.h"
-#include "ShellOpen.h"
-#include "TestSupport.h"
+#include "engine/core/FileSearch.h"
+#include "engine/core/Folders.h"
+#include "tests/engine/core/LogCapture.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/ShellOpen.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

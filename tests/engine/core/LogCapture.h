@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 // Collects the log lines written while it is alive (one at a time).
 class LogCapture {

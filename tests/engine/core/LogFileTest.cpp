@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Config.h"
-#include "Folders.h"
-#include "Log.h"
-#include "SystemThread.h"
-#include "TestSupport.h"
+#include "engine/core/Config.h"
+#include "engine/core/Folders.h"
+#include "engine/core/Log.h"
+#include "platform/system/SystemThread.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

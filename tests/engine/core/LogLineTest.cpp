@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 struct Collector {

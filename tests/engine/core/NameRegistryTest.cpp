@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "NameRegistry.h"
+#include "engine/core/NameRegistry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "NameRegistry.h"
+#include "engine/core/NameRegistry.h"
 
 // The loading thread and the main thread ask for ids at once, the very
 // first ask of the process included.

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "FileSearch.h"
-#include "Folders.h"
-#include "PathInfo.h"
-#include "TestSupport.h"
+#include "engine/core/FileSearch.h"
+#include "engine/core/Folders.h"
+#include "engine/core/PathInfo.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

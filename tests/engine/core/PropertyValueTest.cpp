@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "NameRegistry.h"
-#include "PropertyMap.h"
-#include "PropertyValue.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/core/PropertyMap.h"
+#include "engine/core/PropertyValue.h"
 
 namespace {
 

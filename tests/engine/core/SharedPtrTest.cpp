@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "SharedPtr.h"
+#include "engine/core/SharedPtr.h"
 
 namespace {
 struct Tracked {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Singleton.h"
+#include "engine/core/Singleton.h"
 
 namespace {
 

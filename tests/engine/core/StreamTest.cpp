@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "FileStream.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "StringUtils.h"
-#include "LogCapture.h"
-#include "TestSupport.h"
-#include "WindowStream.h"
+#include "engine/core/FileStream.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/StringUtils.h"
+#include "tests/engine/core/LogCapture.h"
+#include "tests/support/TestSupport.h"
+#include "engine/core/WindowStream.h"
 
 namespace {
 

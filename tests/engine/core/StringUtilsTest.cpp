@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "Random.h"
-#include "StringUtils.h"
+#include "engine/core/Random.h"
+#include "engine/core/StringUtils.h"
 
 TEST(Utf8, DecodeTable) {
     struct Case {

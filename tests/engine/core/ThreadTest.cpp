@@ -3,9 +3,9 @@
 #include <atomic>
 #include <chrono>
 
-#include "Event.h"
-#include "Lock.h"
-#include "Thread.h"
+#include "engine/core/Event.h"
+#include "engine/core/Lock.h"
+#include "engine/core/Thread.h"
 
 namespace {
 

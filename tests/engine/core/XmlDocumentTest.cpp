@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "FileStream.h"
-#include "LogCapture.h"
-#include "MemoryStream.h"
-#include "TestSupport.h"
-#include "WindowStream.h"
-#include "XmlDocument.h"
-#include "XmlReader.h"
-#include "XmlTreeDump.h"
+#include "engine/core/FileStream.h"
+#include "tests/engine/core/LogCapture.h"
+#include "engine/core/MemoryStream.h"
+#include "tests/support/TestSupport.h"
+#include "engine/core/WindowStream.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/core/XmlReader.h"
+#include "tests/engine/core/XmlTreeDump.h"
 
 namespace {
 

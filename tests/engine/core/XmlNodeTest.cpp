@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "XmlDispatcher.h"
-#include "XmlDocument.h"
-#include "XmlNode.h"
-#include "XmlTreeDump.h"
+#include "engine/core/XmlDispatcher.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/core/XmlNode.h"
+#include "tests/engine/core/XmlTreeDump.h"
 
 TEST(XmlNode, PathsFindAndCreateChildren) {
     cXmlNode root("root");

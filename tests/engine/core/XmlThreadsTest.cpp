@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "MemoryStream.h"
-#include "XmlDocument.h"
-#include "XmlTreeDump.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/XmlDocument.h"
+#include "tests/engine/core/XmlTreeDump.h"
 
 namespace {
 

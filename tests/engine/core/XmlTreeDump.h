@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "XmlNode.h"
+#include "engine/core/XmlNode.h"
 
 // A compact text of a tree for comparisons: name[attr=value,...]{text}(children,...).
 inline std::string DumpXml(const cXmlNode& node) {

@@ -1,10 +1,10 @@
 // DXT decoding and the DXT3 encoder; format conversions and alpha merging.
 #include <gtest/gtest.h>
 
-#include "DxtCodec.h"
-#include "ImageConvert.h"
-#include "ImageTestUtil.h"
-#include "TextureFixtures.h"
+#include "engine/image/DxtCodec.h"
+#include "engine/image/ImageConvert.h"
+#include "tests/engine/image/ImageTestUtil.h"
+#include "tools/texfix/TextureFixtures.h"
 
 using namespace texfix;
 

@@ -2,11 +2,11 @@
 // PSP order, wrap borders, and files whose blocks do not fit their bytes.
 #include <gtest/gtest.h>
 
-#include "../core/LogCapture.h"
-#include "DxtCodec.h"
-#include "GimPicture.h"
-#include "ImageTestUtil.h"
-#include "TextureFixtures.h"
+#include "tests/engine/core/LogCapture.h"
+#include "engine/image/DxtCodec.h"
+#include "engine/image/GimPicture.h"
+#include "tests/engine/image/ImageTestUtil.h"
+#include "tools/texfix/TextureFixtures.h"
 
 using namespace texfix;
 

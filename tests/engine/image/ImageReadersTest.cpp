@@ -5,15 +5,15 @@
 
 #include <functional>
 
-#include "../core/LogCapture.h"
-#include "BmpReader.h"
-#include "DdsReader.h"
-#include "DxtCodec.h"
-#include "ImageFile.h"
-#include "ImageTestUtil.h"
-#include "PngReader.h"
-#include "TextureFixtures.h"
-#include "TgaReader.h"
+#include "tests/engine/core/LogCapture.h"
+#include "engine/image/BmpReader.h"
+#include "engine/image/DdsReader.h"
+#include "engine/image/DxtCodec.h"
+#include "engine/image/ImageFile.h"
+#include "tests/engine/image/ImageTestUtil.h"
+#include "engine/image/PngReader.h"
+#include "tools/texfix/TextureFixtures.h"
+#include "engine/image/TgaReader.h"
 
 using namespace texfix;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "Image.h"
+#include "engine/image/Image.h"
 
 inline cByteSpan Span(const std::string& bytes) {
     return cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -1,10 +1,10 @@
 // JPEG and JIMG readers over libjpeg-turbo, on fixtures from our own writer.
 #include <gtest/gtest.h>
 
-#include "../core/LogCapture.h"
-#include "ImageTestUtil.h"
-#include "JpegImageReader.h"
-#include "TextureFixtures.h"
+#include "tests/engine/core/LogCapture.h"
+#include "tests/engine/image/ImageTestUtil.h"
+#include "engine/image/JpegImageReader.h"
+#include "tools/texfix/TextureFixtures.h"
 
 using namespace texfix;
 

@@ -2,11 +2,11 @@
 // whose decoded colours follow from the format by hand.
 #include <gtest/gtest.h>
 
-#include "../core/LogCapture.h"
-#include "ImageTestUtil.h"
-#include "PvrImage.h"
-#include "Pvrtc.h"
-#include "TextureFixtures.h"
+#include "tests/engine/core/LogCapture.h"
+#include "tests/engine/image/ImageTestUtil.h"
+#include "engine/image/PvrImage.h"
+#include "engine/image/Pvrtc.h"
+#include "tools/texfix/TextureFixtures.h"
 
 using namespace texfix;
 

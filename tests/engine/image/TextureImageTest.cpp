@@ -2,9 +2,9 @@
 // file ends up in, and the PVR and GIM fall-backs.
 #include <gtest/gtest.h>
 
-#include "ImageTestUtil.h"
-#include "TextureFixtures.h"
-#include "TextureImage.h"
+#include "tests/engine/image/ImageTestUtil.h"
+#include "tools/texfix/TextureFixtures.h"
+#include "engine/image/TextureImage.h"
 
 using namespace texfix;
 

@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 
-#include "EventListeners.h"
-#include "InputManager.h"
-#include "Win32Application.h"
+#include "platform/window/EventListeners.h"
+#include "engine/input/InputManager.h"
+#include "engine/application/Win32Application.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "EventListeners.h"
-#include "InputManager.h"
+#include "platform/window/EventListeners.h"
+#include "engine/input/InputManager.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "EventListeners.h"
-#include "InputManager.h"
+#include "platform/window/EventListeners.h"
+#include "engine/input/InputManager.h"
 
 namespace {
 

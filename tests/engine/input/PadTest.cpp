@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "InputManager.h"
-#include "InputPads.h"
+#include "engine/input/InputManager.h"
+#include "platform/window/InputPads.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "InputKeys.h"
-#include "ScancodeTable.h"
+#include "platform/window/InputKeys.h"
+#include "platform/window/ScancodeTable.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "MathTypes.h"
-#include "Random.h"
+#include "engine/math/MathTypes.h"
+#include "engine/core/Random.h"
 
 TEST(Vector, NormalizeLeavesTinyVectorsAlone) {
     struct Case { cVector3 in, out; } cases[] = {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "MathTypes.h"
+#include "engine/math/MathTypes.h"
 
 namespace {
 using D4 = std::array<std::array<double, 4>, 4>;

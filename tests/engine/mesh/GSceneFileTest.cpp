@@ -7,10 +7,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "GSceneBuilder.h"
-#include "GSceneFile.h"
-#include "GSceneSamples.h"
-#include "MemoryStream.h"
+#include "tools/gscene/GSceneBuilder.h"
+#include "engine/mesh/GSceneFile.h"
+#include "tools/gscene/GSceneSamples.h"
+#include "engine/core/MemoryStream.h"
 
 namespace {
 

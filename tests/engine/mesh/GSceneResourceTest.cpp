@@ -2,14 +2,14 @@
 // shader stubs and the screen quad.
 #include <cstring>
 
-#include "DirectXIndexBuffer.h"
-#include "DirectXVertexBuffer.h"
-#include "GSceneSamples.h"
-#include "GScene.h"
-#include "MemoryStream.h"
-#include "RenderFixture.h"
-#include "ScreenQuad.h"
-#include "ShaderResource.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "tools/gscene/GSceneSamples.h"
+#include "engine/render/GScene.h"
+#include "engine/core/MemoryStream.h"
+#include "tests/engine/mesh/RenderFixture.h"
+#include "engine/render/ScreenQuad.h"
+#include "engine/render/ShaderResource.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "GSceneBuilder.h"
-#include "GSceneFile.h"
-#include "TestSupport.h"
+#include "tools/gscene/GSceneBuilder.h"
+#include "engine/mesh/GSceneFile.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

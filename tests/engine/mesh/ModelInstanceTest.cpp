@@ -1,15 +1,15 @@
 // Materials and model instances over loaded gscene files.
-#include "BlendState.h"
-#include "DirectXTexture.h"
-#include "DirectXVertexBuffer.h"
-#include "GSceneSamples.h"
-#include "Material.h"
-#include "MeshAnimController.h"
-#include "ModelInstance.h"
-#include "ModelName.h"
-#include "RenderFixture.h"
-#include "SamplerState.h"
-#include "TextureFixtures.h"
+#include "engine/render/BlendState.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "tools/gscene/GSceneSamples.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshAnimController.h"
+#include "engine/render/ModelInstance.h"
+#include "engine/mesh/ModelName.h"
+#include "tests/engine/mesh/RenderFixture.h"
+#include "engine/render/SamplerState.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace {
 

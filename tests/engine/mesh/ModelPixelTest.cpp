@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GSceneBuilder.h"
-#include "Material.h"
-#include "ModelInstance.h"
-#include "RenderFixture.h"
-#include "TextureFixtures.h"
+#include "tools/gscene/GSceneBuilder.h"
+#include "engine/render/Material.h"
+#include "engine/render/ModelInstance.h"
+#include "tests/engine/mesh/RenderFixture.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace {
 

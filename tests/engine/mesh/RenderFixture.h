@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "DirectXGraphics.h"
-#include "GSceneBuilder.h"
-#include "GfxDevice.h"
-#include "GfxDisplay.h"
-#include "Log.h"
-#include "ResourceManager.h"
-#include "RenderTestSupport.h"
-#include "ResourceTexture.h"
-#include "Singleton.h"
-#include "TestSupport.h"
+#include "engine/render/DirectXGraphics.h"
+#include "tools/gscene/GSceneBuilder.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "engine/core/Log.h"
+#include "engine/resources/ResourceManager.h"
+#include "tests/support/RenderTestSupport.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/core/Singleton.h"
+#include "tests/support/TestSupport.h"
 
 class RenderFixture : public ::testing::Test {
 protected:

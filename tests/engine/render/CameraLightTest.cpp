@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "DirectXGraphics.h"
-#include "DirectXLight.h"
-#include "GraphicsCamera.h"
-#include "ScreenOrientation.h"
-#include "Vector4.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXLight.h"
+#include "engine/render/GraphicsCamera.h"
+#include "engine/render/ScreenOrientation.h"
+#include "engine/math/Vector4.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "Aspect.h"
-#include "Config.h"
-#include "DeviceResource.h"
-#include "DirectXGraphics.h"
-#include "DirectXIndexBuffer.h"
-#include "DirectXTexture.h"
-#include "DirectXVertexBuffer.h"
-#include "Singleton.h"
+#include "engine/render/Aspect.h"
+#include "engine/core/Config.h"
+#include "engine/render/DeviceResource.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "engine/core/Singleton.h"
 
 namespace {
 class GraphicsTest : public ::testing::Test {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "DirectXGraphics.h"
-#include "DirectXTexture.h"
-#include "DirectXVertexBuffer.h"
-#include "GfxDevice.h"
-#include "GfxDisplay.h"
-#include "MathTypes.h"
-#include "Singleton.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "engine/math/MathTypes.h"
+#include "engine/core/Singleton.h"
 
 namespace {
 struct Vertex {

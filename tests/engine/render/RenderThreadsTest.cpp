@@ -8,13 +8,13 @@
 #include <atomic>
 #include <thread>
 
-#include "DirectXGraphics.h"
-#include "DirectXIndexBuffer.h"
-#include "DirectXVertexBuffer.h"
-#include "GfxTypes.h"
-#include "Material.h"
-#include "ResourceTexture.h"
-#include "Singleton.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXIndexBuffer.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "platform/gfx/GfxTypes.h"
+#include "engine/render/Material.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/core/Singleton.h"
 
 TEST(RenderThreads, BuffersMadeAndDroppedOnAnotherThreadWhileTheMainThreadBinds) {
     cDirectXVertexBuffer drawnA(GFXFVF_XYZ, nullptr, 0), drawnB(GFXFVF_XYZ | GFXFVF_TEX1, nullptr, 0);

@@ -7,20 +7,20 @@
 #include <memory>
 #include <string>
 
-#include "../core/LogCapture.h"
-#include "DirectXGraphics.h"
-#include "RenderTestSupport.h"
-#include "DirectXLight.h"
-#include "DirectXTexture.h"
-#include "DxtCodec.h"
-#include "GfxDevice.h"
-#include "GfxDisplay.h"
-#include "GraphicsCamera.h"
-#include "ImageConvert.h"
-#include "ResourceManager.h"
-#include "ResourceTexture.h"
-#include "TestSupport.h"
-#include "TextureFixtures.h"
+#include "tests/engine/core/LogCapture.h"
+#include "engine/render/DirectXGraphics.h"
+#include "tests/support/RenderTestSupport.h"
+#include "engine/render/DirectXLight.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/image/DxtCodec.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "engine/render/GraphicsCamera.h"
+#include "engine/image/ImageConvert.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/render/ResourceTexture.h"
+#include "tests/support/TestSupport.h"
+#include "tools/texfix/TextureFixtures.h"
 
 using namespace texfix;
 

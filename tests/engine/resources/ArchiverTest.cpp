@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "../core/LogCapture.h"
-#include "Archiver.h"
-#include "MemoryStream.h"
-#include "Singleton.h"
+#include "tests/engine/core/LogCapture.h"
+#include "engine/resources/Archiver.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/Singleton.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ResourcePacks.h"
-#include "TestSupport.h"
+#include "engine/resources/ResourcePacks.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../core/LogCapture.h"
-#include "DataResource.h"
-#include "ResourceFixture.h"
+#include "tests/engine/core/LogCapture.h"
+#include "engine/resources/DataResource.h"
+#include "tests/engine/resources/ResourceFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ProbeResource.h"
+#include "tests/engine/resources/ProbeResource.h"
 
 void cProbeResource::LoadFromXml(const cXmlNode& element) {
     ++m_xmlLoads;

@@ -2,9 +2,9 @@
 #include <atomic>
 #include <string>
 
-#include "Resource.h"
-#include "ResourceManager.h"
-#include "XmlDocument.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/core/XmlDocument.h"
 
 // A resource type for tests that counts its loads and unloads and notices a
 // load of a loaded resource or an unload of an unloaded one.

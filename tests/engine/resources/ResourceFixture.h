@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
-#include "ProbeResource.h"
-#include "Resource.h"
-#include "ResourceFile.h"
-#include "ResourceManager.h"
-#include "Singleton.h"
-#include "TestSupport.h"
+#include "engine/core/MemoryStream.h"
+#include "tests/engine/resources/ProbeResource.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceFile.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/core/Singleton.h"
+#include "tests/support/TestSupport.h"
 
 // A probe type that must always be stored in packs.
 class cStoredProbeResource : public cProbeResource {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "../core/LogCapture.h"
-#include "DataResource.h"
-#include "ResourceFixture.h"
-#include "XmlResource.h"
+#include "tests/engine/core/LogCapture.h"
+#include "engine/resources/DataResource.h"
+#include "tests/engine/resources/ResourceFixture.h"
+#include "engine/resources/XmlResource.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "../core/LogCapture.h"
-#include "ProbeResource.h"
-#include "Resource.h"
-#include "ResourceManager.h"
-#include "Singleton.h"
+#include "tests/engine/core/LogCapture.h"
+#include "tests/engine/resources/ProbeResource.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/core/Singleton.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <thread>
 #include <vector>
 
-#include "DataResource.h"
-#include "ProbeResource.h"
-#include "Resource.h"
-#include "ResourceManager.h"
-#include "Singleton.h"
-#include "TestSupport.h"
+#include "engine/resources/DataResource.h"
+#include "tests/engine/resources/ProbeResource.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/core/Singleton.h"
+#include "tests/support/TestSupport.h"
 
 // Two threads take and drop handles on the same resources. Every handle must
 // see its resource loaded, each load must be matched by one unload, and no

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ZlibBlob.h"
+#include "engine/resources/ZlibBlob.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ChildList.h"
+#include "engine/scene/ChildList.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "GameForm.h"
-#include "GameWindow.h"
-#include "ResourceManager.h"
-#include "SceneManager.h"
-#include "SceneTestSupport.h"
-#include "Singleton.h"
-#include "SoundFixtures.h"
-#include "SoundManager.h"
-#include "SoundPlayer.h"
-#include "SystemThread.h"
-#include "TestSupport.h"
+#include "engine/scene/GameForm.h"
+#include "engine/scene/GameWindow.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/engine/scene/SceneTestSupport.h"
+#include "engine/core/Singleton.h"
+#include "tools/soundfix/SoundFixtures.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundPlayer.h"
+#include "platform/system/SystemThread.h"
+#include "tests/support/TestSupport.h"
 
 using namespace scene_test;
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "GameObject.h"
-#include "NameRegistry.h"
-#include "SceneManager.h"
-#include "SceneTestSupport.h"
-#include "Visual.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/engine/scene/SceneTestSupport.h"
+#include "engine/scene/Visual.h"
 
 using namespace scene_test;
 

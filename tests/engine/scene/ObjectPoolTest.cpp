@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "GameObject.h"
+#include "engine/scene/GameObject.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

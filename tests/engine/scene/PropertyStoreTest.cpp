@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "GameObject.h"
-#include "NameRegistry.h"
-#include "PropertyBinders.h"
-#include "PropertyStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/scene/PropertyBinders.h"
+#include "engine/scene/PropertyStore.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "GameObject.h"
-#include "RenderQueue.h"
-#include "SceneTestSupport.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/RenderQueue.h"
+#include "tests/engine/scene/SceneTestSupport.h"
 
 using namespace scene_test;
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "GSceneFile.h"
-#include "GameForm.h"
-#include "ModelName.h"
-#include "PngReader.h"
-#include "ResourceManager.h"
-#include "SampleContent.h"
-#include "SceneManager.h"
-#include "SceneResource.h"
-#include "SceneTestSupport.h"
-#include "Singleton.h"
-#include "TestSupport.h"
+#include "engine/mesh/GSceneFile.h"
+#include "engine/scene/GameForm.h"
+#include "engine/mesh/ModelName.h"
+#include "engine/image/PngReader.h"
+#include "engine/resources/ResourceManager.h"
+#include "tools/scenec/SampleContent.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneResource.h"
+#include "tests/engine/scene/SceneTestSupport.h"
+#include "engine/core/Singleton.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

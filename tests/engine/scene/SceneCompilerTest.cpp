@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
-#include "SceneBuilder.h"
-#include "SceneResource.h"
-#include "SceneTestSupport.h"
-#include "XmlDocument.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneResource.h"
+#include "tests/engine/scene/SceneTestSupport.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "GameObject.h"
-#include "MovieServices.h"
-#include "NameRegistry.h"
-#include "Resource.h"
-#include "ResourceManager.h"
-#include "ResourceSource.h"
-#include "SceneData.h"
-#include "SceneManager.h"
-#include "SceneTestSupport.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/MovieServices.h"
+#include "engine/core/NameRegistry.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceSource.h"
+#include "engine/scene/SceneData.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/engine/scene/SceneTestSupport.h"
 
 using namespace scene_test;
 

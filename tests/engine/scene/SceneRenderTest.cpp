@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "DirectXGraphics.h"
-#include "RenderTestSupport.h"
-#include "DirectXVertexBuffer.h"
-#include "GfxDevice.h"
-#include "GfxDisplay.h"
-#include "GraphicsCamera.h"
-#include "MathTypes.h"
-#include "SceneManager.h"
-#include "Visual.h"
+#include "engine/render/DirectXGraphics.h"
+#include "tests/support/RenderTestSupport.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "engine/render/GraphicsCamera.h"
+#include "engine/math/MathTypes.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Visual.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
-#include "ResourceManager.h"
-#include "SceneBuilder.h"
-#include "SceneManager.h"
-#include "SceneResource.h"
-#include "SceneTestSupport.h"
-#include "Singleton.h"
-#include "TestSupport.h"
-#include "XmlDocument.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneResource.h"
+#include "tests/engine/scene/SceneTestSupport.h"
+#include "engine/core/Singleton.h"
+#include "tests/support/TestSupport.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 

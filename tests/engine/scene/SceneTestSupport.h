@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "CollisionShape.h"
-#include "GameObject.h"
-#include "Log.h"
-#include "MotionPlayerBase.h"
-#include "RenderQueue.h"
-#include "Visual.h"
+#include "engine/scene/CollisionShape.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/scene/MotionPlayerBase.h"
+#include "engine/scene/RenderQueue.h"
+#include "engine/scene/Visual.h"
 
 namespace scene_test {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "GameObject.h"
-#include "SceneManager.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 

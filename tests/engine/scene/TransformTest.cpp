@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "GameObject.h"
-#include "NameRegistry.h"
-#include "SceneTestSupport.h"
-#include "Transform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/core/NameRegistry.h"
+#include "tests/engine/scene/SceneTestSupport.h"
+#include "engine/scene/Transform.h"
 
 using namespace scene_test;
 

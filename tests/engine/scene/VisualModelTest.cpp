@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "GameObject.h"
-#include "Material.h"
-#include "ModelInstance.h"
-#include "ModelPart.h"
-#include "ResourceSource.h"
-#include "ResourceTexture.h"
-#include "SceneTestSupport.h"
+#include "engine/scene/GameObject.h"
+#include "engine/render/Material.h"
+#include "engine/render/ModelInstance.h"
+#include "engine/render/ModelPart.h"
+#include "engine/resources/ResourceSource.h"
+#include "engine/render/ResourceTexture.h"
+#include "tests/engine/scene/SceneTestSupport.h"
 
 using namespace scene_test;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ScriptArgs.h"
-#include "ScriptInterface.h"
-#include "ScriptServer.h"
-#include "ScriptTestSupport.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
+#include "tests/engine/script/ScriptTestSupport.h"
 
 using script_test::Fixture;
 using script_test::LogCapture;

@@ -3,13 +3,13 @@
 #include <string>
 #include <thread>
 
-#include "ResourceManager.h"
-#include "ScriptArgs.h"
-#include "ScriptInterface.h"
-#include "ScriptResource.h"
-#include "ScriptServer.h"
-#include "ScriptTestSupport.h"
-#include "TestSupport.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptResource.h"
+#include "engine/script/ScriptServer.h"
+#include "tests/engine/script/ScriptTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using script_test::LogCapture;
 

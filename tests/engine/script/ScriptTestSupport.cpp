@@ -1,6 +1,6 @@
-#include "ScriptTestSupport.h"
+#include "tests/engine/script/ScriptTestSupport.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace script_test {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
+#include "engine/core/Log.h"
 
 namespace script_test {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "ScriptArgs.h"
-#include "ScriptInterface.h"
-#include "ScriptServer.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
 
 namespace {
 

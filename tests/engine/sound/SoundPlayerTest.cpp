@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "Config.h"
-#include "Log.h"
-#include "ResourceManager.h"
-#include "SoundManager.h"
-#include "SoundPlayer.h"
-#include "SoundResource.h"
-#include "SoundSource.h"
-#include "SoundTestSupport.h"
-#include "TestSupport.h"
-#include "Win32Application.h"
+#include "engine/core/Config.h"
+#include "engine/core/Log.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundPlayer.h"
+#include "engine/sound/SoundResource.h"
+#include "engine/sound/SoundSource.h"
+#include "tests/engine/sound/SoundTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "engine/application/Win32Application.h"
 
 using namespace soundtest;
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "Archiver.h"
-#include "Log.h"
-#include "MemoryStream.h"
-#include "OggFormatReader.h"
-#include "SoundFormatFactory.h"
-#include "SoundFormatReader.h"
-#include "SoundResource.h"
-#include "SoundTestSupport.h"
-#include "WavFormatReader.h"
+#include "engine/resources/Archiver.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/sound/OggFormatReader.h"
+#include "engine/sound/SoundFormatFactory.h"
+#include "engine/sound/SoundFormatReader.h"
+#include "engine/sound/SoundResource.h"
+#include "tests/engine/sound/SoundTestSupport.h"
+#include "engine/sound/WavFormatReader.h"
 
 using namespace soundtest;
 using soundfix::MakeWav;

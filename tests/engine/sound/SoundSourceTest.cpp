@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Log.h"
-#include "MemoryStream.h"
-#include "SoundManager.h"
-#include "SoundSource.h"
-#include "SoundTestSupport.h"
-#include "WavFormatReader.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundSource.h"
+#include "tests/engine/sound/SoundTestSupport.h"
+#include "engine/sound/WavFormatReader.h"
 
 using namespace soundtest;
 

@@ -1,4 +1,4 @@
-#include "SoundTestSupport.h"
+#include "tests/engine/sound/SoundTestSupport.h"
 
 #include <AL/alext.h>
 
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "SoundManager.h"
+#include "engine/sound/SoundManager.h"
 
 namespace soundtest {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "SoundFixtures.h"
-#include "SoundImpl.h"
+#include "tools/soundfix/SoundFixtures.h"
+#include "engine/sound/SoundImpl.h"
 
 namespace soundtest {
 

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "MemoryStream.h"
-#include "SoundManager.h"
-#include "SoundSource.h"
-#include "SoundTestSupport.h"
-#include "Win32Application.h"
-#include "WavFormatReader.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundSource.h"
+#include "tests/engine/sound/SoundTestSupport.h"
+#include "engine/application/Win32Application.h"
+#include "engine/sound/WavFormatReader.h"
 
 using namespace soundtest;
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "GlyphFallback.h"
+#include "engine/text/GlyphFallback.h"
 
 namespace {
 // A font that draws exactly the characters it is given.

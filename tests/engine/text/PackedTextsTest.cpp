@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "MemoryStream.h"
-#include "PackedTexts.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/text/PackedTexts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TextTable.h"
+#include "engine/text/TextTable.h"
 
 TEST(TextKey, SplitsAtTheLastTwoSeparators) {
     const struct {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "MemoryStream.h"
-#include "TestSupport.h"
-#include "TextLoading.h"
-#include "XmlDocument.h"
+#include "engine/core/MemoryStream.h"
+#include "tests/support/TestSupport.h"
+#include "engine/text/TextLoading.h"
+#include "engine/core/XmlDocument.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "Archiver.h"
-#include "MemoryStream.h"
-#include "PackedTexts.h"
-#include "ResourceManager.h"
-#include "TestSupport.h"
-#include "TextManager.h"
-#include "TextResource.h"
-#include "XmlResource.h"
+#include "engine/resources/Archiver.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/text/PackedTexts.h"
+#include "engine/resources/ResourceManager.h"
+#include "tests/support/TestSupport.h"
+#include "engine/text/TextManager.h"
+#include "engine/text/TextResource.h"
+#include "engine/resources/XmlResource.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "Config.h"
-#include "Folders.h"
-#include "GameApplication.h"
-#include "GameMain.h"
-#include "GameWindow.h"
-#include "InstanceLock.h"
-#include "Log.h"
-#include "TestSupport.h"
-#include "Win32Application.h"
+#include "engine/core/Config.h"
+#include "engine/core/Folders.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/GameMain.h"
+#include "platform/window/SystemWindow.h"
+#include "platform/system/InstanceLock.h"
+#include "engine/core/Log.h"
+#include "tests/support/TestSupport.h"
+#include "engine/application/Win32Application.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "GfxTestUtil.h"
+#include "tests/platform/gfx/GfxTestUtil.h"
 
 using gfxtest::DeviceTest;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GfxFormat.h"
+#include "platform/gfx/GfxFormat.h"
 
 TEST(GfxFormat, FvfVertexSizes) {
     struct Case { uint32_t fvf, size; } cases[] = {

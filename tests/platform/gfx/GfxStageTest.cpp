@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "GfxTestUtil.h"
+#include "tests/platform/gfx/GfxTestUtil.h"
 
 using gfxtest::DeviceTest;
 

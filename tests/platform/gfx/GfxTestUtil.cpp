@@ -1,9 +1,9 @@
-#include "GfxTestUtil.h"
+#include "tests/platform/gfx/GfxTestUtil.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "GfxDisplay.h"
+#include "platform/gfx/GfxDisplay.h"
 
 namespace gfxtest {
 

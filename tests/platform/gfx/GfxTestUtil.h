@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "GfxDevice.h"
+#include "platform/gfx/GfxDevice.h"
 
 namespace gfxtest {
 

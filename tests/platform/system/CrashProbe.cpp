@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "CrashReport.h"
+#include "platform/system/CrashReport.h"
 
 // The faults are the point: keep the sanitizers from reporting them first.
 #define CRASH_PROBE_FAULT extern "C" __attribute__((noinline, no_sanitize("address", "undefined")))

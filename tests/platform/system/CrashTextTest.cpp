@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CrashReport.h"
+#include "platform/system/CrashReport.h"
 
 extern "C" __attribute__((noinline, used)) int CrashTestMarker(int value) { return value * 3 + 1; }
 

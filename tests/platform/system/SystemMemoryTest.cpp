@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "SystemMemory.h"
+#include "platform/system/SystemMemory.h"
 
 TEST(SystemMemory, ArenaBlocksAreAlignedToTheirSizeAndUsableThroughout) {
     for (size_t size : {size_t(1) << 16, size_t(2) << 20}) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "SystemShell.h"
-#include "TestSupport.h"
+#include "platform/system/SystemShell.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

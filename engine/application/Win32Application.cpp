@@ -1,13 +1,13 @@
-#include "Win32Application.h"
+#include "engine/application/Win32Application.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "Clock.h"
-#include "Config.h"
-#include "Folders.h"
-#include "Log.h"
-#include "Thread.h"
+#include "platform/system/Clock.h"
+#include "engine/core/Config.h"
+#include "engine/core/Folders.h"
+#include "engine/core/Log.h"
+#include "engine/core/Thread.h"
 
 cWin32Application::cWin32Application() { m_startTime = GetMonotonicSeconds(); }
 
@@ -108,7 +108,7 @@ void cWin32Application::SetTitleUtf8(const std::string& title) { SetGameWindowTi
 
 std::string cWin32Application::GetTitleUtf8() const { return GetGameWindowTitle(); }
 
-void cWin32Application::SetCursor(SDL_Cursor* cursor) {
+void cWin32Application::SetCursor(WindowCursorHandle cursor) {
     m_cursor = cursor;
     SetWindowCursor(cursor);
 }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "Application.h"
+#include "engine/application/Application.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Entry.h"
-#include "Folders.h"
-#include "ShellOpen.h"
-#include "Singleton.h"
-#include "TestSupport.h"
+#include "engine/application/Entry.h"
+#include "engine/core/Folders.h"
+#include "engine/core/ShellOpen.h"
+#include "engine/core/Singleton.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -6,7 +6,10 @@
 // Engine code talks to the window only through this header, which names the
 // SDL types it hands out without including SDL.
 struct SDL_Window;
-struct SDL_Cursor;
+
+// A cursor the window can show; what it points to is the platform's own.
+struct sWindowCursor;
+using WindowCursorHandle = sWindowCursor*;
 union SDL_Event;
 
 // What the application handles, translated from SDL's events. Everything
@@ -64,7 +67,7 @@ bool IsGameWindowMinimized();
 bool GameWindowHasFocus();
 // The desktop of the window's display (the first display without a window).
 void GetDesktopSize(int& width, int& height);
-void SetWindowCursor(SDL_Cursor* cursor);
+void SetWindowCursor(WindowCursorHandle cursor);
 
 // Clipboard text as UTF-8; empty when there is none or no video system.
 std::string GetClipboardUtf8();

@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "engine/application/Application.h"
 
 cApplication::cApplication() = default;
 

@@ -1,13 +1,13 @@
-#include "Entry.h"
+#include "engine/application/Entry.h"
 
 #include <vector>
 
-#include "FileSearch.h"
-#include "Folders.h"
-#include "Log.h"
-#include "ShellOpen.h"
-#include "Singleton.h"
-#include "StringUtils.h"
+#include "engine/core/FileSearch.h"
+#include "engine/core/Folders.h"
+#include "engine/core/Log.h"
+#include "engine/core/ShellOpen.h"
+#include "engine/core/Singleton.h"
+#include "engine/core/StringUtils.h"
 
 namespace {
 GameMainFunction g_gameMain = nullptr;

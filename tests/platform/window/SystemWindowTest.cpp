@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "EventListeners.h"
-#include "GameWindow.h"
+#include "platform/window/EventListeners.h"
+#include "platform/window/SystemWindow.h"
 
 namespace {
 

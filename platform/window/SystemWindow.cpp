@@ -1,4 +1,4 @@
-#include "GameWindow.h"
+#include "platform/window/SystemWindow.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -9,7 +9,7 @@
 #include <vector>
 #include <mutex>
 
-#include "EventListeners.h"
+#include "platform/window/EventListeners.h"
 
 namespace {
 
@@ -224,9 +224,9 @@ void GetDesktopSize(int& width, int& height) {
     }
 }
 
-void SetWindowCursor(SDL_Cursor* cursor) {
+void SetWindowCursor(WindowCursorHandle cursor) {
     if (cursor && g_videoStarted)
-        SDL_SetCursor(cursor);
+        SDL_SetCursor(reinterpret_cast<SDL_Cursor*>(cursor));
 }
 
 std::string GetClipboardUtf8() {

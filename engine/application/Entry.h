@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "WindowParams.h"
+#include "engine/application/WindowParams.h"
 
 // The game's main function. The engine does not know the game: the
 // executable registers it before it calls WinMain.

@@ -2,13 +2,13 @@
 #include <atomic>
 #include <string>
 
-#include "Application.h"
-#include "Delegate.h"
-#include "GameWindow.h"
-#include "InstanceLock.h"
-#include "Singleton.h"
-#include "StringUtils.h"
-#include "WindowParams.h"
+#include "engine/application/Application.h"
+#include "engine/core/Delegate.h"
+#include "platform/window/SystemWindow.h"
+#include "platform/system/InstanceLock.h"
+#include "engine/core/Singleton.h"
+#include "engine/core/StringUtils.h"
+#include "engine/application/WindowParams.h"
 
 // The application over the platform window: one game window, one running
 // copy per user, the message pump that turns window messages into active
@@ -36,7 +36,7 @@ public:
     void SetTitle(const wstring16& title);
     void SetTitleUtf8(const std::string& title);
     std::string GetTitleUtf8() const;
-    void SetCursor(SDL_Cursor* cursor);
+    void SetCursor(WindowCursorHandle cursor);
 
     // The close listener is called with the quit state when the user asks to
     // close the window; while one is set the window stays open.
@@ -75,7 +75,7 @@ private:
     bool m_created = false;
     cInstanceLock m_instanceLock;
     bool m_instanceLockTried = false;
-    SDL_Cursor* m_cursor = nullptr;
+    WindowCursorHandle m_cursor = nullptr;
     int m_clientLeft = 0, m_clientTop = 0, m_clientRight = 0, m_clientBottom = 0;
     int m_screenWidth = 0, m_screenHeight = 0;
     bool m_fullScreen = false;

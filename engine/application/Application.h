@@ -2,7 +2,7 @@
 #include <atomic>
 #include <vector>
 
-#include "Delegate.h"
+#include "engine/core/Delegate.h"
 
 // The object the message loop drives once per frame; the game implements it.
 class cApplicationHandler {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "Config.h"
-#include "Folders.h"
-#include "InstanceLock.h"
-#include "LogCapture.h"
-#include "TestSupport.h"
-#include "Win32Application.h"
+#include "engine/core/Config.h"
+#include "engine/core/Folders.h"
+#include "platform/system/InstanceLock.h"
+#include "tests/engine/core/LogCapture.h"
+#include "tests/support/TestSupport.h"
+#include "engine/application/Win32Application.h"
 
 namespace {
 
