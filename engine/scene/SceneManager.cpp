@@ -181,9 +181,10 @@ void cSceneManager::Update(float dt) {
         // handlers below wait for the next frame.
         m_applying.swap(m_reparents);
         for (size_t i = 0; i < m_applying.size(); ++i) {
-            sReparent request = m_applying[i];
-            if (request.dropped)
+            if (m_applying[i].settled)
                 continue;
+            m_applying[i].settled = true;
+            const sReparent request = m_applying[i];
             if (request.object)
                 request.object->SetParent(request.newParent, false);
             if (request.done)
@@ -258,14 +259,37 @@ void cSceneManager::RemovePendingReparents(cGameObject* object) {
     if (!object)
         return;
     cScopedLock lock(m_lock);
-    m_reparents.erase(std::remove_if(m_reparents.begin(), m_reparents.end(),
-                                     [object](const sReparent& r) {
-                                         return r.object == object || r.newParent == object;
-                                     }),
-                      m_reparents.end());
+    // Objects that were to move under the object going away.
+    std::vector<cGameObject*> bereft;
+    auto names = [object, &bereft](const sReparent& r) {
+        if (r.object != object && r.newParent != object)
+            return false;
+        if (r.object && r.object != object)
+            bereft.push_back(r.object);
+        return true;
+    };
+    m_reparents.erase(std::remove_if(m_reparents.begin(), m_reparents.end(), names), m_reparents.end());
     for (sReparent& r : m_applying)
-        if (r.object == object || r.newParent == object)
-            r.dropped = true;
+        if (!r.settled && names(r))
+            r.settled = true;
+    DeleteUnheld(bereft);
+}
+
+bool cSceneManager::IsWaiting(const cGameObject* object) const {
+    auto waits = [object](const sReparent& r) { return r.object == object && !r.settled; };
+    return std::any_of(m_reparents.begin(), m_reparents.end(), waits) ||
+           std::any_of(m_applying.begin(), m_applying.end(), waits);
+}
+
+void cSceneManager::DeleteUnheld(std::vector<cGameObject*>& objects) {
+    // A detached object that no other request will deliver belonged to the
+    // queue alone. All are chosen before any is deleted: a deletion drops
+    // the requests of what waited for the deleted subtree in turn.
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    std::erase_if(objects, [this](const cGameObject* o) { return o->GetParent() || IsWaiting(o); });
+    for (cGameObject* o : objects)
+        delete o;
 }
 
 size_t cSceneManager::GetPendingReparentCount() {
