@@ -14,6 +14,7 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/scene/Visual.h"
+#include "platform/system/SystemThread.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ void cSceneManager::ProcessInput() {
 }
 
 void cSceneManager::Update(float dt) {
+    ASSERT_MAIN_THREAD();
     cScopedLock lock(m_lock);
     if (!m_reparents.empty()) {
         // The whole queue is taken out first: requests made by the done
@@ -196,7 +198,10 @@ void cSceneManager::Update(float dt) {
     m_root.UpdateHierarchy(false, false);
 }
 
-void cSceneManager::Render() { m_queue.Render(&m_root); }
+void cSceneManager::Render() {
+    ASSERT_MAIN_THREAD();
+    m_queue.Render(&m_root);
+}
 
 void cSceneManager::RenderSubtree(cGameObject* object, cRenderList& entries, cGraphicsCamera* camera) {
     m_queue.DrawPass(object, entries, camera);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -555,6 +556,15 @@ TEST_F(SceneManagerTest, ObjectsStillQueuedAreDeletedOnceWithTheManager) {
 }
 
 // Update and locking.
+
+#ifndef NDEBUG
+// The scene's update and render belong to the main thread; a debug build
+// stops at either made from another.
+TEST_F(SceneManagerTest, UpdateAndRenderFromAnotherThreadStop) {
+    EXPECT_DEATH(std::thread([this] { manager->Update(0.0f); }).join(), "Update called off the main thread");
+    EXPECT_DEATH(std::thread([this] { manager->Render(); }).join(), "Render called off the main thread");
+}
+#endif
 
 TEST_F(SceneManagerTest, UpdateRefreshesTheHierarchyAndDeletesMarkedObjects) {
     cGameObject* parent = new cGameObject("parent", root);
