@@ -20,11 +20,18 @@
 // queue of deferred re-parent requests through which the loading thread
 // hands finished subtrees to the main thread, and the frame's pick ray.
 //
-// Threads: the main thread runs the input pass, the update and the render;
-// the loading thread builds objects outside the tree and queues them. The
-// scene lock (re-entrant) is held by the input pass, the update (so every
-// handler called from them runs under it), the queue operations and the
-// marking for deletion.
+// Threads: the main thread alone runs the input pass, the update and the
+// render (debug builds stop when Update or Render is called from another
+// thread) and alone changes the tree under the root. The loading thread
+// builds subtrees outside the tree, binds their events and hands them over
+// with QueueReparent; from then on they are the queue's, and the main
+// thread moves them in at its next Update. The loading thread may delete
+// what it built as long as it is not in the tree.
+//
+// The scene lock (re-entrant) is held by the input pass, the update (so
+// every handler called from them runs under it), the queue operations and
+// the marking for deletion. It comes first in the lock order: scene lock,
+// then the resource manager's lock, then the sound locks, then the log's.
 class cSceneManager : public Singletone<cSceneManager> {
 public:
     using ObjectFactory = cGameObject* (*)(const std::string& name, cGameObject* parent);
