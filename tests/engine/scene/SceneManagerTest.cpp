@@ -519,23 +519,20 @@ TEST_F(SceneManagerTest, AFormWhoseNewParentIsDeletedFirstGoesWithIt) {
     }
 }
 
-// An object that something else still holds stays when its new parent goes:
-// its old parent, or a later request that will still deliver it.
-TEST_F(SceneManagerTest, AnObjectHeldElsewhereOutlivesItsDeletedNewParent) {
+// A form that a later request will still deliver stays when the parent of
+// its earlier request goes (one already in the tree stays with its parent,
+// as DeletingAQueuedObjectDropsItsRequests shows).
+TEST_F(SceneManagerTest, AFormQueuedAgainOutlivesItsFirstNewParent) {
     cDone done;
     cGameObject* parent = new cGameObject("parent", root);
-    cGameObject* target = new cGameObject("target", root);
-    cGameObject* inTree = new cCountedObject("in_tree", root);
     cGameObject* form = new cCountedObject("form", nullptr);
-    manager->QueueReparent(inTree, parent, done.Delegate());
     manager->QueueReparent(form, parent, done.Delegate());
-    manager->QueueReparent(form, target, done.Delegate());
+    manager->QueueReparent(form, root, done.Delegate());
     delete parent;
     EXPECT_EQ(Deleted(), 0);
-    EXPECT_EQ(inTree->GetParent(), root);
     EXPECT_EQ(manager->GetPendingReparentCount(), 1u);
     manager->Update(0.0f);
-    EXPECT_EQ(form->GetParent(), target);
+    EXPECT_EQ(form->GetParent(), root);
     EXPECT_EQ(done.objects, (std::vector<cGameObject*>{form}));
 }
 
