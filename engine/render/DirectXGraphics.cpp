@@ -10,6 +10,7 @@
 #include "platform/window/SystemWindow.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxDisplay.h"
+#include "platform/system/SystemThread.h"
 #include "engine/render/GScene.h"
 #include "engine/core/Log.h"
 #include "engine/math/MathUtils.h"
@@ -373,6 +374,7 @@ void cDirectXGraphics::ApplyViewportToDevice(const GfxViewport& viewport) {
 // --- frame ---------------------------------------------------------------------------
 
 void cDirectXGraphics::BeginFrame() {
+    ASSERT_MAIN_THREAD();
     if (!m_device)
         return;
     if (m_query) {
@@ -439,6 +441,7 @@ void cDirectXGraphics::ResetStates() {
 }
 
 void cDirectXGraphics::EndFrame(void* /*windowOverride*/) {
+    ASSERT_MAIN_THREAD();
     if (!m_device)
         return;
     m_device->EndScene();
@@ -446,12 +449,14 @@ void cDirectXGraphics::EndFrame(void* /*windowOverride*/) {
 }
 
 void cDirectXGraphics::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    ASSERT_MAIN_THREAD();
     if (m_device)
         m_device->Clear(flags, argb, z, stencil);
 }
 
 void cDirectXGraphics::DrawIndexed(int32_t baseVertex, uint32_t vertexCount, uint32_t startIndex,
                                    uint32_t primitiveCount) {
+    ASSERT_MAIN_THREAD();
     if (!m_device)
         return;
     // Lit stages that use the texture factor switch the diffuse source to the
@@ -473,6 +478,7 @@ void cDirectXGraphics::DrawIndexed(int32_t baseVertex, uint32_t vertexCount, uin
 }
 
 void cDirectXGraphics::DrawQuads(int32_t baseVertex, uint32_t quadCount) {
+    ASSERT_MAIN_THREAD();
     if (!m_device)
         return;
     if (m_device->GetRenderState(GFXRS_DIFFUSEMATERIALSOURCE) != GFXMCS_COLOR1)

@@ -18,7 +18,9 @@ class cGraphicsCamera;
 
 // The one object the program draws through: the device, the video mode and
 // its letterbox, the frame, and every per-draw state with its cache. Main
-// thread only (resources may be made on the loading thread).
+// thread only (resources may be made on the loading thread); debug builds
+// stop at a frame call (begin, end and present, clear, draw) made from any
+// other thread.
 //
 // A frame of the game main, once CreateDevice has succeeded:
 //     if (graphics->IsDeviceReady()) { graphics->BeginFrame(); ...draw...; graphics->EndFrame(); }

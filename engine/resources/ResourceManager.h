@@ -18,6 +18,15 @@ class cXmlDispatcher;
 // types and the extensions that map to them, opens resource files (packs and
 // folders), reads resource lists, writes packs, and owns the lock under
 // which resources load and unload.
+//
+// Threads: the maps of types, extensions and files are written on the main
+// thread at start-up and read without the lock afterwards. The lock
+// (re-entrant) is held by every first load and every release, by every read
+// of a pack entry (the entries share the pack file's position), by the
+// script function "using" for as long as the used script runs, and by the
+// loading thread while it looks resources up. In the lock order it comes
+// after the scene lock and before the sound locks and the log's: code that
+// holds a sound lock never takes it, so the sound thread never waits for it.
 class cResourceManager : public Singletone<cResourceManager> {
     friend class Singletone<cResourceManager>;
 

@@ -120,20 +120,17 @@ cSoundManager::~cSoundManager() {
         config->Unbind(cConfig::kSoundVolume);
     }
     m_impl.Stop();
+    // Taken off the queues under the list lock and deleted outside it, as
+    // ReleaseSource does; music first, then effects.
+    std::deque<cSoundSource*> left;
     {
         cScopedLock lock(m_impl.GetListLock());
-        while (!m_musicSources.empty()) {
-            cSoundSource* source = m_musicSources.front();
-            delete source;
-            // A source always removes itself; this guards the loop regardless.
-            EraseFrom(m_musicSources, source);
-        }
-        while (!m_effectSources.empty()) {
-            cSoundSource* source = m_effectSources.front();
-            delete source;
-            EraseFrom(m_effectSources, source);
-        }
+        left.swap(m_musicSources);
+        left.insert(left.end(), m_effectSources.begin(), m_effectSources.end());
+        m_effectSources.clear();
     }
+    for (cSoundSource* source : left)
+        delete source;
     g_managerAlive.store(false);
 }
 
@@ -170,9 +167,17 @@ void cSoundManager::AddSource(cSoundSource* source, bool streamed) {
 void cSoundManager::ReleaseSource(cSoundSource* source) {
     if (!source)
         return;
-    cScopedLock lock(m_impl.GetListLock());
-    if (g_managerAlive.load())
-        delete source;
+    {
+        cScopedLock lock(m_impl.GetListLock());
+        if (!g_managerAlive.load())
+            return;
+        // Off the queues, the sound thread's passes no longer reach it.
+        EraseFrom(m_musicSources, source) || EraseFrom(m_effectSources, source);
+    }
+    // Deleted outside the list lock: the source gives its resource reference
+    // back under the resource manager's lock, which is never taken while a
+    // sound lock is held.
+    delete source;
 }
 
 bool cSoundManager::RemoveSource(cSoundSource* source) {

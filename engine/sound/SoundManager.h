@@ -11,6 +11,16 @@ class cSoundSource;
 
 // Owns the two channels (effects and music) with their volumes, the sources
 // and the OpenAL back end whose thread runs UpdateTask.
+//
+// Threads: the main thread makes, plays and releases sources and calls the
+// volume and activation listeners; the sound thread runs UpdateTask about
+// five times a second. The back end's list lock guards both queues and is
+// held while sources are updated, added, removed, paused and re-volumed.
+// Locks nest as list lock, then a source's lock, then a reader's lock, then
+// the volume lock or the voice pool's lock. None of them is ever held while
+// the resource manager's lock is taken: sounds from packs are in memory
+// (see cSoundResource), and a source is deleted after it has left the
+// queues, outside the list lock, because its release takes that lock.
 class cSoundManager : public Singletone<cSoundManager> {
 public:
     // Seconds of the clock UpdateTask measures its steps with.

@@ -4,7 +4,11 @@
 #include "engine/sound/SoundFormatReader.h"
 
 // A "sound" resource: loading finds a decoder for the bytes (nothing is
-// decoded up front); sources pull PCM from that reader while they play.
+// decoded up front); sources pull PCM from that reader while they play, on
+// the main thread and the sound thread. A loose file is streamed from the
+// disk; a pack entry's bytes are held in memory while the sound is loaded,
+// so the sound thread never reads the pack (whose reads take the resource
+// manager's lock).
 class cSoundResource : public cResource {
 public:
     static constexpr const char* kTypeName = "sound";
@@ -29,6 +33,10 @@ protected:
     void SetReader(cSoundFormatReader* reader) { m_reader.Reset(reader); }
 
 private:
+    // The stream the reader takes: its own window over a loose file, or a
+    // memory copy of a pack entry.
+    cOwnedPtr<cStream> OpenForReader();
+
     cOwnedPtr<cSoundFormatReader> m_reader;
 };
 

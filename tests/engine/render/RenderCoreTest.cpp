@@ -1,7 +1,9 @@
 // The graphics object's arithmetic and bookkeeping that needs no device.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/Aspect.h"
@@ -141,6 +143,25 @@ TEST(GraphicsSettings, ValuesLoadedBeforeTheObjectReachTheRecord) {
     EXPECT_EQ(g->GetConfiguredSettings().width, 1024);
     SingletoneBase::DestroyAll(); // the graphics object goes first and unbinds its keys
 }
+
+#ifndef NDEBUG
+// Frame calls belong to the main thread; a debug build stops at one made from
+// any other, device or not.
+TEST_F(GraphicsTest, FrameCallsFromAnotherThreadStop) {
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"BeginFrame", [this] { g->BeginFrame(); }},
+        {"EndFrame", [this] { g->EndFrame(); }},
+        {"Clear", [this] { g->Clear(0, 0, 1.0f, 0); }},
+        {"DrawIndexed", [this] { g->DrawIndexed(0, 4, 0, 2); }},
+        {"DrawQuads", [this] { g->DrawQuads(0, 1); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        EXPECT_DEATH(std::thread(call).join(), std::string(name) + " called off the main thread");
+        call(); // on the main thread it runs (and without a device does nothing)
+    }
+}
+#endif
 
 TEST_F(GraphicsTest, StateBlocksAreInterned) {
     cBlendState a, b;

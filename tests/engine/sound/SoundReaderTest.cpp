@@ -367,7 +367,7 @@ TEST_F(SoundReaderTest, SoundResourceLoadsFromSharedAndCompressedStreams) {
     packed->Seek(0, cStream::kBegin);
 
     // Two resources over one shared stream (entries of one pack) each read
-    // through their own window; a compressed entry is read into memory.
+    // their own copy of it, as a compressed entry does of its plain bytes.
     cSoundResource first("first", cResourceSource(shared, ""));
     cSoundResource second("second", cResourceSource(shared, ""));
     cSoundResource compressed("compressed", cResourceSource(packed, method));
