@@ -1,0 +1,37 @@
+#include "engine/render/GlyphTable.h"
+
+cGlyphTable::cGlyphTable() = default;
+
+uint32_t* cGlyphTable::Slot(uint32_t code) {
+    if (code >= 0x10000)
+        return &m_wide[code];
+    uint16_t& page = m_pageOf[code >> 8];
+    if (page == 0) {
+        m_pages.emplace_back();
+        m_pages.back().fill(0);
+        page = static_cast<uint16_t>(m_pages.size());
+    }
+    return &m_pages[page - 1][code & 0xFF];
+}
+
+void cGlyphTable::Set(uint32_t code, const FontGlyph& glyph) {
+    uint32_t* slot = Slot(code);
+    if (*slot != 0) {
+        m_entries[*slot - 1].glyph = glyph;
+        return;
+    }
+    m_entries.push_back({code, glyph});
+    *slot = static_cast<uint32_t>(m_entries.size());
+}
+
+const FontGlyph* cGlyphTable::FindWide(uint32_t code) const {
+    auto it = m_wide.find(code);
+    return it == m_wide.end() ? nullptr : &m_entries[it->second - 1].glyph;
+}
+
+void cGlyphTable::Clear() {
+    m_entries.clear();
+    m_pageOf.fill(0);
+    m_pages.clear();
+    m_wide.clear();
+}
