@@ -1,0 +1,307 @@
+#include "engine/render/GraphicsTextBase.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "engine/core/Lock.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/Material.h"
+#include "engine/render/ResourceTexture.h"
+#include "engine/render/TextLayout.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/text/GlyphFallback.h"
+#include "platform/system/SystemThread.h"
+
+namespace {
+
+// Writes glyph quads into the locked vertices, each font texture into its
+// own block of blockQuads quads, and counts them per batch.
+class cQuadWriter {
+public:
+    cQuadWriter(cTextVertex* vertices, uint32_t blockQuads, const cResourceFont& font, std::vector<cTextBatch>& batches)
+        : m_vertices(vertices), m_blockQuads(blockQuads), m_scale(font.GetScale()), m_batches(batches) {
+        const auto& textures = font.GetTextures();
+        m_sizes.resize(textures.size());
+        for (size_t i = 0; i < textures.size(); ++i) {
+            const cDirectXTexture* t = textures[i] ? textures[i]->GetTexture() : nullptr;
+            // An empty texture has no size; its quads then sample its only texel.
+            m_sizes[i].w = t && t->GetImageWidth() ? static_cast<float>(t->GetImageWidth()) : 1.0f;
+            m_sizes[i].h = t && t->GetImageHeight() ? static_cast<float>(t->GetImageHeight()) : 1.0f;
+            m_sizes[i].present = textures[i] != nullptr;
+        }
+    }
+
+    // Writes the glyph with its lower left corner at (x0, y); false when its
+    // texture index names no texture of the font.
+    bool Write(const FontGlyph& g, float x0, float y) {
+        const uint32_t t = static_cast<uint32_t>(g.texture);
+        if (g.texture < 0 || t >= m_sizes.size() || !m_sizes[t].present)
+            return false;
+        cTextBatch& batch = m_batches[t];
+        const uint32_t quad = batch.primitiveCount / 2;
+        if (quad >= m_blockQuads || !m_vertices)
+            return true;
+        const float w = g.Width() * m_scale, h = g.Height() * m_scale;
+        const float u0 = static_cast<float>(g.rectLeft) / m_sizes[t].w;
+        const float u1 = static_cast<float>(g.rectRight) / m_sizes[t].w;
+        const float v0 = static_cast<float>(g.rectTop) / m_sizes[t].h;
+        const float v1 = (static_cast<float>(g.rectBottom) + 1.0f) / m_sizes[t].h;
+        cTextVertex* v = m_vertices + (static_cast<size_t>(t) * m_blockQuads + quad) * 4;
+        v[0] = {x0, y, 0.0f, u0, v1};
+        v[1] = {x0, y + h, 0.0f, u0, v0};
+        v[2] = {x0 + w, y + h, 0.0f, u1, v0};
+        v[3] = {x0 + w, y, 0.0f, u1, v1};
+        batch.primitiveCount += 2;
+        return true;
+    }
+
+private:
+    struct Size {
+        float w, h;
+        bool present;
+    };
+    cTextVertex* m_vertices;
+    uint32_t m_blockQuads;
+    float m_scale;
+    std::vector<cTextBatch>& m_batches;
+    std::vector<Size> m_sizes;
+};
+
+bool AnyTextureMissing(const cResourceFont& font) {
+    for (const cResourceTexture* t : font.GetTextures())
+        if (!t)
+            return true;
+    return false;
+}
+
+void EmptyText(cTextMesh& mesh) {
+    mesh.GetVertexBuffer().Resize(0);
+    mesh.GetVertexBuffer().MarkContentsWritten();
+    mesh.SetBounds(cBoundBox(cVector3(), cVector3()));
+}
+
+} // namespace
+
+cGraphicsTextBase::cGraphicsTextBase() : m_material(std::make_unique<cMaterial>(nullptr)) {
+    m_material->SetBlendMode(1);
+}
+
+cGraphicsTextBase::~cGraphicsTextBase() = default;
+
+// --- the font table -------------------------------------------------------------
+
+void cGraphicsTextBase::AddFont(int id, const std::string& fontName) {
+    cResourceManager* manager = cResourceManager::Instance();
+    cScopedLock lock(manager->GetLock());
+    const auto& fonts = ResourceRegistry<cResourceFont>::GetMap();
+    auto it = fonts.find(fontName);
+    if (it != fonts.end())
+        m_fonts[id] = it->second;
+}
+
+void cGraphicsTextBase::SetFontFiltering(int id, bool noFilter) {
+    auto it = m_fonts.find(id);
+    if (it != m_fonts.end() && it->second)
+        it->second->SetFiltering(!noFilter);
+}
+
+cResourceFont* cGraphicsTextBase::GetFont(int id) {
+    auto it = m_fonts.find(id);
+    if (it != m_fonts.end())
+        return it->second;
+    LOG_MSG("Font : %i , wasn't found\n", id);
+    return m_fonts.empty() ? nullptr : m_fonts.begin()->second;
+}
+
+bool cGraphicsTextBase::HasGlyph(int id, uint32_t character) {
+    auto it = m_fonts.find(id);
+    return it != m_fonts.end() && it->second && it->second->HasGlyph(character);
+}
+
+void cGraphicsTextBase::SetFont(int id) {
+    auto it = m_fonts.find(id);
+    m_mesh.SetFont(it != m_fonts.end() ? it->second : GetFont(-1));
+}
+
+// --- building ---------------------------------------------------------------------
+
+float cGraphicsTextBase::LineStart(int32_t flags, float boxWidth, float lineWidth) const {
+    if (flags & cTextMesh::kAlignRight)
+        return m_invertHorizontal ? 0.0f : boxWidth - lineWidth;
+    if (flags & cTextMesh::kAlignCentre)
+        return (boxWidth - lineWidth) * 0.5f;
+    return m_invertHorizontal ? boxWidth - lineWidth : 0.0f;
+}
+
+void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16string_view text, int flags) {
+    mesh.GetBatches().clear();
+    cResourceFont* font = mesh.GetFont();
+    if (!font)
+        return;
+    text = text.substr(0, std::min(text.size(), text.find(u'\0')));
+    if (text.empty()) {
+        EmptyText(mesh);
+        return;
+    }
+    if (AnyTextureMissing(*font)) {
+        LOG_ERR("font texture missing in font: %s", font->GetName().c_str());
+        EmptyText(mesh);
+        return;
+    }
+    const float boxWidth = static_cast<float>(box.x1) - static_cast<float>(box.x0);
+    const float scale = font->GetScale();
+    mesh.SetLineHeight(scale * static_cast<float>(font->GetHeight()));
+
+    thread_local cTextLayout layout;
+    layout.Run(*font, text, {boxWidth, m_skipWrap, (flags & kShortText) != 0});
+
+    const auto& textures = font->GetTextures();
+    const uint32_t blockQuads = std::max(static_cast<uint32_t>(text.size()), layout.GetDrawnCharacterBound());
+    const uint64_t total = static_cast<uint64_t>(textures.size()) * blockQuads * 4;
+    if (total > kMaxVertices) {
+        LOG_ERR("text of %u characters is too long for font %s", static_cast<unsigned>(text.size()),
+                font->GetName().c_str());
+        EmptyText(mesh);
+        return;
+    }
+    cDirectXVertexBuffer& buffer = mesh.GetVertexBuffer();
+    buffer.Resize(static_cast<uint32_t>(total));
+    auto* vertices = reinterpret_cast<cTextVertex*>(buffer.Lock(0, static_cast<uint32_t>(total), kLockDiscard));
+    std::vector<cTextBatch>& batches = mesh.GetBatches();
+    batches.resize(textures.size());
+    for (size_t i = 0; i < textures.size(); ++i) {
+        batches[i].startIndex = static_cast<uint32_t>(i) * blockQuads * 6;
+        batches[i].texture.Set(textures[i]);
+    }
+    cQuadWriter writer(vertices, blockQuads, *font, batches);
+
+    const auto& lines = layout.Lines();
+    const auto& tokens = layout.Tokens();
+    const auto& order = layout.Order();
+    const auto& glyphs = layout.Glyphs();
+    const bool replace = (mesh.GetFlags() & cTextMesh::kReplaceMissing) != 0;
+    const float lineHeight = mesh.GetLineHeight();
+    const size_t n = lines.size();
+    float minX = 0.0f, maxX = 0.0f;
+    bool missingTexture = false;
+    for (size_t k = 0; k < n; ++k) {
+        const cTextLayout::Line& line = lines[k];
+        const float y = static_cast<float>(n - 1 - k) * lineHeight;
+        float pen = LineStart(mesh.GetFlags(), boxWidth, line.width);
+        minX = k == 0 ? pen : std::min(minX, pen);
+        auto draw = [&](const FontGlyph* g) {
+            if (!g)
+                return;
+            const float x0 = pen + g->left;
+            if (!writer.Write(*g, x0, y)) {
+                missingTexture = true;
+                return;
+            }
+            pen = x0 + g->Width() * scale + g->right;
+        };
+        for (uint32_t o = line.first; o < line.first + line.count; ++o) {
+            const cTextLayout::Token& token = tokens[order[o]];
+            if (token.kind == cTextLayout::eToken::kSpace) {
+                pen += token.width;
+            } else if (token.kind == cTextLayout::eToken::kEllipsis) {
+                for (char16_t c : cTextLayout::kEllipsisText)
+                    draw(font->FindGlyph(c));
+            } else {
+                for (uint32_t i = token.start; i < token.start + token.length; ++i) {
+                    const FontGlyph* g = glyphs[i];
+                    if (!g && replace)
+                        g = font->FindGlyph(GetGlyphFallback(text[i], *font));
+                    draw(g);
+                }
+            }
+        }
+        maxX = std::max(maxX, pen);
+    }
+    if (missingTexture)
+        LOG_ERR("font texture missing in font: %s", font->GetName().c_str());
+
+    const float top = static_cast<float>(n - 1) * lineHeight + font->GetGlyphHeight() * scale;
+    mesh.SetBounds(cBoundBox(cVector3(minX, 0.0f, 0.0f), cVector3(maxX, top, 0.0f)));
+    std::erase_if(batches, [](const cTextBatch& b) { return b.primitiveCount == 0; });
+    buffer.Unlock();
+    buffer.MarkContentsWritten();
+}
+
+// --- drawing ----------------------------------------------------------------------
+
+void cGraphicsTextBase::MoveToAlignment(const cTextMesh& mesh) const {
+    const int32_t align = mesh.GetFlags() & cTextMesh::kAlignMask;
+    if (align == 0)
+        return;
+    const cBoundBox& b = mesh.GetBounds();
+    const float x0 = static_cast<float>(m_box.x0), x1 = static_cast<float>(m_box.x1);
+    const float y1 = static_cast<float>(m_box.y1);
+    float dx = 0.0f, dy = 0.0f;
+    switch (align & cTextMesh::kHorizontalMask) {
+    case cTextMesh::kAlignRight: dx = m_invertHorizontal ? 0.0f : x1 - b.max.x; break;
+    case cTextMesh::kAlignCentre: dx = (x1 - x0 - (b.max.x - b.min.x)) * 0.5f - b.min.x; break;
+    default: dx = m_invertHorizontal ? x1 - b.max.x : 0.0f; break;
+    }
+    switch (align & cTextMesh::kVerticalMask) {
+    case cTextMesh::kAlignTop: dy = y1 - (b.max.y - b.min.y); break;
+    case cTextMesh::kAlignMiddle:
+        dy = static_cast<float>((static_cast<int64_t>(m_box.y1) - m_box.y0) / 2) - b.max.y * 0.5f;
+        break;
+    default: break;
+    }
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    g->SetWorldMatrix(MatrixTranslation(dx, dy, 0.0f) * g->GetWorldMatrix());
+}
+
+void cGraphicsTextBase::DrawText(cTextMesh& mesh, const float colour[4]) {
+    ASSERT_MAIN_THREAD();
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    const bool depthWrite = g->GetDepthWrite();
+    g->SetDepthWrite(false);
+    const cResourceFont* font = mesh.GetFont();
+    const int filter = font && !font->IsFiltering() ? 0 : 3;
+    if (filter != m_materialFilter) {
+        m_material->SetFilter(filter);
+        m_materialFilter = filter;
+    }
+    mesh.GetVertexBuffer().Bind();
+    g->GetQuadIndexBuffer().Bind();
+    MoveToAlignment(mesh);
+    g->SetTextureFactor(colour[0], colour[1], colour[2], colour[3]);
+    for (int stage = 1; stage < 8; ++stage)
+        UnbindTexture(stage);
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    const uint64_t drawnQuads = mesh.GetDrawnVertices() / 4;
+    for (const cTextBatch& batch : mesh.GetBatches()) {
+        const uint64_t firstQuad = batch.startIndex / 6;
+        const uint64_t quads = std::min<uint64_t>(batch.primitiveCount / 2,
+                                                  drawnQuads > firstQuad ? drawnQuads - firstQuad : 0);
+        if (quads == 0)
+            continue;
+        // The batch holds the texture resource; the stage borrows its texture.
+        m_material->SetStageTexture(0, batch.texture.Get() ? batch.texture.Get()->GetTexture() : nullptr);
+        m_material->Apply();
+        g->DrawIndexed(0, vertexCount, batch.startIndex, static_cast<uint32_t>(quads * 2));
+    }
+    m_material->SetStageTexture(0, nullptr);
+    g->SetDepthWrite(depthWrite);
+}
+
+void cGraphicsTextBase::DrawTextF(int flags, const float colour[4], const char* format, ...) {
+    char narrow[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(narrow, sizeof narrow, format, args);
+    va_end(args);
+    wstring16 text = ToWide(narrow);
+    if (text.size() > 999)
+        text.resize(999);
+    m_mesh.SetFlags(flags);
+    BuildText(m_mesh, m_box, text, flags);
+    DrawText(m_mesh, colour);
+}
