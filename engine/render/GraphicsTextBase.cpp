@@ -23,8 +23,10 @@ namespace {
 // own block of blockQuads quads, and counts them per batch.
 class cQuadWriter {
 public:
-    cQuadWriter(cTextVertex* vertices, uint32_t blockQuads, const cResourceFont& font, std::vector<cTextBatch>& batches)
-        : m_vertices(vertices), m_blockQuads(blockQuads), m_scale(font.GetScale()), m_batches(batches) {
+    cQuadWriter(cTextVertex* vertices, uint32_t* ranks, uint32_t blockQuads, const cResourceFont& font,
+                std::vector<cTextBatch>& batches)
+        : m_vertices(vertices), m_ranks(ranks), m_blockQuads(blockQuads), m_scale(font.GetScale()),
+          m_batches(batches) {
         const auto& textures = font.GetTextures();
         m_sizes.resize(textures.size());
         for (size_t i = 0; i < textures.size(); ++i) {
@@ -51,14 +53,17 @@ public:
         const float u1 = static_cast<float>(g.rectRight) / m_sizes[t].w;
         const float v0 = static_cast<float>(g.rectTop) / m_sizes[t].h;
         const float v1 = (static_cast<float>(g.rectBottom) + 1.0f) / m_sizes[t].h;
-        cTextVertex* v = m_vertices + (static_cast<size_t>(t) * m_blockQuads + quad) * 4;
+        const size_t slot = static_cast<size_t>(t) * m_blockQuads + quad;
+        cTextVertex* v = m_vertices + slot * 4;
         v[0] = {x0, y, 0.0f, u0, v1};
         v[1] = {x0, y + h, 0.0f, u0, v0};
         v[2] = {x0 + w, y + h, 0.0f, u1, v0};
         v[3] = {x0 + w, y, 0.0f, u1, v1};
+        m_ranks[slot] = m_written++;
         batch.primitiveCount += 2;
         return true;
     }
+    uint32_t GetWritten() const { return m_written; }
 
 private:
     struct Size {
@@ -66,7 +71,9 @@ private:
         bool present;
     };
     cTextVertex* m_vertices;
+    uint32_t* m_ranks;
     uint32_t m_blockQuads;
+    uint32_t m_written = 0;
     float m_scale;
     std::vector<cTextBatch>& m_batches;
     std::vector<Size> m_sizes;
@@ -80,6 +87,7 @@ bool AnyTextureMissing(const cResourceFont& font) {
 }
 
 void EmptyText(cTextMesh& mesh) {
+    mesh.SetGlyphCount(0);
     mesh.GetVertexBuffer().Resize(0);
     mesh.GetVertexBuffer().MarkContentsWritten();
     mesh.SetBounds(cBoundBox(cVector3(), cVector3()));
@@ -178,7 +186,9 @@ void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16
         batches[i].startIndex = static_cast<uint32_t>(i) * blockQuads * 6;
         batches[i].texture.Set(textures[i]);
     }
-    cQuadWriter writer(vertices, blockQuads, *font, batches);
+    std::vector<uint32_t>& ranks = mesh.GetQuadRanks();
+    ranks.resize(total / 4);
+    cQuadWriter writer(vertices, ranks.data(), blockQuads, *font, batches);
 
     const auto& lines = layout.Lines();
     const auto& tokens = layout.Tokens();
@@ -227,6 +237,7 @@ void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16
 
     const float top = static_cast<float>(n - 1) * lineHeight + font->GetGlyphHeight() * scale;
     mesh.SetBounds(cBoundBox(cVector3(minX, 0.0f, 0.0f), cVector3(maxX, top, 0.0f)));
+    mesh.SetGlyphCount(writer.GetWritten());
     std::erase_if(batches, [](const cTextBatch& b) { return b.primitiveCount == 0; });
     buffer.Unlock();
     buffer.MarkContentsWritten();
@@ -276,17 +287,21 @@ void cGraphicsTextBase::DrawText(cTextMesh& mesh, const float colour[4]) {
     for (int stage = 1; stage < 8; ++stage)
         UnbindTexture(stage);
     const uint32_t vertexCount = mesh.GetVertexCount();
-    const uint64_t drawnQuads = mesh.GetDrawnVertices() / 4;
+    const std::vector<uint32_t>& ranks = mesh.GetQuadRanks();
     for (const cTextBatch& batch : mesh.GetBatches()) {
-        const uint64_t firstQuad = batch.startIndex / 6;
-        const uint64_t quads = std::min<uint64_t>(batch.primitiveCount / 2,
-                                                  drawnQuads > firstQuad ? drawnQuads - firstQuad : 0);
+        // A batch's glyphs come in text order: the first ones are shown.
+        uint32_t quads = batch.primitiveCount / 2;
+        const size_t first = batch.startIndex / 6;
+        if (mesh.GetDrawnGlyphs() != cTextMesh::kAllGlyphs && first + quads <= ranks.size())
+            quads = static_cast<uint32_t>(std::lower_bound(ranks.begin() + first, ranks.begin() + first + quads,
+                                                           mesh.GetDrawnGlyphs()) -
+                                          (ranks.begin() + first));
         if (quads == 0)
             continue;
         // The batch holds the texture resource; the stage borrows its texture.
         m_material->SetStageTexture(0, batch.texture.Get() ? batch.texture.Get()->GetTexture() : nullptr);
         m_material->Apply();
-        g->DrawIndexed(0, vertexCount, batch.startIndex, static_cast<uint32_t>(quads * 2));
+        g->DrawIndexed(0, vertexCount, batch.startIndex, quads * 2);
     }
     m_material->SetStageTexture(0, nullptr);
     g->SetDepthWrite(depthWrite);

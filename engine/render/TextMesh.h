@@ -39,7 +39,7 @@ public:
         kReplaceMissing = 0xC0, // either bit asks for it
     };
 
-    static constexpr uint32_t kAllVertices = 0xFFFFFFFFu;
+    static constexpr uint32_t kAllGlyphs = 0xFFFFFFFFu;
 
     cTextMesh();
     ~cTextMesh();
@@ -63,10 +63,17 @@ public:
     int32_t GetFlags() const { return m_flags; }
     void SetFlags(int32_t flags) { m_flags = flags; }
     bool ReplacesMissing() const { return (m_flags & kReplaceMissing) != 0; }
-    // Drawing shows only the quads that lie wholly below this vertex (a
-    // text that is still appearing); kAllVertices shows everything.
-    void SetDrawnVertices(uint32_t count) { m_drawnVertices = count; }
-    uint32_t GetDrawnVertices() const { return m_drawnVertices; }
+    // Glyph quads written by the last build.
+    uint32_t GetGlyphCount() const { return m_glyphCount; }
+    void SetGlyphCount(uint32_t count) { m_glyphCount = count; }
+    // Per quad slot of the vertex buffer, the glyph's place in the text, so
+    // a partly shown text shows its first glyphs whatever their texture.
+    std::vector<uint32_t>& GetQuadRanks() { return m_quadRanks; }
+    const std::vector<uint32_t>& GetQuadRanks() const { return m_quadRanks; }
+    // Drawing shows only the first count glyphs of the text (a text that is
+    // still appearing); kAllGlyphs shows everything.
+    void SetDrawnGlyphs(uint32_t count) { m_drawnGlyphs = count; }
+    uint32_t GetDrawnGlyphs() const { return m_drawnGlyphs; }
 
 private:
     cResourceFont* m_font = nullptr; // one reference held
@@ -75,5 +82,7 @@ private:
     cBoundBox m_bounds;
     float m_lineHeight = 0.0f;
     int32_t m_flags = 0;
-    uint32_t m_drawnVertices = kAllVertices;
+    std::vector<uint32_t> m_quadRanks;
+    uint32_t m_glyphCount = 0;
+    uint32_t m_drawnGlyphs = kAllGlyphs;
 };

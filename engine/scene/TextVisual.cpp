@@ -1,6 +1,6 @@
 #include "engine/scene/TextVisual.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/TextRenderer.h"
@@ -156,8 +156,11 @@ bool cTextVisual::Draw() {
     const cTextBox saved = renderer.GetBox();
     const cVector3 size = m_bounds.Size();
     renderer.SetBox({0, 0, ToBoxInt(size.x), ToBoxInt(size.y)});
-    // While the text appears only its revealed vertices are drawn.
-    m_mesh.SetDrawnVertices(IsPlaying() ? static_cast<uint32_t>(m_revealed) : cTextMesh::kAllVertices);
+    // While the text appears, the share of its glyphs that the revealed
+    // share of its vertices stands for is drawn.
+    const uint64_t shown = static_cast<uint64_t>(m_mesh.GetGlyphCount()) * static_cast<uint32_t>(m_revealed) /
+                           std::max<uint32_t>(VertexCount(), 1);
+    m_mesh.SetDrawnGlyphs(IsPlaying() ? static_cast<uint32_t>(shown) : cTextMesh::kAllGlyphs);
     renderer.DrawText(m_mesh, m_owner->GetTransform().GetInheritedColour());
     renderer.SetBox(saved);
     return true;

@@ -14,9 +14,9 @@
 // change (text, font, alignment, short form) or a device reset, and drawn
 // in the owner's colour.
 //
-// The "appear" animation reveals the text two vertices every 0.05 seconds
-// while "appear_text" and "anim_text" are on; until it ends only the
-// revealed part of the text is drawn. It also answers picking for its
+// The "appear" animation counts two vertices every 0.05 seconds while
+// "appear_text" and "anim_text" are on; until it ends only the same share
+// of the text's glyphs, from its start, is drawn. It also answers picking for its
 // owner with the owner's box.
 class cTextVisual : public cNoClipVisual, public cHitShape {
 public:
