@@ -54,15 +54,16 @@ void cTextVisual::Attach(cGameObject* owner) {
 // --- setters --------------------------------------------------------------------
 
 void cTextVisual::SetText(const wstring16& text) {
-    if (&text != &m_text)
-        m_text = text;
+    // A text set directly comes from no key.
+    m_textKey.clear();
+    m_text = text;
     MarkDirty();
 }
 
 void cTextVisual::SetTextKey(const std::string& key) {
-    const wstring16& text = TextManager::Instance()->GetText(key);
+    m_text = TextManager::Instance()->GetText(key);
     m_textKey = key;
-    SetText(text);
+    MarkDirty();
 }
 
 void cTextVisual::SetFontId(int id) {
@@ -117,7 +118,7 @@ void cTextVisual::ReloadResources() {
     if (!m_textKey.empty())
         SetTextKey(m_textKey);
     else
-        SetText(m_text);
+        MarkDirty();
     m_mesh.SetFont(cTextRenderer::Instance()->Text().GetFont(m_fontId));
     MarkDirty();
 }

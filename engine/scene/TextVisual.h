@@ -40,7 +40,8 @@ public:
     // The model whose bounding box is the layout box.
     void SetModel(const std::string& name) override;
 
-    // Setters of the object types that show text.
+    // Setters of the object types that show text. The text of a key is
+    // read again at every ReloadResources; a text set directly forgets the key.
     void SetText(const wstring16& text);
     void SetTextKey(const std::string& key);
     void SetFontId(int id);
