@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Lock.h"
@@ -23,18 +24,29 @@ namespace {
 // own block of blockQuads quads, and counts them per batch.
 class cQuadWriter {
 public:
+    // Where the next quad of one texture goes, and how its texels scale.
+    struct Block {
+        cTextVertex* next;
+        uint32_t* rank;
+        uint32_t room;
+        uint32_t quads;
+        float invWidth, invHeight;
+        bool present;
+    };
+
     cQuadWriter(cTextVertex* vertices, uint32_t* ranks, uint32_t blockQuads, const cResourceFont& font,
-                std::vector<cTextBatch>& batches)
-        : m_vertices(vertices), m_ranks(ranks), m_blockQuads(blockQuads), m_scale(font.GetScale()),
-          m_batches(batches) {
+                std::vector<Block>& blocks)
+        : m_scale(font.GetScale()), m_blocks(blocks), m_count(static_cast<uint32_t>(font.GetTextures().size())) {
         const auto& textures = font.GetTextures();
-        m_sizes.resize(textures.size());
+        m_blocks.resize(textures.size());
         for (size_t i = 0; i < textures.size(); ++i) {
             const cDirectXTexture* t = textures[i] ? textures[i]->GetTexture() : nullptr;
             // An empty texture has no size; its quads then sample its only texel.
-            m_sizes[i].w = t && t->GetImageWidth() ? static_cast<float>(t->GetImageWidth()) : 1.0f;
-            m_sizes[i].h = t && t->GetImageHeight() ? static_cast<float>(t->GetImageHeight()) : 1.0f;
-            m_sizes[i].present = textures[i] != nullptr;
+            const float w = t && t->GetImageWidth() ? static_cast<float>(t->GetImageWidth()) : 1.0f;
+            const float h = t && t->GetImageHeight() ? static_cast<float>(t->GetImageHeight()) : 1.0f;
+            const size_t first = i * blockQuads;
+            m_blocks[i] = {vertices ? vertices + first * 4 : nullptr, ranks + first, vertices ? blockQuads : 0, 0,
+                           1.0f / w, 1.0f / h, textures[i] != nullptr};
         }
     }
 
@@ -42,42 +54,53 @@ public:
     // texture index names no texture of the font.
     bool Write(const FontGlyph& g, float x0, float y) {
         const uint32_t t = static_cast<uint32_t>(g.texture);
-        if (g.texture < 0 || t >= m_sizes.size() || !m_sizes[t].present)
+        if (t >= m_count || !m_blocks[t].present)
             return false;
-        cTextBatch& batch = m_batches[t];
-        const uint32_t quad = batch.primitiveCount / 2;
-        if (quad >= m_blockQuads || !m_vertices)
+        Block& b = m_blocks[t];
+        if (b.room == 0)
             return true;
         const float w = g.Width() * m_scale, h = g.Height() * m_scale;
-        const float u0 = static_cast<float>(g.rectLeft) / m_sizes[t].w;
-        const float u1 = static_cast<float>(g.rectRight) / m_sizes[t].w;
-        const float v0 = static_cast<float>(g.rectTop) / m_sizes[t].h;
-        const float v1 = (static_cast<float>(g.rectBottom) + 1.0f) / m_sizes[t].h;
-        const size_t slot = static_cast<size_t>(t) * m_blockQuads + quad;
-        cTextVertex* v = m_vertices + slot * 4;
+        const float u0 = static_cast<float>(g.rectLeft) * b.invWidth;
+        const float u1 = static_cast<float>(g.rectRight) * b.invWidth;
+        const float v0 = static_cast<float>(g.rectTop) * b.invHeight;
+        const float v1 = (static_cast<float>(g.rectBottom) + 1.0f) * b.invHeight;
+        cTextVertex* v = b.next;
         v[0] = {x0, y, 0.0f, u0, v1};
         v[1] = {x0, y + h, 0.0f, u0, v0};
         v[2] = {x0 + w, y + h, 0.0f, u1, v0};
         v[3] = {x0 + w, y, 0.0f, u1, v1};
-        m_ranks[slot] = m_written++;
-        batch.primitiveCount += 2;
+        b.next += 4;
+        *b.rank++ = m_written++;
+        --b.room;
+        ++b.quads;
         return true;
     }
     uint32_t GetWritten() const { return m_written; }
+    uint32_t GetQuads(size_t texture) const { return m_blocks[texture].quads; }
 
 private:
-    struct Size {
-        float w, h;
-        bool present;
-    };
-    cTextVertex* m_vertices;
-    uint32_t* m_ranks;
-    uint32_t m_blockQuads;
-    uint32_t m_written = 0;
     float m_scale;
-    std::vector<cTextBatch>& m_batches;
-    std::vector<Size> m_sizes;
+    std::vector<Block>& m_blocks;
+    uint32_t m_count;
+    uint32_t m_written = 0;
 };
+
+// Where the first NUL is (the text's length without one), four characters
+// at a time: every text is scanned once per build.
+size_t LengthToNul(std::u16string_view text) {
+    const size_t n = text.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull)
+            break;
+    }
+    for (; i < n; ++i)
+        if (text[i] == 0)
+            return i;
+    return n;
+}
 
 bool AnyTextureMissing(const cResourceFont& font) {
     for (const cResourceTexture* t : font.GetTextures())
@@ -151,7 +174,7 @@ void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16
     cResourceFont* font = mesh.GetFont();
     if (!font)
         return;
-    text = text.substr(0, std::min(text.size(), text.find(u'\0')));
+    text = text.substr(0, LengthToNul(text));
     if (text.empty()) {
         EmptyText(mesh);
         return;
@@ -188,11 +211,11 @@ void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16
     }
     std::vector<uint32_t>& ranks = mesh.GetQuadRanks();
     ranks.resize(total / 4);
-    cQuadWriter writer(vertices, ranks.data(), blockQuads, *font, batches);
+    thread_local std::vector<cQuadWriter::Block> blocks;
+    cQuadWriter writer(vertices, ranks.data(), blockQuads, *font, blocks);
 
     const auto& lines = layout.Lines();
     const auto& tokens = layout.Tokens();
-    const auto& order = layout.Order();
     const auto& glyphs = layout.Glyphs();
     const bool replace = (mesh.GetFlags() & cTextMesh::kReplaceMissing) != 0;
     const float lineHeight = mesh.GetLineHeight();
@@ -214,22 +237,22 @@ void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16
             }
             pen = x0 + g->Width() * scale + g->right;
         };
-        for (uint32_t o = line.first; o < line.first + line.count; ++o) {
-            const cTextLayout::Token& token = tokens[order[o]];
+        for (uint32_t t = line.first; t < line.end; ++t) {
+            const cTextLayout::Token& token = tokens[t];
             if (token.kind == cTextLayout::eToken::kSpace) {
                 pen += token.width;
-            } else if (token.kind == cTextLayout::eToken::kEllipsis) {
-                for (char16_t c : cTextLayout::kEllipsisText)
-                    draw(font->FindGlyph(c));
-            } else {
-                for (uint32_t i = token.start; i < token.start + token.length; ++i) {
-                    const FontGlyph* g = glyphs[i];
-                    if (!g && replace)
-                        g = font->FindGlyph(GetGlyphFallback(text[i], *font));
-                    draw(g);
-                }
+                continue;
+            }
+            for (uint32_t i = token.start; i < token.start + token.length; ++i) {
+                const FontGlyph* g = glyphs[i];
+                if (!g && replace)
+                    g = font->FindGlyph(GetGlyphFallback(text[i], *font));
+                draw(g);
             }
         }
+        if (line.ellipsis)
+            for (char16_t c : cTextLayout::kEllipsisText)
+                draw(font->FindGlyph(c));
         maxX = std::max(maxX, pen);
     }
     if (missingTexture)
@@ -238,6 +261,8 @@ void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16
     const float top = static_cast<float>(n - 1) * lineHeight + font->GetGlyphHeight() * scale;
     mesh.SetBounds(cBoundBox(cVector3(minX, 0.0f, 0.0f), cVector3(maxX, top, 0.0f)));
     mesh.SetGlyphCount(writer.GetWritten());
+    for (size_t i = 0; i < batches.size(); ++i)
+        batches[i].primitiveCount = 2 * writer.GetQuads(i);
     std::erase_if(batches, [](const cTextBatch& b) { return b.primitiveCount == 0; });
     buffer.Unlock();
     buffer.MarkContentsWritten();

@@ -6,16 +6,13 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == 9 || c == 32; }
 bool IsBreak(char16_t c) { return c == 10 || c == 13; }
-bool EndsWord(char16_t c) { return c == 0 || IsBlank(c) || IsBreak(c); }
+bool EndsWord(char16_t c) { return IsBlank(c) || IsBreak(c); }
 
 } // namespace
 
 void cTextLayout::Run(const cResourceFont& font, std::u16string_view text, const Options& options) {
-    const size_t end = text.find(u'\0');
-    if (end != std::u16string_view::npos)
-        text = text.substr(0, end);
     Tokenise(font, text);
-    Fill(font, options);
+    Fill(options);
 }
 
 void cTextLayout::Tokenise(const cResourceFont& font, std::u16string_view text) {
@@ -50,54 +47,50 @@ void cTextLayout::Tokenise(const cResourceFont& font, std::u16string_view text) 
     }
 }
 
-void cTextLayout::AddEllipsis(const cResourceFont& font) {
-    const FontGlyph* dot = font.FindGlyph('.');
-    const float width = dot ? 3.0f * dot->Advance(font.GetScale()) : 0.0f;
-    m_tokens.push_back({0, 3, width, eToken::kEllipsis});
-    // The ellipsis does not widen its line.
-    Append(static_cast<uint32_t>(m_tokens.size() - 1));
-}
-
-void cTextLayout::Fill(const cResourceFont& font, const Options& options) {
+void cTextLayout::Fill(const Options& options) {
     m_lines.clear();
-    m_order.clear();
-    NewLine();
     const uint32_t count = static_cast<uint32_t>(m_tokens.size());
-    uint32_t drawn = 0;
+    uint32_t first = 0, drawn = 0;
+    float width = 0.0f;
+    auto close = [&](uint32_t end, bool ellipsis) {
+        m_lines.push_back({first, end, width, ellipsis});
+        if (ellipsis)
+            drawn += 3;
+    };
     for (uint32_t i = 0; i < count;) {
         const Token& token = m_tokens[i];
         if (token.kind == eToken::kNewline) {
+            close(i, options.shortText);
             if (options.shortText) {
-                AddEllipsis(font);
-                drawn += 3;
-                break;
+                m_drawnBound = drawn;
+                return;
             }
-            NewLine();
-            ++i;
+            first = ++i;
+            width = 0.0f;
             continue;
         }
-        Line& line = m_lines.back();
-        if (options.skipWrap || options.boxWidth > line.width + token.width) {
-            Append(i);
-            line.width += token.width;
+        if (options.skipWrap || options.boxWidth > width + token.width) {
+            width += token.width;
             drawn += token.length;
             ++i;
             continue;
         }
-        if (line.width == 0.0f) {
+        uint32_t end = i;
+        if (width == 0.0f) {
             // Alone on its line, whatever its width; the line stays at 0 for alignment.
-            Append(i);
+            end = ++i;
             drawn += token.length;
-            ++i;
         } else if (token.kind != eToken::kWord) {
             ++i; // blanks at a wrap point are dropped
         }
+        close(end, options.shortText);
         if (options.shortText) {
-            AddEllipsis(font);
-            drawn += 3;
-            break;
+            m_drawnBound = drawn;
+            return;
         }
-        NewLine();
+        first = i;
+        width = 0.0f;
     }
+    close(count, false);
     m_drawnBound = drawn;
 }
