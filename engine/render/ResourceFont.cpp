@@ -50,6 +50,12 @@ void cResourceFont::LoadFromXml(const cXmlNode& element) {
     ResolveTextures();
 }
 
+void cResourceFont::SetDescription(const cFontData& data) {
+    m_described = true;
+    m_data = data;
+    ResolveTextures();
+}
+
 void cResourceFont::ReleaseTextures() { ClearResourceVector(m_textures); }
 
 void cResourceFont::ResolveTextures() {

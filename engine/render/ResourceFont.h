@@ -38,6 +38,8 @@ public:
 
     // Releases the texture list and looks every name up again.
     void ResolveTextures();
+    // Takes a description made in code (tools, tests) and resolves its textures.
+    void SetDescription(const cFontData& data);
 
     // The code reduced to 16 bits has a glyph (what a UTF-16 text can hold).
     bool HasGlyph(uint32_t character) const override { return m_data.glyphs.Find(character & 0xFFFF) != nullptr; }

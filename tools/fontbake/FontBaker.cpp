@@ -257,7 +257,7 @@ bool BakeFont(const std::string& facePath, int pixelSize, const std::vector<uint
 }
 
 bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolder, const std::string& outputFolder,
-                std::string* error) {
+                std::string* error, bool binary) {
     std::string text;
     if (!ReadWhole(descriptionPath, text))
         return Fail(error, "cannot read " + descriptionPath);
@@ -279,6 +279,13 @@ bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolde
             const std::string png = folder + "/" + baked.data.textureNames[i] + ".png";
             if (!WriteWhole(png, texfix::WritePng(baked.pages[i], 0)))
                 return Fail(error, "cannot write " + png);
+        }
+        if (binary) {
+            cMemoryStream pack;
+            const std::string path = folder + "/" + request.name + ".font";
+            if (!WriteFontBinary(pack, baked.data) ||
+                !WriteWhole(path, std::string(reinterpret_cast<const char*>(pack.GetData()), pack.Size())))
+                return Fail(error, "cannot write " + path);
         }
         cXmlNode* resource = list.GetRoot().AddChild("resource");
         resource->AddAttribute("name")->m_value = request.name;

@@ -46,8 +46,10 @@ bool BakeFont(const std::string& facePath, int pixelSize, const std::vector<uint
               uint32_t pageSize, const std::string& name, cBakedFont& out, std::string* error);
 
 // Bakes the fonts the description file names from faces in fontFolder and
-// writes outputFolder/fonts/fonts.resource and the pages beside it.
+// writes outputFolder/fonts/fonts.resource and the pages beside it; with
+// binary, each font's pack form as outputFolder/fonts/NAME.font as well
+// (the seeds of the font reader's fuzz target).
 bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolder, const std::string& outputFolder,
-                std::string* error);
+                std::string* error, bool binary = false);
 
 } // namespace fontbake
