@@ -5,15 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <set>
 #include <sstream>
 
 #include "engine/core/MemoryStream.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/XmlDocument.h"
+#include "tools/common/ToolFiles.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace fontbake {
@@ -26,26 +24,6 @@ bool Fail(std::string* error, const std::string& reason) {
     if (error)
         *error = reason;
     return false;
-}
-
-bool ReadWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
 }
 
 bool ParseCode(const std::string& word, uint32_t& out) {
@@ -189,7 +167,7 @@ bool ParseDescription(const std::string& text, const std::string& baseFolder, cB
                     return Fail(error, at + "bad character range \"" + word + "\"");
         } else if (what == "characters-from") {
             std::string file, bytes;
-            if (!(words >> file) || !ReadWhole(baseFolder + "/" + file, bytes))
+            if (!(words >> file) || !toolfiles::ReadWholeFile(baseFolder + "/" + file, bytes))
                 return Fail(error, at + "cannot read the characters of \"" + file + "\"");
             AddCharactersOf(bytes, characters);
         } else if (what == "page") {
@@ -259,7 +237,7 @@ bool BakeFont(const std::string& facePath, int pixelSize, const std::vector<uint
 bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolder, const std::string& outputFolder,
                 std::string* error, bool binary) {
     std::string text;
-    if (!ReadWhole(descriptionPath, text))
+    if (!toolfiles::ReadWholeFile(descriptionPath, text))
         return Fail(error, "cannot read " + descriptionPath);
     cBakeDescription description;
     const std::string base = std::filesystem::path(descriptionPath).parent_path().string();
@@ -277,14 +255,14 @@ bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolde
             return false;
         for (size_t i = 0; i < baked.pages.size(); ++i) {
             const std::string png = folder + "/" + baked.data.textureNames[i] + ".png";
-            if (!WriteWhole(png, texfix::WritePng(baked.pages[i], 0)))
+            if (!toolfiles::WriteFileReplacing(png, texfix::WritePng(baked.pages[i], 0)))
                 return Fail(error, "cannot write " + png);
         }
         if (binary) {
             cMemoryStream pack;
             const std::string path = folder + "/" + request.name + ".font";
             if (!WriteFontBinary(pack, baked.data) ||
-                !WriteWhole(path, std::string(reinterpret_cast<const char*>(pack.GetData()), pack.Size())))
+                !toolfiles::WriteFileReplacing(path, std::string(reinterpret_cast<const char*>(pack.GetData()), pack.Size())))
                 return Fail(error, "cannot write " + path);
         }
         cXmlNode* resource = list.GetRoot().AddChild("resource");
@@ -296,7 +274,7 @@ bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolde
     if (!list.Save(bytes))
         return Fail(error, "cannot write the font list");
     const std::string listPath = folder + "/fonts.resource";
-    if (!WriteWhole(listPath, std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.Size())))
+    if (!toolfiles::WriteFileReplacing(listPath, std::string(reinterpret_cast<const char*>(bytes.GetData()), bytes.Size())))
         return Fail(error, "cannot write " + listPath);
     return true;
 }
