@@ -65,6 +65,16 @@ int ScanRect(const std::string& text, int32_t out[4]) {
     return n;
 }
 
+int32_t IntAttribute(const cXmlNode& node, const char* name, int32_t fallback) {
+    const cXmlNode* attribute = node.FindAttribute(name);
+    return attribute ? cXmlNode::ParseInt(attribute->m_value) : fallback;
+}
+
+float FloatAttribute(const cXmlNode& node, const char* name, float fallback) {
+    const cXmlNode* attribute = node.FindAttribute(name);
+    return attribute ? cXmlNode::ParseFloat(attribute->m_value) : fallback;
+}
+
 bool ReadSymbol(const cXmlNode& symbol, uint32_t& code, FontGlyph& glyph) {
     const cXmlNode* charAttribute = symbol.FindAttribute("char");
     const cXmlNode* rectAttribute = symbol.FindAttribute("rect");
@@ -76,13 +86,9 @@ bool ReadSymbol(const cXmlNode& symbol, uint32_t& code, FontGlyph& glyph) {
     glyph.rectTop = rect[1];
     glyph.rectRight = rect[2];
     glyph.rectBottom = rect[3];
-    std::string text;
-    GetXmlAttribute(text, &symbol, "left", "0");
-    glyph.left = cXmlNode::ParseFloat(text);
-    GetXmlAttribute(text, &symbol, "right", "0");
-    glyph.right = cXmlNode::ParseFloat(text);
-    GetXmlAttribute(text, &symbol, "tex_id", "0");
-    glyph.texture = cXmlNode::ParseInt(text);
+    glyph.left = FloatAttribute(symbol, "left", 0.0f);
+    glyph.right = FloatAttribute(symbol, "right", 0.0f);
+    glyph.texture = IntAttribute(symbol, "tex_id", 0);
     return true;
 }
 
@@ -123,11 +129,9 @@ bool ReadFontBinary(cStream& stream, cFontData& out, std::string* error) {
 
 void ReadFontXml(const cXmlNode& element, cFontData& out, const std::string& fontName) {
     out.Clear();
+    out.space = IntAttribute(element, "space", cFontData::kDefaultSpace);
+    out.scale = FloatAttribute(element, "scale", 1.0f);
     std::string text;
-    GetXmlAttribute(text, &element, "space", "3");
-    out.space = cXmlNode::ParseInt(text);
-    GetXmlAttribute(text, &element, "scale", "1.0");
-    out.scale = cXmlNode::ParseFloat(text);
     GetXmlAttribute(text, &element, "upper", "false");
     ParseBool(text, out.upper);
     const cXmlNode* height = element.FindAttribute("height");

@@ -313,14 +313,7 @@ TEST_F(TextLayoutTest, GlyphsOfMissingTexturesAreSkippedWithTheMissingTextureLin
 
 TEST_F(TextLayoutTest, DrawTextFFormatsIntoTheBoxAndLeavesDepthWritingAsItWas) {
     g->BeginFrame();
-    g->SetLighting(false);
-    cMatrix projection;
-    projection.m11 = 2.0f / kWidth;
-    projection.m22 = 2.0f / kHeight;
-    projection.m41 = -1.0f;
-    projection.m42 = -1.0f;
-    g->SetProjectionMatrix(projection);
-    g->SetViewMatrix(cMatrix());
+    test::UsePixelSpace(kWidth, kHeight);
     g->SetWorldMatrix(cMatrix());
     g->SetDepthWrite(true);
     text->SetFont(0);

@@ -1,8 +1,9 @@
 #pragma once
 // A scene on a hidden 64 x 48 window's device under the scene camera (the
 // design screen is the window, y up), with a game folder of resources:
-// the block-glyph font "fx" (tests/support/FontFixture.h) and the mesh
-// scene "m" given to Open. Every singleton is gone after each test.
+// the block-glyph font "fx" (tests/support/FontFixture.h), the mesh scene
+// "m" given to Open and whatever the test wrote into data/ before. Every
+// singleton is gone after each test.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -80,13 +81,16 @@ protected:
     // The pixel at design coordinates (y grows upwards).
     uint32_t At(int x, int y) const { return m_pixels[static_cast<size_t>((kHeight - 1 - y) * kWidth + x)]; }
 
-    static ::testing::AssertionResult Near(uint32_t got, Rgb want, int tolerance = 4) {
-        const int c[3] = {static_cast<int>((got >> 16) & 0xFF), static_cast<int>((got >> 8) & 0xFF),
-                          static_cast<int>(got & 0xFF)};
-        if (std::abs(c[0] - want.r) <= tolerance && std::abs(c[1] - want.g) <= tolerance &&
-            std::abs(c[2] - want.b) <= tolerance)
+    static Rgb Channels(uint32_t argb) {
+        return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                static_cast<int>(argb & 0xFF)};
+    }
+    static ::testing::AssertionResult Near(uint32_t got, Rgb want, int tolerance = 3) {
+        const Rgb c = Channels(got);
+        if (std::abs(c.r - want.r) <= tolerance && std::abs(c.g - want.g) <= tolerance &&
+            std::abs(c.b - want.b) <= tolerance)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "got " << c[0] << ", " << c[1] << ", " << c[2] << " want " << want.r
+        return ::testing::AssertionFailure() << "got " << c.r << ", " << c.g << ", " << c.b << " want " << want.r
                                              << ", " << want.g << ", " << want.b;
     }
 
