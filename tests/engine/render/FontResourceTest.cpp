@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -253,4 +254,29 @@ TEST_F(FontResourceTest, FontsComeFromResourceListsAndASecondOfOneNameReplacesTh
     EXPECT_STREQ(font->GetTypeName(), "font");
     EXPECT_EQ(font->GetSpace(), 11);
     EXPECT_TRUE(font->GetData().glyphs.Empty());
+}
+
+TEST_F(FontResourceTest, AFontDescribedInAListTravelsThroughAPackInItsBinaryForm) {
+    OpenFixture();
+    cFontData described;
+    {
+        cResourcePtr<cResourceFont> font("fx");
+        ASSERT_TRUE(font);
+        described = font->GetData();
+    }
+    ASSERT_TRUE(cResourceManager::Instance()->SavePack("data", "data.pack", 0));
+    m_log.reset();
+    SingletoneBase::DestroyAll();
+    m_log = std::make_unique<LogCapture>();
+    std::filesystem::rename(m_dir / "data", m_dir / "moved");
+
+    cDirectXGraphics::Instance();
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+    cResourcePtr<cResourceFont> packed("fx");
+    ASSERT_TRUE(packed);
+    EXPECT_FALSE(packed->GetSource().IsDescribedInXml());
+    EXPECT_EQ(packed->GetData(), described);
+    ASSERT_EQ(packed->GetTextures().size(), 2u);
+    EXPECT_NE(packed->GetTextures()[0], nullptr);
+    EXPECT_NE(packed->GetTextures()[1], nullptr);
 }
