@@ -23,8 +23,11 @@ cModelHandle* OwnerHandle(cGameObject* owner) {
 } // namespace
 
 cTextVisual::cTextVisual() {
-    const cBoundBox viewport = cDirectXGraphics::Instance()->GetViewportBox();
-    m_bounds = viewport;
+    // The screen's viewport as the graphics object keeps it, not the device's
+    // current one: text objects are also made on the loading thread.
+    const GfxViewport v = cDirectXGraphics::Instance()->GetScreenViewport();
+    m_bounds = cBoundBox(cVector3(static_cast<float>(v.x), static_cast<float>(v.y), v.minZ),
+                         cVector3(static_cast<float>(v.x + v.width), static_cast<float>(v.y + v.height), v.maxZ));
     m_transform = MatrixTranslation(m_bounds.min.x, m_bounds.min.y, m_bounds.min.z);
 }
 
