@@ -42,6 +42,7 @@ bool ReadBody(cStream& stream, cFontData& font, std::string* error) {
     if (!StreamReadInt(stream, font.space) || !StreamReadFloat(stream, font.scale) ||
         !StreamReadBool(stream, font.upper))
         return Fail(error, "the metrics after the glyphs are cut off");
+    font.glyphs.SetScale(font.scale);
     return true;
 }
 
@@ -131,6 +132,7 @@ void ReadFontXml(const cXmlNode& element, cFontData& out, const std::string& fon
     out.Clear();
     out.space = IntAttribute(element, "space", cFontData::kDefaultSpace);
     out.scale = FloatAttribute(element, "scale", 1.0f);
+    out.glyphs.SetScale(out.scale);
     std::string text;
     GetXmlAttribute(text, &element, "upper", "false");
     ParseBool(text, out.upper);

@@ -18,7 +18,7 @@ struct cFontData {
     cGlyphTable glyphs;
     int32_t height = 0; // line height in pixels
     int32_t space = kDefaultSpace; // advance of one blank in pixels
-    float scale = 1.0f; // applied to glyph rectangles when text is built
+    float scale = 1.0f; // applied to glyph rectangles when text is built (the readers give it to the table too)
     bool upper = false; // kept and written; the renderer does not read it
 
     void Clear() { *this = cFontData(); }

@@ -18,15 +18,22 @@ void cGlyphTable::Set(uint32_t code, const FontGlyph& glyph) {
     uint32_t* slot = Slot(code);
     if (*slot != 0) {
         m_entries[*slot - 1].glyph = glyph;
+        m_entries[*slot - 1].advance = glyph.Advance(m_scale);
         return;
     }
-    m_entries.push_back({code, glyph});
+    m_entries.push_back({code, glyph, glyph.Advance(m_scale)});
     *slot = static_cast<uint32_t>(m_entries.size());
 }
 
-const FontGlyph* cGlyphTable::FindWide(uint32_t code) const {
+const cGlyphTable::Entry* cGlyphTable::FindWide(uint32_t code) const {
     auto it = m_wide.find(code);
-    return it == m_wide.end() ? nullptr : &m_entries[it->second - 1].glyph;
+    return it == m_wide.end() ? nullptr : &m_entries[it->second - 1];
+}
+
+void cGlyphTable::SetScale(float scale) {
+    m_scale = scale;
+    for (Entry& e : m_entries)
+        e.advance = e.glyph.Advance(scale);
 }
 
 void cGlyphTable::Clear() {
@@ -34,4 +41,5 @@ void cGlyphTable::Clear() {
     m_pageOf.fill(0);
     m_pages.clear();
     m_wide.clear();
+    m_scale = 1.0f;
 }

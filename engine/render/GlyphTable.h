@@ -17,10 +17,10 @@ struct FontGlyph {
     float left = 0.0f;
     float right = 0.0f;
 
-    // Computed in floating point: the rectangle comes from a file and its
-    // corners may lie anywhere in the 32-bit range.
-    float Width() const { return static_cast<float>(rectRight) - static_cast<float>(rectLeft); }
-    float Height() const { return static_cast<float>(rectBottom) - static_cast<float>(rectTop); }
+    // Subtracted in 64 bits: the rectangle comes from a file and its corners
+    // may lie anywhere in the 32-bit range.
+    float Width() const { return static_cast<float>(int64_t{rectRight} - rectLeft); }
+    float Height() const { return static_cast<float>(int64_t{rectBottom} - rectTop); }
     // How far the pen moves past the glyph.
     float Advance(float scale) const { return Width() * scale + left + right; }
 
@@ -38,23 +38,30 @@ public:
     struct Entry {
         uint32_t code;
         FontGlyph glyph;
-        bool operator==(const Entry&) const = default;
+        float advance; // the glyph's advance at the table's scale, kept for layout
+        bool operator==(const Entry& other) const { return code == other.code && glyph == other.glyph; }
     };
 
     cGlyphTable();
 
     // Adds the glyph, or replaces the glyph the code already has.
     void Set(uint32_t code, const FontGlyph& glyph);
-    const FontGlyph* Find(uint32_t code) const {
+    const Entry* FindEntry(uint32_t code) const {
         if (code < 0x10000) {
             const uint16_t page = m_pageOf[code >> 8];
             if (page == 0)
                 return nullptr;
             const uint32_t slot = m_pages[page - 1][code & 0xFF];
-            return slot ? &m_entries[slot - 1].glyph : nullptr;
+            return slot ? &m_entries[slot - 1] : nullptr;
         }
         return FindWide(code);
     }
+    const FontGlyph* Find(uint32_t code) const {
+        const Entry* entry = FindEntry(code);
+        return entry ? &entry->glyph : nullptr;
+    }
+    // The scale the entries' advances are computed at (1 until set).
+    void SetScale(float scale);
     void Clear();
 
     size_t Size() const { return m_entries.size(); }
@@ -64,7 +71,7 @@ public:
     bool operator==(const cGlyphTable& other) const { return m_entries == other.m_entries; }
 
 private:
-    const FontGlyph* FindWide(uint32_t code) const;
+    const Entry* FindWide(uint32_t code) const;
     uint32_t* Slot(uint32_t code);
 
     std::vector<Entry> m_entries;
@@ -73,4 +80,5 @@ private:
     // Per low byte: 0, or the entry's index + 1.
     std::vector<std::array<uint32_t, 256>> m_pages;
     std::unordered_map<uint32_t, uint32_t> m_wide;
+    float m_scale = 1.0f;
 };

@@ -116,6 +116,80 @@ void EmptyText(cTextMesh& mesh) {
     mesh.SetBounds(cBoundBox(cVector3(), cVector3()));
 }
 
+// Where a line starts in the box: bit 0 right, else bit 1 centre, else
+// left; the inverted switch swaps right and left.
+float LineStart(int32_t flags, bool invert, float boxWidth, float lineWidth) {
+    if (flags & cTextMesh::kAlignRight)
+        return invert ? 0.0f : boxWidth - lineWidth;
+    if (flags & cTextMesh::kAlignCentre)
+        return (boxWidth - lineWidth) * 0.5f;
+    return invert ? boxWidth - lineWidth : 0.0f;
+}
+
+// One batch per font texture, each starting at its texture's block.
+void PrepareBatches(std::vector<cTextBatch>& batches, const std::vector<cResourceTexture*>& textures,
+                    uint32_t blockQuads) {
+    batches.resize(textures.size());
+    for (size_t i = 0; i < textures.size(); ++i) {
+        batches[i].startIndex = static_cast<uint32_t>(i) * blockQuads * 6;
+        batches[i].texture.Set(textures[i]);
+    }
+}
+
+struct cPlaced {
+    float minX = 0.0f; // the leftmost line start
+    float maxX = 0.0f; // the pen's furthest line end, at least 0
+    bool missingTexture = false;
+};
+
+// Writes the glyphs of every line; line k of n lies at y = (n - 1 - k) x
+// the line height. With replacement, characters the font lacks are drawn
+// as their glyph fall-back.
+cPlaced PlaceLines(const cTextLayout& layout, std::u16string_view text, const cResourceFont& font, int32_t flags,
+                   bool invert, float boxWidth, float lineHeight, cQuadWriter& writer) {
+    const auto& lines = layout.Lines();
+    const auto& tokens = layout.Tokens();
+    const auto& glyphs = layout.Glyphs();
+    const bool replace = (flags & cTextMesh::kReplaceMissing) != 0;
+    const float scale = font.GetScale();
+    const size_t n = lines.size();
+    cPlaced placed;
+    for (size_t k = 0; k < n; ++k) {
+        const cTextLayout::Line& line = lines[k];
+        const float y = static_cast<float>(n - 1 - k) * lineHeight;
+        float pen = LineStart(flags, invert, boxWidth, line.width);
+        placed.minX = k == 0 ? pen : std::min(placed.minX, pen);
+        auto draw = [&](const FontGlyph* g) {
+            if (!g)
+                return;
+            const float x0 = pen + g->left;
+            if (!writer.Write(*g, x0, y)) {
+                placed.missingTexture = true;
+                return;
+            }
+            pen = x0 + g->Width() * scale + g->right;
+        };
+        for (uint32_t t = line.first; t < line.end; ++t) {
+            const cTextLayout::Token& token = tokens[t];
+            if (token.kind == cTextLayout::eToken::kSpace) {
+                pen += token.width;
+                continue;
+            }
+            for (uint32_t i = token.start; i < token.start + token.length; ++i) {
+                const FontGlyph* g = glyphs[i] ? &glyphs[i]->glyph : nullptr;
+                if (!g && replace)
+                    g = font.FindGlyph(GetGlyphFallback(text[i], font));
+                draw(g);
+            }
+        }
+        if (line.ellipsis)
+            for (char16_t c : cTextLayout::kEllipsisText)
+                draw(font.FindGlyph(c));
+        placed.maxX = std::max(placed.maxX, pen);
+    }
+    return placed;
+}
+
 } // namespace
 
 cGraphicsTextBase::cGraphicsTextBase() : m_material(std::make_unique<cMaterial>(nullptr)) {
@@ -161,14 +235,6 @@ void cGraphicsTextBase::SetFont(int id) {
 
 // --- building ---------------------------------------------------------------------
 
-float cGraphicsTextBase::LineStart(int32_t flags, float boxWidth, float lineWidth) const {
-    if (flags & cTextMesh::kAlignRight)
-        return m_invertHorizontal ? 0.0f : boxWidth - lineWidth;
-    if (flags & cTextMesh::kAlignCentre)
-        return (boxWidth - lineWidth) * 0.5f;
-    return m_invertHorizontal ? boxWidth - lineWidth : 0.0f;
-}
-
 void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16string_view text, int flags) {
     mesh.GetBatches().clear();
     cResourceFont* font = mesh.GetFont();
@@ -185,8 +251,7 @@ void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16
         return;
     }
     const float boxWidth = static_cast<float>(box.x1) - static_cast<float>(box.x0);
-    const float scale = font->GetScale();
-    mesh.SetLineHeight(scale * static_cast<float>(font->GetHeight()));
+    mesh.SetLineHeight(font->GetScale() * static_cast<float>(font->GetHeight()));
 
     thread_local cTextLayout layout;
     layout.Run(*font, text, {boxWidth, m_skipWrap, (flags & kShortText) != 0});
@@ -204,62 +269,19 @@ void cGraphicsTextBase::BuildText(cTextMesh& mesh, const cTextBox& box, std::u16
     buffer.Resize(static_cast<uint32_t>(total));
     auto* vertices = reinterpret_cast<cTextVertex*>(buffer.Lock(0, static_cast<uint32_t>(total), kLockDiscard));
     std::vector<cTextBatch>& batches = mesh.GetBatches();
-    batches.resize(textures.size());
-    for (size_t i = 0; i < textures.size(); ++i) {
-        batches[i].startIndex = static_cast<uint32_t>(i) * blockQuads * 6;
-        batches[i].texture.Set(textures[i]);
-    }
+    PrepareBatches(batches, textures, blockQuads);
     std::vector<uint32_t>& ranks = mesh.GetQuadRanks();
     ranks.resize(total / 4);
     thread_local std::vector<cQuadWriter::Block> blocks;
     cQuadWriter writer(vertices, ranks.data(), blockQuads, *font, blocks);
 
-    const auto& lines = layout.Lines();
-    const auto& tokens = layout.Tokens();
-    const auto& glyphs = layout.Glyphs();
-    const bool replace = (mesh.GetFlags() & cTextMesh::kReplaceMissing) != 0;
-    const float lineHeight = mesh.GetLineHeight();
-    const size_t n = lines.size();
-    float minX = 0.0f, maxX = 0.0f;
-    bool missingTexture = false;
-    for (size_t k = 0; k < n; ++k) {
-        const cTextLayout::Line& line = lines[k];
-        const float y = static_cast<float>(n - 1 - k) * lineHeight;
-        float pen = LineStart(mesh.GetFlags(), boxWidth, line.width);
-        minX = k == 0 ? pen : std::min(minX, pen);
-        auto draw = [&](const FontGlyph* g) {
-            if (!g)
-                return;
-            const float x0 = pen + g->left;
-            if (!writer.Write(*g, x0, y)) {
-                missingTexture = true;
-                return;
-            }
-            pen = x0 + g->Width() * scale + g->right;
-        };
-        for (uint32_t t = line.first; t < line.end; ++t) {
-            const cTextLayout::Token& token = tokens[t];
-            if (token.kind == cTextLayout::eToken::kSpace) {
-                pen += token.width;
-                continue;
-            }
-            for (uint32_t i = token.start; i < token.start + token.length; ++i) {
-                const FontGlyph* g = glyphs[i];
-                if (!g && replace)
-                    g = font->FindGlyph(GetGlyphFallback(text[i], *font));
-                draw(g);
-            }
-        }
-        if (line.ellipsis)
-            for (char16_t c : cTextLayout::kEllipsisText)
-                draw(font->FindGlyph(c));
-        maxX = std::max(maxX, pen);
-    }
-    if (missingTexture)
+    const cPlaced placed = PlaceLines(layout, text, *font, mesh.GetFlags(), m_invertHorizontal, boxWidth,
+                                      mesh.GetLineHeight(), writer);
+    if (placed.missingTexture)
         LOG_ERR("font texture missing in font: %s", font->GetName().c_str());
-
-    const float top = static_cast<float>(n - 1) * lineHeight + font->GetGlyphHeight() * scale;
-    mesh.SetBounds(cBoundBox(cVector3(minX, 0.0f, 0.0f), cVector3(maxX, top, 0.0f)));
+    const float top = static_cast<float>(layout.Lines().size() - 1) * mesh.GetLineHeight() +
+                      font->GetGlyphHeight() * font->GetScale();
+    mesh.SetBounds(cBoundBox(cVector3(placed.minX, 0.0f, 0.0f), cVector3(placed.maxX, top, 0.0f)));
     mesh.SetGlyphCount(writer.GetWritten());
     for (size_t i = 0; i < batches.size(); ++i)
         batches[i].primitiveCount = 2 * writer.GetQuads(i);

@@ -76,7 +76,6 @@ public:
     cMaterial& GetMaterial() { return *m_material; }
 
 private:
-    float LineStart(int32_t flags, float boxWidth, float lineWidth) const;
     void MoveToAlignment(const cTextMesh& mesh) const;
 
     std::map<int, cResourceFont*> m_fonts;

@@ -53,6 +53,7 @@ void cResourceFont::LoadFromXml(const cXmlNode& element) {
 void cResourceFont::SetDescription(const cFontData& data) {
     m_described = true;
     m_data = data;
+    m_data.glyphs.SetScale(m_data.scale);
     ResolveTextures();
 }
 

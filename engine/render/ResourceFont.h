@@ -44,6 +44,7 @@ public:
     // The code reduced to 16 bits has a glyph (what a UTF-16 text can hold).
     bool HasGlyph(uint32_t character) const override { return m_data.glyphs.Find(character & 0xFFFF) != nullptr; }
     const FontGlyph* FindGlyph(uint32_t code) const { return m_data.glyphs.Find(code); }
+    const cGlyphTable::Entry* FindEntry(uint32_t code) const { return m_data.glyphs.FindEntry(code); }
     // The rectangle height of the first glyph in table order, or the font
     // height without glyphs: the height a block of text takes on its last line.
     float GetGlyphHeight() const;

@@ -6,7 +6,8 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == 9 || c == 32; }
 bool IsBreak(char16_t c) { return c == 10 || c == 13; }
-bool EndsWord(char16_t c) { return IsBlank(c) || IsBreak(c); }
+// Letters, the most common case, are told apart with one comparison.
+bool EndsWord(char16_t c) { return c <= 32 && (IsBlank(c) || IsBreak(c)); }
 
 } // namespace
 
@@ -17,7 +18,6 @@ void cTextLayout::Run(const cResourceFont& font, std::u16string_view text, const
 
 void cTextLayout::Tokenise(const cResourceFont& font, std::u16string_view text) {
     const uint32_t n = static_cast<uint32_t>(text.size());
-    const float scale = font.GetScale();
     const float space = static_cast<float>(font.GetSpace());
     m_glyphs.resize(n);
     m_tokens.clear();
@@ -38,10 +38,10 @@ void cTextLayout::Tokenise(const cResourceFont& font, std::u16string_view text) 
         }
         float width = 0.0f;
         for (; i < n && !EndsWord(text[i]); ++i) {
-            const FontGlyph* glyph = font.FindGlyph(text[i]);
+            const cGlyphTable::Entry* glyph = font.FindEntry(text[i]);
             m_glyphs[i] = glyph;
             if (glyph)
-                width += glyph->Advance(scale);
+                width += glyph->advance;
         }
         m_tokens.push_back({start, i - start, width, eToken::kWord});
     }

@@ -3,7 +3,8 @@
 #include <string_view>
 #include <vector>
 
-struct FontGlyph;
+#include "engine/render/GlyphTable.h"
+
 class cResourceFont;
 
 // The line breaking of text: the text is cut into tokens (each line break
@@ -39,7 +40,7 @@ public:
     void Run(const cResourceFont& font, std::u16string_view text, const Options& options);
 
     // The glyph of each character as measured (null where the font has none).
-    const std::vector<const FontGlyph*>& Glyphs() const { return m_glyphs; }
+    const std::vector<const cGlyphTable::Entry*>& Glyphs() const { return m_glyphs; }
     const std::vector<Token>& Tokens() const { return m_tokens; }
     const std::vector<Line>& Lines() const { return m_lines; }
     // Characters the placed lines draw at most (the ellipsis included).
@@ -52,7 +53,7 @@ private:
     void Tokenise(const cResourceFont& font, std::u16string_view text);
     void Fill(const Options& options);
 
-    std::vector<const FontGlyph*> m_glyphs;
+    std::vector<const cGlyphTable::Entry*> m_glyphs;
     std::vector<Token> m_tokens;
     std::vector<Line> m_lines;
     uint32_t m_drawnBound = 0;
