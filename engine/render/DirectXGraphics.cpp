@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/MathUtils.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/render/ResourceFont.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/ShaderResource.h"
 #include "engine/application/Win32Application.h"
@@ -57,6 +58,8 @@ void RegisterGraphicsResourceTypes() {
             manager->RegisterExtension(entry.extension, entry.type);
     RegisterGSceneResource();
     RegisterShaderResourceTypes();
+    // Fonts come only from resource lists, so the type has no extension.
+    manager->RegisterType(cResourceFont::kTypeName, &CreateFontResource);
 }
 
 // --- construction -------------------------------------------------------------------

@@ -47,6 +47,8 @@ public:
     uint32_t GetFVF() const { return m_fvf; }
     bool IsDynamic() const { return m_dynamic; }
     bool IsContentsLost() const { return m_contentsLost; }
+    // For owners that write through Lock: the contents are whole again.
+    void MarkContentsWritten() { m_contentsLost = false; }
     const std::vector<GfxVertexElement>& GetElements() const { return m_elements; }
     const std::shared_ptr<cGfxVertexBuffer>& GetBuffer() const { return m_buffer; }
 

@@ -168,11 +168,6 @@ public:
     cGameMotion& Motion();
     const cGameMotion& Motion() const;
 
-    // Draws an object's bounds in debug mode 2; installed by the drawing
-    // aids. Without it debug mode 2 draws nothing extra.
-    using DebugBoundsDrawer = bool (*)(const cBoundBox& localBox, const cMatrix& world, const cGameObject* object);
-    static void SetDebugBoundsDrawer(DebugBoundsDrawer drawer);
-
 protected:
     // Points the object at a visual the subclass owns and attaches it.
     void SetVisual(cVisual* visual);

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "engine/render/BlendState.h"
+#include "engine/render/DebugBoundsDrawer.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/DirectXTexture.h"
 #include "engine/render/DirectXVertexBuffer.h"
@@ -127,15 +127,6 @@ cDirectXTexture* cModelVisual::GetHighlightTexture() {
 
 void cModelVisual::ReleaseHighlightTexture() { delete g_highlight.exchange(nullptr); }
 
-void cModelVisual::HighlightColour(const cModelVisual* visual, float out[4]) {
-    // A colour of its own per visual, so neighbouring objects tell apart.
-    const uint32_t h = static_cast<uint32_t>(std::hash<const void*>()(visual) >> 4) * 2654435761u;
-    out[0] = 0.4f + 0.6f * static_cast<float>((h >> 8) & 0xFF) / 255.0f;
-    out[1] = 0.4f + 0.6f * static_cast<float>((h >> 16) & 0xFF) / 255.0f;
-    out[2] = 0.4f + 0.6f * static_cast<float>((h >> 24) & 0xFF) / 255.0f;
-    out[3] = 0.5f;
-}
-
 bool cModelVisual::Draw() {
     if (!m_model.GetMesh() || !m_owner)
         return false;
@@ -148,8 +139,10 @@ bool cModelVisual::Draw() {
         cMaterial* material = m_model.GetParts().front().GetMaterial().Get();
         cDirectXTexture* white = GetHighlightTexture();
         if (material && white && material->GetStageCount() > 0) {
+            // The colour the bounds outline uses too, so neighbours tell apart.
             float colour[4];
-            HighlightColour(this, colour);
+            cDebugBoundsDrawer::ColorFor(this, colour);
+            colour[3] = 0.5f;
             world.m43 += 1.0f;
             graphics->SetWorldMatrix(world);
             cMaterialStage& stage = material->GetStage(0);

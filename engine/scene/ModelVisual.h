@@ -69,8 +69,6 @@ public:
     // The highlight texture every model visual shares; made on first use.
     static cDirectXTexture* GetHighlightTexture();
     static void ReleaseHighlightTexture();
-    // The colour debug mode 1 highlights the object with (alpha 0.5).
-    static void HighlightColour(const cModelVisual* visual, float out[4]);
 
 private:
     void RebuildBlend();

@@ -7,6 +7,7 @@
 #include "engine/scene/GameClearZ.h"
 #include "engine/scene/GameGeometry.h"
 #include "engine/scene/GameTargetObject.h"
+#include "engine/scene/GameText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ModelHandle.h"
 #include "engine/scene/ModelVisual.h"
@@ -36,7 +37,7 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"button", nullptr},
     {"api_button", nullptr},
     {"anim_button", nullptr},
-    {"text", nullptr},
+    {"text", &cGameText::Create},
     {"flash", nullptr},
     {"slider", nullptr},
     {"checkbox", nullptr},

@@ -7,6 +7,7 @@
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -16,6 +17,7 @@
 #include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/system/SystemCalendar.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/text/TextManager.h"
 #include "engine/application/Win32Application.h"
 #include "platform/window/MessageBox.h"
@@ -49,6 +51,8 @@ void CreateServices() {
     graphics->SetVirtualScreen({0, 0, 1024, 768});
     if (!graphics->CreateDevice(graphics->GetConfiguredSettings()))
         LOG_ERR("The graphics device could not be created");
+    // Text is laid out and drawn through the one text renderer.
+    cTextRenderer::Instance();
     cInputManager::Instance()->Init(false);
     cScriptServer::Instance();
     TextManager::Instance();
@@ -89,6 +93,8 @@ int GameMain(const cWindowParams& params) {
     if (IsPackCommand(params.commandLine))
         return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
 
+    LoadGameTexts(GetLanguage());
+    AddGameFonts();
     ShowFirstScreen(kFirstScreenScene);
 
     {

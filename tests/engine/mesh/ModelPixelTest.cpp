@@ -46,15 +46,8 @@ protected:
         OpenFolder();
 
         g->BeginFrame();
-        g->SetLighting(false);
         // Pixels with y up: x 0..64 and y 0..48 fill the window.
-        cMatrix projection;
-        projection.m11 = 2.0f / kWidth;
-        projection.m22 = 2.0f / kHeight;
-        projection.m41 = -1.0f;
-        projection.m42 = -1.0f;
-        g->SetProjectionMatrix(projection);
-        g->SetViewMatrix(cMatrix());
+        test::UsePixelSpace(kWidth, kHeight);
         // The quad covers x 16..48 and y 8..40, so window rows 8..40 from the top.
         cMatrix world;
         world.m11 = 32.0f;

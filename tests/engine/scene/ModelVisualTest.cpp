@@ -23,15 +23,13 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/engine/scene/DrawFixture.h"
 #include "tests/engine/scene/SceneTestSupport.h"
 #include "engine/core/Singleton.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace {
-
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
 
 // "m": a 16 x 16 quad on the coloured tile, a full-screen quad on the white
 // one, a mesh without picking triangles, and collision shapes.
@@ -51,55 +49,15 @@ collision dummy triangles 0 0 0  4 0 0  0 4 0
 
 constexpr uint32_t kTile = 0xFF4080C0;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb Channels(uint32_t argb) {
-    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF)};
-}
-
-::testing::AssertionResult Near(uint32_t got, Rgb want, int tolerance = 3) {
-    Rgb g = Channels(got);
-    if (std::abs(g.r - want.r) <= tolerance && std::abs(g.g - want.g) <= tolerance && std::abs(g.b - want.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << g.r << ", " << g.g << ", " << g.b << " want " << want.r << ", "
-                                         << want.g << ", " << want.b;
-}
-
-class ModelVisualTest : public ::testing::Test {
+class ModelVisualTest : public DrawFixture {
 protected:
     void SetUp() override {
-        SingletoneBase::DestroyAll();
-        test::MakeDirs(m_dir / "data/models");
+        DrawFixture::SetUp();
         test::MakeDirs(m_dir / "data/textures");
-        gscenefix::cGSceneBuilder builder;
-        std::string error;
-        ASSERT_TRUE(gscenefix::BuildFromText(kModels, builder, &error)) << error;
-        ASSERT_TRUE(builder.WriteFile(m_dir / "data/models/m.gscene", &error)) << error;
         test::WriteFile(m_dir / "data/textures/tile.png", texfix::WritePng(texfix::MakeSolid(4, 4, kTile)));
         test::WriteFile(m_dir / "data/textures/white.png", texfix::WritePng(texfix::MakeSolid(4, 4, 0xFFFFFFFF)));
-
-        m_window = GfxCreateHiddenWindow(kWidth, kHeight);
-        ASSERT_NE(m_window, nullptr);
-        const GfxRect screen{0, 0, kWidth, kHeight};
-        ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1920, 1080, &screen));
-        g = cDirectXGraphics::Instance();
-        manager = cSceneManager::Instance();
         cCollisionShape::SetFactory(&cModelHandle::CreateNamed);
-        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
-
-        // The scene camera as the game sets it up, on this small screen.
-        camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
-        ASSERT_NE(camera, nullptr);
-        camera->GetGraphicsCamera().SetOrtho(0, 0, kWidth, kHeight, 1, 2000);
-        camera->SetOffset(MatrixTranslation(0, 0, -1800));
-        camera->UpdateCameraMatrix();
-    }
-    void TearDown() override {
-        SingletoneBase::DestroyAll();
-        if (m_window)
-            GfxDestroyWindow(m_window);
+        Open(kModels);
     }
 
     cGameGeometry* Geometry(const std::string& model, float x, float y, int sort = 0, cGameObject* parent = nullptr) {
@@ -109,26 +67,6 @@ protected:
         object->SetSortKey(sort);
         return object;
     }
-
-    // Draws a frame and reads it back, rows top first.
-    void Frame() {
-        manager->Update(0.0f);
-        g->BeginFrame();
-        manager->Render();
-        ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, m_pixels));
-        ASSERT_EQ(m_pixels.size(), size_t(kWidth * kHeight));
-        g->EndFrame();
-    }
-    // The pixel at design coordinates (y grows upwards on the screen).
-    uint32_t At(int x, int y) const { return m_pixels[static_cast<size_t>((kHeight - 1 - y) * kWidth + x)]; }
-
-    test::TempDir m_dir;
-    test::ScopedCurrentDir m_cwd{m_dir.Path()};
-    void* m_window = nullptr;
-    cDirectXGraphics* g = nullptr;
-    cSceneManager* manager = nullptr;
-    cGameCamera* camera = nullptr;
-    std::vector<uint32_t> m_pixels;
 };
 
 } // namespace
