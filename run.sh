@@ -15,10 +15,8 @@ cmake --build build/release -j"$(nproc)" --target pellorin pellorin_sample_conte
 # descriptions (tools/scenec/sample); they are not kept in the repository.
 "$ROOT/build/release/tools/scenec/pellorin_sample_content" "$ROOT/data" "$ROOT/tools/scenec/sample"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
-  echo "run.sh: no display found; using SDL's offscreen video driver (nothing will be shown)."
-  export SDL_VIDEODRIVER=offscreen
-fi
+# shellcheck source=scripts/headless-env.sh
+. "$ROOT/scripts/headless-env.sh"
 # The game folder is the repository root, where data/ is. Closing the window,
 # Ctrl-C or SIGTERM ends the game cleanly: settings saved, log closed.
 exec "$ROOT/build/release/app/pellorin" "$@"
