@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/gfx/GfxDisplay.h"
 #include "platform/gfx/GfxFormat.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -829,7 +830,7 @@ GfxResult cGfxDevice::Present() {
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.presents;
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(gl.window, &dw, &dh);
+    GfxGetWindowSize(gl.window, &dw, &dh);
     const GLint bw = static_cast<GLint>(m_params.backBufferWidth), bh = static_cast<GLint>(m_params.backBufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.backFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
