@@ -9,6 +9,21 @@
 #include "engine/core/Log.h"
 #include "engine/core/Thread.h"
 
+namespace {
+
+// Said on standard error too (as every log line is): the player who started
+// the game from a terminal learns why no window appears.
+void WarnOfOffscreenFallback() {
+    if (!IsOffscreenFallback())
+        return;
+    const char* display = std::getenv("DISPLAY");
+    LOG_WARN("No display could be opened (DISPLAY=%s): SDL draws with its offscreen driver and the game runs "
+             "without a visible window (SDL_VIDEODRIVER=offscreen asks for that without this warning)",
+             display ? display : "");
+}
+
+} // namespace
+
 cWin32Application::cWin32Application() { m_startTime = GetMonotonicSeconds(); }
 
 cWin32Application::~cWin32Application() {
@@ -71,6 +86,7 @@ bool cWin32Application::Create(const cWindowParams& params, const char* appId, c
         m_instanceLock.Release();
         return false;
     }
+    WarnOfOffscreenFallback();
     if (!CreateGameWindow(captionUtf8 ? captionUtf8 : "", params.showCommand != kShowHide, error)) {
         LOG_ERR("Creation window failed. HR: %x", 0u);
         LOG_MSG("Video system: %s", error.c_str());

@@ -157,6 +157,9 @@ bool cDirectXGraphics::CreateDevice(const cVideoSettings& settings, void* window
         return false;
     }
     m_presentParams = m_device->GetPresentParams();
+    const GfxAdapterIdentifier& adapter = m_device->GetAdapterIdentifier();
+    LOG_MSG("Video driver: %s; renderer: %s; OpenGL %s", adapter.driver.c_str(), adapter.renderer.c_str(),
+            adapter.version.c_str());
     m_query = m_device->CreateQuery(GFXQUERYTYPE_EVENT);
     if (!m_query)
         LOG_MSG("querry creation failed");
@@ -319,6 +322,7 @@ bool cDirectXGraphics::Reset(const cVideoSettings& settings) {
     if (!m_current.window)
         ApplyDisplayMode(m_letterboxX, m_letterboxY, static_cast<int>(m_mainViewport.width),
                          static_cast<int>(m_mainViewport.height), true);
+    LogDisplayMode();
     m_query = m_device->CreateQuery(GFXQUERYTYPE_EVENT);
     m_renderTarget = nullptr;
     SetDepthTest(true);
@@ -344,6 +348,14 @@ bool cDirectXGraphics::Reset(const cVideoSettings& settings) {
     cDirectXIndexBuffer::ForgetBound();
     cDirectXVertexBuffer::ForgetBound();
     return true;
+}
+
+void cDirectXGraphics::LogDisplayMode() const {
+    int w = 0, h = 0;
+    GfxGetWindowSize(m_window, &w, &h);
+    LOG_MSG("Display mode: %s; window %d x %d; back buffer %u x %u; picture %u x %u at %d, %d",
+            m_current.window ? "windowed" : "full screen", w, h, m_presentParams.backBufferWidth,
+            m_presentParams.backBufferHeight, m_mainViewport.width, m_mainViewport.height, m_letterboxX, m_letterboxY);
 }
 
 void cDirectXGraphics::OnDeviceCheck(bool activated) {

@@ -160,6 +160,7 @@ private:
     void BindVideoKeys();
     void ApplyDisplayMode(int x, int y, int width, int height, bool fullScreen);
     void SwitchToFullScreen();
+    void LogDisplayMode() const;
     void FillQuadIndexBuffer();
     uint32_t TargetWidth() const;
     uint32_t TargetHeight() const;

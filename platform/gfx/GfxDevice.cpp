@@ -627,6 +627,10 @@ bool cGfxDevice::Initialise(const GfxPresentParams& params, std::string* error) 
         *error = "OpenGL 3.2 with the compatibility profile is needed";
         return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    m_adapter = GfxAdapterIdentifier{driver ? driver : "", renderer ? renderer : "", version ? version : ""};
     gl.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     gl.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||

@@ -96,6 +96,25 @@ sWindowMessage TranslateSdlEvent(const SDL_Event& event) {
     return Message(eWindowMessage::kNone);
 }
 
+bool IsOffscreenFallback() {
+    const char* driver = g_videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || SDL_strcasecmp(driver, "offscreen") != 0)
+        return false;
+    // SDL_VIDEODRIVER may list several drivers, separated by commas.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string list = asked ? asked : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), "offscreen") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool InitWindowSystem(const char* appId, std::string& error) {
     if (g_videoStarted)
         return true;

@@ -25,7 +25,8 @@ struct Child {
     std::string stderrPath;
 };
 
-// Starts the program in gameFolder with the given extra environment.
+// Starts the program in gameFolder with the given extra environment: each
+// "NAME=value" is set, a bare "NAME" is removed.
 Child Start(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& env,
             const std::vector<std::string>& args, const std::string& stderrPath) {
     Child child;
@@ -45,8 +46,12 @@ Child Start(const std::string& gameFolder, const std::string& xdg, const std::ve
         setenv("XDG_DATA_HOME", xdg.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         unsetenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES");
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
+        for (const std::string& e : env) {
+            if (e.find('=') == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                putenv(const_cast<char*>(e.c_str()));
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(PELLORIN_BINARY));
         for (const std::string& a : args)
@@ -152,6 +157,37 @@ TEST_F(RunAsUser, StartsLogsAndClosesCleanlyOnTheWindowsCloseRequest) {
     EXPECT_TRUE(versionNearTop) << log;
     EXPECT_NE(log.find("window title \"Loading...\""), std::string::npos) << log;
     EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
+}
+
+TEST_F(RunAsUser, TheLogNamesWhoDrawsAndAFallBackToNoDisplayIsSaid) {
+    const std::string warning = "No display could be opened (DISPLAY=:59999)";
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        bool warned;
+    } cases[] = {
+        {"offscreen asked for", {"DISPLAY=:59999"}, false},
+        // Nothing listens at display 59999; SDL then takes its offscreen driver.
+        {"a display that cannot be reached", {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=:59999"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir user;
+        std::vector<std::string> env = c.env;
+        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=3");
+        // With DISPLAY set, D-Bus would try to start a session bus through
+        // that display, and its failure leaves a leak of its own behind.
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent");
+        Child child = Start(game.Path(), user.Path(), env, {}, game / "stderr.txt");
+        ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+        const std::string out = test::ReadFile(child.stderrPath);
+        EXPECT_EQ(out.find(warning) != std::string::npos, c.warned) << out;
+        const std::string log = test::ReadFile(user / "Marrowby games/Pellorin/Pellorin_0.txt");
+        EXPECT_NE(log.find("Video driver: offscreen; renderer: "), std::string::npos) << log;
+        EXPECT_NE(log.find("; OpenGL "), std::string::npos) << log;
+        EXPECT_NE(log.find("Display mode: "), std::string::npos) << log;
+        EXPECT_NE(log.find("; back buffer "), std::string::npos) << log;
+    }
 }
 
 TEST_F(RunAsUser, NoWindowEndsWithAFailureAndKeepsTheSettings) {
