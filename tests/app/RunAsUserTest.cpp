@@ -190,6 +190,31 @@ TEST_F(RunAsUser, TheLogNamesWhoDrawsAndAFallBackToNoDisplayIsSaid) {
     }
 }
 
+TEST_F(RunAsUser, TheGameStartsInAWindowWhateverTheSettingsSay) {
+    struct Case {
+        const char* what;
+        const char* settings; // "" for a first run
+    } cases[] = {
+        {"first run", ""},
+        {"full screen saved", "<config><config><item id=\"video.window\" value=\"false\"/></config></config>"},
+        {"window saved", "<config><config><item id=\"video.window\" value=\"true\"/></config></config>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir user;
+        const std::string folder = user / "Marrowby games/Pellorin";
+        if (*c.settings) {
+            test::MakeDirs(folder);
+            test::WriteFile(folder + "/Pellorin.xml", c.settings);
+        }
+        Child child = Start(game.Path(), user.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=3"}, {}, game / "stderr.txt");
+        ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+        const std::string log = test::ReadFile(folder + "/Pellorin_0.txt");
+        EXPECT_NE(log.find("Display mode: windowed"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Display mode: full screen"), std::string::npos) << log;
+    }
+}
+
 TEST_F(RunAsUser, NoWindowEndsWithAFailureAndKeepsTheSettings) {
     Child child = Start(game.Path(), xdg.Path(), {"SDL_VIDEODRIVER=no-such-driver"}, {}, game / "stderr.txt");
     const int code = WaitFor(child);
