@@ -210,6 +210,15 @@ void FocusGameWindow() {
         SDL_RaiseWindow(g_window);
 }
 
+void BringGameWindowToFront() {
+    if (!g_window)
+        return;
+    if (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(g_window);
+    SDL_ShowWindow(g_window);
+    SDL_RaiseWindow(g_window);
+}
+
 void SetGameWindowMode(int x, int y, int width, int height, bool fullScreen) {
     if (!g_window)
         return;

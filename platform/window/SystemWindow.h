@@ -66,6 +66,9 @@ std::string GetGameWindowTitle();
 void ShowGameWindow(bool show);
 void RestoreGameWindow();
 void FocusGameWindow();
+// Restores the window when it is minimised, shows it and raises it above
+// the others (another copy of the program asked for it).
+void BringGameWindowToFront();
 // Windowed: the client area at x, y with size w, h. Full screen: the desktop.
 void SetGameWindowMode(int x, int y, int width, int height, bool fullScreen);
 bool IsGameWindowMinimized();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,17 +100,20 @@ bool WaitForLock(const std::string& path) {
     return false;
 }
 
-// The window, and with it the clean handling of SIGINT and SIGTERM, exists
-// once the game main reports its message loop.
-bool WaitForLoop(const std::string& logPath) {
+// Waits until the file holds the text.
+bool WaitForText(const std::string& path, const std::string& text) {
     const auto until = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < until) {
-        if (test::ReadFile(logPath).find("Starting the message loop") != std::string::npos)
+        if (test::ReadFile(path).find(text) != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
+
+// The window, and with it the clean handling of SIGINT and SIGTERM, exists
+// once the game main reports its message loop.
+bool WaitForLoop(const std::string& logPath) { return WaitForText(logPath, "Starting the message loop"); }
 
 bool StillRunning(const Child& child) {
     int status = 0;
@@ -222,25 +226,37 @@ TEST_F(RunAsUser, NoWindowEndsWithAFailureAndKeepsTheSettings) {
     EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
 }
 
-TEST_F(RunAsUser, SecondCopyEndsAtOnceAndTheFirstKeepsRunning) {
+TEST_F(RunAsUser, SecondCopyEndsAtOnceAndBringsTheFirstToTheFront) {
     Child first = Start(game.Path(), xdg.Path(), {}, {}, game / "first.txt");
-    // The first copy takes the lock right before it opens its window.
+    // The first copy takes the lock right before it opens its window, and
+    // makes the socket other copies reach it by.
     ASSERT_TRUE(WaitForLock(UserFolder() + "/plrmy_project.lock")) << test::ReadFile(first.stderrPath);
+    const std::string socketPath = UserFolder() + "/plrmy_project.sock";
+    ASSERT_TRUE(WaitForLoop(LogFile(0))) << test::ReadFile(first.stderrPath);
+    struct stat info;
+    ASSERT_EQ(lstat(socketPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     ASSERT_TRUE(StillRunning(first)) << test::ReadFile(first.stderrPath);
 
     Child second = Start(game.Path(), xdg.Path(), {}, {}, game / "second.txt");
     EXPECT_EQ(WaitFor(second, std::chrono::seconds(30)), 0) << test::ReadFile(second.stderrPath);
     const std::string secondOut = test::ReadFile(second.stderrPath);
     EXPECT_NE(secondOut.find("Another copy is already running"), std::string::npos) << secondOut;
+    EXPECT_NE(secondOut.find("asking it to come to the front"), std::string::npos) << secondOut;
     // The second copy stops before its log opens, so it never rotates (and
     // never unlinks) the log file the first copy is writing.
     EXPECT_FALSE(test::FileExists(LogFile(1)));
 
+    // The running copy raises its window in one of its next frames.
+    EXPECT_TRUE(WaitForText(LogFile(0), "Another copy asked for the window; it comes to the front"))
+        << test::ReadFile(LogFile(0));
     EXPECT_TRUE(StillRunning(first));
     kill(first.pid, SIGTERM);
     EXPECT_EQ(WaitFor(first), 0) << test::ReadFile(first.stderrPath);
     const std::string firstLog = test::ReadFile(LogFile(0));
     EXPECT_NE(firstLog.find("======== Pellorin Log end: "), std::string::npos) << firstLog;
+    EXPECT_FALSE(test::FileExists(socketPath));
 }
 
 TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
