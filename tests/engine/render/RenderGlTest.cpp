@@ -51,9 +51,7 @@ protected:
     // Full screen 1024 x 768 on a 1920 x 1080 desktop, with bars, in a
     // window of the desktop's size as a window manager makes it.
     void CreateLetterboxed() {
-        GfxDestroyWindow(m_window);
-        m_window = GfxCreateHiddenWindow(1920, 1080);
-        ASSERT_NE(m_window, nullptr);
+        ReplaceWindow(1920, 1080);
         g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1040});
         g->SetVirtualScreen(GfxRect{0, 0, 1024, 768});
         cVideoSettings s;
@@ -62,6 +60,14 @@ protected:
         ASSERT_TRUE(g->CreateDevice(s, m_window));
     }
     cGfxDevice* Device() { return g->GetDevice(); }
+    // A hidden window of another size; made before the old one goes, so the
+    // GL library stays loaded in between.
+    void ReplaceWindow(int w, int h) {
+        void* window = GfxCreateHiddenWindow(w, h);
+        ASSERT_NE(window, nullptr);
+        GfxDestroyWindow(m_window);
+        m_window = window;
+    }
 
     // Projection of the virtual screen with y down, and the stage drawing the vertex colour.
     void ScreenSpace(float w, float h) {
@@ -94,6 +100,14 @@ protected:
         m_buffer->Bind();
         g->DrawQuads(0, static_cast<uint32_t>(v.size() / 4));
     }
+    // One rectangle of one colour on a screen of w x h points.
+    void FillRect(float w, float h, float x0, float y0, float x1, float y1, uint32_t c) {
+        ScreenSpace(w, h);
+        Stage(GFXTOP_SELECTARG1, GFXTA_DIFFUSE);
+        std::vector<Vertex> v;
+        Quad(v, x0, y0, x1, y1, c);
+        DrawVertices(v);
+    }
     uint32_t Pixel(int x, int y, cDirectXTexture* target = nullptr) {
         std::vector<uint32_t> out;
         EXPECT_TRUE(Device()->ReadPixels(target ? target->GetGfxTexture().get() : nullptr, x, y, 1, 1, out));
@@ -117,11 +131,7 @@ TEST_F(RenderTest, FrameClearsToOpaqueBlackWithBarsAndDrawsInsideThem) {
     EXPECT_EQ(Pixel(5, 540), 0xFF000000u);
     EXPECT_EQ(Pixel(960, 540), 0xFF000000u);
     EXPECT_EQ(Pixel(1915, 5), 0xFF000000u);
-    ScreenSpace(1024, 768);
-    Stage(GFXTOP_SELECTARG1, GFXTA_DIFFUSE);
-    std::vector<Vertex> v;
-    Quad(v, 0, 0, 1024, 768, 0xFFFFFFFF);
-    DrawVertices(v);
+    FillRect(1024, 768, 0, 0, 1024, 768, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(239, 540), 0xFF000000u);
     EXPECT_EQ(Pixel(240, 540), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(1679, 1079), 0xFFFFFFFFu);
@@ -331,11 +341,7 @@ TEST_F(RenderTest, ResetTellsEveryResourceInOrderAndBuffersKeepTheirContents) {
     EXPECT_EQ(keptIdx[2], 9);
     indices.Unlock();
     g->BeginFrame();
-    ScreenSpace(96, 72);
-    Stage(GFXTOP_SELECTARG1, GFXTA_DIFFUSE);
-    std::vector<Vertex> q;
-    Quad(q, 90, 60, 96, 72, 0xFF00FF00);
-    DrawVertices(q);
+    FillRect(96, 72, 90, 60, 96, 72, 0xFF00FF00);
     EXPECT_EQ(Pixel(95, 71), 0xFF00FF00u);
     g->EndFrame();
 }
@@ -430,9 +436,7 @@ TEST_F(RenderTest, FullScreenFillsTheWindowItGotNotTheDesktop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SingletoneBase::DestroyAll();
-        GfxDestroyWindow(m_window);
-        m_window = GfxCreateHiddenWindow(c.windowW, c.windowH);
-        ASSERT_NE(m_window, nullptr);
+        ReplaceWindow(c.windowW, c.windowH);
         g = cDirectXGraphics::Instance();
         g->SetDisplayModeHandler([](int, int, int, int, bool) {});
         g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1080});
@@ -449,11 +453,7 @@ TEST_F(RenderTest, FullScreenFillsTheWindowItGotNotTheDesktop) {
         EXPECT_EQ(g->GetLetterboxY(), c.barY);
 
         g->BeginFrame();
-        ScreenSpace(1024, 768);
-        Stage(GFXTOP_SELECTARG1, GFXTA_DIFFUSE);
-        std::vector<Vertex> v;
-        Quad(v, 0, 0, 1024, 768, 0xFFFFFFFF);
-        DrawVertices(v);
+        FillRect(1024, 768, 0, 0, 1024, 768, 0xFFFFFFFF);
         const int right = c.barX + static_cast<int>(c.viewportW) - 1;
         const int bottom = c.barY + static_cast<int>(c.viewportH) - 1;
         EXPECT_EQ(Pixel(c.barX, c.barY), 0xFFFFFFFFu);
