@@ -43,6 +43,20 @@ bool ListingOrder(const std::string& a, const std::string& b) {
     return la != lb ? la < lb : a < b;
 }
 
+// Whether the entry claims to decode to more than any entry may; says so,
+// naming the pack and the entry.
+bool ClaimsTooMuch(const std::string& packName, const std::string& entryName, cStream& stored,
+                   const std::string& method) {
+    uint64_t claimed = 0;
+    if (!cArchiver::Instance()->ClaimsTooMuch(stored, method, claimed))
+        return false;
+    LOG_ERR("cResourceFile::Load: pack \"%s\": entry \"%s\" refused: it claims %llu bytes decoded, more than the "
+            "%llu MB an entry may hold",
+            packName.c_str(), entryName.c_str(), static_cast<unsigned long long>(claimed),
+            static_cast<unsigned long long>(kMaxDecodedEntryBytes >> 20));
+    return true;
+}
+
 } // namespace
 
 cResourceFile::cResourceFile(const std::string& path) { Load(path); }
@@ -135,7 +149,11 @@ bool cResourceFile::ReadPack(const cSharedPtr<cStream>& pack, const std::string&
     cResourceManager* manager = cResourceManager::Instance();
     for (const cPackEntry& entry : entries) {
         cSharedPtr<cStream> window(new cPackStream(pack, entry.offset, entry.size));
-        cResourceSource source(window, tables.archivers[entry.archiverIndex]);
+        const std::string& method = tables.archivers[entry.archiverIndex];
+        // Only such an entry is refused: the others decode to what they say.
+        if (ClaimsTooMuch(fileName, tables.names[entry.nameIndex], *window, method))
+            continue;
+        cResourceSource source(window, method);
         if (cResource* resource =
                 manager->CreateResource(tables.types[entry.typeIndex], tables.names[entry.nameIndex], source))
             AddResource(resource);

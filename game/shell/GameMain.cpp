@@ -46,10 +46,14 @@ void SaveSettings() { cConfig::Instance()->Save(); }
 // The engine services the game uses, in their start-up order.
 void CreateServices() {
     // The graphics device draws the 1024 by 768 design screen, letterboxed
-    // into whatever mode the settings ask for.
+    // into whatever mode the settings ask for. It always starts in a window:
+    // full screen is the player's choice, kept with the player's profile and
+    // applied once that is read, never the first run's default.
     cDirectXGraphics* graphics = cDirectXGraphics::Instance();
     graphics->SetVirtualScreen({0, 0, 1024, 768});
-    if (!graphics->CreateDevice(graphics->GetConfiguredSettings()))
+    cVideoSettings windowed = graphics->GetConfiguredSettings();
+    windowed.window = true;
+    if (!graphics->CreateDevice(windowed))
         LOG_ERR("The graphics device could not be created");
     // Text is laid out and drawn through the one text renderer.
     cTextRenderer::Instance();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/gfx/GfxDisplay.h"
 #include "platform/gfx/GfxFormat.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -626,6 +627,10 @@ bool cGfxDevice::Initialise(const GfxPresentParams& params, std::string* error) 
         *error = "OpenGL 3.2 with the compatibility profile is needed";
         return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    m_adapter = GfxAdapterIdentifier{driver ? driver : "", renderer ? renderer : "", version ? version : ""};
     gl.clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     gl.s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
@@ -829,7 +834,7 @@ GfxResult cGfxDevice::Present() {
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.presents;
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(gl.window, &dw, &dh);
+    GfxGetWindowSize(gl.window, &dw, &dh);
     const GLint bw = static_cast<GLint>(m_params.backBufferWidth), bh = static_cast<GLint>(m_params.backBufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.backFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -23,6 +23,14 @@
 
 struct GfxDeviceGl;
 
+// Who draws: the window system's driver as SDL names it ("x11", "wayland",
+// "offscreen"), and the GL renderer and version strings.
+struct GfxAdapterIdentifier {
+    std::string driver;
+    std::string renderer;
+    std::string version;
+};
+
 class cGfxDevice {
 public:
     // Makes the GL context on params.deviceWindow (an SDL_Window* created with
@@ -50,6 +58,7 @@ public:
     const GfxPresentParams& GetPresentParams() const { return m_params; }
     const GfxCaps& GetCaps() const { return m_caps; }
     uint32_t GetAvailableTextureMem() const { return m_textureMemory; }
+    const GfxAdapterIdentifier& GetAdapterIdentifier() const { return m_adapter; }
     bool CheckTextureFormat(uint32_t format, uint32_t usage) const;
     void* GetWindow() const { return m_params.deviceWindow; }
 
@@ -124,6 +133,7 @@ private:
     std::unique_ptr<GfxDeviceGl> m_gl;
     GfxPresentParams m_params;
     GfxCaps m_caps;
+    GfxAdapterIdentifier m_adapter;
     uint32_t m_textureMemory = 0;
     GfxStats m_stats;
 

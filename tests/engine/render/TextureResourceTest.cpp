@@ -398,23 +398,24 @@ TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
 
 TEST_F(TextureResources, CameraScissorIsShiftedByTheLetterbox) {
     cDirectXGraphics* g = cDirectXGraphics::Instance();
-    // Full screen at 1024 x 768 on a 1920 x 1080 desktop keeping the aspect:
-    // bars of 240 pixels left and right.
+    // Full screen at 1024 x 768 keeping the aspect fills the square window
+    // it stays in: bars of 8 pixels above and below.
     cVideoSettings fullScreen;
     fullScreen.window = false;
     fullScreen.widescreen = true;
     ASSERT_TRUE(g->Reset(fullScreen));
-    ASSERT_EQ(g->GetLetterboxX(), 240);
+    ASSERT_EQ(g->GetLetterboxX(), 0);
+    ASSERT_EQ(g->GetLetterboxY(), 8);
     cGraphicsCamera camera;
     camera.SetOrtho(0, 0, 1024, 768, 1, 2000);
     camera.SetCameraMatrix(cMatrix());
     camera.SetScissorRect(true, {10, 20, 30, 40});
     camera.Apply();
     const GfxRect& rect = g->GetDevice()->GetScissorRect();
-    EXPECT_EQ(rect.left, 250);
-    EXPECT_EQ(rect.top, 20);
-    EXPECT_EQ(rect.right, 270);
-    EXPECT_EQ(rect.bottom, 40);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 28);
+    EXPECT_EQ(rect.right, 30);
+    EXPECT_EQ(rect.bottom, 48);
 }
 
 TEST_F(TextureResources, LightsReachTheirDeviceSlots) {

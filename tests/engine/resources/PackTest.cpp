@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/engine/core/LogCapture.h"
+#include "engine/resources/ArchiverMethod.h"
 #include "engine/resources/DataResource.h"
 #include "tests/engine/resources/ResourceFixture.h"
 
@@ -316,6 +317,53 @@ TEST_F(Pack, RdfzMagicReadsLikeVdfz) {
     Restart();
     ASSERT_TRUE(Manager()->AddResourceFile("r.pack"));
     EXPECT_EQ(BytesOf(Manager()->GetResourceFile("r.pack")->GetResources().at(0)), "a");
+}
+
+TEST_F(Pack, AnEntryClaimingMoreThanAnEntryMayHoldIsRefusedAndTheOthersOpen) {
+    // Noise stays about its size when compressed: big enough for its bytes
+    // to claim, by their count alone, more than the limit.
+    const size_t big = kMaxDecodedEntryBytes / 1032 + 8192;
+    Put("data/big.bin", Noise(big, 11));
+    Put("data/small.bin", "small");
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    ASSERT_TRUE(Manager()->SavePack("data", "out.pack", 0));
+    const std::string bytes = test::ReadFile(Path("out.pack"));
+    const Layout pack(bytes);
+    ASSERT_EQ(pack.entries.at(0).archiver, 1u); // "big" first, compressed
+    const size_t field = pack.entries[0].offset;
+    ASSERT_EQ(Le32(bytes, field), big);
+
+    struct Case {
+        const char* what;
+        uint32_t claim;
+        bool kept;
+    } cases[] = {
+        {"its own size", static_cast<uint32_t>(big), true},
+        {"exactly the limit", static_cast<uint32_t>(kMaxDecodedEntryBytes), true},
+        {"one byte more", static_cast<uint32_t>(kMaxDecodedEntryBytes + 1), false},
+        {"2 GB", 0x80000000u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string edited = bytes;
+        PutLe32(edited, field, c.claim);
+        Restart();
+        Put("out.pack", edited);
+        LogCapture log;
+        ASSERT_TRUE(Manager()->AddResourceFile("out.pack"));
+        const cResourceFile* file = Manager()->GetResourceFile("out.pack");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetResources().size(), c.kept ? 2u : 1u);
+        EXPECT_EQ(log.Contains("pack \"out.pack\": entry \"big\" refused"), !c.kept);
+        cResourcePtr<cDataResource> small("small");
+        ASSERT_TRUE(small);
+        EXPECT_EQ(BytesOf(small.Get()), "small");
+    }
+    // The honest entry still reads whole.
+    Restart();
+    Put("out.pack", bytes);
+    ASSERT_TRUE(Manager()->AddResourceFile("out.pack"));
+    EXPECT_EQ(BytesOf(Manager()->GetResourceFile("out.pack")->GetResources().at(0)).size(), big);
 }
 
 TEST_F(Pack, AnEntryWhoseBytesDoNotDecodeLoadsEmpty) {
