@@ -5,6 +5,8 @@
 #include "engine/application/Entry.h"
 #include "game/shell/GameMain.h"
 
+#include "platform/system/SanitizerDefaults.h"
+
 namespace {
 
 // One command-line text as the entry splits it: arguments separated by
