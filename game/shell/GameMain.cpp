@@ -7,6 +7,7 @@
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameCursors.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "engine/core/Log.h"
@@ -100,6 +101,7 @@ int GameMain(const cWindowParams& params) {
     LoadGameTexts(GetLanguage());
     AddGameFonts();
     ShowFirstScreen(kFirstScreenScene);
+    SetUpGameCursors();
 
     {
         cGameApplication handler;

@@ -1,7 +1,9 @@
 #include "tools/scenec/SampleContent.h"
 
 #include <filesystem>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
@@ -83,28 +85,102 @@ bool TileFromText(const std::string& text, cImage& out, std::string* error) {
     return true;
 }
 
-bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+bool PictureFromText(const std::string& text, cImage& out, std::string* error) {
+    uint32_t width = 0, height = 0;
+    std::map<char, uint32_t> colours;
+    std::vector<std::string> rows;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string what, a, b;
+        if (!(words >> what))
+            continue;
+        words >> a >> b;
+        const std::string at = "line " + std::to_string(number) + ": ";
+        bool ok = true;
+        if (what == "size") {
+            ok = (std::istringstream(a) >> width) && (std::istringstream(b) >> height) && width > 0 && height > 0 &&
+                 width <= 4096 && height <= 4096;
+        } else if (what == "colour") {
+            uint32_t argb = 0;
+            ok = a.size() == 1 && ParseHex(b, argb);
+            if (ok)
+                colours[a[0]] = argb;
+        } else if (what == "row") {
+            for (char c : a)
+                if (!colours.count(c))
+                    return Fail(error, at + "no colour for \"" + std::string(1, c) + "\"");
+            rows.push_back(a);
+        } else {
+            return Fail(error, at + "unknown statement \"" + what + "\"");
+        }
+        if (!ok)
+            return Fail(error, at + "bad values for \"" + what + "\"");
+    }
+    if (width == 0)
+        return Fail(error, "no size given");
+    if (rows.size() > height)
+        return Fail(error, "more rows than the picture is high");
+    out = cImage();
+    if (!out.Allocate(width, height, kPixelA8R8G8B8))
+        return Fail(error, "cannot make the image");
+    for (uint32_t y = 0; y < rows.size(); ++y) {
+        if (rows[y].size() > width)
+            return Fail(error, "row " + std::to_string(y + 1) + " is wider than the picture");
+        for (uint32_t x = 0; x < rows[y].size(); ++x)
+            Put(out, x, y, colours[rows[y][x]]);
+    }
+    return true;
+}
+
+namespace {
+
+using PictureReader = bool (*)(const std::string& text, cImage& out, std::string* error);
+
+bool WriteMeshScene(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                    std::string* error) {
     std::string text, reason;
-    if (!toolfiles::ReadWholeFile(sampleFolder + "/start.txt", text))
-        return Fail(error, "cannot read " + sampleFolder + "/start.txt");
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
     gscenefix::cGSceneBuilder builder;
     if (!gscenefix::BuildFromText(text, builder, &reason))
-        return Fail(error, "start.txt: " + reason);
+        return Fail(error, description + ": " + reason);
+    const std::string output = "models/" + name + ".gscene";
+    if (!builder.WriteFile(folder + "/" + output, &reason))
+        return Fail(error, output + ": " + reason);
+    return true;
+}
 
-    if (!toolfiles::ReadWholeFile(sampleFolder + "/start_tile.txt", text))
-        return Fail(error, "cannot read " + sampleFolder + "/start_tile.txt");
-    cImage tile;
-    if (!TileFromText(text, tile, &reason))
-        return Fail(error, "start_tile.txt: " + reason);
+bool WritePicture(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                  PictureReader read, std::string* error) {
+    std::string text, reason;
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
+    cImage picture;
+    if (!read(text, picture, &reason))
+        return Fail(error, description + ": " + reason);
+    const std::string output = folder + "/textures/" + name + ".png";
+    if (!toolfiles::WriteFileReplacing(output, texfix::WritePng(picture, 0)))
+        return Fail(error, "cannot write " + output);
+    return true;
+}
 
+} // namespace
+
+bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(folder + "/models", ec);
     std::filesystem::create_directories(folder + "/textures", ec);
-    if (!builder.WriteFile(folder + "/models/start.gscene", &reason))
-        return Fail(error, "models/start.gscene: " + reason);
-    if (!toolfiles::WriteFileReplacing(folder + "/textures/start_tile.png", texfix::WritePng(tile, 0)))
-        return Fail(error, "cannot write " + folder + "/textures/start_tile.png");
-    return true;
+    return WriteMeshScene(sampleFolder, folder, "start", error) &&
+           WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "cursor", error) &&
+           WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error);
 }
 
 } // namespace samplecontent
