@@ -6,6 +6,7 @@
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/TextRenderer.h"
 #include "platform/gfx/GfxDevice.h"
+#include "platform/system/SystemThread.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ std::string cRenderStats::FormatLine(uint32_t triangles, uint32_t drawCalls, uin
 }
 
 void cRenderStats::Draw() {
+    ASSERT_MAIN_THREAD();
     CountFrame();
     cDirectXGraphics* graphics = cDirectXGraphics::Instance();
     m_camera->Apply();

@@ -8,6 +8,7 @@
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/ShaderResource.h"
 #include "engine/scene/PropertyBinders.h"
+#include "platform/system/SystemThread.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ bool cCursorManager::IsSoftwareCursorVisible() const {
 }
 
 void cCursorManager::DrawCursor() {
+    ASSERT_MAIN_THREAD();
     if (!IsSoftwareCursorVisible())
         return;
     cInputManager* input = cInputManager::InstanceIfCreated();

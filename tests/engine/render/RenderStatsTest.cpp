@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Singleton.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/gfx/GfxDevice.h"
-#include "platform/gfx/GfxDisplay.h"
 #include "tests/engine/core/LogCapture.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/RenderTestSupport.h"
@@ -39,11 +37,9 @@ struct Figures {
 class RenderStatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SingletoneBase::DestroyAll();
+        m_device = std::make_unique<test::HiddenDevice>(kWidth, kHeight);
+        ASSERT_TRUE(m_device->IsReady());
         m_log = std::make_unique<LogCapture>();
-        m_window = GfxCreateHiddenWindow(kWidth, kHeight);
-        ASSERT_NE(m_window, nullptr);
-        ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1024, 768));
         g = cDirectXGraphics::Instance();
         test::WriteFixtureFont(m_dir / "data");
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
@@ -54,9 +50,7 @@ protected:
     void TearDown() override {
         stats.reset();
         m_log.reset();
-        SingletoneBase::DestroyAll();
-        if (m_window)
-            GfxDestroyWindow(m_window);
+        m_device.reset();
     }
 
     void Play(const std::vector<Frames>& runs) {
@@ -74,8 +68,8 @@ protected:
 
     test::TempDir m_dir;
     test::ScopedCurrentDir m_cwd{m_dir.Path()};
+    std::unique_ptr<test::HiddenDevice> m_device;
     std::unique_ptr<LogCapture> m_log;
-    void* m_window = nullptr;
     cDirectXGraphics* g = nullptr;
     std::unique_ptr<cRenderStats> stats;
 };
