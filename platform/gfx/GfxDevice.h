@@ -22,6 +22,7 @@
 #include "platform/gfx/GfxVertexDeclaration.h"
 
 struct GfxDeviceGl;
+struct GfxVertexLayout;
 
 class cGfxDevice {
 public:
@@ -118,7 +119,28 @@ private:
 
     bool Initialise(const GfxPresentParams& params, std::string* error);
     void ProcessPendingDeletes();
+    // The matrix a transform state names, or null.
+    GfxMatrix* TransformSlot(uint32_t state);
+
+    // Sends the changed state to GL before a draw (fvfOrDecl ~0u: before a
+    // clear, which needs only the target, viewport and scissor). One flush
+    // per kind of dirty state.
     GfxResult PrepareDraw(uint32_t fvfOrDecl);
+    // Binds the target's framebuffer and sizes the shared depth buffer;
+    // answers the dirty bits of state it changed behind the caches.
+    uint32_t FlushTarget();
+    void FlushViewport();
+    void FlushScissor();
+    // Depth, blend, alpha test, culling, colour mask, stencil, fill and shading.
+    void FlushRaster();
+    void FlushTransforms(uint32_t dirty);
+    // The vertex layout of the current format or declaration; false when it cannot be drawn.
+    bool CurrentLayout(GfxVertexLayout& layout);
+    void FlushLighting(const GfxVertexLayout& layout);
+    // Combiners, textures, samplers, coordinate generation and texture matrices of every unit.
+    void FlushStages(const GfxVertexLayout& layout, int activeStages);
+    void UploadStageTextures(int activeStages);
+    void FlushVertexArrays(const GfxVertexLayout& layout, int activeStages);
 
     std::shared_ptr<GfxDeviceLink> m_link;
     std::unique_ptr<GfxDeviceGl> m_gl;
