@@ -8,8 +8,11 @@ using namespace gfxgl;
 GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
     ProcessPendingDeletes();
     uint32_t dirty = m_dirty;
-    if (dirty & kDirtyTarget)
-        dirty |= FlushTarget();
+    if (dirty & kDirtyTarget) {
+        const uint32_t touched = FlushTarget();
+        dirty |= touched;
+        m_dirty |= touched; // a clear leaves them to the next draw
+    }
     if (dirty & kDirtyViewport)
         FlushViewport();
     if (dirty & kDirtyScissor)

@@ -109,6 +109,24 @@ TEST_F(DeviceTest, RenderTargetKeepsTopRowAtTopWhenSampled) {
     EXPECT_EQ(Pixel(25, 5, target.get()), 0xFF000000u);
 }
 
+TEST_F(DeviceTest, ClearingARenderTargetKeepsTheStageTexturesOfTheNextDraw) {
+    // Binding a target's framebuffer goes through texture unit 0; the next
+    // draw must still sample what stage 0 holds, not the target. The same
+    // buffers draw twice, so no released resource makes the device rebind.
+    auto target = m_device->CreateTexture(16, 16, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT);
+    auto green = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
+    PlainState();
+    m_device->SetTexture(0, green);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+    DrawRect(0, 0, 4, 4, 0xFFFFFFFF);
+    ASSERT_EQ(Pixel(1, 1), 0xFF00FF00u);
+    ASSERT_EQ(m_device->SetRenderTarget(target), GFX_OK);
+    m_device->Clear(GFXCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    ASSERT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(Pixel(0, 0, target.get()), 0xFF00FF00u);
+}
+
 TEST_F(DeviceTest, LockedRenderTargetIsRefused) {
     auto target = m_device->CreateTexture(8, 8, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT);
     GfxLockedRect r;
