@@ -381,56 +381,72 @@ GfxResult cGfxDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t ste
     return GFX_OK;
 }
 
+namespace {
+// Holds a buffer's contents still while a draw reads them: no write lock
+// starts meanwhile, and a buffer being written is not drawn.
+class DrawRead {
+public:
+    explicit DrawRead(cGfxBuffer* buffer) : m_buffer(buffer) {
+        void* data = nullptr;
+        m_held = buffer && buffer->Lock(0, 0, &data, GFXLOCK_READONLY) == GFX_OK;
+    }
+    ~DrawRead() {
+        if (m_held)
+            m_buffer->Unlock();
+    }
+    DrawRead(const DrawRead&) = delete;
+    DrawRead& operator=(const DrawRead&) = delete;
+    explicit operator bool() const { return m_held; }
 
-GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex,
-                                           uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) {
-    const uint32_t count = GfxIndexCount(type, primitiveCount);
-    if (count == 0 || primitiveCount == 0 || primitiveCount > m_caps.maxPrimitiveCount || !m_indices || !m_stream ||
-        m_streamStride == 0 || m_indices->IsLocked() || m_stream->IsLocked()) {
-        ++m_stats.rejectedDraws;
-        return GFX_ERR_INVALIDCALL;
-    }
-    cGfxIndexBuffer& ib = *m_indices;
-    const uint32_t indexSize = ib.GetIndexSize();
-    if ((uint64_t(startIndex) + count) * indexSize > ib.GetSize()) {
-        ++m_stats.rejectedDraws;
-        return GFX_ERR_INVALIDCALL;
-    }
+private:
+    cGfxBuffer* m_buffer;
+    bool m_held = false;
+};
+
+uint32_t IndexAt(const cGfxIndexBuffer& ib, uint32_t i) {
+    return ib.GetIndexSize() == 2 ? reinterpret_cast<const uint16_t*>(ib.Data())[i]
+                                  : reinterpret_cast<const uint32_t*>(ib.Data())[i];
+}
+} // namespace
+
+bool cGfxDevice::IndicesInStream(cGfxIndexBuffer& ib, int32_t baseVertex, uint32_t startIndex, uint32_t count) {
+    if ((uint64_t(startIndex) + count) * ib.GetIndexSize() > ib.GetSize())
+        return false;
     const uint64_t streamBytes = m_stream->GetSize() > m_streamOffset ? m_stream->GetSize() - m_streamOffset : 0;
     const int64_t vertices = static_cast<int64_t>(streamBytes / m_streamStride);
     // Every index the draw reads must name a vertex inside the stream.
     const uint64_t version = ib.GetContentVersion();
     if (ib.m_maxIndexVersion != version) {
         uint32_t maxIndex = 0;
-        const uint32_t n = ib.GetSize() / indexSize;
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t v = indexSize == 2 ? reinterpret_cast<const uint16_t*>(ib.Data())[i]
-                                        : reinterpret_cast<const uint32_t*>(ib.Data())[i];
-            maxIndex = std::max(maxIndex, v);
-        }
+        const uint32_t n = ib.GetSize() / ib.GetIndexSize();
+        for (uint32_t i = 0; i < n; ++i)
+            maxIndex = std::max(maxIndex, IndexAt(ib, i));
         ib.m_maxIndex = maxIndex;
         ib.m_maxIndexVersion = version;
     }
-    if (baseVertex < 0 || int64_t(baseVertex) + ib.m_maxIndex >= vertices) {
-        uint32_t lo = ~0u, hi = 0;
-        for (uint32_t i = startIndex; i < startIndex + count; ++i) {
-            uint32_t v = indexSize == 2 ? reinterpret_cast<const uint16_t*>(ib.Data())[i]
-                                        : reinterpret_cast<const uint32_t*>(ib.Data())[i];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        if (int64_t(baseVertex) + lo < 0 || int64_t(baseVertex) + hi >= vertices) {
-            ++m_stats.rejectedDraws;
-            return GFX_ERR_INVALIDCALL;
-        }
+    if (baseVertex >= 0 && int64_t(baseVertex) + ib.m_maxIndex < vertices)
+        return true;
+    uint32_t lo = ~0u, hi = 0;
+    for (uint32_t i = startIndex; i < startIndex + count; ++i) {
+        lo = std::min(lo, IndexAt(ib, i));
+        hi = std::max(hi, IndexAt(ib, i));
     }
-    if (PrepareDraw(m_fvf) != GFX_OK) {
+    return int64_t(baseVertex) + lo >= 0 && int64_t(baseVertex) + hi < vertices;
+}
+
+GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t /*minIndex*/,
+                                           uint32_t /*numVertices*/, uint32_t startIndex, uint32_t primitiveCount) {
+    const uint32_t count = GfxIndexCount(type, primitiveCount);
+    const DrawRead indices(m_indices.get()), stream(m_stream.get());
+    if (count == 0 || primitiveCount == 0 || primitiveCount > m_caps.maxPrimitiveCount || !indices || !stream ||
+        m_streamStride == 0 || !IndicesInStream(*m_indices, baseVertex, startIndex, count) ||
+        PrepareDraw(m_fvf) != GFX_OK) {
         ++m_stats.rejectedDraws;
         return GFX_ERR_INVALIDCALL;
     }
+    cGfxIndexBuffer& ib = *m_indices;
+    const uint32_t indexSize = ib.GetIndexSize();
     EnsureBuffer(ib, GL_ELEMENT_ARRAY_BUFFER, ib.m_glName, ib.m_uploadedVersion, *m_gl, m_stats);
-    (void)minIndex;
-    (void)numVertices;
     glDrawElementsBaseVertex(GlPrimitive(type), static_cast<GLsizei>(count),
                              indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize), baseVertex);
@@ -441,7 +457,8 @@ GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, ui
 
 GfxResult cGfxDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) {
     const uint32_t count = GfxIndexCount(type, primitiveCount);
-    if (count == 0 || !m_stream || m_streamStride == 0 || m_stream->IsLocked()) {
+    const DrawRead stream(m_stream.get());
+    if (count == 0 || !stream || m_streamStride == 0) {
         ++m_stats.rejectedDraws;
         return GFX_ERR_INVALIDCALL;
     }

@@ -84,7 +84,9 @@ public:
     uint32_t GetTargetWidth() const;
     uint32_t GetTargetHeight() const;
     GfxResult SetStreamSource(const std::shared_ptr<cGfxVertexBuffer>& buffer, uint32_t offset, uint32_t stride);
+    const std::shared_ptr<cGfxVertexBuffer>& GetStreamSource() const { return m_stream; }
     GfxResult SetIndices(const std::shared_ptr<cGfxIndexBuffer>& buffer);
+    const std::shared_ptr<cGfxIndexBuffer>& GetIndices() const { return m_indices; }
     GfxResult SetFVF(uint32_t fvf);
     uint32_t GetFVF() const { return m_fvf; }
     GfxResult SetVertexDeclaration(const std::shared_ptr<cGfxVertexDeclaration>& declaration);
@@ -119,6 +121,8 @@ private:
 
     bool Initialise(const GfxPresentParams& params, std::string* error);
     void ProcessPendingDeletes();
+    // Whether every index an indexed draw reads lies in the buffer and names a vertex of the stream.
+    bool IndicesInStream(cGfxIndexBuffer& ib, int32_t baseVertex, uint32_t startIndex, uint32_t count);
     // The matrix a transform state names, or null.
     GfxMatrix* TransformSlot(uint32_t state);
 

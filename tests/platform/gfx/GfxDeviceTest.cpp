@@ -241,6 +241,36 @@ TEST_F(DeviceTest, OutOfRangeDrawsAreRefused) {
     EXPECT_EQ(vb->Lock(0, 4, &p, 0), GFX_ERR_INVALIDCALL); // already locked
 }
 
+TEST_F(DeviceTest, ReadLocksShareTheBufferWithDrawsAndChangeNothing) {
+    PlainState();
+    DrawRect(0, 0, 4, 4, 0xFF00FF00); // leaves its vertex and index buffers bound
+    auto vb = m_device->GetStreamSource();
+    ASSERT_NE(vb, nullptr);
+    const uint64_t uploads = m_device->GetStats().bufferUploads;
+    void* first = nullptr;
+    void* second = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &first, GFXLOCK_READONLY), GFX_OK);
+    ASSERT_EQ(vb->Lock(0, 0, &second, GFXLOCK_READONLY), GFX_OK); // readers share
+    EXPECT_EQ(first, second);
+    void* writer = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &writer, 0), GFX_ERR_INVALIDCALL); // a writer waits for the readers
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(vb->Unlock(), GFX_OK);
+    EXPECT_EQ(vb->Unlock(), GFX_OK);
+    EXPECT_EQ(vb->Unlock(), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(m_device->GetStats().bufferUploads, uploads) << "reading is no change";
+
+    // A write lock keeps readers and draws out until it ends, and its end is a change.
+    ASSERT_EQ(vb->Lock(0, 0, &writer, 0), GFX_OK);
+    EXPECT_EQ(vb->Lock(0, 0, &first, GFXLOCK_READONLY), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(vb->Unlock(), GFX_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(m_device->GetStats().bufferUploads, uploads + 1);
+    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
+}
+
 TEST_F(DeviceTest, ResetResizesTheBackBuffer) {
     GfxPresentParams pp = m_device->GetPresentParams();
     pp.backBufferWidth = 100;
