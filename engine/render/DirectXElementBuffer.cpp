@@ -36,13 +36,22 @@ void cDirectXElementBuffer::Resize(uint32_t count) {
     m_count = count;
 }
 
-uint8_t* cDirectXElementBuffer::LockElements(uint32_t first, uint32_t n, int /*flags*/) {
+uint32_t cDirectXElementBuffer::DeviceLockFlags(int flags) const {
+    if (flags == kLockReadOnly)
+        return GFXLOCK_READONLY;
+    if (flags == kLockDiscard && m_dynamic)
+        return GFXLOCK_DISCARD;
+    return 0;
+}
+
+uint8_t* cDirectXElementBuffer::LockElements(uint32_t first, uint32_t n, int flags) {
     if (first >= m_count)
         return nullptr;
     if (n == 0 || n > m_count - first)
         n = m_count - first;
     void* p = nullptr;
-    if (!m_storage || m_storage->Lock(first * m_elementSize, n * m_elementSize, &p, 0) != GFX_OK || !p) {
+    if (!m_storage ||
+        m_storage->Lock(first * m_elementSize, n * m_elementSize, &p, DeviceLockFlags(flags)) != GFX_OK || !p) {
         LOG_MSG("%s buffer lock failed", m_kind);
         return nullptr;
     }

@@ -39,6 +39,8 @@ protected:
 
     // Locks n elements from first (n = 0: to the end of the count). Null for
     // an empty or out-of-range request, or when the device buffer refuses.
+    // A read-only lock shares the buffer with other readers and draws, and
+    // its unlock is no change: nothing is uploaded again for it.
     uint8_t* LockElements(uint32_t first, uint32_t n, int flags);
     // Adds n elements after the count.
     void AppendElements(const void* elements, uint32_t n);
@@ -53,6 +55,7 @@ protected:
     std::shared_ptr<cGfxBuffer> m_storage;
 
 private:
+    uint32_t DeviceLockFlags(int flags) const;
     // A device buffer of that many bytes, of the derived kind.
     virtual std::shared_ptr<cGfxBuffer> MakeStorage(cGfxDevice& device, uint32_t bytes, uint32_t usage,
                                                     uint32_t pool) = 0;
