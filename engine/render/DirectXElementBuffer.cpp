@@ -8,7 +8,9 @@
 #include "platform/gfx/GfxDevice.h"
 
 void cDirectXElementBuffer::Create(uint32_t capacity) {
-    if (capacity == m_capacity)
+    // The same capacity again still makes the device buffer a capacity set
+    // before the device came lacks.
+    if (capacity == m_capacity && (m_storage || capacity == 0))
         return;
     std::shared_ptr<cGfxBuffer> old = std::move(m_storage);
     m_storage.reset();
@@ -28,6 +30,12 @@ void cDirectXElementBuffer::Create(uint32_t capacity) {
         std::memcpy(p, old->Data(), keep);
         m_storage->Unlock();
     }
+}
+
+bool cDirectXElementBuffer::EnsureStorage() {
+    if (!m_storage && m_capacity > 0)
+        Create(m_capacity);
+    return m_storage != nullptr;
 }
 
 void cDirectXElementBuffer::Resize(uint32_t count) {
@@ -50,7 +58,7 @@ uint8_t* cDirectXElementBuffer::LockElements(uint32_t first, uint32_t n, int fla
     if (n == 0 || n > m_count - first)
         n = m_count - first;
     void* p = nullptr;
-    if (!m_storage ||
+    if (!EnsureStorage() ||
         m_storage->Lock(first * m_elementSize, n * m_elementSize, &p, DeviceLockFlags(flags)) != GFX_OK || !p) {
         LOG_MSG("%s buffer lock failed", m_kind);
         return nullptr;

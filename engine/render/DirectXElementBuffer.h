@@ -20,7 +20,9 @@ public:
     cDirectXElementBuffer(const cDirectXElementBuffer&) = delete;
     cDirectXElementBuffer& operator=(const cDirectXElementBuffer&) = delete;
 
-    // Sets the capacity (the count is cut to it); nothing when unchanged.
+    // Sets the capacity (the count is cut to it). A buffer sized before the
+    // device exists gets its device buffer at the first create, lock or bind
+    // once the device is there (empty: what was written before is lost).
     void Create(uint32_t capacity);
     // Sets the count, growing to count + count / 10 + 2 when it exceeds the capacity.
     void Resize(uint32_t count);
@@ -42,6 +44,9 @@ protected:
     // A read-only lock shares the buffer with other readers and draws, and
     // its unlock is no change: nothing is uploaded again for it.
     uint8_t* LockElements(uint32_t first, uint32_t n, int flags);
+    // Makes the device buffer the capacity asks for when a device has come
+    // since it was set; false without one.
+    bool EnsureStorage();
     // Adds n elements after the count.
     void AppendElements(const void* elements, uint32_t n);
     // Copies min(count, n) elements to the start; the count stays.

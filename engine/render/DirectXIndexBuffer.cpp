@@ -39,6 +39,7 @@ void cDirectXIndexBuffer::SetData(const uint16_t* indices, uint32_t n) {
 }
 
 void cDirectXIndexBuffer::Bind() {
+    EnsureStorage();
     if (g_bound.load() == this)
         return;
     g_bound.store(this);

@@ -62,10 +62,7 @@ void cDirectXVertexBuffer::SetFormat(uint32_t fvf, const GfxVertexElement* eleme
     m_fvf = fvf;
     if (fvf == kDeclarationFvf) {
         m_elements.assign(elements, elements + n);
-        std::vector<GfxVertexElement> terminated = m_elements;
-        terminated.push_back(GFXDECL_END);
-        if (cGfxDevice* device = cDirectXGraphics::GetGfxDevice())
-            m_declaration = device->CreateVertexDeclaration(terminated.data());
+        EnsureDeclaration();
         m_elementSize = 0;
         for (const GfxVertexElement& e : m_elements)
             m_elementSize += GfxDeclTypeSize(e.type);
@@ -78,6 +75,15 @@ void cDirectXVertexBuffer::SetFormat(uint32_t fvf, const GfxVertexElement* eleme
         m_count = 0;
     }
     ForgetBinding();
+}
+
+void cDirectXVertexBuffer::EnsureDeclaration() {
+    if (m_fvf != kDeclarationFvf || m_declaration)
+        return;
+    std::vector<GfxVertexElement> terminated = m_elements;
+    terminated.push_back(GFXDECL_END);
+    if (cGfxDevice* device = cDirectXGraphics::GetGfxDevice())
+        m_declaration = device->CreateVertexDeclaration(terminated.data());
 }
 
 void cDirectXVertexBuffer::CopyFormat(const cDirectXVertexBuffer& other) {
@@ -111,6 +117,8 @@ void cDirectXVertexBuffer::Assign(const void* vertices, uint32_t n) {
 }
 
 void cDirectXVertexBuffer::Bind() {
+    EnsureStorage();
+    EnsureDeclaration();
     if (g_bound.load() == this)
         return;
     g_bound.store(this);

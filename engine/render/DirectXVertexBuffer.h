@@ -57,6 +57,8 @@ private:
     std::shared_ptr<cGfxBuffer> MakeStorage(cGfxDevice& device, uint32_t bytes, uint32_t usage,
                                             uint32_t pool) override;
     void ForgetBinding() override;
+    // Makes the declaration of a declaration format once a device is there.
+    void EnsureDeclaration();
 
     std::shared_ptr<cGfxVertexDeclaration> m_declaration;
     std::vector<GfxVertexElement> m_elements; // without the terminator
