@@ -97,6 +97,7 @@ cGfxDevice::cGfxDevice() : m_link(std::make_shared<GfxDeviceLink>()), m_gl(std::
 }
 
 cGfxDevice::~cGfxDevice() {
+    ASSERT_MAIN_THREAD();
     {
         std::lock_guard<std::mutex> lock(m_link->mutex);
         m_link->device = nullptr;
@@ -116,6 +117,7 @@ cGfxDevice::~cGfxDevice() {
 }
 
 std::unique_ptr<cGfxDevice> cGfxDevice::Create(const GfxPresentParams& params, std::string* error) {
+    ASSERT_MAIN_THREAD();
     std::unique_ptr<cGfxDevice> device(new cGfxDevice());
     std::string reason;
     if (!device->Initialise(params, &reason)) {
@@ -200,14 +202,19 @@ bool cGfxDevice::Initialise(const GfxPresentParams& params, std::string* error) 
     return true;
 }
 
-void cGfxDevice::MakeCurrent() { SDL_GL_MakeCurrent(m_gl->window, m_gl->context); }
+void cGfxDevice::MakeCurrent() {
+    ASSERT_MAIN_THREAD();
+    SDL_GL_MakeCurrent(m_gl->window, m_gl->context);
+}
 
 void cGfxDevice::InvalidateGlState() {
+    ASSERT_MAIN_THREAD();
     m_gl->Forget();
     m_dirty = ~0u;
 }
 
 GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
+    ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     if (params.backBufferWidth == 0 || params.backBufferHeight == 0 ||
         params.backBufferWidth > m_caps.maxTextureWidth || params.backBufferHeight > m_caps.maxTextureHeight)
@@ -293,6 +300,7 @@ std::shared_ptr<cGfxQuery> cGfxDevice::CreateQuery(uint32_t type) {
 // --- frame ------------------------------------------------------------------
 
 GfxResult cGfxDevice::BeginScene() {
+    ASSERT_MAIN_THREAD();
     if (m_inScene)
         return GFX_ERR_INVALIDCALL;
     m_inScene = true;
@@ -301,6 +309,7 @@ GfxResult cGfxDevice::BeginScene() {
 }
 
 GfxResult cGfxDevice::EndScene() {
+    ASSERT_MAIN_THREAD();
     if (!m_inScene)
         return GFX_ERR_INVALIDCALL;
     m_inScene = false;
@@ -308,6 +317,7 @@ GfxResult cGfxDevice::EndScene() {
 }
 
 GfxResult cGfxDevice::Present() {
+    ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.presents;
     int dw = 0, dh = 0;
@@ -334,6 +344,7 @@ uint32_t cGfxDevice::GetTargetWidth() const { return m_target ? m_target->GetWid
 uint32_t cGfxDevice::GetTargetHeight() const { return m_target ? m_target->GetHeight() : m_params.backBufferHeight; }
 
 GfxResult cGfxDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.clears;
     m_dirty |= kDirtyTarget; // binds the target and sizes the depth buffer
@@ -436,6 +447,7 @@ bool cGfxDevice::IndicesInStream(cGfxIndexBuffer& ib, int32_t baseVertex, uint32
 
 GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t /*minIndex*/,
                                            uint32_t /*numVertices*/, uint32_t startIndex, uint32_t primitiveCount) {
+    ASSERT_MAIN_THREAD();
     const uint32_t count = GfxIndexCount(type, primitiveCount);
     const DrawRead indices(m_indices.get()), stream(m_stream.get());
     if (count == 0 || primitiveCount == 0 || primitiveCount > m_caps.maxPrimitiveCount || !indices || !stream ||
@@ -456,6 +468,7 @@ GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, ui
 }
 
 GfxResult cGfxDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) {
+    ASSERT_MAIN_THREAD();
     const uint32_t count = GfxIndexCount(type, primitiveCount);
     const DrawRead stream(m_stream.get());
     if (count == 0 || !stream || m_streamStride == 0) {
@@ -475,6 +488,7 @@ GfxResult cGfxDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_
 
 bool cGfxDevice::ReadPixels(const cGfxTexture* target, int x, int y, int width, int height,
                             std::vector<uint32_t>& out) {
+    ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     out.clear();
     GLuint fbo = gl.backFbo;

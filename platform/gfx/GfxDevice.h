@@ -10,7 +10,11 @@
 // Present copies the back buffer into the window. Device loss never happens.
 //
 // Threads: resources may be created, locked and released on any thread;
-// every other call belongs to the thread that created the device.
+// they keep a CPU copy, and their GL objects are made, uploaded and deleted
+// lazily on the main thread (the process's first), which alone makes the
+// device and calls everything else. Debug builds stop at a drawing call
+// (draws, flushes, clears, frames, binds of resources, read-back) made on
+// another thread.
 #include <memory>
 #include <string>
 #include <vector>

@@ -115,6 +115,7 @@ GfxResult cGfxDevice::SetScissorRect(const GfxRect& rect) {
 }
 
 GfxResult cGfxDevice::SetTexture(uint32_t stage, const std::shared_ptr<cGfxTexture>& texture) {
+    ASSERT_MAIN_THREAD();
     if (stage >= 8)
         return GFX_ERR_INVALIDCALL;
     ++m_stats.textures;
@@ -131,6 +132,7 @@ const std::shared_ptr<cGfxTexture>& cGfxDevice::GetTexture(uint32_t stage) const
 }
 
 GfxResult cGfxDevice::SetRenderTarget(const std::shared_ptr<cGfxTexture>& target) {
+    ASSERT_MAIN_THREAD();
     if (target && !target->IsRenderTarget())
         return GFX_ERR_INVALIDCALL;
     ++m_stats.renderTargets;
@@ -143,6 +145,7 @@ GfxResult cGfxDevice::SetRenderTarget(const std::shared_ptr<cGfxTexture>& target
 
 GfxResult cGfxDevice::SetStreamSource(const std::shared_ptr<cGfxVertexBuffer>& buffer, uint32_t offset,
                                       uint32_t stride) {
+    ASSERT_MAIN_THREAD();
     ++m_stats.streamSources;
     m_stream = buffer;
     m_streamOffset = offset;
@@ -152,6 +155,7 @@ GfxResult cGfxDevice::SetStreamSource(const std::shared_ptr<cGfxVertexBuffer>& b
 }
 
 GfxResult cGfxDevice::SetIndices(const std::shared_ptr<cGfxIndexBuffer>& buffer) {
+    ASSERT_MAIN_THREAD();
     ++m_stats.indexBuffers;
     m_indices = buffer;
     return GFX_OK;
@@ -166,6 +170,7 @@ GfxResult cGfxDevice::SetFVF(uint32_t fvf) {
 }
 
 GfxResult cGfxDevice::SetVertexDeclaration(const std::shared_ptr<cGfxVertexDeclaration>& declaration) {
+    ASSERT_MAIN_THREAD();
     ++m_stats.vertexFormats;
     m_declaration = declaration;
     m_fvf = 0;

@@ -14,6 +14,7 @@
 
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxGlTables.h"
+#include "platform/system/SystemThread.h"
 
 // What resources share with their device: the device pointer (cleared when
 // the device goes) and GL objects waiting to be deleted on the drawing thread.

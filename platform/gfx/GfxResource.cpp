@@ -37,6 +37,7 @@ cGfxVertexDeclaration::cGfxVertexDeclaration(std::shared_ptr<GfxDeviceLink> link
 cGfxQuery::~cGfxQuery() { QueueSyncDelete(m_sync); }
 
 GfxResult cGfxQuery::Issue(uint32_t flags) {
+    ASSERT_MAIN_THREAD();
     if (!(flags & GFXISSUE_END))
         return GFX_OK;
     if (m_sync)
@@ -46,6 +47,7 @@ GfxResult cGfxQuery::Issue(uint32_t flags) {
 }
 
 GfxResult cGfxQuery::GetData(void* data, uint32_t size, uint32_t flags) {
+    ASSERT_MAIN_THREAD();
     if (data && size >= sizeof(int32_t))
         *static_cast<int32_t*>(data) = 1;
     if (!m_sync)

@@ -7,6 +7,7 @@
 namespace gfxgl {
 
 void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uploaded, GfxStats& stats) {
+    ASSERT_MAIN_THREAD();
     const GlTextureFormat f = GlFormatOf(t.GetFormat());
     const uint64_t version = t.GetContentVersion();
     if (name == 0) {
@@ -42,6 +43,7 @@ void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uplo
 }
 
 void EnsureBuffer(cGfxBuffer& b, GLenum target, GLuint& name, uint64_t& uploaded, GfxDeviceGl& gl, GfxStats& stats) {
+    ASSERT_MAIN_THREAD();
     const uint64_t version = b.GetContentVersion();
     if (name == 0)
         glGenBuffers(1, &name);
@@ -59,6 +61,7 @@ void EnsureBuffer(cGfxBuffer& b, GLenum target, GLuint& name, uint64_t& uploaded
 } // namespace gfxgl
 
 void cGfxDevice::ProcessPendingDeletes() {
+    ASSERT_MAIN_THREAD();
     if (!m_link->hasPending.load(std::memory_order_acquire))
         return;
     std::vector<GfxDeviceLink::Pending> pending;
