@@ -74,6 +74,7 @@ cDirectXGraphics::cDirectXGraphics() {
 }
 
 cDirectXGraphics::~cDirectXGraphics() {
+    DeleteReleasedTextures();
     if (cWin32Application* app = cWin32Application::InstanceIfCreated())
         app->RemoveActivationListener(m_deviceCheck);
     if (m_keysBound)
@@ -373,6 +374,7 @@ void cDirectXGraphics::ApplyViewportToDevice(const GfxViewport& viewport) {
 // --- frame ---------------------------------------------------------------------------
 
 void cDirectXGraphics::BeginFrame() {
+    DeleteReleasedTextures();
     if (!m_device)
         return;
     if (m_query) {
