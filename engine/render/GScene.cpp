@@ -35,11 +35,15 @@ bool cGSceneMesh::CopyVerticesTo(cDirectXVertexBuffer& target) const {
     const uint32_t count = GetVertexCount();
     if (!source || count == 0 || target.GetStride() != source->GetStride() || target.GetCount() < count)
         return false;
+    // The source may be read on other threads meanwhile: unlock only what was locked.
     const uint8_t* from = LockVertices(kLockReadOnly);
-    uint8_t* to = from ? target.Lock(0, count, kLockNone) : nullptr;
-    if (to)
+    if (!from)
+        return false;
+    uint8_t* to = target.Lock(0, count, kLockNone);
+    if (to) {
         std::memcpy(to, from, static_cast<size_t>(count) * source->GetStride());
-    target.Unlock();
+        target.Unlock();
+    }
     UnlockVertices();
     return to != nullptr;
 }
@@ -103,9 +107,10 @@ bool cGScene::Load(const uint8_t* data, uint32_t size, const std::string& name) 
             vb->Create(count);
             vb->Resize(count);
             uint8_t* p = vb->Lock(0, count, kLockNone);
-            if (p)
+            if (p) {
                 std::memcpy(p, data.bytes.data(), data.bytes.size());
-            vb->Unlock();
+                vb->Unlock();
+            }
             ok = p != nullptr;
         }
         if (!ok) {
@@ -124,10 +129,10 @@ bool cGScene::Load(const uint8_t* data, uint32_t size, const std::string& name) 
             ib->Create(count);
             ib->Resize(count);
             uint16_t* p = ib->Lock(0, count, kLockNone);
-            if (p)
+            if (p) {
                 std::memcpy(p, indices.data(), indices.size() * 2);
-            ib->Unlock();
-            if (!p) {
+                ib->Unlock();
+            } else {
                 Clear();
                 LOG_ERR("gscene \"%s\": index buffer %zu (%u indices) cannot be made", name.c_str(), i, count);
                 return false;

@@ -13,35 +13,19 @@
 #include "engine/render/ResourceJpgTexture.h"
 #include "engine/resources/ResourceManager.h"
 
-namespace {
-
-// A texture still bound to a stage is unbound before it goes, so the
-// graphics object's stage cache never keeps a deleted texture.
-void DeleteTexture(cDirectXTexture* texture) {
-    if (!texture)
-        return;
-    if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated())
-        for (int stage = 0; stage < 8; ++stage)
-            if (graphics->GetBoundTexture(stage) == texture)
-                graphics->SetTexture(stage, nullptr);
-    delete texture;
-}
-
-} // namespace
-
 cResourceTexture::cResourceTexture(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
 
-cResourceTexture::~cResourceTexture() { DeleteTexture(m_texture.exchange(nullptr)); }
+cResourceTexture::~cResourceTexture() { ReleaseTexture(m_texture.exchange(nullptr)); }
 
 bool cResourceTexture::Unload() {
-    DeleteTexture(m_texture.exchange(nullptr));
+    ReleaseTexture(m_texture.exchange(nullptr));
     return true;
 }
 
 void cResourceTexture::SetTexture(cDirectXTexture* texture) {
     cDirectXTexture* old = m_texture.exchange(texture, std::memory_order_acq_rel);
     if (old != texture)
-        DeleteTexture(old);
+        ReleaseTexture(old);
 }
 
 bool cResourceTexture::ReadSource(cMemoryStream& bytes) const {

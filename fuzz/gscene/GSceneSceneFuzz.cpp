@@ -40,8 +40,8 @@ void Exercise(const cGScene& scene) {
         if (const uint8_t* p = mesh.LockVertices(kLockReadOnly)) {
             volatile uint8_t last = p[mesh.GetVertexCount() * mesh.GetVertexBuffer()->GetStride() - 1];
             (void)last;
+            mesh.UnlockVertices();
         }
-        mesh.UnlockVertices();
         std::unique_ptr<cDirectXVertexBuffer> copy(mesh.CreateVertexCopy(false));
         cDirectXVertexBuffer* vb = mesh.GetVertexBuffer();
         cDirectXIndexBuffer* ib = mesh.GetIndexBuffer();

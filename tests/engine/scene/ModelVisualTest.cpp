@@ -327,6 +327,27 @@ TEST_F(ModelVisualTest, PickRaysAgainstShapesModelsAndBounds) {
     EXPECT_FALSE(quad->HitTestPickRay());
 }
 
+TEST_F(ModelVisualTest, PickingAModelUploadsNothingAgain) {
+    // Picking reads the mesh file's shared buffers; a read changes nothing
+    // the device holds, so the next frame sends no buffer again.
+    cGameGeometry* quad = Geometry("m.quad", 0, 0);
+    auto* handle = dynamic_cast<cModelHandle*>(quad->GetTransform().GetCollisionShape());
+    ASSERT_NE(handle, nullptr);
+    const GfxStats& stats = g->GetDevice()->GetStats();
+    Frame();
+    uint64_t before = stats.bufferUploads;
+    Frame();
+    ASSERT_EQ(stats.bufferUploads, before) << "an idle frame uploads nothing";
+    const cRay down({2, 2, -5}, {0, 0, 10});
+    ASSERT_TRUE(handle->IntersectsRay(down));
+    cVector3 point;
+    ASSERT_TRUE(handle->RayHitPoint(down, point));
+    before = stats.bufferUploads;
+    Frame();
+    EXPECT_EQ(stats.bufferUploads, before);
+    EXPECT_TRUE(Near(At(8, 8), Channels(kTile)));
+}
+
 TEST(MeshHitTest, TriangleDistanceAlongTheRayAndInItsPlane) {
     const cVector3 p0(0, 0, 0), p1(10, 0, 0), p2(0, 10, 0);
     struct Case {
