@@ -55,8 +55,11 @@ uint32_t cFileStream::Read(void* buffer, uint32_t count) {
         const int64_t n = platform::FileRead(m_file->Descriptor(), static_cast<char*>(buffer) + done,
                                              count - done, error);
         if (n < 0) {
+            // The bytes before the failure were delivered and the position
+            // moved past them: answering 0 would have the caller read them
+            // again or take them for missing.
             LOG_ERR("file read failed with critical error: %d", error);
-            return 0;
+            break;
         }
         if (n == 0) {
             // Only a read that finds nothing marks the end, as a short read

@@ -48,6 +48,8 @@ public:
     bool IsEof() override;
     uint32_t GetSize() override;
     bool SetSize(uint32_t size) override;
+    // Answers the bytes delivered, also when a failure (logged) stopped the
+    // read part-way.
     uint32_t Read(void* buffer, uint32_t count) override;
     uint32_t Write(const void* buffer, uint32_t count) override;
     // Not clamped: a file stream may be positioned beyond its end.
