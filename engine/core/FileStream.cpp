@@ -1,6 +1,7 @@
 #include "engine/core/FileStream.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/core/Log.h"
 #include "platform/system/SystemFile.h"
@@ -10,8 +11,11 @@ cFileHandle::cFileHandle(const std::string& path, int creation, int access) {
     const bool read = (access & kAccessRead) != 0 || !write;
     int error = 0;
     m_fd = platform::FileOpen(path, creation, read, write, error);
-    if (m_fd < 0)
+    if (m_fd < 0) {
         LOG_ERR("Could not open file: %s error: %x", path.c_str(), static_cast<unsigned>(error));
+        if (error == ENXIO)
+            LOG_ERR("\"%s\" is not a regular file (a pipe or a device is never opened)", path.c_str());
+    }
 }
 
 cFileHandle::~cFileHandle() { platform::FileClose(m_fd); }

@@ -23,7 +23,8 @@ std::string NativePath(const std::string& path) {
 }
 
 int FileOpen(const std::string& path, int creation, bool read, bool write, int& error) {
-    int flags = O_CLOEXEC;
+    // Without O_NONBLOCK, opening a FIFO waits for the other end for ever.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (read && write)
         flags |= O_RDWR;
     else if (write)
@@ -55,13 +56,16 @@ int FileOpen(const std::string& path, int creation, bool read, bool write, int& 
         error = errno;
         return kNoFile;
     }
-    // A folder opens fine on Linux but is no file to stream.
+    // A folder opens fine on Linux but is no file to stream; a FIFO, a
+    // device or a socket would block or never end.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        error = known && S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         ::close(fd);
-        error = EISDIR;
         return kNoFile;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     error = 0;
     return fd;
 }

@@ -21,7 +21,9 @@ enum eFileCreation {
 // The path with every "\" turned into "/".
 std::string NativePath(const std::string& path);
 
-// Answers a descriptor, or kNoFile with the errno value in error.
+// Answers a descriptor, or kNoFile with the errno value in error. Only
+// regular files open, without waiting: a folder gives EISDIR, anything else
+// that is not a regular file (a FIFO, a device, a socket) ENXIO.
 int FileOpen(const std::string& path, int creation, bool read, bool write, int& error);
 void FileClose(int fd);
 // Bytes read (0 at the end), or -1 with the errno value in error.

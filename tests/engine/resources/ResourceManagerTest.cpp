@@ -104,6 +104,27 @@ TEST_F(ResourceManager, NothingToOpenIsFalse) {
     EXPECT_TRUE(log.Contains("bFiles empty"));
 }
 
+TEST_F(ResourceManager, PipesAmongTheResourceFilesAreNeverWaitedOn) {
+    // A pipe where a pack is looked for, and one among the loose files.
+    test::Fifo pack(Path("data"));
+    test::Fifo pipePack(Path("splash.pack"));
+    Put("loose/good.bin", "good");
+    test::Fifo loose(Path("loose/blob.bin"));
+    LogCapture log;
+    EXPECT_FALSE(Manager()->AddResourceFile("data"));
+    EXPECT_FALSE(Manager()->AddResourceFile("splash"));
+    ASSERT_TRUE(Manager()->AddResourceFile("loose"));
+    cResourcePtr<cDataResource> good("good"), blob("blob");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(DataText(good), "good");
+    ASSERT_TRUE(blob); // listed, and empty once loaded
+    EXPECT_EQ(blob->GetData().GetSize(), 0u);
+    for (const test::Fifo* pipe : {&pack, &pipePack, &loose})
+        EXPECT_FALSE(pipe->Released()) << "an open waited for the other end";
+    EXPECT_TRUE(log.Contains("\"data\" is not a regular file"));
+    EXPECT_TRUE(log.Contains("\"splash.pack\" is not a regular file"));
+}
+
 TEST_F(ResourceManager, LaterResourceFileWinsWithOneWarning) {
     Put("data/logo.probe", "from data");
     Put("data/other.probe", "other");
