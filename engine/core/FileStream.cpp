@@ -10,7 +10,7 @@ cFileHandle::cFileHandle(const std::string& path, int creation, int access) {
     const bool write = (access & kAccessWrite) != 0;
     const bool read = (access & kAccessRead) != 0 || !write;
     int error = 0;
-    m_fd = platform::FileOpen(path, creation, read, write, error);
+    m_fd = platform::FileOpen(path, creation, read, write, error, (access & kAccessAppend) != 0);
     if (m_fd < 0) {
         LOG_ERR("Could not open file: %s error: %x", path.c_str(), static_cast<unsigned>(error));
         if (error == ENXIO)

@@ -15,6 +15,10 @@
 namespace {
 
 constexpr int kMaxLogFiles = 5;
+// Appending: the crash report adds its section through a descriptor of its
+// own, and lines other threads log before the process ends must come after
+// it, not over it.
+constexpr int kLogAccess = kAccessRead | kAccessWrite | kAccessAppend;
 
 // GetTimeString without its final newline.
 std::string TimeText() {
@@ -86,8 +90,7 @@ void cLog::Open(bool fileLogging, bool folderOnly, const std::string& folder, co
         m_stream.reset();
         if (!folderOnly) {
             const std::string file = RotateLogFiles(std::string(), name);
-            auto stream = std::make_unique<cFileStream>("./" + file, kCreateAlways, kAccessRead | kAccessWrite,
-                                                        kShareRead);
+            auto stream = std::make_unique<cFileStream>("./" + file, kCreateAlways, kLogAccess, kShareRead);
             if (stream->IsOpen()) {
                 m_filePath = "./" + file;
                 m_stream = std::move(stream);
@@ -103,8 +106,7 @@ void cLog::Open(bool fileLogging, bool folderOnly, const std::string& folder, co
             const std::string file =
                 platform::IsDirectory(folder) ? RotateLogFiles(folder, name) : name + "_0.txt";
             m_filePath = InFolder(folder, file);
-            m_stream = std::make_unique<cFileStream>(m_filePath, kCreateAlways, kAccessRead | kAccessWrite,
-                                                     kShareRead);
+            m_stream = std::make_unique<cFileStream>(m_filePath, kCreateAlways, kLogAccess, kShareRead);
         }
     }
     m_opened = true;
@@ -192,10 +194,9 @@ void cLog::WriteToFile(const std::string& text) {
     if (m_filePath.empty())
         return;
     int error = 0;
-    const int fd = platform::FileOpen(m_filePath, platform::kOpenAlways, true, true, error);
+    const int fd = platform::FileOpen(m_filePath, platform::kOpenAlways, true, true, error, true);
     if (fd == platform::kNoFile)
         return;
-    platform::FileSeek(fd, 0, 2);
     platform::FileWrite(fd, text.data(), text.size(), error);
     platform::FileClose(fd);
 }

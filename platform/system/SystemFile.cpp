@@ -22,7 +22,7 @@ std::string NativePath(const std::string& path) {
     return out;
 }
 
-int FileOpen(const std::string& path, int creation, bool read, bool write, int& error) {
+int FileOpen(const std::string& path, int creation, bool read, bool write, int& error, bool append) {
     // Without O_NONBLOCK, opening a FIFO waits for the other end for ever.
     int flags = O_CLOEXEC | O_NONBLOCK;
     if (read && write)
@@ -31,6 +31,8 @@ int FileOpen(const std::string& path, int creation, bool read, bool write, int& 
         flags |= O_WRONLY;
     else
         flags |= O_RDONLY;
+    if (write && append)
+        flags |= O_APPEND;
     switch (creation) {
     case kCreateAlways:
         flags |= O_CREAT | O_TRUNC;

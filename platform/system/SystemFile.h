@@ -24,7 +24,9 @@ std::string NativePath(const std::string& path);
 // Answers a descriptor, or kNoFile with the errno value in error. Only
 // regular files open, without waiting: a folder gives EISDIR, anything else
 // that is not a regular file (a FIFO, a device, a socket) ENXIO.
-int FileOpen(const std::string& path, int creation, bool read, bool write, int& error);
+// With append, every write lands at the file's end, whatever else has
+// written there meanwhile.
+int FileOpen(const std::string& path, int creation, bool read, bool write, int& error, bool append = false);
 void FileClose(int fd);
 // Bytes read (0 at the end), or -1 with the errno value in error.
 int64_t FileRead(int fd, void* buffer, size_t size, int& error);

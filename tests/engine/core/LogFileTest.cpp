@@ -9,6 +9,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Folders.h"
 #include "engine/core/Log.h"
+#include "platform/system/CrashSignals.h"
 #include "platform/system/SystemThread.h"
 #include "tests/support/TestSupport.h"
 
@@ -224,6 +225,22 @@ TEST_F(LogFileTest, RenamedFileKeepsReceivingLinesThroughTheOpenStream) {
     LOG_MSG("two");
     CloseLog();
     EXPECT_EQ(test::ReadFile(dir / "moved.txt"), kHeader + Prefix() + "one\n" + Prefix() + "two\n" + kFooter);
+}
+
+TEST_F(LogFileTest, LinesAfterTheCrashSectionComeAfterIt) {
+    // The crash report appends its section through a descriptor of its own
+    // while other threads may still log.
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    LOG_MSG("before");
+    const int crash = CrashOpenFile(cLog::Instance()->GetFilePath().c_str(), true);
+    ASSERT_GE(crash, 0);
+    const std::string section = "==========CRASH==========\n";
+    CrashWriteAll(crash, section.data(), section.size());
+    CrashCloseFile(crash);
+    LOG_MSG("after");
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"),
+              kHeader + Prefix() + "before\n" + section + Prefix() + "after\n" + kFooter);
 }
 
 TEST_F(LogFileTest, OpenTakesFolderAndNameFromTheConfiguration) {
