@@ -111,6 +111,26 @@ void cLog::Open(bool fileLogging, bool folderOnly, const std::string& folder, co
     }
     m_opened = true;
     WriteToFile("======== " + m_name + " Log: " + TimeText() + " ========\n\n");
+    WriteHeld();
+}
+
+void cLog::Hold(const std::string& line) {
+    if (m_held.size() + line.size() > kMaxHeldBytes) {
+        ++m_heldDropped;
+        return;
+    }
+    m_held += line;
+}
+
+void cLog::WriteHeld() {
+    WriteToFile(m_held);
+    if (m_heldDropped > 0)
+        WriteToFile(FormatLine(GetSystemThreadId(), kWarning, nullptr, 0,
+                               std::to_string(m_heldDropped) + " more lines logged before the log opened were not kept") +
+                    "\n");
+    m_held.clear();
+    m_held.shrink_to_fit();
+    m_heldDropped = 0;
 }
 
 std::string cLog::GetFilePath() const {
@@ -169,7 +189,10 @@ void cLog::WriteLocked(const std::string& text) {
     if (!m_enabled)
         return;
     const std::string line = FormatLine(GetSystemThreadId(), m_level, m_file.c_str(), m_line, text);
-    WriteToFile(line + "\n");
+    if (m_opened)
+        WriteToFile(line + "\n");
+    else
+        Hold(line + "\n");
     std::fputs((line + "\n").c_str(), stderr);
     if (m_listener)
         m_listener->Invoke(reinterpret_cast<intptr_t>(&line));
@@ -181,8 +204,7 @@ void cLog::WriteLocked(const std::string& text) {
 
 void cLog::WriteToFile(const std::string& text) {
     cScopedLock lock(m_lock);
-    // Until the game main opens the log, lines go to standard error and the
-    // listener only.
+    // Until the game main opens the log, lines are held (see Hold).
     if (text.empty() || !m_opened || !m_fileLogging)
         return;
     if (m_stream && m_stream->IsOpen()) {

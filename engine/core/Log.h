@@ -9,7 +9,8 @@
 
 // The process-wide log. Every line carries the level, the source file and
 // line and the thread id; it goes to standard error, the optional listener
-// and, once opened, the log file.
+// and the log file (lines from before the file opens are written into it
+// when it opens).
 class cFileStream;
 
 // Picks the file name for a new log in folder (empty: the current directory):
@@ -39,6 +40,10 @@ public:
     // Appends the text to the log file once the log is opened with file logging.
     void WriteToFile(const std::string& text);
 
+    // Lines logged before Open (the settings' warnings among them) are kept,
+    // up to this many bytes, and written into the file after its header.
+    static constexpr size_t kMaxHeldBytes = 64 * 1024;
+
     // Opens the log file named after "short_name" in the folder
     // "log_directory" of the configuration store (both set by cConfig::Load)
     // and writes the header. Without folderOnly the current directory is
@@ -59,6 +64,8 @@ public:
 
 private:
     void WriteLocked(const std::string& text);
+    void Hold(const std::string& line);
+    void WriteHeld();
 
     mutable cCriticalSection m_lock;
     std::string m_name;
@@ -66,6 +73,8 @@ private:
     bool m_opened = false;
     bool m_fileLogging = false;
     std::unique_ptr<cFileStream> m_stream;
+    std::string m_held;
+    unsigned m_heldDropped = 0;
     cDelegatePtr m_listener;
     bool m_enabled = true;
     int m_level = kMessage;

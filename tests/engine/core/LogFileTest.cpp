@@ -157,8 +157,7 @@ TEST_F(LogFileTest, LinesOfEachLevelAsWrittenToTheFile) {
                   ": Error: broken thing\n" + Prefix() + location + ": Error: again\n" + kFooter);
 }
 
-TEST_F(LogFileTest, NothingReachesTheFileBeforeOpenOrWhileDisabledOrWithoutFileLogging) {
-    LOG_MSG("before open");
+TEST_F(LogFileTest, NothingReachesTheFileWhileDisabledOrWithoutFileLogging) {
     cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
     cLog::Instance()->SetEnabled(false);
     LOG_MSG("disabled");
@@ -169,10 +168,39 @@ TEST_F(LogFileTest, NothingReachesTheFileBeforeOpenOrWhileDisabledOrWithoutFileL
     EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), kHeader + Prefix() + "kept\n" + kFooter);
 
     test::TempDir other;
+    LOG_MSG("held, then dropped");
     cLog::Instance()->Open(false, true, other.Path(), "Pellorin");
     LOG_MSG("no file logging");
     CloseLog();
     EXPECT_TRUE(test::ListDir(other.Path()).empty());
+}
+
+TEST_F(LogFileTest, LinesFromBeforeOpenFollowTheHeader) {
+    // What the settings report before the log can open.
+    LOG_WARN("Settings file \"x\" cannot be read; the defaults are used");
+    LOG_MSG("early");
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    LOG_MSG("after");
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"),
+              kHeader + Prefix() + "Warning: Settings file \"x\" cannot be read; the defaults are used\n" + Prefix() +
+                  "early\n" + Prefix() + "after\n" + kFooter);
+}
+
+TEST_F(LogFileTest, LinesHeldBeforeOpenAreCapped) {
+    // A program that never opens its log must not grow without end.
+    const std::string text(99, 'h');
+    const size_t lineBytes = Prefix().size() + text.size() + 1;
+    const size_t kept = cLog::kMaxHeldBytes / lineBytes;
+    for (size_t i = 0; i < kept + 25; ++i)
+        LOG_MSG("%s", text.c_str());
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    CloseLog();
+    std::string expected = kHeader;
+    for (size_t i = 0; i < kept; ++i)
+        expected += Prefix() + text + "\n";
+    expected += Prefix() + "Warning: 25 more lines logged before the log opened were not kept\n";
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), expected + kFooter);
 }
 
 TEST_F(LogFileTest, LongMessageIsCutInTheFileToo) {
