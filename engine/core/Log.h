@@ -13,11 +13,12 @@
 // when it opens).
 class cFileStream;
 
-// Picks the file name for a new log in folder (empty: the current directory):
-// of the files named name + "_*.txt" there, sorted by name, at most four
-// stay; with five or more the oldest is deleted and the others move down one
-// number. Answers name + "_" + the next number + ".txt", moved on past any
-// file of that name still there, so an older log is never overwritten.
+// Picks the file name for a new log in folder (empty: the current directory).
+// Of the logs named name + "_" + number + ".txt" there, oldest first by
+// modification time (then number), at most four stay: with five or more the
+// oldest are deleted, never the newest. Those kept are renamed to the
+// numbers 0, 1, 2... in that order, and the answer is the next number, so
+// after a run name_0.txt is the oldest log and the highest number the newest.
 std::string RotateLogFiles(const std::string& folder, const std::string& name);
 
 class cLog : public Singletone<cLog> {

@@ -157,6 +157,17 @@ bool PathExists(const std::string& path) {
     return ::stat(NativePath(path).c_str(), &st) == 0;
 }
 
+bool GetFileInfo(const std::string& path, sFileInfo& info) {
+    struct stat st;
+    if (::stat(NativePath(path).c_str(), &st) != 0)
+        return false;
+    info.device = static_cast<uint64_t>(st.st_dev);
+    info.inode = static_cast<uint64_t>(st.st_ino);
+    info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    return true;
+}
+
 bool ListDirectory(const std::string& folder, std::vector<sDirEntry>& entries) {
     const std::string native = folder.empty() ? std::string(".") : NativePath(folder);
     DIR* dir = ::opendir(native.c_str());

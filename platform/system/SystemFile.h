@@ -45,6 +45,16 @@ bool MakeDirectory(const std::string& path, int& error);
 bool IsDirectory(const std::string& path);
 bool PathExists(const std::string& path);
 
+// What the system knows of a file or folder (links followed).
+struct sFileInfo {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modifiedNs = 0; // last modification, nanoseconds since 1970
+    bool isDirectory = false;
+};
+// False when the path is not there.
+bool GetFileInfo(const std::string& path, sFileInfo& info);
+
 struct sDirEntry {
     std::string name;
     bool isDirectory = false;
