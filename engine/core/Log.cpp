@@ -221,9 +221,7 @@ void cLog::Report(int level, const char* file, unsigned line, const char* format
 
 void cLog::VReport(int level, const char* file, unsigned line, const char* format, va_list args) {
     cScopedLock lock(m_lock);
-    m_level = level;
-    m_file = file ? file : "";
-    m_line = line;
+    SetLocationLocked(level, file, line);
     if (!m_enabled)
         return;
     char buffer[kMaxMessage + 1];
@@ -236,6 +234,18 @@ void cLog::VReport(int level, const char* file, unsigned line, const char* forma
 void cLog::Write(const std::string& text) {
     cScopedLock lock(m_lock);
     WriteLocked(text);
+}
+
+void cLog::Write(int level, const char* file, unsigned line, const std::string& text) {
+    cScopedLock lock(m_lock);
+    SetLocationLocked(level, file, line);
+    WriteLocked(text);
+}
+
+void cLog::SetLocationLocked(int level, const char* file, unsigned line) {
+    m_level = level;
+    m_file = file ? file : "";
+    m_line = line;
 }
 
 void cLog::WriteLocked(const std::string& text) {

@@ -38,6 +38,9 @@ public:
 
     // Writes text as a line with the level and location of the last report.
     void Write(const std::string& text);
+    // Writes text whole (no format, no length cut) as a line with this level
+    // and location.
+    void Write(int level, const char* file, unsigned line, const std::string& text);
     // Appends the text to the log file once the log is opened with file logging.
     void WriteToFile(const std::string& text);
 
@@ -64,6 +67,7 @@ public:
                                   const std::string& text);
 
 private:
+    void SetLocationLocked(int level, const char* file, unsigned line);
     void WriteLocked(const std::string& text);
     void Hold(const std::string& line);
     void WriteHeld();
