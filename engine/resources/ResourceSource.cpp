@@ -42,9 +42,21 @@ bool cResourceSource::ReadTo(cMemoryStream& out) const {
 }
 
 cSharedPtr<cStream> cResourceSource::GetStream() {
-    if (!m_stream && !m_path.empty())
+    if (!m_stream && !m_path.empty()) {
         m_stream = cSharedPtr<cStream>(new cFileStream(m_path, kOpenExisting, kAccessRead, kShareRead));
+        m_streamFromPath = true;
+    }
     return m_stream;
 }
 
-void cResourceSource::SetStream(const cSharedPtr<cStream>& stream) { m_stream = stream; }
+void cResourceSource::SetStream(const cSharedPtr<cStream>& stream) {
+    m_stream = stream;
+    m_streamFromPath = false;
+}
+
+void cResourceSource::ReleaseFileStream() {
+    if (!m_streamFromPath)
+        return;
+    m_stream = cSharedPtr<cStream>();
+    m_streamFromPath = false;
+}

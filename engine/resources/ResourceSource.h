@@ -26,6 +26,9 @@ public:
     // The stream; opens the file at the path on first use when there is none.
     cSharedPtr<cStream> GetStream();
     void SetStream(const cSharedPtr<cStream>& stream);
+    // Drops a stream GetStream opened from the path (its file closes once
+    // no reader holds it any more); a pack entry's stream stays.
+    void ReleaseFileStream();
 
     const std::string& GetPath() const { return m_path; }
     const std::string& GetArchiverName() const { return m_archiverName; }
@@ -36,4 +39,5 @@ private:
     std::string m_path;
     std::string m_archiverName;
     bool m_describedInXml = false;
+    bool m_streamFromPath = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,26 @@ TEST_F(SoundPlayerTest, SettingsReadAtStartUpAndSavedAsTheyWereRead) {
         cConfig::Instance()->SetString("sound_volume", c.text);
         EXPECT_EQ(cConfig::Instance()->GetString("sound_volume"), c.saved);
     }
+}
+
+TEST_F(SoundPlayerTest, UnloadedSoundsLeaveNoFileOpen) {
+    auto openFiles = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    const size_t before = openFiles();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<cSoundHandle> held;
+        for (const char* name : {"a440", "b660", "short", "mislabelled", "broken"})
+            held.emplace_back(name);
+        for (const cSoundHandle& sound : held)
+            ASSERT_TRUE(sound);
+        // Loaded, each good sound reads through its own open file.
+        EXPECT_EQ(openFiles(), before + 4);
+    }
+    EXPECT_EQ(openFiles(), before);
 }
 
 TEST(SoundVolumes, EverySavedPercentReadsBackAsItself) {
