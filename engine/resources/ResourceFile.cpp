@@ -150,6 +150,18 @@ void cResourceFile::ScanFolder(const std::string& subFolder) {
 }
 
 void cResourceFile::ScanFolderAt(const std::string& folder) {
+    cVisitedFolders visited;
+    ScanFolderAt(folder, visited);
+}
+
+void cResourceFile::ScanFolderAt(const std::string& folder, cVisitedFolders& visited) {
+    platform::sFileInfo info;
+    if (!platform::GetFileInfo(folder, info))
+        return;
+    if (!visited.insert({info.device, info.inode}).second) {
+        LOG_WARN("Folder \"%s\" was scanned already (a link leads back to it); skipped", folder.c_str());
+        return;
+    }
     cFileSearch listing(JoinPath(folder, "*.*"));
     std::vector<std::string> folders = listing.m_folders;
     std::vector<std::string> files;
@@ -162,7 +174,7 @@ void cResourceFile::ScanFolderAt(const std::string& folder) {
     for (const std::string& name : folders) {
         if (name == ".svn")
             continue;
-        ScanFolderAt(JoinPath(folder, name));
+        ScanFolderAt(JoinPath(folder, name), visited);
     }
 
     cResourceManager* manager = cResourceManager::Instance();

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/resources/PackFormat.h"
@@ -46,8 +49,13 @@ public:
     static constexpr const char* kPackFileSuffix = ".pack";
 
 private:
+    // Folders scanned so far, by device and inode: links are followed, and
+    // one back to a parent must not make the scan endless.
+    using cVisitedFolders = std::set<std::pair<uint64_t, uint64_t>>;
+
     bool ReadPackFile(const std::string& fileName);
     void ScanFolderAt(const std::string& folder);
+    void ScanFolderAt(const std::string& folder, cVisitedFolders& visited);
 
     std::vector<cResource*> m_resources;
     cSharedPtr<cStream> m_pack;

@@ -58,6 +58,22 @@ TEST_F(ResourceManager, FolderScanNamesTypesAndWinners) {
     EXPECT_EQ(Manager()->GetResourceFile("data")->GetResources().size(), 5u);
 }
 
+TEST_F(ResourceManager, FolderLinksAreFollowedButNeverInACircle) {
+    Put("data/top.probe", "top");
+    Put("data/sub/below.probe", "below");
+    Put("elsewhere/far.probe", "far");
+    std::filesystem::create_directory_symlink("..", Path("data/sub/up"));
+    std::filesystem::create_directory_symlink(Path("elsewhere"), Path("data/sub/linked"));
+    std::filesystem::create_directory_symlink(Path("elsewhere"), Path("data/again"));
+    LogCapture log;
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    EXPECT_EQ(CountLines(log, "Duplicated"), 0);
+    EXPECT_EQ(CountLines(log, "was scanned already"), 2); // "up", then one of the two links to "elsewhere"
+    EXPECT_EQ(Contents("data"), (std::map<std::string, Seen>{{"below:probe", {"probe", "below"}},
+                                                             {"far:probe", {"probe", "far"}},
+                                                             {"top:probe", {"probe", "top"}}}));
+}
+
 // A folder named by its absolute path is scanned where it is, not below the
 // current directory.
 TEST_F(ResourceManager, FolderOpensByAbsolutePath) {
