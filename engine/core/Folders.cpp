@@ -192,8 +192,9 @@ std::string GetLanguage() {
         return "en";
     if (language.forced)
         return language.code;
-    const cFileSearch search("localization." + language.code);
-    return search.IsEmpty() ? std::string("en") : language.code;
+    const std::string name = "localization." + language.code;
+    const bool present = !cFileSearch(name).IsEmpty() || !cFileSearch(name + kPackFileSuffix).IsEmpty();
+    return present ? language.code : std::string("en");
 }
 
 void SetLanguage(const std::string& code) {

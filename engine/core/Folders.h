@@ -49,9 +49,14 @@ std::string FormatTimeString(int64_t unixTime);
 // Replaces the clock GetTimeString reads (seconds since 1970); null restores it.
 void SetTimeStringClock(int64_t (*clock)());
 
+// A resource file "name" written out as a pack is the file name + this suffix
+// (a file and a folder cannot share one name); it opens under "name".
+constexpr const char* kPackFileSuffix = ".pack";
+
 // The language of the localised texts: a code forced by SetLanguage; else the
-// command-line code when something named "localization." + code exists in the
-// current directory; else "en".
+// command-line code when its resource file is in the current directory (a
+// folder or file named "localization." + code, or that name's pack); else
+// "en".
 std::string GetLanguage();
 void SetLanguage(const std::string& code);
 // The code given after "-loc" on the command line (it also drops a code

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/resources/PackFormat.h"
+#include "engine/core/Folders.h"
 #include "engine/core/SharedPtr.h"
 
 class cResource;
@@ -46,7 +47,7 @@ public:
     // The name a pack of the resource file "name" is written under, so that
     // it is found under that name once the folder itself has moved away
     // (a file and a folder cannot share one name here).
-    static constexpr const char* kPackFileSuffix = ".pack";
+    static constexpr const char* kPackFileSuffix = ::kPackFileSuffix;
 
 private:
     // Folders scanned so far, by device and inode: links are followed, and

@@ -113,20 +113,38 @@ TEST(Folders, ExeFolderHoldsTheRunningProgram) {
 }
 
 TEST(Folders, LanguageNeedsItsLocalisationUnlessForced) {
-    test::TempDir dir;
-    test::ScopedCurrentDir cd(dir.Path());
-    SetCommandLineLanguage("");
-    EXPECT_EQ(GetLanguage(), "en");
-    SetCommandLineLanguage("de");
-    EXPECT_EQ(GetLanguage(), "en");
-    test::MakeDirs(dir / "localization.de");
-    EXPECT_EQ(GetLanguage(), "de");
-    SetCommandLineLanguage("it");
-    test::WriteFile(dir / "localization.it", "pack");
-    EXPECT_EQ(GetLanguage(), "it");
-    SetLanguage("fr");
-    EXPECT_EQ(GetLanguage(), "fr");
-    SetCommandLineLanguage("");
+    const struct {
+        const char* what;
+        std::vector<std::string> files; // a trailing "/" makes a folder
+        const char* language;           // for "-loc de"
+    } cases[] = {
+        {"nothing", {}, "en"},
+        {"a folder", {"localization.de/"}, "de"},
+        {"a pack under the name itself", {"localization.de"}, "de"},
+        {"a pack as \"-pack\" writes it", {"localization.de.pack"}, "de"},
+        {"the pack's name in capitals", {"LOCALIZATION.DE.PACK"}, "de"},
+        {"another language's pack", {"localization.deu.pack", "localization.fr"}, "en"},
+        {"a pack being written", {"localization.de.pack.tmp-Ab12Cd"}, "en"},
+        {"a kept copy", {"localization.de.bak"}, "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        test::ScopedCurrentDir cd(dir.Path());
+        for (const std::string& file : c.files) {
+            if (file.back() == '/')
+                test::MakeDirs(dir / file);
+            else
+                test::WriteFile(dir / file, "pack");
+        }
+        SetCommandLineLanguage("");
+        EXPECT_EQ(GetLanguage(), "en");
+        SetCommandLineLanguage("de");
+        EXPECT_EQ(GetLanguage(), c.language);
+        SetLanguage("fr"); // forced: whatever exists
+        EXPECT_EQ(GetLanguage(), "fr");
+        SetCommandLineLanguage("");
+    }
 }
 
 TEST(Folders, TimeStringIsTheCtimeText) {
