@@ -105,9 +105,9 @@ public:
 
     // Keys the program derives itself; never taken from the settings file.
     static bool IsDerivedKey(const std::string& key);
-    // The documented settings keys, taken from the file even before their
-    // owner binds or registers them (the renderer binds the video keys after
-    // Load).
+    // The settings the engine's components own (volumes, quality, cursors,
+    // video mode), taken from the file even before their owner binds or
+    // registers them (the renderer binds the video keys after Load).
     static bool IsKnownSettingKey(const std::string& key);
 
 private:
