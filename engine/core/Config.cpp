@@ -1,6 +1,7 @@
 #include "engine/core/Config.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/core/FileStream.h"
@@ -226,18 +227,31 @@ bool cConfig::Save() {
         LOG_ERR("Settings not saved: the document could not be written\n");
         return false;
     }
-    if (m_fileDamaged && platform::PathExists(m_settingsPath)) {
-        // The file that failed to load is kept beside the new one, not lost.
-        const std::string kept = m_settingsPath + ".bad";
-        if (!platform::RenameFile(m_settingsPath, kept)) {
-            LOG_ERR("Settings not saved: \"%s\" could not be kept as \"%s\"\n", m_settingsPath.c_str(),
-                    kept.c_str());
-            return false;
-        }
-        LOG_WARN("Settings file that could not be read was kept as \"%s\"\n", kept.c_str());
-    }
+    if (m_fileDamaged && platform::PathExists(m_settingsPath) && !KeepDamagedFile())
+        return false;
     if (!SaveFileAtomically(m_settingsPath, bytes))
         return false;
     m_fileDamaged = false;
     return true;
+}
+
+bool cConfig::KeepDamagedFile() {
+    // The file that failed to load is kept beside the new one, not lost, and
+    // never over one kept before: ".bad", then ".bad.2", ".bad.3"...
+    constexpr int kMaxKept = 1000;
+    for (int n = 1; n <= kMaxKept; ++n) {
+        const std::string kept = m_settingsPath + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+        int error = 0;
+        if (platform::RenameFileNoReplace(m_settingsPath, kept, error)) {
+            LOG_WARN("Settings file that could not be read was kept as \"%s\"\n", kept.c_str());
+            return true;
+        }
+        if (error != EEXIST) {
+            LOG_ERR("Settings not saved: \"%s\" could not be kept as \"%s\" (%s)\n", m_settingsPath.c_str(),
+                    kept.c_str(), std::strerror(error));
+            return false;
+        }
+    }
+    LOG_ERR("Settings not saved: %d damaged settings files are kept already\n", kMaxKept);
+    return false;
 }

@@ -116,6 +116,8 @@ private:
 
     // Whether a value read from the file may enter the store.
     bool AcceptsFileKey(const std::string& key) const;
+    // Moves the damaged settings file aside under the first free ".bad" name.
+    bool KeepDamagedFile();
     // Video values outside what a display can take are refused.
     static bool IsSaneVideoValue(const std::string& key, const std::string& text);
 

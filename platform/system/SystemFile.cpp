@@ -136,6 +136,29 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
+bool RenameFileNoReplace(const std::string& from, const std::string& to, int& error) {
+    const std::string source = NativePath(from), target = NativePath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        error = 0;
+        return true;
+    }
+    error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return false;
+    // A file system without the flag: checked, then renamed.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) {
+        error = EEXIST;
+        return false;
+    }
+    if (::rename(source.c_str(), target.c_str()) == 0) {
+        error = 0;
+        return true;
+    }
+    error = errno;
+    return false;
+}
+
 bool RemoveFileAt(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
 
 bool MakeDirectory(const std::string& path, int& error) {

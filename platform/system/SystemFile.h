@@ -39,6 +39,8 @@ bool FileTruncate(int fd, int64_t size);
 bool FileSync(int fd);
 
 bool RenameFile(const std::string& from, const std::string& to);
+// Renames only when nothing is named to yet; false (error EEXIST) otherwise.
+bool RenameFileNoReplace(const std::string& from, const std::string& to, int& error);
 bool RemoveFileAt(const std::string& path);
 // True when the folder was made; error holds errno otherwise.
 bool MakeDirectory(const std::string& path, int& error);
