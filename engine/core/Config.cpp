@@ -157,6 +157,13 @@ bool cConfig::IsSaneVideoValue(const std::string& key, const std::string& text) 
 }
 
 bool cConfig::Load() {
+    if (!MakeProfileFolder())
+        return false;
+    ReadSettingsFile();
+    return true;
+}
+
+bool cConfig::MakeProfileFolder() {
     const std::string shortName = GetString(kShortName);
     if (shortName.empty())
         LOG_WARN("Settings: no short name set before loading\n");
@@ -171,16 +178,18 @@ bool cConfig::Load() {
     m_settingsPath = m_profileFolder + "/" + shortName + ".xml";
     SetString(kLogDirectory, m_profileFolder);
     SetString(kEngineDirectory, m_profileFolder);
-    m_fileDamaged = false;
+    return true;
+}
 
-    if (!platform::PathExists(m_settingsPath))
-        return true; // first run: the defaults stand
+void cConfig::ReadSettingsFile() {
+    m_fileDamaged = false;
+    if (m_settingsPath.empty() || !platform::PathExists(m_settingsPath))
+        return; // first run: the defaults stand
     cFileStream file(m_settingsPath, kOpenExisting, kAccessRead, kShareRead);
     if (!file.IsOpen() || !ReadSettings(file)) {
         LOG_WARN("Settings file \"%s\" cannot be read; the defaults are used\n", m_settingsPath.c_str());
         m_fileDamaged = true;
     }
-    return true;
 }
 
 bool cConfig::ReadSettings(cStream& stream) {

@@ -49,6 +49,10 @@ public:
     // False only when the folder cannot be made; GetLoadError then says why,
     // for the caller to show. A missing or damaged file leaves the defaults.
     bool Load();
+    // Load in its two steps, for a caller that needs the folder (for crash
+    // reports) before the file is read: the first answers as Load does.
+    bool MakeProfileFolder();
+    void ReadSettingsFile();
     const std::string& GetLoadError() const { return m_loadError; }
     // Writes the saved keys to the settings file through a temporary file.
     // False (with a log line) when it cannot be written; the old file stays.

@@ -25,17 +25,20 @@ namespace {
 void LoadSettings() {
     cConfig* config = cConfig::Instance();
     config->SetString(cConfig::kShortName, kGameShortName);
-    if (!config->Load())
+    if (!config->MakeProfileFolder()) {
         ShowMessageBox(config->GetLoadError(), "Error", eMessageBoxIcon::kError);
+        return;
+    }
+    // From here on a crash leaves its report in the per-user folder, not in
+    // the game folder (which may not even be writable).
+    SetCrashReportFolder(config->GetProfileFolder().c_str());
+    config->ReadSettingsFile();
 }
 
 void OpenLog() {
     cLog::Instance()->Open(true, true);
     LOG_MSG("Version: %s\n", GetBuildDateString().c_str());
-    // Crash reports go beside the log from now on.
-    const std::string folder = GetLogDirectory();
-    if (!folder.empty())
-        SetCrashReportFolder(folder.c_str());
+    // Crash sections are appended to the log from now on.
     SetCrashLogFile(cLog::Instance()->GetFilePath().c_str());
 }
 
