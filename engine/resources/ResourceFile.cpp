@@ -89,14 +89,14 @@ bool cResourceFile::ReadPack(const cSharedPtr<cStream>& pack, const std::string&
     pack->Seek(0, cStream::kBegin);
     const uint32_t fileSize = pack->GetSize();
     char magic[4] = {};
-    if (pack->Read(magic, 4) != 4 || !IsPackMagic(magic)) {
-        LOG_ERR("cResourceFile::Load MAKE_ID dont match");
-        return false;
-    }
     auto refuse = [&](const char* why) {
         LOG_ERR("cResourceFile::Load: pack \"%s\" refused: %s", fileName.c_str(), why);
         return false;
     };
+    if (pack->Read(magic, 4) != 4 || !IsPackMagic(magic)) {
+        LOG_ERR("cResourceFile::Load MAKE_ID dont match");
+        return refuse("it does not begin with a pack's mark");
+    }
 
     std::string headerMethod;
     if (!StreamReadString(*pack, headerMethod))
@@ -135,7 +135,7 @@ bool cResourceFile::ReadPack(const cSharedPtr<cStream>& pack, const std::string&
     cResourceManager* manager = cResourceManager::Instance();
     for (const cPackEntry& entry : entries) {
         cSharedPtr<cStream> window(new cPackStream(pack, entry.offset, entry.size));
-        cResourceSource source(window, tables.archivers[entry.archiverIndex]);
+        cResourceSource source(window, tables.archivers[entry.archiverIndex], fileName);
         if (cResource* resource =
                 manager->CreateResource(tables.types[entry.typeIndex], tables.names[entry.nameIndex], source))
             AddResource(resource);

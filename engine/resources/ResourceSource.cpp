@@ -7,8 +7,9 @@
 cResourceSource::cResourceSource(const std::string& path, bool describedInXml)
     : m_path(path), m_describedInXml(describedInXml) {}
 
-cResourceSource::cResourceSource(const cSharedPtr<cStream>& stream, const std::string& archiverName)
-    : m_stream(stream), m_archiverName(archiverName) {}
+cResourceSource::cResourceSource(const cSharedPtr<cStream>& stream, const std::string& archiverName,
+                                 const std::string& packName)
+    : m_stream(stream), m_archiverName(archiverName), m_packName(packName) {}
 
 cResourceSource::cResourceSource(const cResourceSource& other) = default;
 cResourceSource& cResourceSource::operator=(const cResourceSource& other) = default;
@@ -59,4 +60,12 @@ void cResourceSource::ReleaseFileStream() {
         return;
     m_stream = cSharedPtr<cStream>();
     m_streamFromPath = false;
+}
+
+std::string cResourceSource::DescribeOrigin() const {
+    if (!m_path.empty())
+        return "file \"" + m_path + "\"";
+    if (!m_packName.empty())
+        return "pack \"" + m_packName + "\"";
+    return "a stream";
 }
