@@ -15,9 +15,10 @@
 // ones win over earlier ones for equal names). Missing ones are skipped.
 void OpenGameResourceFiles(const std::string& localisationFolder);
 
-// True when the command line holds "-pack" anywhere (also inside a word).
+// True when "-pack" is one of the command line's arguments (a whole one:
+// "-loc x-pack" is no pack command).
 bool IsPackCommand(const char* commandLine);
-// Stored packs, or compressed ones when the command line also holds "-compress".
+// Stored packs, or compressed ones when "-compress" is also an argument.
 int PackModeOf(const char* commandLine);
 // The file a pack of the resource file opened under name is written to.
 std::string PackFileNameFor(const std::string& name);
