@@ -33,6 +33,12 @@ bool RemoveFile(const std::string& path);
 bool SaveFileAtomically(const std::string& path, const void* bytes, size_t size);
 bool SaveFileAtomically(const std::string& path, const std::string& bytes);
 bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream);
+// Removes the temporary files a save killed part-way left in folder (those
+// of SaveFileAtomically's naming, for the target named targetName, or for
+// any target when it is empty), each with a log line. Only for a caller
+// that knows no save of its own runs meanwhile (it holds the single-
+// instance lock). Answers how many were removed.
+int RemoveStaleTempFiles(const std::string& folder, const std::string& targetName = std::string());
 // Replaces the target by a copy of the source (safely, as above), then
 // deletes the source. False, with both files left as they were, when the
 // copy cannot be completed.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/resources/Archiver.h"
+#include "engine/core/Folders.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
 #include "engine/resources/ResourceFile.h"
@@ -43,6 +44,8 @@ bool WriteResourcePacks(const std::vector<std::string>& names, int mode) {
             continue;
         }
         const std::string output = PackFileNameFor(name);
+        // A killed earlier run may have left its half-written pack beside it.
+        RemoveStaleTempFiles(std::string(), output);
         if (manager->SavePack(name, output, mode))
             LOG_MSG("Pack written: %s", output.c_str());
         else

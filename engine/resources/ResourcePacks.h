@@ -25,5 +25,7 @@ std::string PackFileNameFor(const std::string& name);
 
 // Writes each named resource file that is open as its pack; names that were
 // never opened are skipped with a log line (no empty pack is left behind).
-// False when a pack could not be written.
+// Temporary files a killed earlier run left for a pack are removed first
+// (the caller holds the single-instance lock). False when a pack could not
+// be written.
 bool WriteResourcePacks(const std::vector<std::string>& names, int mode);

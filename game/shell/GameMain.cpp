@@ -72,8 +72,15 @@ int GameMain(const cWindowParams& params) {
     cWin32Application* app = cWin32Application::Instance();
     // Before the log opens: a second copy must not rotate the log files of
     // the copy that is running.
-    if (params.singleInstance && !app->TakeSingleInstanceLock(kGameApplicationId))
-        return 0;
+    if (params.singleInstance) {
+        if (!app->TakeSingleInstanceLock(kGameApplicationId))
+            return 0;
+        // No other copy saves into the folder now: what a killed save left
+        // there is stale.
+        const std::string& folder = cConfig::Instance()->GetProfileFolder();
+        if (!folder.empty())
+            RemoveStaleTempFiles(folder);
+    }
 
     OpenLog();
     SeedRand(static_cast<unsigned>(platform::GetUnixTime()));

@@ -251,9 +251,18 @@ std::string GetHomeDirectory() {
     return std::string();
 }
 
+namespace {
+
+constexpr const char* kTempMark = ".tmp-";
+constexpr size_t kTempRandomChars = 6; // the XXXXXX mkostemp fills
+
+bool IsTempRandomChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+} // namespace
+
 int CreateTempFileBeside(const std::string& target, std::string& tempPath, int& error) {
     const std::string native = NativePath(target);
-    std::string pattern = native + ".tmp-XXXXXX";
+    std::string pattern = native + kTempMark + std::string(kTempRandomChars, 'X');
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
@@ -267,6 +276,19 @@ int CreateTempFileBeside(const std::string& target, std::string& tempPath, int& 
     error = 0;
     tempPath = buffer.data();
     return fd;
+}
+
+bool IsTempFileNameFor(const std::string& fileName, const std::string& targetName) {
+    const size_t markLength = std::strlen(kTempMark);
+    if (fileName.size() < markLength + kTempRandomChars + 1)
+        return false;
+    const size_t mark = fileName.size() - kTempRandomChars - markLength;
+    if (fileName.compare(mark, markLength, kTempMark) != 0)
+        return false;
+    for (size_t i = mark + markLength; i < fileName.size(); ++i)
+        if (!IsTempRandomChar(fileName[i]))
+            return false;
+    return targetName.empty() || (mark == targetName.size() && fileName.compare(0, mark, targetName) == 0);
 }
 
 void SyncFolderOf(const std::string& path) {

@@ -75,6 +75,9 @@ std::string GetHomeDirectory();
 // Creates a uniquely named, empty file in the folder of target (for a
 // write-then-rename save). Answers its descriptor and path, or kNoFile.
 int CreateTempFileBeside(const std::string& target, std::string& tempPath, int& error);
+// Whether fileName (without a folder) is a name CreateTempFileBeside gives
+// for a target named targetName; for any target when targetName is empty.
+bool IsTempFileNameFor(const std::string& fileName, const std::string& targetName);
 // Flushes the folder holding path so a rename into it survives a crash.
 void SyncFolderOf(const std::string& path);
 

@@ -196,3 +196,37 @@ TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
         EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
     }
 }
+
+TEST_F(RunAsUser, StartRemovesTheTemporaryFilesOfKilledSaves) {
+    test::MakeDirs(UserFolder());
+    const std::vector<std::string> stale = {"Pellorin.xml.tmp-Ab12Cd", "Pellorin_2.txt.tmp-zZ9yY8"};
+    const std::vector<std::string> others = {"notes.txt", "Pellorin.xml.tmp-abc"};
+    for (const std::string& name : stale)
+        test::WriteFile(UserFolder() + "/" + name, "cut short");
+    for (const std::string& name : others)
+        test::WriteFile(UserFolder() + "/" + name, "not ours to remove");
+
+    Child child = Start(game.Path(), xdg.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=10"}, {}, game / "stderr.txt");
+    ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(test::FileExists(UserFolder() + "/" + name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(test::FileExists(UserFolder() + "/" + name)) << name;
+    const std::string log = test::ReadFile(LogFile(0));
+    EXPECT_NE(log.find("Removed a temporary file an interrupted save left: " + UserFolder() + "/" + stale[0]),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(RunAsUser, PackRemovesTheTemporaryFilesOfAKilledPackRun) {
+    test::WriteFile(game / "data/a.txt", "a");
+    test::WriteFile(game / "data.pack.tmp-Qw3rT5", "half a pack");
+    // Not a pack this run writes, and not a pack at all: left alone.
+    test::WriteFile(game / "other.pack.tmp-Qw3rT5", "someone else's");
+    test::WriteFile(game / "Pellorin.xml.tmp-Ab12Cd", "someone else's");
+
+    Child child = Start(game.Path(), xdg.Path(), {}, {"-pack"}, xdg / "stderr.txt");
+    ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+    EXPECT_EQ(test::ListDir(game.Path()), (std::vector<std::string>{"Pellorin.xml.tmp-Ab12Cd", "data", "data.pack",
+                                                                    "other.pack.tmp-Qw3rT5"}));
+}

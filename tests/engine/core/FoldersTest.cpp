@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -144,6 +145,45 @@ TEST(Folders, LanguageNeedsItsLocalisationUnlessForced) {
         SetLanguage("fr"); // forced: whatever exists
         EXPECT_EQ(GetLanguage(), "fr");
         SetCommandLineLanguage("");
+    }
+}
+
+TEST(Folders, StaleTemporaryFilesOfOurNamingAreRemoved) {
+    const struct {
+        const char* name;
+        bool removedForAny;       // RemoveStaleTempFiles(folder)
+        bool removedForDataPack;  // RemoveStaleTempFiles(folder, "data.pack")
+    } cases[] = {
+        {"Pellorin.xml.tmp-Ab12Cd", true, false},
+        {"Pellorin_3.txt.tmp-zZ9yY8", true, false},
+        {"data.pack.tmp-000000", true, true},
+        {"data.pack.tmp-abc", false, false},      // not six characters
+        {"data.pack.tmp-abcdefg", false, false},  // seven
+        {"data.pack.tmp-ab_12C", false, false},   // not letters and digits
+        {"xdata.pack.tmp-Ab12Cd", true, false},
+        {".tmp-Ab12Cd", false, false},            // no target
+        {"data.pack", false, false},
+        {"notes.tmp-Ab12Cd.txt", false, false},
+    };
+    for (bool forDataPack : {false, true}) {
+        SCOPED_TRACE(forDataPack);
+        test::TempDir dir;
+        for (const auto& c : cases)
+            test::WriteFile(dir / c.name, "x");
+        test::MakeDirs(dir / "folder.tmp-Ab12Cd"); // folders are never ours
+        std::vector<std::string> kept{"folder.tmp-Ab12Cd"};
+        int expected = 0;
+        for (const auto& c : cases) {
+            if (forDataPack ? c.removedForDataPack : c.removedForAny)
+                ++expected;
+            else
+                kept.push_back(c.name);
+        }
+        std::sort(kept.begin(), kept.end());
+        LogCapture log;
+        EXPECT_EQ(RemoveStaleTempFiles(dir.Path(), forDataPack ? "data.pack" : ""), expected);
+        EXPECT_EQ(test::ListDir(dir.Path()), kept);
+        EXPECT_TRUE(log.Contains("Removed a temporary file an interrupted save left: " + dir / "data.pack.tmp-000000"));
     }
 }
 
