@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/system/CrashReport.h"
+#include "platform/system/ProcessSignals.h"
 #include "engine/application/Entry.h"
 #include "engine/core/StringUtils.h"
 #include "game/shell/GameMain.h"
@@ -18,6 +19,7 @@ std::string JoinArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
     // Faults from here on leave a crash log.
     InitCrashHandler();
+    SetUpProcessSignals();
     const std::string commandLine = JoinArguments(argc, argv);
     RegisterGameMain(&GameMain);
     return WinMain(nullptr, nullptr, commandLine.c_str(), kShowDefault);
