@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Config.h"
@@ -38,6 +39,8 @@ protected:
         SingletoneBase::DestroyAll();
         SetCrashReportFolder("");
         SetCrashLogFile("");
+        // Settings, logs and locks a run left: the next case starts afresh.
+        std::filesystem::remove_all(UserFolder());
     }
     std::string UserFolder() const { return GetUserDataFolder(kGameShortName); }
 
