@@ -146,6 +146,23 @@ bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream) {
     return SaveFileAtomically(path, stream.GetData(), stream.Size());
 }
 
+int RemoveStaleTempFiles(const std::string& folder, const std::string& targetName) {
+    std::vector<platform::sDirEntry> entries;
+    if (!platform::ListDirectory(folder, entries))
+        return 0;
+    int removed = 0;
+    for (const platform::sDirEntry& entry : entries) {
+        if (entry.isDirectory || !platform::IsTempFileNameFor(entry.name, targetName))
+            continue;
+        const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
+        if (platform::RemoveFileAt(path)) {
+            LOG_MSG("Removed a temporary file an interrupted save left: %s", path.c_str());
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 bool MoveFileByCopy(const std::string& from, const std::string& to) {
     cFileStream source(from);
     if (!source.IsOpen())
@@ -192,8 +209,9 @@ std::string GetLanguage() {
         return "en";
     if (language.forced)
         return language.code;
-    const cFileSearch search("localization." + language.code);
-    return search.IsEmpty() ? std::string("en") : language.code;
+    const std::string name = "localization." + language.code;
+    const bool present = !cFileSearch(name).IsEmpty() || !cFileSearch(name + kPackFileSuffix).IsEmpty();
+    return present ? language.code : std::string("en");
 }
 
 void SetLanguage(const std::string& code) {

@@ -56,11 +56,16 @@ bool cSoundResource::Load() {
     if (!reader)
         LOG_ERR("Sound \"%s\": no reader for its data", GetName().c_str());
     m_reader.Reset(reader);
+    // The reader's window holds the file from here on; the source must not
+    // keep it open after the reader has gone, or a game of many loose sound
+    // files runs out of descriptors.
+    GetSource().ReleaseFileStream();
     return m_reader.Get() != nullptr;
 }
 
 bool cSoundResource::Unload() {
     m_reader.Reset();
+    GetSource().ReleaseFileStream();
     return true;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test {
@@ -42,5 +46,27 @@ std::string SourceDir();
 int RunProgram(const std::string& program, const std::string& workDir, const std::string& xdg,
                const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {});                                    // the repository root
 std::string XdgDataHome();                                  // this test process's per-user root
+
+// A FIFO made at path. Code that opens it and waits for the other end would
+// hang the test: after a few seconds a watchdog opens both ends, so the
+// test goes on and Released() tells that it had to.
+class Fifo {
+public:
+    explicit Fifo(const std::string& path);
+    ~Fifo();
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+    bool Released() const { return m_released.load(); }
+
+private:
+    void Watch();
+
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::atomic<bool> m_released{false};
+    std::thread m_watchdog;
+};
 
 } // namespace test

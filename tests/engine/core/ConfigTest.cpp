@@ -408,6 +408,33 @@ TEST_F(ConfigFileTest, DamagedFileIsLeftAloneAtLoadAndKeptAsideAtSave) {
     }
 }
 
+TEST_F(ConfigFileTest, EveryDamagedFileIsKeptUnderANameOfItsOwn) {
+    const std::string runs[] = {"first damage", "second <damage", "third"};
+    test::MakeDirs(ProfileFolder());
+    for (const std::string& bytes : runs) {
+        test::WriteFile(SettingsPath(), bytes);
+        ASSERT_TRUE(StartRun()->Save());
+    }
+    EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad"), runs[0]);
+    EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad.2"), runs[1]);
+    EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad.3"), runs[2]);
+    EXPECT_TRUE(m_log.Has("was kept as \"" + SettingsPath() + ".bad.3\""));
+    EXPECT_EQ(ReadItems(SettingsPath()), (std::vector<Item>{{"item", "low_quality", "false"}}));
+}
+
+TEST_F(ConfigFileTest, APipeAsTheSettingsFileIsNotWaitedOn) {
+    test::MakeDirs(ProfileFolder());
+    test::Fifo pipe(SettingsPath());
+    cConfig* config = StartRun();
+    EXPECT_FALSE(pipe.Released()) << "loading waited for a writer";
+    EXPECT_EQ(config->GetString("music_volume"), "0.7");
+    EXPECT_TRUE(m_log.Has("\"" + SettingsPath() + "\" is not a regular file"));
+    // Kept aside like any settings file that could not be read.
+    ASSERT_TRUE(config->Save());
+    EXPECT_FALSE(pipe.Released()) << "saving waited for a reader";
+    EXPECT_EQ(ReadItems(SettingsPath()), (std::vector<Item>{{"item", "low_quality", "false"}}));
+}
+
 TEST_F(ConfigFileTest, AGoodFileIsReplacedWithoutACopy) {
     cConfig* config = StartRun();
     ASSERT_TRUE(config->Save());

@@ -298,6 +298,7 @@ TEST_F(Pack, DamagedPacksAreRefusedAndTheRestGoesOn) {
         EXPECT_FALSE(Manager()->AddResourceFile("bad.pack"));
         EXPECT_TRUE(log.Contains(c.log));
         EXPECT_TRUE(log.Contains("): Error: "));
+        EXPECT_TRUE(log.Contains("pack \"bad.pack\" refused")); // which pack it was
         cResourcePtr<cProbeResource> alpha("alpha");
         EXPECT_FALSE(alpha);
         // What else there is still opens.

@@ -58,6 +58,22 @@ TEST_F(ResourceManager, FolderScanNamesTypesAndWinners) {
     EXPECT_EQ(Manager()->GetResourceFile("data")->GetResources().size(), 5u);
 }
 
+TEST_F(ResourceManager, FolderLinksAreFollowedButNeverInACircle) {
+    Put("data/top.probe", "top");
+    Put("data/sub/below.probe", "below");
+    Put("elsewhere/far.probe", "far");
+    std::filesystem::create_directory_symlink("..", Path("data/sub/up"));
+    std::filesystem::create_directory_symlink(Path("elsewhere"), Path("data/sub/linked"));
+    std::filesystem::create_directory_symlink(Path("elsewhere"), Path("data/again"));
+    LogCapture log;
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    EXPECT_EQ(CountLines(log, "Duplicated"), 0);
+    EXPECT_EQ(CountLines(log, "was scanned already"), 2); // "up", then one of the two links to "elsewhere"
+    EXPECT_EQ(Contents("data"), (std::map<std::string, Seen>{{"below:probe", {"probe", "below"}},
+                                                             {"far:probe", {"probe", "far"}},
+                                                             {"top:probe", {"probe", "top"}}}));
+}
+
 // A folder named by its absolute path is scanned where it is, not below the
 // current directory.
 TEST_F(ResourceManager, FolderOpensByAbsolutePath) {
@@ -102,6 +118,27 @@ TEST_F(ResourceManager, NothingToOpenIsFalse) {
     EXPECT_EQ(Manager()->GetResourceFile("missing"), nullptr);
     EXPECT_EQ(Manager()->GetResourceFile("hollow"), nullptr);
     EXPECT_TRUE(log.Contains("bFiles empty"));
+}
+
+TEST_F(ResourceManager, PipesAmongTheResourceFilesAreNeverWaitedOn) {
+    // A pipe where a pack is looked for, and one among the loose files.
+    test::Fifo pack(Path("data"));
+    test::Fifo pipePack(Path("splash.pack"));
+    Put("loose/good.bin", "good");
+    test::Fifo loose(Path("loose/blob.bin"));
+    LogCapture log;
+    EXPECT_FALSE(Manager()->AddResourceFile("data"));
+    EXPECT_FALSE(Manager()->AddResourceFile("splash"));
+    ASSERT_TRUE(Manager()->AddResourceFile("loose"));
+    cResourcePtr<cDataResource> good("good"), blob("blob");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(DataText(good), "good");
+    ASSERT_TRUE(blob); // listed, and empty once loaded
+    EXPECT_EQ(blob->GetData().GetSize(), 0u);
+    for (const test::Fifo* pipe : {&pack, &pipePack, &loose})
+        EXPECT_FALSE(pipe->Released()) << "an open waited for the other end";
+    EXPECT_TRUE(log.Contains("\"data\" is not a regular file"));
+    EXPECT_TRUE(log.Contains("\"splash.pack\" is not a regular file"));
 }
 
 TEST_F(ResourceManager, LaterResourceFileWinsWithOneWarning) {
