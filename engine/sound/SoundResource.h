@@ -1,25 +1,21 @@
 #pragma once
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 #include "engine/core/SharedPtr.h"
 #include "engine/sound/SoundFormatReader.h"
 
 // A "sound" resource: loading finds a decoder for the bytes (nothing is
 // decoded up front); sources pull PCM from that reader while they play.
-class cSoundResource : public cResource {
+class cSoundResource : public cResourceType<cSoundResource> {
 public:
     static constexpr const char* kTypeName = "sound";
 
     cSoundResource(const std::string& name, const cResourceSource& source);
     ~cSoundResource() override;
-    static cResource* Create(const std::string& name, const cResourceSource& source);
 
     bool Load() override;
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
     // Sounds are stored in packs as they are: the codecs compress already.
     bool CanCompress() const override { return false; }
-    const char* GetTypeName() const override { return kTypeName; }
 
     // Null while unloaded, and for bytes no reader understands.
     cSoundFormatReader* GetReader() const { return m_reader.Get(); }
