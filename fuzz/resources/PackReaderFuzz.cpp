@@ -3,18 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceFile.h"
 #include "engine/resources/ResourceManager.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        cLog::Instance()->SetEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    QuietFuzzLog();
     cResourceManager::Instance();
     cSharedPtr<cStream> pack(new cMemoryStream(data, static_cast<uint32_t>(size)));
     {

@@ -5,17 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/resources/ZlibArchiver.h"
 #include "engine/resources/ZlibBlob.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        cLog::Instance()->SetEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    QuietFuzzLog();
 
     std::vector<uint8_t> direct;
     const bool decoded = zlib_blob::Decode(data, size, direct);

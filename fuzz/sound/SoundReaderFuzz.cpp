@@ -2,16 +2,12 @@
 
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/sound/SoundFormatReader.h"
+#include "fuzz/FuzzSupport.h"
 
 void FuzzSoundReader(cSoundFormatFactory::Probe probe, const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        cLog::Instance()->SetEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    QuietFuzzLog();
     cOwnedPtr<cStream> stream(new cMemoryStream(data, static_cast<uint32_t>(size)));
     cOwnedPtr<cSoundFormatReader> reader(probe(stream));
     if (!reader) {

@@ -1,0 +1,7 @@
+#pragma once
+
+// Makes the graphics device once per process, on a hidden 64x48 window (the
+// offscreen video driver when none is chosen), with the log quiet. Targets
+// that load into device buffers and textures call it first; it ends the run
+// when no device can be made, since a run without one would test nothing.
+void MakeFuzzDevice();
