@@ -8,7 +8,7 @@
 
 #include "engine/core/FileSearch.h"
 #include "engine/core/Folders.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/ShellOpen.h"
 #include "tests/support/TestSupport.h"
@@ -153,7 +153,7 @@ TEST(Folders, SaveReplacesTheWholeFileOrNothing) {
     EXPECT_EQ(test::ReadFile(path), "second!");
     EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"settings.xml"});
 
-    LogCapture log;
+    test::LogCapture log;
     // A folder standing where the file should go: nothing is replaced and no
     // temporary file is left behind.
     test::MakeDirs(dir / "taken");
@@ -174,7 +174,7 @@ TEST(Folders, MoveFileByCopyReplacesTargetAndRemovesSource) {
     EXPECT_EQ(test::ReadFile(dir / "log_0.txt"), "newer");
     EXPECT_FALSE(test::FileExists(dir / "log_1.txt"));
 
-    LogCapture log;
+    test::LogCapture log;
     // A missing source leaves the target alone.
     EXPECT_FALSE(MoveFileByCopy(dir / "log_9.txt", dir / "log_0.txt"));
     EXPECT_EQ(test::ReadFile(dir / "log_0.txt"), "newer");
@@ -211,7 +211,7 @@ TEST(ShellTarget, OnlyWebAndMailLinksOfSaneLength) {
 }
 
 TEST_F(ShellTest, OpensSafeTargetsAndRefusesTheRest) {
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_TRUE(OpenWithShell("https://example.com/a b"));
     EXPECT_FALSE(OpenWithShell("-e /bin/sh"));
     EXPECT_EQ(g_opened, std::vector<std::string>{"https://example.com/a b"});
@@ -222,7 +222,7 @@ TEST_F(ShellTest, BetaUrlFileIsOpenedTrimmed) {
     test::TempDir dir;
     test::ScopedCurrentDir cd(dir.Path());
     {
-        LogCapture log;
+        test::LogCapture log;
         OpenBetaUrl();
         EXPECT_TRUE(g_opened.empty());
         EXPECT_TRUE(log.Contains("Could not open file: beta_url.txt error: 2"));

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/StringUtils.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/core/WindowStream.h"
 
@@ -275,7 +275,7 @@ TEST(FileStream, WritesResizesAndReadsBack) {
 TEST(FileStream, MissingFileLogsAndAnswersNothing) {
     test::TempDir dir;
     const std::string path = dir / "missing.bin";
-    LogCapture log;
+    test::LogCapture log;
     cFileStream f(path);
     EXPECT_FALSE(f.IsOpen());
     EXPECT_TRUE(log.Contains("Could not open file: " + path + " error: 2"));

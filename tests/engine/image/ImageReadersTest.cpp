@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/image/BmpReader.h"
 #include "engine/image/DdsReader.h"
 #include "engine/image/DxtCodec.h"
@@ -86,7 +86,7 @@ TEST(PngReader, DamagedOrOversizedFilesFailWithALogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cImage image;
         EXPECT_FALSE(ReadPngImage(Span(c.bytes), image));
         EXPECT_TRUE(image.IsEmpty());
@@ -142,7 +142,7 @@ TEST(TgaReader, DamagedFilesFailWithALogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cImage image;
         EXPECT_FALSE(ReadTgaImage(Span(c.bytes), image));
         EXPECT_TRUE(image.IsEmpty());
@@ -200,7 +200,7 @@ TEST(BmpReader, DamagedFilesFailWithALogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cImage image;
         EXPECT_FALSE(ReadBmpImage(Span(c.bytes), image));
         EXPECT_TRUE(image.IsEmpty());
@@ -238,7 +238,7 @@ TEST(DdsReader, ShortOrUnknownImagesFailWithALogLine) {
     std::string unknownFourCC = dxt1;
     std::memcpy(&unknownFourCC[84], "ATI2", 4);
     for (const std::string& bytes : {dxt1.substr(0, dxt1.size() - 1), unknownFourCC, WriteDds(kPattern).substr(0, 300)}) {
-        LogCapture log;
+        test::LogCapture log;
         cImage image;
         EXPECT_FALSE(ReadDdsImage(Span(bytes), image));
         EXPECT_TRUE(log.Contains("DDS image"));

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/render/DirectXGraphics.h"
 #include "tests/support/RenderTestSupport.h"
 #include "engine/render/DirectXLight.h"
@@ -201,7 +201,7 @@ TEST_F(TextureResources, JpegJimgAndAimgCarryTheirAlpha) {
     EXPECT_EQ(aimgLevel.width, 16u);
     EXPECT_EQ(aimgLevel.ArgbAt(5, 5), (kOpaque.ArgbAt(5, 5) & 0xFFFFFF) | 0x40000000u);
 
-    LogCapture log;
+    test::LogCapture log;
     cResourcePtr<cResourceTexture> noAlpha("no_alpha");
     EXPECT_TRUE(SameBytes(LevelOf(noAlpha->GetTexture()), kPattern));
     EXPECT_TRUE(log.Contains("alpha image missing or unreadable"));
@@ -306,7 +306,7 @@ TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cResourcePtr<cResourceTexture> handle(c.name);
         ASSERT_TRUE(handle);
         EXPECT_EQ(handle->GetRefCount(), 1); // loaded, whatever the file held

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/resources/DataResource.h"
 #include "tests/engine/resources/ResourceFixture.h"
 
@@ -16,17 +16,6 @@ std::string Compressible(const std::string& word) {
     std::string s;
     for (int i = 0; i < 300; ++i)
         s += word + std::to_string(i % 5) + "\n";
-    return s;
-}
-
-std::string Noise(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (char& c : s) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        c = static_cast<char>(seed);
-    }
     return s;
 }
 
@@ -86,7 +75,7 @@ protected:
         Put("data/alpha.probe", Compressible("alpha"));
         Put("data/notes.txt", Compressible("notes"));
         Put("data/music.stored", Compressible("music"));
-        Put("data/noise.bin", Noise(4000, 7));
+        Put("data/noise.bin", test::NoiseBytes(4000, 7));
         Put("data/empty.bin", "");
     }
 };
@@ -112,7 +101,7 @@ TEST_F(Pack, StoredPackLayoutByteByByte) {
         std::string content;
     } expected[] = {
         {0, 0, Compressible("cliff")}, {0, 1, Compressible("alpha")}, {1, 2, ""},
-        {2, 3, Compressible("music")}, {1, 4, Noise(4000, 7)},        {1, 5, Compressible("notes")},
+        {2, 3, Compressible("music")}, {1, 4, test::NoiseBytes(4000, 7)},        {1, 5, Compressible("notes")},
     };
     ASSERT_EQ(pack.entries.size(), std::size(expected));
     uint32_t next = static_cast<uint32_t>(pack.EntryAt(pack.entries.size()));
@@ -240,7 +229,7 @@ TEST_F(Pack, AFailedWriteKeepsWhatWasThereAndLeavesNoTemporaryFile) {
     // The rename over a folder cannot succeed.
     test::MakeDirs(Path("blocked.pack"));
     test::WriteFile(Path("blocked.pack/inside"), "x");
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(Manager()->SavePack("data", "blocked.pack", 0));
     EXPECT_TRUE(log.Contains("the old file is kept"));
     EXPECT_EQ(test::ReadFile(Path("blocked.pack/inside")), "x");
@@ -293,7 +282,7 @@ TEST_F(Pack, DamagedPacksAreRefusedAndTheRestGoesOn) {
         SCOPED_TRACE(c.what);
         Restart();
         Put("bad.pack", c.bytes);
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_FALSE(Manager()->AddResourceFile("bad.pack"));
         EXPECT_TRUE(log.Contains(c.log));
         EXPECT_TRUE(log.Contains("): Error: "));
@@ -330,7 +319,7 @@ TEST_F(Pack, AnEntryWhoseBytesDoNotDecodeLoadsEmpty) {
 
     Restart();
     ASSERT_TRUE(Manager()->AddResourceFile("out.pack"));
-    LogCapture log;
+    test::LogCapture log;
     cResourcePtr<cDataResource> beta("beta");
     ASSERT_TRUE(beta);
     EXPECT_EQ(beta->GetData().GetSize(), 0u);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/resources/DataResource.h"
 #include "tests/engine/resources/ResourceFixture.h"
 #include "engine/resources/XmlResource.h"
@@ -12,13 +12,6 @@
 namespace {
 
 using ResourceManager = ResourceFixture;
-
-int CountLines(const LogCapture& log, const std::string& text) {
-    int n = 0;
-    for (const auto& line : log.lines)
-        n += line.find(text) != std::string::npos;
-    return n;
-}
 
 std::string DataText(cResourcePtr<cDataResource>& data) {
     cMemoryStream& m = data->GetData();
@@ -35,11 +28,11 @@ TEST_F(ResourceManager, FolderScanNamesTypesAndWinners) {
     Put("data/Notes.TXT", "unknown extension");
     Put("data/.svn/hidden.probe", "never");
     Put("data/deep/.svn/entries.probe", "never");
-    LogCapture log;
+    test::LogCapture log;
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
 
     // The folder's own file replaces the ones below it: two replacements.
-    EXPECT_EQ(CountLines(log, "Duplicated:           probe  \"stone\""), 2);
+    EXPECT_EQ(log.Count("Duplicated:           probe  \"stone\""), 2);
     cResourcePtr<cProbeResource> stone("stone");
     ASSERT_TRUE(stone);
     EXPECT_EQ(BytesOf(stone.Get()), "top");
@@ -86,17 +79,17 @@ TEST_F(ResourceManager, DataResourceLoadsOnFirstReferenceAndFreesOnLast) {
 
 TEST_F(ResourceManager, OpeningAPathTwiceKeepsOneFile) {
     Put("data/a.probe", "a");
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_TRUE(Manager()->AddResourceFile("data"));
     EXPECT_TRUE(Manager()->AddResourceFile("data"));
     EXPECT_TRUE(log.Contains("cResourceManager m_files.size() = 0, data"));
     EXPECT_TRUE(log.Contains("cResourceManager m_files.size() = 1, data"));
-    EXPECT_EQ(CountLines(log, "Duplicated"), 0);
+    EXPECT_EQ(log.Count("Duplicated"), 0);
 }
 
 TEST_F(ResourceManager, NothingToOpenIsFalse) {
     test::MakeDirs(Path("hollow"));
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(Manager()->AddResourceFile("missing"));
     EXPECT_FALSE(Manager()->AddResourceFile("hollow"));
     EXPECT_EQ(Manager()->GetResourceFile("missing"), nullptr);
@@ -113,10 +106,10 @@ TEST_F(ResourceManager, LaterResourceFileWinsWithOneWarning) {
     std::filesystem::remove_all(Path("data"));
     Put("splash/logo.probe", "from splash");
 
-    LogCapture log;
+    test::LogCapture log;
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
     ASSERT_TRUE(Manager()->AddResourceFile("splash"));
-    EXPECT_EQ(CountLines(log, "Duplicated"), 1);
+    EXPECT_EQ(log.Count("Duplicated"), 1);
     EXPECT_TRUE(log.Contains("Warning: Duplicated:           probe  \"logo\""));
     cResourcePtr<cProbeResource> logo("logo"), other("other");
     ASSERT_TRUE(logo);

@@ -10,9 +10,10 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "tests/engine/script/ScriptTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using script_test::Fixture;
-using script_test::LogCapture;
+using test::LogCapture;
 
 namespace {
 
@@ -247,8 +248,8 @@ TEST_F(ScriptHost, LogJoinsItsArgumentsIntoOnePlainLine) {
     for (const auto& c : cases) {
         log.Clear();
         ASSERT_TRUE(script->Run(c.chunk));
-        ASSERT_EQ(log.Lines().size(), 1u) << c.chunk;
-        const std::string& line = log.Lines()[0];
+        ASSERT_EQ(log.lines.size(), 1u) << c.chunk;
+        const std::string& line = log.lines[0];
         const std::string tail = std::string(" > ") + c.line;
         ASSERT_GE(line.size(), tail.size());
         EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
