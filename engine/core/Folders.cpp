@@ -186,14 +186,38 @@ std::string GetTimeString() { return FormatTimeString(g_clock ? g_clock() : plat
 
 void SetTimeStringClock(int64_t (*clock)()) { g_clock = clock; }
 
+namespace {
+
+// The code of the localisation the command-line code finds in the current
+// directory, as its entry spells it, or "" when none. The search matches
+// names as Windows does ("DE" and "de." find
+// "localization.de"), but the localisation is then opened under the code,
+// so the entry's own spelling is what counts. A wildcard or a path would let
+// "-loc *" or "-loc de/.." pass for a language: such codes find nothing.
+std::string FindLocalisation(const std::string& code) {
+    if (code.find_first_of("*?/\\") != std::string::npos)
+        return std::string();
+    const std::string prefix = "localization.";
+    const cFileSearch search(prefix + code);
+    std::vector<std::string> found = search.m_folders;
+    for (const cPathInfo& file : search.m_files)
+        found.push_back(file.m_name);
+    for (const std::string& name : found)
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+            return name.substr(prefix.size());
+    return std::string();
+}
+
+} // namespace
+
 std::string GetLanguage() {
     const sLanguage& language = Language();
     if (language.code.empty())
         return "en";
     if (language.forced)
         return language.code;
-    const cFileSearch search("localization." + language.code);
-    return search.IsEmpty() ? std::string("en") : language.code;
+    const std::string found = FindLocalisation(language.code);
+    return found.empty() ? std::string("en") : found;
 }
 
 void SetLanguage(const std::string& code) {

@@ -49,9 +49,11 @@ std::string FormatTimeString(int64_t unixTime);
 // Replaces the clock GetTimeString reads (seconds since 1970); null restores it.
 void SetTimeStringClock(int64_t (*clock)());
 
-// The language of the localised texts: a code forced by SetLanguage; else the
-// command-line code when something named "localization." + code exists in the
-// current directory; else "en".
+// The language of the localised texts: a code forced by SetLanguage; else,
+// when something named "localization." + the command-line code exists in the
+// current directory (names matched as Windows does, without regard to case
+// or a trailing dot; a code holding a wildcard or a path separator never
+// matches), the code as that entry spells it; else "en".
 std::string GetLanguage();
 void SetLanguage(const std::string& code);
 // The code given after "-loc" on the command line (it also drops a code

@@ -129,6 +129,25 @@ TEST(Folders, LanguageNeedsItsLocalisationUnlessForced) {
     SetCommandLineLanguage("");
 }
 
+// The localisation is opened as "localization." + the language, so the
+// language is always the name of an entry of the game folder itself.
+TEST(Folders, CommandLineLanguageIsTheLocalisationAsTheFolderSpellsIt) {
+    test::TempDir dir;
+    test::ScopedCurrentDir cd(dir.Path());
+    test::MakeDirs(dir / "localization.de");
+    const struct {
+        const char* code;
+        const char* language;
+    } cases[] = {{"de", "de"}, {"DE", "de"}, {"de.", "de"}, {"*", "en"}, {"d?", "en"},
+                 {"de/..", "en"}, {"de\\..", "en"}, {"*/../..", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetCommandLineLanguage(c.code);
+        EXPECT_EQ(GetLanguage(), c.language);
+    }
+    SetCommandLineLanguage("");
+}
+
 TEST(Folders, TimeStringIsTheCtimeText) {
     ScopedEnv tz("TZ", "UTC");
     tzset();
