@@ -6,6 +6,7 @@
 // replay driver supplies a plain one of its own and runs the mutators too.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
@@ -20,6 +21,17 @@ public:
 private:
     uint32_t m_state;
 };
+
+// Removes, repeats or swaps one element of a non-empty list (chunks, pages).
+template <class T>
+void MutateList(std::vector<T>& items, cFuzzRandom& random) {
+    const size_t at = random.Below(static_cast<uint32_t>(items.size()));
+    switch (random.Below(3)) {
+    case 0: items.erase(items.begin() + static_cast<std::ptrdiff_t>(at)); break;
+    case 1: items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), items[at]); break;
+    default: std::swap(items[at], items[random.Below(static_cast<uint32_t>(items.size()))]); break;
+    }
+}
 
 // LLVMFuzzerMutate over the bytes, which may grow to maxSize.
 void MutateBytes(std::vector<uint8_t>& bytes, size_t maxSize);

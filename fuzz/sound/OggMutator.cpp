@@ -107,15 +107,6 @@ void MutatePageHeader(sPage& page, cFuzzRandom& random) {
     std::copy(bytes.begin(), bytes.end(), page.header.begin() + static_cast<std::ptrdiff_t>(field[0]));
 }
 
-void MutatePageList(std::vector<sPage>& pages, cFuzzRandom& random) {
-    const size_t at = random.Below(static_cast<uint32_t>(pages.size()));
-    switch (random.Below(3)) {
-    case 0: pages.erase(pages.begin() + static_cast<std::ptrdiff_t>(at)); break;
-    case 1: pages.insert(pages.begin() + static_cast<std::ptrdiff_t>(at), pages[at]); break;
-    default: std::swap(pages[at], pages[random.Below(static_cast<uint32_t>(pages.size()))]); break;
-    }
-}
-
 } // namespace
 
 size_t MutateOgg(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
@@ -128,7 +119,7 @@ size_t MutateOgg(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
     case 0:
     case 1: MutatePacket(pages[at], random); break;
     case 2: MutatePageHeader(pages[at], random); break;
-    default: MutatePageList(pages, random); break;
+    default: MutateList(pages, random); break;
     }
     cBytes out;
     for (const sPage& p : pages)

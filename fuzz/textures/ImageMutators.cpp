@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -113,21 +114,18 @@ void MutateHeader(std::vector<sChunk>& chunks, cFuzzRandom& random) {
     }
 }
 
+// A chunk removed, repeated or moved, or one of a known type added.
 void MutateChunkList(std::vector<sChunk>& chunks, cFuzzRandom& random) {
     static const char* const kTypes[] = {"PLTE", "tRNS", "gAMA", "cHRM", "sRGB", "iCCP", "sBIT", "bKGD",
                                          "hIST", "pHYs", "tEXt", "zTXt", "iTXt", "tIME", "IDAT", "IEND"};
-    const size_t at = random.Below(static_cast<uint32_t>(chunks.size()));
-    switch (random.Below(4)) {
-    case 0: chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(at)); break;
-    case 1: chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(at), chunks[at]); break;
-    case 2: std::swap(chunks[at], chunks[random.Below(static_cast<uint32_t>(chunks.size()))]); break;
-    default: {
-        sChunk added{kTypes[random.Below(sizeof(kTypes) / sizeof(kTypes[0]))], cBytes(random.Below(16))};
-        MutateBytes(added.data, 64);
-        chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(at), std::move(added));
-        break;
+    if (random.Below(4) != 0) {
+        MutateList(chunks, random);
+        return;
     }
-    }
+    sChunk added{kTypes[random.Below(sizeof(kTypes) / sizeof(kTypes[0]))], cBytes(random.Below(16))};
+    MutateBytes(added.data, 64);
+    chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(random.Below(static_cast<uint32_t>(chunks.size()))),
+                  std::move(added));
 }
 
 } // namespace
