@@ -59,9 +59,11 @@ void SetTimeStringClock(int64_t (*clock)());
 // (a file and a folder cannot share one name); it opens under "name".
 constexpr const char* kPackFileSuffix = ".pack";
 
-// The language of the localised texts: a code forced by SetLanguage; else the
-// command-line code when its resource file is in the current directory (a
-// folder or file named "localization." + code, or that name's pack); else
+// The language of the localised texts: a code forced by SetLanguage; else,
+// when something named "localization." + the command-line code, or that
+// name's pack, exists in the current directory (names matched as Windows
+// does, without regard to case or a trailing dot; a code holding a wildcard
+// or a path separator never matches), the code as that entry spells it; else
 // "en".
 std::string GetLanguage();
 void SetLanguage(const std::string& code);

@@ -59,7 +59,7 @@ void RegisterGraphicsResourceTypes() {
     RegisterGSceneResource();
     RegisterShaderResourceTypes();
     // Fonts come only from resource lists, so the type has no extension.
-    manager->RegisterType(cResourceFont::kTypeName, &CreateFontResource);
+    manager->RegisterType<cResourceFont>();
 }
 
 // --- construction -------------------------------------------------------------------

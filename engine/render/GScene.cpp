@@ -179,7 +179,8 @@ cDirectXIndexBuffer* cGScene::GetIndexBuffer(uint32_t index) const {
     return index < m_indexBuffers.size() ? m_indexBuffers[index].get() : nullptr;
 }
 
-cGSceneResource::cGSceneResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+cGSceneResource::cGSceneResource(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
 cGSceneResource::~cGSceneResource() = default;
 
@@ -202,10 +203,6 @@ bool cGSceneResource::Unload() {
     return true;
 }
 
-void cGSceneResource::Register() { ResourceRegistry<cGSceneResource>::Register(this); }
-
-void cGSceneResource::Unregister() { ResourceRegistry<cGSceneResource>::Unregister(this); }
-
 const cGSceneMesh* cGSceneResource::FindMesh(const std::string& name) const {
     return m_scene ? m_scene->FindMesh(name) : nullptr;
 }
@@ -218,12 +215,6 @@ const cGSceneCollision* cGSceneResource::FindCollision(const std::string& name) 
     return m_scene ? m_scene->FindCollision(name) : nullptr;
 }
 
-cResource* CreateGSceneResource(const std::string& name, const cResourceSource& source) {
-    return new cGSceneResource(name, source);
-}
-
 void RegisterGSceneResource() {
-    cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType(cGSceneResource::kTypeName, &CreateGSceneResource);
-    manager->RegisterExtension("gscene", cGSceneResource::kTypeName);
+    cResourceManager::Instance()->RegisterType<cGSceneResource>({"gscene"});
 }

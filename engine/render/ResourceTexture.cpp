@@ -13,7 +13,8 @@
 #include "engine/render/ResourceJpgTexture.h"
 #include "engine/resources/ResourceManager.h"
 
-cResourceTexture::cResourceTexture(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+cResourceTexture::cResourceTexture(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
 cResourceTexture::~cResourceTexture() { ReleaseTexture(m_texture.exchange(nullptr)); }
 
@@ -34,10 +35,6 @@ bool cResourceTexture::ReadSource(cMemoryStream& bytes) const {
     bytes.Seek(0, cStream::kBegin);
     return true;
 }
-
-void cResourceTexture::Register() { ResourceRegistry<cResourceTexture>::Register(this); }
-
-void cResourceTexture::Unregister() { ResourceRegistry<cResourceTexture>::Unregister(this); }
 
 void cResourceTexture::GetInfo(cResourceInfo& info) {
     info.name = GetName();
@@ -72,31 +69,9 @@ void ReloadAllTextures() {
 
 void RegisterTextureResourceTypes() {
     cResourceManager* manager = cResourceManager::Instance();
-    struct Type {
-        const char* name;
-        cResourceManager::Factory factory;
-        std::vector<const char*> extensions;
-    };
-    const Type types[] = {
-        {cResourceDDSTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceDDSTexture(n, s); },
-         {"dds"}},
-        {cResourceJpgTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceJpgTexture(n, s); },
-         {"jpg"}},
-        {cResourceJIMGTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceJIMGTexture(n, s); },
-         {"jimg"}},
-        {cResourceAlphaTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceAlphaTexture(n, s); },
-         {"aimg"}},
-        {cResourceImageTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceImageTexture(n, s); },
-         {"png", "pvr", "tga", "bmp", "gtf", "gim"}},
-    };
-    for (const Type& type : types) {
-        manager->RegisterType(type.name, type.factory);
-        for (const char* extension : type.extensions)
-            manager->RegisterExtension(extension, type.name);
-    }
+    manager->RegisterType<cResourceDDSTexture>({"dds"});
+    manager->RegisterType<cResourceJpgTexture>({"jpg"});
+    manager->RegisterType<cResourceJIMGTexture>({"jimg"});
+    manager->RegisterType<cResourceAlphaTexture>({"aimg"});
+    manager->RegisterType<cResourceImageTexture>({"png", "pvr", "tga", "bmp", "gtf", "gim"});
 }

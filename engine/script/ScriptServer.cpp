@@ -31,9 +31,7 @@ void ScriptLog(cScriptArgs* args) {
 
 cScriptServer::cScriptServer() {
     BumpGeneration();
-    cResourceManager* resources = cResourceManager::Instance();
-    resources->RegisterType(cScriptResource::kTypeName, &cScriptResource::Create);
-    resources->RegisterExtension("lua", cScriptResource::kTypeName);
+    cResourceManager::Instance()->RegisterType<cScriptResource>({"lua"});
     RegisterFunction("log", MakeFunctionDelegate(&ScriptLog));
 }
 

@@ -22,13 +22,10 @@ private:
 
 } // namespace
 
-cSoundResource::cSoundResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+cSoundResource::cSoundResource(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
 cSoundResource::~cSoundResource() = default;
-
-cResource* cSoundResource::Create(const std::string& name, const cResourceSource& source) {
-    return new cSoundResource(name, source);
-}
 
 cOwnedPtr<cStream> cSoundResource::OpenForReader() {
     cResourceSource& source = GetSource();
@@ -69,14 +66,7 @@ bool cSoundResource::Unload() {
     return true;
 }
 
-void cSoundResource::Register() { ResourceRegistry<cSoundResource>::Register(this); }
-
-void cSoundResource::Unregister() { ResourceRegistry<cSoundResource>::Unregister(this); }
-
 void RegisterSoundResourceType() {
-    cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType(cSoundResource::kTypeName, &cSoundResource::Create);
-    for (const char* extension : {"vag", "wav", "ogg"})
-        manager->RegisterExtension(extension, cSoundResource::kTypeName);
+    cResourceManager::Instance()->RegisterType<cSoundResource>({"vag", "wav", "ogg"});
     RegisterSoundReaders();
 }

@@ -128,19 +128,6 @@ bool StillRunning(const Child& child) {
     return waitpid(child.pid, &status, WNOHANG) == 0;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 class RunAsUser : public testing::Test {
 protected:
     void SetUp() override { test::MakeDirs(game / "data"); }
@@ -159,7 +146,7 @@ TEST_F(RunAsUser, StartsLogsAndClosesCleanlyOnTheWindowsCloseRequest) {
     ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
 
     const std::string log = test::ReadFile(LogFile(0));
-    const std::vector<std::string> lines = Lines(log);
+    const std::vector<std::string> lines = test::SplitLines(log);
     ASSERT_GE(lines.size(), 4u) << log;
     EXPECT_EQ(lines[0].rfind("======== Pellorin Log: ", 0), 0u) << lines[0];
     // "Version: ..." near the top.

@@ -68,6 +68,30 @@ std::vector<std::string> ListDir(const std::string& path) {
     return names;
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string NoiseBytes(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        c = static_cast<char>(seed);
+    }
+    return s;
+}
+
 std::string SourceDir() { return PELLORIN_SOURCE_DIR; }
 
 int RunProgram(const std::string& program, const std::string& workDir, const std::string& xdg,

@@ -9,7 +9,7 @@
 
 #include "engine/core/FileSearch.h"
 #include "engine/core/Folders.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/ShellOpen.h"
 #include "tests/support/TestSupport.h"
@@ -123,7 +123,7 @@ TEST(Folders, LanguageNeedsItsLocalisationUnlessForced) {
         {"a folder", {"localization.de/"}, "de"},
         {"a pack under the name itself", {"localization.de"}, "de"},
         {"a pack as \"-pack\" writes it", {"localization.de.pack"}, "de"},
-        {"the pack's name in capitals", {"LOCALIZATION.DE.PACK"}, "de"},
+        {"the pack's name in capitals", {"LOCALIZATION.DE.PACK"}, "DE"},
         {"another language's pack", {"localization.deu.pack", "localization.fr"}, "en"},
         {"a pack being written", {"localization.de.pack.tmp-Ab12Cd"}, "en"},
         {"a kept copy", {"localization.de.bak"}, "en"},
@@ -180,11 +180,30 @@ TEST(Folders, StaleTemporaryFilesOfOurNamingAreRemoved) {
                 kept.push_back(c.name);
         }
         std::sort(kept.begin(), kept.end());
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_EQ(RemoveStaleTempFiles(dir.Path(), forDataPack ? "data.pack" : ""), expected);
         EXPECT_EQ(test::ListDir(dir.Path()), kept);
         EXPECT_TRUE(log.Contains("Removed a temporary file an interrupted save left: " + dir / "data.pack.tmp-000000"));
     }
+}
+
+// The localisation is opened as "localization." + the language, so the
+// language is always the name of an entry of the game folder itself.
+TEST(Folders, CommandLineLanguageIsTheLocalisationAsTheFolderSpellsIt) {
+    test::TempDir dir;
+    test::ScopedCurrentDir cd(dir.Path());
+    test::MakeDirs(dir / "localization.de");
+    const struct {
+        const char* code;
+        const char* language;
+    } cases[] = {{"de", "de"}, {"DE", "de"}, {"de.", "de"}, {"*", "en"}, {"d?", "en"},
+                 {"de/..", "en"}, {"de\\..", "en"}, {"*/../..", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetCommandLineLanguage(c.code);
+        EXPECT_EQ(GetLanguage(), c.language);
+    }
+    SetCommandLineLanguage("");
 }
 
 TEST(Folders, TimeStringIsTheCtimeText) {
@@ -211,7 +230,7 @@ TEST(Folders, SaveReplacesTheWholeFileOrNothing) {
     EXPECT_EQ(test::ReadFile(path), "second!");
     EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"settings.xml"});
 
-    LogCapture log;
+    test::LogCapture log;
     // A folder standing where the file should go: nothing is replaced and no
     // temporary file is left behind.
     test::MakeDirs(dir / "taken");
@@ -232,7 +251,7 @@ TEST(Folders, MoveFileByCopyReplacesTargetAndRemovesSource) {
     EXPECT_EQ(test::ReadFile(dir / "log_0.txt"), "newer");
     EXPECT_FALSE(test::FileExists(dir / "log_1.txt"));
 
-    LogCapture log;
+    test::LogCapture log;
     // A missing source leaves the target alone.
     EXPECT_FALSE(MoveFileByCopy(dir / "log_9.txt", dir / "log_0.txt"));
     EXPECT_EQ(test::ReadFile(dir / "log_0.txt"), "newer");
@@ -269,7 +288,7 @@ TEST(ShellTarget, OnlyWebAndMailLinksOfSaneLength) {
 }
 
 TEST_F(ShellTest, OpensSafeTargetsAndRefusesTheRest) {
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_TRUE(OpenWithShell("https://example.com/a b"));
     EXPECT_FALSE(OpenWithShell("-e /bin/sh"));
     EXPECT_EQ(g_opened, std::vector<std::string>{"https://example.com/a b"});
@@ -280,7 +299,7 @@ TEST_F(ShellTest, BetaUrlFileIsOpenedTrimmed) {
     test::TempDir dir;
     test::ScopedCurrentDir cd(dir.Path());
     {
-        LogCapture log;
+        test::LogCapture log;
         OpenBetaUrl();
         EXPECT_TRUE(g_opened.empty());
         EXPECT_TRUE(log.Contains("Could not open file: beta_url.txt error: 2"));

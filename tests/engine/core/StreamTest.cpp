@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/StringUtils.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/core/WindowStream.h"
 
@@ -278,7 +278,7 @@ TEST(FileStream, WritesResizesAndReadsBack) {
 TEST(FileStream, MissingFileLogsAndAnswersNothing) {
     test::TempDir dir;
     const std::string path = dir / "missing.bin";
-    LogCapture log;
+    test::LogCapture log;
     cFileStream f(path);
     EXPECT_FALSE(f.IsOpen());
     EXPECT_TRUE(log.Contains("Could not open file: " + path + " error: 2"));
@@ -316,7 +316,7 @@ TEST(FileStream, ReadFailingPartWayAnswersWhatItDelivered) {
     std::memset(mapped, 'm', page);
     munmap(mapped + page, page);
 
-    LogCapture log;
+    test::LogCapture log;
     cFileStream memory("/proc/self/mem");
     ASSERT_TRUE(memory.IsOpen());
     const uint32_t start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mapped));

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/render/DirectXGraphics.h"
 #include "tests/support/RenderTestSupport.h"
 #include "engine/render/DirectXLight.h"
@@ -202,7 +202,7 @@ TEST_F(TextureResources, JpegJimgAndAimgCarryTheirAlpha) {
     EXPECT_EQ(aimgLevel.width, 16u);
     EXPECT_EQ(aimgLevel.ArgbAt(5, 5), (kOpaque.ArgbAt(5, 5) & 0xFFFFFF) | 0x40000000u);
 
-    LogCapture log;
+    test::LogCapture log;
     cResourcePtr<cResourceTexture> noAlpha("no_alpha");
     EXPECT_TRUE(SameBytes(LevelOf(noAlpha->GetTexture()), kPattern));
     EXPECT_TRUE(log.Contains("alpha image missing or unreadable"));
@@ -307,7 +307,7 @@ TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cResourcePtr<cResourceTexture> handle(c.name);
         ASSERT_TRUE(handle);
         EXPECT_EQ(handle->GetRefCount(), 1); // loaded, whatever the file held
@@ -332,7 +332,7 @@ TEST_F(TextureResources, ImagesThatFailToDecodeNameTheirFileOrPack) {
     ASSERT_TRUE(manager->SavePack(folder, pack, 2));
     for (const char* name : {"garbage", "cut"}) {
         SCOPED_TRACE(name);
-        LogCapture log;
+        test::LogCapture log;
         cResourcePtr<cResourceTexture> loose(name);
         ASSERT_TRUE(loose);
         ASSERT_FALSE(log.lines.empty());
@@ -349,7 +349,7 @@ TEST_F(TextureResources, ImagesThatFailToDecodeNameTheirFileOrPack) {
     ASSERT_TRUE(manager->AddResourceFile(pack));
     for (const char* name : {"garbage", "cut"}) {
         SCOPED_TRACE(name);
-        LogCapture log;
+        test::LogCapture log;
         cResourcePtr<cResourceTexture> packed(name);
         ASSERT_TRUE(packed);
         EXPECT_TRUE(log.Contains("Texture \"" + std::string(name) + "\" from pack \"" + pack + "\" has no picture"));

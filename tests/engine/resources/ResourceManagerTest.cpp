@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/resources/DataResource.h"
 #include "tests/engine/resources/ResourceFixture.h"
 #include "engine/resources/XmlResource.h"
@@ -12,13 +12,6 @@
 namespace {
 
 using ResourceManager = ResourceFixture;
-
-int CountLines(const LogCapture& log, const std::string& text) {
-    int n = 0;
-    for (const auto& line : log.lines)
-        n += line.find(text) != std::string::npos;
-    return n;
-}
 
 std::string DataText(cResourcePtr<cDataResource>& data) {
     cMemoryStream& m = data->GetData();
@@ -35,11 +28,11 @@ TEST_F(ResourceManager, FolderScanNamesTypesAndWinners) {
     Put("data/Notes.TXT", "unknown extension");
     Put("data/.svn/hidden.probe", "never");
     Put("data/deep/.svn/entries.probe", "never");
-    LogCapture log;
+    test::LogCapture log;
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
 
     // The folder's own file replaces the ones below it: two replacements.
-    EXPECT_EQ(CountLines(log, "Duplicated:           probe  \"stone\""), 2);
+    EXPECT_EQ(log.Count("Duplicated:           probe  \"stone\""), 2);
     cResourcePtr<cProbeResource> stone("stone");
     ASSERT_TRUE(stone);
     EXPECT_EQ(BytesOf(stone.Get()), "top");
@@ -65,10 +58,10 @@ TEST_F(ResourceManager, FolderLinksAreFollowedButNeverInACircle) {
     std::filesystem::create_directory_symlink("..", Path("data/sub/up"));
     std::filesystem::create_directory_symlink(Path("elsewhere"), Path("data/sub/linked"));
     std::filesystem::create_directory_symlink(Path("elsewhere"), Path("data/again"));
-    LogCapture log;
+    test::LogCapture log;
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
-    EXPECT_EQ(CountLines(log, "Duplicated"), 0);
-    EXPECT_EQ(CountLines(log, "was scanned already"), 2); // "up", then one of the two links to "elsewhere"
+    EXPECT_EQ(log.Count("Duplicated"), 0);
+    EXPECT_EQ(log.Count("was scanned already"), 2); // "up", then one of the two links to "elsewhere"
     EXPECT_EQ(Contents("data"), (std::map<std::string, Seen>{{"below:probe", {"probe", "below"}},
                                                              {"far:probe", {"probe", "far"}},
                                                              {"top:probe", {"probe", "top"}}}));
@@ -102,17 +95,17 @@ TEST_F(ResourceManager, DataResourceLoadsOnFirstReferenceAndFreesOnLast) {
 
 TEST_F(ResourceManager, OpeningAPathTwiceKeepsOneFile) {
     Put("data/a.probe", "a");
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_TRUE(Manager()->AddResourceFile("data"));
     EXPECT_TRUE(Manager()->AddResourceFile("data"));
     EXPECT_TRUE(log.Contains("cResourceManager m_files.size() = 0, data"));
     EXPECT_TRUE(log.Contains("cResourceManager m_files.size() = 1, data"));
-    EXPECT_EQ(CountLines(log, "Duplicated"), 0);
+    EXPECT_EQ(log.Count("Duplicated"), 0);
 }
 
 TEST_F(ResourceManager, NothingToOpenIsFalse) {
     test::MakeDirs(Path("hollow"));
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(Manager()->AddResourceFile("missing"));
     EXPECT_FALSE(Manager()->AddResourceFile("hollow"));
     EXPECT_EQ(Manager()->GetResourceFile("missing"), nullptr);
@@ -126,7 +119,7 @@ TEST_F(ResourceManager, PipesAmongTheResourceFilesAreNeverWaitedOn) {
     test::Fifo pipePack(Path("splash.pack"));
     Put("loose/good.bin", "good");
     test::Fifo loose(Path("loose/blob.bin"));
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(Manager()->AddResourceFile("data"));
     EXPECT_FALSE(Manager()->AddResourceFile("splash"));
     ASSERT_TRUE(Manager()->AddResourceFile("loose"));
@@ -150,10 +143,10 @@ TEST_F(ResourceManager, LaterResourceFileWinsWithOneWarning) {
     std::filesystem::remove_all(Path("data"));
     Put("splash/logo.probe", "from splash");
 
-    LogCapture log;
+    test::LogCapture log;
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
     ASSERT_TRUE(Manager()->AddResourceFile("splash"));
-    EXPECT_EQ(CountLines(log, "Duplicated"), 1);
+    EXPECT_EQ(log.Count("Duplicated"), 1);
     EXPECT_TRUE(log.Contains("Warning: Duplicated:           probe  \"logo\""));
     cResourcePtr<cProbeResource> logo("logo"), other("other");
     ASSERT_TRUE(logo);

@@ -28,6 +28,7 @@
 #include "engine/core/Singleton.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texfix/TextureFixtures.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST_F(ModelVisualTest, PropertiesSetFilterBlendBlockAndModel) {
 }
 
 TEST_F(ModelVisualTest, AMissingModelEmptiesTheVisualAndOnlyItsChildrenAreQueued) {
-    scene_test::cLogLines log;
+    test::LogCapture log;
     cGameGeometry* empty = Geometry("m.nothing", 0, 0);
     cGameGeometry* child = Geometry("m.quad", 8, 8, 0, empty);
     EXPECT_EQ(log.Matching("Model not found: m.nothing").size(), 1u);

@@ -10,9 +10,10 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "tests/engine/script/ScriptTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using script_test::Fixture;
-using script_test::LogCapture;
+using test::LogCapture;
 
 namespace {
 
@@ -250,8 +251,8 @@ TEST_F(ScriptHost, LogJoinsItsArgumentsIntoOnePlainLine) {
     for (const auto& c : cases) {
         log.Clear();
         ASSERT_TRUE(script->Run(c.chunk));
-        ASSERT_EQ(log.Lines().size(), 1u) << c.chunk;
-        const std::string& line = log.Lines()[0];
+        ASSERT_EQ(log.lines.size(), 1u) << c.chunk;
+        const std::string& line = log.lines[0];
         std::string text = c.line ? c.line : "";
         if (!c.line) {
             for (int i = 0; i < 400; ++i)

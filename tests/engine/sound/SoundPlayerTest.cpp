@@ -16,21 +16,19 @@
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "engine/application/Win32Application.h"
+#include "tests/support/LogCapture.h"
 
 using namespace soundtest;
 
 namespace {
-
-std::vector<std::string> g_lines;
-void CaptureLine(const std::string* line) { g_lines.push_back(*line); }
 
 // Sound files in a folder opened as a resource file, one tone per name.
 class SoundPlayerTest : public testing::Test {
 protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        g_lines.clear();
-        cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
+        m_log.Clear();
+        m_log.Listen();
         test::MakeDirs(m_dir / "sounds");
         WriteTone("a440.wav", 440.0, 3.0, false);
         WriteTone("b660.ogg", 660.0, 3.0, true);
@@ -54,6 +52,7 @@ protected:
     cSoundPlayer* Player() { return cSoundPlayer::Instance(); }
     cSoundManager* Manager() { return cSoundManager::Instance(); }
 
+    test::LogCapture m_log;
     test::TempDir m_dir;
     test::ScopedCurrentDir m_cwd{m_dir.Path()};
     LoopbackSound m_device;
@@ -318,8 +317,8 @@ TEST_F(SoundPlayerTest, SoundsStartedWhileInactiveWaitForReactivation) {
 
 TEST_F(SoundPlayerTest, WithoutADeviceTheGameRunsSilently) {
     SingletoneBase::DestroyAll();
-    cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
-    g_lines.clear();
+    m_log.Clear();
+    m_log.Listen();
     LoopbackSound none(false);
     EXPECT_FALSE(Manager()->IsDeviceOk());
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("sounds"));
@@ -332,10 +331,7 @@ TEST_F(SoundPlayerTest, WithoutADeviceTheGameRunsSilently) {
     EXPECT_FALSE(Player()->IsEffectPlaying(effect));
     EXPECT_EQ(Player()->GetEffectCount(), 0u);
     EXPECT_TRUE(Player()->GetCurrentMusic()->IsStopped());
-    std::vector<std::string> errors;
-    for (const auto& line : g_lines)
-        if (line.find("Error:") != std::string::npos)
-            errors.push_back(line);
+    const std::vector<std::string> errors = m_log.Matching("Error:");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cSoundImpl: Error!! Unable Initialize sound device!"), std::string::npos);
 }

@@ -12,27 +12,17 @@
 #include "platform/system/CrashReport.h"
 #include "platform/system/InstanceLock.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/application/Win32Application.h"
 
 namespace {
 
-struct LineCollector {
-    std::vector<std::string> lines;
-    void OnLine(const std::string* line) { lines.push_back(*line); }
-    bool Contains(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-};
-
 class GameMainTest : public testing::Test {
 protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        cLog::Instance()->SetListener(MakeDelegate(&log, &LineCollector::OnLine));
+        log.Listen();
     }
     void TearDown() override {
         unsetenv(cWin32Application::kCloseAfterFramesVariable);
@@ -44,7 +34,7 @@ protected:
     }
     std::string UserFolder() const { return GetUserDataFolder(kGameShortName); }
 
-    LineCollector log;
+    test::LogCapture log;
 };
 
 } // namespace
