@@ -730,6 +730,18 @@ TEST_F(ModelVisualTest, PickRaysFindTheNearestTriangleAndSkipWhatIsHiddenOrRepla
         }
     }
 
+    // An instance drawing only the first quad's vertices: triangles that
+    // would read past them end the walk instead of reading outside.
+    cGameGeometry* cut = Geometry("m.stack", 0, 0);
+    cut->GetModelVisual().GetModel()->SetVertexCount(4);
+    auto* cutHandle = dynamic_cast<cModelHandle*>(cut->GetTransform().GetCollisionShape());
+    ASSERT_NE(cutHandle, nullptr);
+    EXPECT_TRUE(cutHandle->IntersectsRay({{4, 4, -0.25f}, forward}));
+    EXPECT_FALSE(cutHandle->IntersectsRay({{20, 20, -0.25f}, forward}));
+    cVector3 point;
+    EXPECT_FALSE(cutHandle->RayHitPoint({{20, 20, -0.25f}, forward}, point));
+    delete cut;
+
     // Scene objects under one parent, tested through the scene's pick ray.
     auto* group = new cGameObject("group", camera);
     Geometry("m.stack", 0, 0, 0, group);
