@@ -26,8 +26,9 @@ public:
 };
 
 // Walks the triangles of a collision shape or of a model instance's mesh.
-// Every index is checked against the positions it may address, so a
-// triangle that would read outside them ends the walk.
+// Every index is known to address the positions (the file's loader checked
+// it against them, or the walk does), and a triangle that would read
+// outside them ends the walk.
 class cMeshTriangleIterator {
 public:
     // The shape's packed positions and its own index list, or consecutive
