@@ -59,7 +59,7 @@ void RegisterGraphicsResourceTypes() {
     RegisterGSceneResource();
     RegisterShaderResourceTypes();
     // Fonts come only from resource lists, so the type has no extension.
-    manager->RegisterType(cResourceFont::kTypeName, &CreateFontResource);
+    manager->RegisterType<cResourceFont>();
 }
 
 // --- construction -------------------------------------------------------------------
@@ -78,6 +78,7 @@ cDirectXGraphics::cDirectXGraphics() {
 }
 
 cDirectXGraphics::~cDirectXGraphics() {
+    DeleteReleasedTextures();
     if (cWin32Application* app = cWin32Application::InstanceIfCreated())
         app->RemoveActivationListener(m_deviceCheck);
     if (m_keysBound)
@@ -404,6 +405,7 @@ void cDirectXGraphics::ApplyViewportToDevice(const GfxViewport& viewport) {
 
 void cDirectXGraphics::BeginFrame() {
     ASSERT_MAIN_THREAD();
+    DeleteReleasedTextures();
     if (!m_device)
         return;
     if (m_query) {

@@ -46,35 +46,24 @@ bool IsTileColour(uint32_t pixel, const std::set<uint32_t>& tile, Tint tint) {
     return false;
 }
 
-// Pixels of the rectangle (design coordinates, y up) that pass the test.
-template <class Test>
-int CountWhere(const cImage& shot, int x0, int y0, int x1, int y1, Test test) {
+// Pixels of the rectangle (design coordinates, y up) within the tolerance
+// of the colour.
+int CountNear(const cImage& shot, int x0, int y0, int x1, int y1, Tint colour, int tolerance) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const uint32_t px = static_cast<uint32_t>(x * shot.width / 1024);
             const uint32_t py = static_cast<uint32_t>((767 - y) * shot.height / 768);
-            n += test(shot.ArgbAt(px, py)) ? 1 : 0;
+            const uint32_t argb = shot.ArgbAt(px, py);
+            const int got[3] = {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                                static_cast<int>(argb & 0xFF)};
+            const float want[3] = {colour.r * 255, colour.g * 255, colour.b * 255};
+            bool near = true;
+            for (int i = 0; i < 3; ++i)
+                near = near && std::abs(got[i] - static_cast<int>(want[i] + 0.5f)) <= tolerance;
+            n += near;
         }
     return n;
-}
-
-// Pixels of the rectangle within the tolerance of the colour.
-int CountNear(const cImage& shot, int x0, int y0, int x1, int y1, Tint colour, int tolerance) {
-    return CountWhere(shot, x0, y0, x1, y1, [&](uint32_t argb) {
-        const int got[3] = {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
-                            static_cast<int>(argb & 0xFF)};
-        const float want[3] = {colour.r * 255, colour.g * 255, colour.b * 255};
-        bool near = true;
-        for (int i = 0; i < 3; ++i)
-            near = near && std::abs(got[i] - static_cast<int>(want[i] + 0.5f)) <= tolerance;
-        return near;
-    });
-}
-
-// Pixels of the rectangle with at least as much red as blue.
-int CountWarm(const cImage& shot, int x0, int y0, int x1, int y1) {
-    return CountWhere(shot, x0, y0, x1, y1, [](uint32_t argb) { return ((argb >> 16) & 0xFF) >= (argb & 0xFF); });
 }
 
 // A game folder with the sample content: the first screen's scene and
@@ -183,28 +172,28 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
     // The texts, in their colours from start.rscene: the title wrapped over
     // two lines in its box above the button, the label on the button.
     const Tint title{0.08f, 0.12f, 0.3f};
+    const Tint label{0.3f, 0.15f, 0.05f};
     struct TextCase {
         const char* what;
         int x0, y0, x1, y1;
         Tint colour;
         int atLeast;
+        int tolerance;
     } texts[] = {
-        {"title, first line", 322, 388, 702, 430, title, 400},
-        {"title, second line", 322, 344, 702, 387, title, 150},
-        {"no title colour over the button", 412, 274, 612, 334, title, 0},
+        // The game starts in a window three quarters of the desktop, so the
+        // small label's strokes are scaled down and blend with the button.
+        {"title, first line", 322, 388, 702, 430, title, 400, 12},
+        {"title, second line", 322, 344, 702, 387, title, 150, 12},
+        {"label", 412, 274, 612, 334, label, 16, 40},
+        {"no title colour over the button", 412, 274, 612, 334, title, 0, 12},
     };
     for (const TextCase& c : texts) {
-        const int n = CountNear(shot, c.x0, c.y0, c.x1, c.y1, c.colour, 12);
+        const int n = CountNear(shot, c.x0, c.y0, c.x1, c.y1, c.colour, c.tolerance);
         if (c.atLeast > 0)
             EXPECT_GE(n, c.atLeast) << c.what;
         else
             EXPECT_EQ(n, 0) << c.what;
     }
-    // The label's strokes are thin: in a window smaller than the design
-    // screen they blend with the blue tile under them, keeping only their
-    // warm hue (its colour "1 0.3 0.15 0.05"), which nothing else over the
-    // button has.
-    EXPECT_GE(CountWarm(shot, 412, 274, 612, 334), 20) << "label";
 
     size_t black = 0;
     for (uint32_t y = 0; y < shot.height; ++y)

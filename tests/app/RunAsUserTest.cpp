@@ -27,7 +27,8 @@ struct Child {
 };
 
 // Starts the program in gameFolder with the given extra environment: each
-// "NAME=value" is set, a bare "NAME" is removed.
+// "NAME=value" is set, a bare "NAME" is removed. An empty stderrPath gives it
+// a standard error that is a pipe whose reading end is already closed.
 Child Start(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& env,
             const std::vector<std::string>& args, const std::string& stderrPath) {
     Child child;
@@ -36,14 +37,21 @@ Child Start(const std::string& gameFolder, const std::string& xdg, const std::ve
     if (child.pid == 0) {
         if (chdir(gameFolder.c_str()) != 0)
             _exit(120);
-        int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fd = -1;
+        int ends[2];
+        if (stderrPath.empty() && pipe(ends) == 0) {
+            close(ends[0]);
+            fd = ends[1];
+        } else if (!stderrPath.empty()) {
+            fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         if (fd >= 0) {
             dup2(fd, 2);
             close(fd);
         }
         // As started from a terminal, whatever the test runner ignores.
-        signal(SIGINT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            signal(sig, SIG_DFL);
         setenv("XDG_DATA_HOME", xdg.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         unsetenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES");
@@ -120,19 +128,6 @@ bool StillRunning(const Child& child) {
     return waitpid(child.pid, &status, WNOHANG) == 0;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 class RunAsUser : public testing::Test {
 protected:
     void SetUp() override { test::MakeDirs(game / "data"); }
@@ -151,7 +146,7 @@ TEST_F(RunAsUser, StartsLogsAndClosesCleanlyOnTheWindowsCloseRequest) {
     ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
 
     const std::string log = test::ReadFile(LogFile(0));
-    const std::vector<std::string> lines = Lines(log);
+    const std::vector<std::string> lines = test::SplitLines(log);
     ASSERT_GE(lines.size(), 4u) << log;
     EXPECT_EQ(lines[0].rfind("======== Pellorin Log: ", 0), 0u) << lines[0];
     // "Version: ..." near the top.
@@ -259,8 +254,8 @@ TEST_F(RunAsUser, SecondCopyEndsAtOnceAndBringsTheFirstToTheFront) {
     EXPECT_FALSE(test::FileExists(socketPath));
 }
 
-TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
-    for (int sig : {SIGINT, SIGTERM}) {
+TEST_F(RunAsUser, InterruptTerminateOrAClosedTerminalAsksForACleanClose) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         test::TempDir user;
         Child child = Start(game.Path(), user.Path(), {}, {}, game / "stderr.txt");
@@ -268,8 +263,53 @@ TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
             << test::ReadFile(child.stderrPath);
         kill(child.pid, sig);
         EXPECT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
-        // Closed through the normal shut-down: the log has its footer.
+        // Closed through the normal shut-down: the log has its footer and
+        // the settings are saved.
         const std::string log = test::ReadFile(user / "Marrowby games/Pellorin/Pellorin_0.txt");
         EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
+        EXPECT_TRUE(test::FileExists(user / "Marrowby games/Pellorin/Pellorin.xml"));
     }
+}
+
+TEST_F(RunAsUser, AStandardErrorNobodyReadsDoesNotEndTheGame) {
+    Child child = Start(game.Path(), xdg.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=10"}, {}, "");
+    ASSERT_EQ(WaitFor(child), 0) << "-2: ended by a signal";
+    const std::string log = test::ReadFile(LogFile(0));
+    EXPECT_NE(log.find("Starting the message loop"), std::string::npos) << log;
+    EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
+    EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
+}
+
+TEST_F(RunAsUser, StartRemovesTheTemporaryFilesOfKilledSaves) {
+    test::MakeDirs(UserFolder());
+    const std::vector<std::string> stale = {"Pellorin.xml.tmp-Ab12Cd", "Pellorin_2.txt.tmp-zZ9yY8"};
+    const std::vector<std::string> others = {"notes.txt", "Pellorin.xml.tmp-abc"};
+    for (const std::string& name : stale)
+        test::WriteFile(UserFolder() + "/" + name, "cut short");
+    for (const std::string& name : others)
+        test::WriteFile(UserFolder() + "/" + name, "not ours to remove");
+
+    Child child = Start(game.Path(), xdg.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=10"}, {}, game / "stderr.txt");
+    ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(test::FileExists(UserFolder() + "/" + name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(test::FileExists(UserFolder() + "/" + name)) << name;
+    const std::string log = test::ReadFile(LogFile(0));
+    EXPECT_NE(log.find("Removed a temporary file an interrupted save left: " + UserFolder() + "/" + stale[0]),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(RunAsUser, PackRemovesTheTemporaryFilesOfAKilledPackRun) {
+    test::WriteFile(game / "data/a.txt", "a");
+    test::WriteFile(game / "data.pack.tmp-Qw3rT5", "half a pack");
+    // Not a pack this run writes, and not a pack at all: left alone.
+    test::WriteFile(game / "other.pack.tmp-Qw3rT5", "someone else's");
+    test::WriteFile(game / "Pellorin.xml.tmp-Ab12Cd", "someone else's");
+
+    Child child = Start(game.Path(), xdg.Path(), {}, {"-pack"}, xdg / "stderr.txt");
+    ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+    EXPECT_EQ(test::ListDir(game.Path()), (std::vector<std::string>{"Pellorin.xml.tmp-Ab12Cd", "data", "data.pack",
+                                                                    "other.pack.tmp-Qw3rT5"}));
 }

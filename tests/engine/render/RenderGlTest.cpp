@@ -365,6 +365,51 @@ TEST_F(RenderTest, GrowingBuffersKeepWhatTheyHeld) {
     ib.Unlock();
 }
 
+TEST_F(RenderTest, BuffersMadeBeforeTheDeviceGetStorageWhenItComes) {
+    const GfxVertexElement elements[] = {{0, 0, GFXDECLTYPE_FLOAT3, 0, GFXDECLUSAGE_POSITION, 0},
+                                         {0, 12, GFXDECLTYPE_D3DCOLOR, 0, GFXDECLUSAGE_COLOR, 0}, GFXDECL_END};
+    struct Case {
+        const char* what;
+        std::unique_ptr<cDirectXVertexBuffer> vertices;
+        uint32_t colour;
+    } cases[] = {
+        {"vertex format", std::make_unique<cDirectXVertexBuffer>(kFvf, nullptr, 0), 0xFF00FF00},
+        {"declaration", std::make_unique<cDirectXVertexBuffer>(cDirectXVertexBuffer::kDeclarationFvf, elements, 3),
+         0xFF0000FF},
+    };
+    cDirectXIndexBuffer indices;
+    indices.Create(6);
+    for (Case& c : cases)
+        c.vertices->Resize(4); // a capacity and a count, and no device yet
+    CreateWindowed(64, 48);
+    indices.Create(6); // the same capacity again
+    indices.Resize(6);
+    uint16_t* idx = indices.Lock(0, 0, kLockNone);
+    ASSERT_NE(idx, nullptr);
+    const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+    std::memcpy(idx, quad, sizeof(quad));
+    indices.Unlock();
+
+    g->BeginFrame();
+    ScreenSpace(64, 48);
+    Stage(GFXTOP_SELECTARG2, GFXTA_DIFFUSE);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Vertex> v;
+        Quad(v, 0, 0, 8, 8, c.colour);
+        uint8_t* p = c.vertices->Lock(0, 4, kLockNone);
+        ASSERT_NE(p, nullptr);
+        for (size_t i = 0; i < v.size(); ++i) // position and colour lead both layouts
+            std::memcpy(p + i * c.vertices->GetStride(), &v[i], 16);
+        c.vertices->Unlock();
+        c.vertices->Bind();
+        indices.Bind();
+        g->DrawIndexed(0, 4, 0, 2);
+        EXPECT_EQ(Pixel(4, 4), c.colour);
+    }
+    g->EndFrame();
+}
+
 TEST_F(RenderTest, LongQuadRunsAreDrawnInParts) {
     CreateWindowed(64, 48);
     g->BeginFrame();

@@ -13,7 +13,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "platform/gfx/GfxDevice.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         m_device = std::make_unique<test::HiddenDevice>(kWidth, kHeight);
         ASSERT_TRUE(m_device->IsReady());
-        m_log = std::make_unique<LogCapture>();
+        m_log = std::make_unique<test::LogCapture>();
         g = cDirectXGraphics::Instance();
         test::WriteFixtureFont(m_dir / "data");
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
@@ -69,7 +69,7 @@ protected:
     test::TempDir m_dir;
     test::ScopedCurrentDir m_cwd{m_dir.Path()};
     std::unique_ptr<test::HiddenDevice> m_device;
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<test::LogCapture> m_log;
     cDirectXGraphics* g = nullptr;
     std::unique_ptr<cRenderStats> stats;
 };

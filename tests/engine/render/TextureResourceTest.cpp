@@ -3,11 +3,12 @@
 // mends for damaged files, and the upload drawn and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/render/DirectXGraphics.h"
 #include "tests/support/RenderTestSupport.h"
 #include "engine/render/DirectXLight.h"
@@ -201,7 +202,7 @@ TEST_F(TextureResources, JpegJimgAndAimgCarryTheirAlpha) {
     EXPECT_EQ(aimgLevel.width, 16u);
     EXPECT_EQ(aimgLevel.ArgbAt(5, 5), (kOpaque.ArgbAt(5, 5) & 0xFFFFFF) | 0x40000000u);
 
-    LogCapture log;
+    test::LogCapture log;
     cResourcePtr<cResourceTexture> noAlpha("no_alpha");
     EXPECT_TRUE(SameBytes(LevelOf(noAlpha->GetTexture()), kPattern));
     EXPECT_TRUE(log.Contains("alpha image missing or unreadable"));
@@ -306,7 +307,7 @@ TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cResourcePtr<cResourceTexture> handle(c.name);
         ASSERT_TRUE(handle);
         EXPECT_EQ(handle->GetRefCount(), 1); // loaded, whatever the file held
@@ -316,6 +317,42 @@ TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
         if (texture) {
             EXPECT_TRUE(texture->IsEmpty());
         }
+    }
+}
+
+TEST_F(TextureResources, ImagesThatFailToDecodeNameTheirFileOrPack) {
+    // A folder and a pack of their own: the manager keeps what other cases opened.
+    const std::string folder = m_dir / "broken_art";
+    const std::string pack = m_dir / "art.pack";
+    test::MakeDirs(folder);
+    test::WriteFile(folder + "/garbage.png", "this is no picture");
+    test::WriteFile(folder + "/cut.gim", WriteGim(GimDirect(kPattern, 3)).substr(0, 200));
+    cResourceManager* manager = cResourceManager::Instance();
+    ASSERT_TRUE(manager->AddResourceFile(folder));
+    ASSERT_TRUE(manager->SavePack(folder, pack, 2));
+    for (const char* name : {"garbage", "cut"}) {
+        SCOPED_TRACE(name);
+        test::LogCapture log;
+        cResourcePtr<cResourceTexture> loose(name);
+        ASSERT_TRUE(loose);
+        ASSERT_FALSE(log.lines.empty());
+        // The decoder's own line stays as it is; the next one says which.
+        const auto failed = std::find_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+            return line.find("Loading image failed") != std::string::npos;
+        });
+        ASSERT_NE(failed, log.lines.end());
+        ASSERT_NE(failed + 1, log.lines.end());
+        EXPECT_NE(failed[1].find("Texture \"" + std::string(name) + "\" from file \""), std::string::npos) << failed[1];
+        EXPECT_NE(failed[1].find(folder + "/" + name), std::string::npos) << failed[1];
+    }
+    // The same entries read from the pack (the later resource file wins).
+    ASSERT_TRUE(manager->AddResourceFile(pack));
+    for (const char* name : {"garbage", "cut"}) {
+        SCOPED_TRACE(name);
+        test::LogCapture log;
+        cResourcePtr<cResourceTexture> packed(name);
+        ASSERT_TRUE(packed);
+        EXPECT_TRUE(log.Contains("Texture \"" + std::string(name) + "\" from pack \"" + pack + "\" has no picture"));
     }
 }
 
