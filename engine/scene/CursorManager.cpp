@@ -6,6 +6,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/math/Ray.h"
 #include "engine/render/DirectXGraphics.h"
+#include "engine/render/MeshAnimController.h"
 #include "engine/render/ShaderResource.h"
 #include "engine/scene/PropertyBinders.h"
 #include "platform/system/SystemThread.h"
@@ -163,7 +164,14 @@ void cCursorManager::SwitchToRequested() {
         m_offset = offset->second;
 }
 
-void cCursorManager::Update(float) { SwitchToRequested(); }
+void cCursorManager::Update(float dt) {
+    SwitchToRequested();
+    // A drawn cursor may be animated; the window's cursors are still.
+    if (m_hardware || !m_currentModel)
+        return;
+    if (cMeshAnimController* controller = m_currentModel->GetController())
+        controller->Update(dt);
+}
 
 bool cCursorManager::IsSoftwareCursorVisible() const {
     return !m_hardware && !m_system && m_shown && !m_inactive && m_currentModel && m_currentModel->GetMesh();

@@ -57,7 +57,8 @@ public:
     void SetHardwareCursor(bool on);
     void SetSystemCursor(bool on);
 
-    // Switches to the asked-for name.
+    // Switches to the asked-for name, then plays the drawn cursor's clip on
+    // by dt (not in hardware mode; a stopped clip keeps its pose).
     void Update(float dt);
     // The software cursor at the input manager's cursor position; nothing
     // in the other modes, while hidden, without a model, or while the

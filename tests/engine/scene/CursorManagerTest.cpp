@@ -10,10 +10,12 @@
 #include "engine/application/Win32Application.h"
 #include "engine/core/Config.h"
 #include "engine/input/InputManager.h"
+#include "engine/render/MeshAnimController.h"
 #include "engine/scene/CursorManager.h"
 #include "engine/scene/GameGeometry.h"
 #include "platform/window/WindowCursor.h"
 #include "tests/engine/scene/DrawFixture.h"
+#include "tests/engine/scene/TimedController.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace {
@@ -28,6 +30,13 @@ quad 0 -4 4 0 uv 0 0 1 1
 mesh ring xyz,diffuse,tex1
 part green
 quad 0 -4 4 0 uv 0 0 1 1
+
+# An animated cursor: one looping clip of two seconds.
+mesh spin xyz,diffuse,tex1
+part green
+quad 0 -4 4 0 uv 0 0 1 1
+keys 0 1 2
+clip turn 0 2 2 loop
 
 mesh screen xyz,diffuse,tex1
 part blue
@@ -62,6 +71,11 @@ protected:
         auto* back = static_cast<cGameGeometry*>(manager->CreateObject("geometry", "back", camera));
         back->SetModel("m.screen");
         back->GetTransform().SetLocalMatrix(MatrixTranslation(0, 0, -1500));
+    }
+
+    void TearDown() override {
+        DrawFixture::TearDown();
+        cMeshAnimController::SetFactory(nullptr);
     }
 
     // The manager with the red "arrow" and green "ring" cursors, both with
@@ -220,6 +234,38 @@ TEST_F(CursorManagerTest, NamedCursorsSwitchAtTheNextUpdateAndUnknownNamesKeepTh
     c->SetCursorName("nothing");
     c->Update(0.0f);
     EXPECT_EQ(app->GetCursor(), app->GetArrowCursor());
+}
+
+TEST_F(CursorManagerTest, TheDrawnCursorPlaysItsClipButNotInHardwareMode) {
+    cMeshAnimController::SetFactory(&cTimedController::Make);
+    cCursorManager* c = MakeCursors();
+    c->AddCursor("busy", "m.spin");
+    c->SetCursorName("busy");
+    c->Update(0.0f);
+    ASSERT_NE(c->GetCurrentModel(), nullptr);
+    cMeshAnimController* clip = c->GetCurrentModel()->GetController();
+    ASSERT_NE(clip, nullptr);
+    c->Update(0.5f);
+    EXPECT_EQ(clip->GetTime(), 0.0f) << "no clip played yet";
+    ASSERT_TRUE(clip->Play(0, {1.0f, "turn"}));
+
+    const struct {
+        const char* hardware;
+        const char* system;
+        float step;
+        float time; // after the step
+    } steps[] = {
+        {"false", "false", 0.5f, 0.5f},
+        {"true", "false", 0.5f, 0.5f},
+        {"false", "true", 0.25f, 0.75f}, // drawn or not, it keeps time
+        {"false", "false", 1.5f, 0.25f}, // looped
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::string(s.hardware) + " / " + s.system);
+        SetModes(s.hardware, s.system);
+        c->Update(s.step);
+        EXPECT_FLOAT_EQ(clip->GetTime(), s.time);
+    }
 }
 
 TEST_F(CursorManagerTest, ChangingTheHardwareSwitchDropsANameAskedForSinceTheLastUpdate) {
