@@ -1,6 +1,8 @@
 #include "game/shell/GameApplication.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "platform/system/Clock.h"
@@ -16,6 +18,11 @@ cGameApplication::cGameApplication()
     : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))) {}
 
 cGameApplication::~cGameApplication() = default;
+
+bool cGameApplication::StatsRequested() {
+    const char* value = std::getenv(kShowStatsVariable);
+    return value && *value && std::string_view(value) != "0";
+}
 
 bool cGameApplication::Update(float step) {
     ++m_frames;

@@ -13,6 +13,10 @@ class cScreenShot;
 class cGameApplication : public cApplicationHandler {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // A test run that sets this to anything but "" or "0" starts with the
+    // statistics overlay shown.
+    static constexpr const char* kShowStatsVariable = "PELLORIN_TEST_SHOW_STATS";
+    static bool StatsRequested();
 
     cGameApplication();
     ~cGameApplication() override;

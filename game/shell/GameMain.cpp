@@ -119,6 +119,7 @@ int GameMain(const cWindowParams& params) {
         const std::string shotPath = cScreenShot::RequestedPath();
         if (!shotPath.empty())
             handler.SetScreenShot(&shot);
+        handler.ShowRenderStats(cGameApplication::StatsRequested());
         LOG_MSG("Starting the message loop");
         app->Run(&handler);
         if (!shotPath.empty())

@@ -82,12 +82,13 @@ protected:
             << error;
     }
 
-    // Runs the game for a few frames and reads the picture of its last one.
-    void Run(cImage& shot) {
+    // Runs the game for a few frames, with the test variables given, and
+    // reads the picture of its last one.
+    void Run(cImage& shot, std::vector<std::string> env = {}) {
         const std::string shotPath = game / "last_frame.png";
-        ASSERT_EQ(RunProgram(game.Path(), xdg.Path(),
-                             {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=5", "PELLORIN_TEST_SCREENSHOT=" + shotPath}),
-                  0);
+        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=5");
+        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
+        ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), env), 0);
         log = test::ReadFile(xdg / "Marrowby games/Pellorin/Pellorin_0.txt");
         const std::string bytes = test::ReadFile(shotPath);
         ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
@@ -100,6 +101,12 @@ protected:
     const std::string samples = test::SourceDir() + "/tools/scenec/sample";
     std::string log;
 };
+
+// Near-white pixels where the statistics overlay writes its three lines:
+// the bottom-left corner of the design screen. Its small white glyphs,
+// scaled down with the window, blend with the backdrop, but stay brighter
+// than anything the backdrop has.
+int CountStatisticsPixels(const cImage& shot) { return CountNear(shot, 0, 0, 400, 60, Tint{1.0f, 1.0f, 1.0f}, 55); }
 
 // Pixels of the cursor picture's white fill and dark rim (its description's
 // colours) in the 16 x 24 design pixels right of and below (x0, y0).
@@ -208,18 +215,20 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
     EXPECT_GE(corner.rim, 20);
     const CursorPixels elsewhere = CountCursorPixels(shot, 100, 768);
     EXPECT_EQ(elsewhere.fill + elsewhere.rim, 0);
+    EXPECT_EQ(CountStatisticsPixels(shot), 0) << "statistics shown unasked";
 }
 
-TEST_F(FirstScreen, TheHardwareCursorSettingLeavesTheCursorToTheWindow) {
+TEST_F(FirstScreen, TheHardwareCursorLeavesThePointerToTheWindowUnderTheStatisticsLine) {
     const std::string folder = xdg / "Marrowby games/Pellorin";
     test::MakeDirs(folder);
     test::WriteFile(folder + "/Pellorin.xml",
                     R"(<config><config><item id="hardware_cursor" value="true"/></config></config>)");
     cImage shot;
-    ASSERT_NO_FATAL_FAILURE(Run(shot));
+    ASSERT_NO_FATAL_FAILURE(Run(shot, {"PELLORIN_TEST_SHOW_STATS=1"}));
     EXPECT_EQ(log.find("Cursor"), std::string::npos) << log;
     const CursorPixels corner = CountCursorPixels(shot, 0, 768);
     EXPECT_EQ(corner.fill + corner.rim, 0);
+    EXPECT_GE(CountStatisticsPixels(shot), 100);
     // Both switches are saved for the next start.
     const std::string settings = test::ReadFile(folder + "/Pellorin.xml");
     EXPECT_NE(settings.find(R"(id="hardware_cursor" value="true")"), std::string::npos) << settings;
