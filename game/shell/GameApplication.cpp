@@ -1,14 +1,28 @@
 #include "game/shell/GameApplication.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "platform/system/Clock.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/input/InputManager.h"
+#include "engine/render/RenderStats.h"
+#include "engine/scene/CursorManager.h"
 #include "game/shell/ScreenShot.h"
 #include "engine/sound/SoundPlayer.h"
+
+cGameApplication::cGameApplication()
+    : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))) {}
+
+cGameApplication::~cGameApplication() = default;
+
+bool cGameApplication::StatsRequested() {
+    const char* value = std::getenv(kShowStatsVariable);
+    return value && *value && std::string_view(value) != "0";
+}
 
 bool cGameApplication::Update(float step) {
     ++m_frames;
@@ -17,6 +31,9 @@ bool cGameApplication::Update(float step) {
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
     scene->Update(step);
+    if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
+        cursors->Update(step);
+    m_stats->Update(step);
     cSoundPlayer::Instance()->ReleaseFinished();
     // The game never ends the loop itself; quitting goes through the window.
     return true;
@@ -31,6 +48,10 @@ void cGameApplication::Render() {
     if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated(); graphics && graphics->IsDeviceReady()) {
         graphics->BeginFrame();
         cSceneManager::Instance()->Render();
+        if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
+            cursors->DrawCursor();
+        if (m_showStats)
+            m_stats->Draw();
         if (m_screenShot)
             m_screenShot->Capture();
         graphics->EndFrame();

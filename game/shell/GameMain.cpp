@@ -7,6 +7,7 @@
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameCursors.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "engine/core/Log.h"
@@ -110,6 +111,7 @@ int GameMain(const cWindowParams& params) {
     LoadGameTexts(GetLanguage());
     AddGameFonts();
     ShowFirstScreen(kFirstScreenScene);
+    SetUpGameCursors();
 
     {
         cGameApplication handler;
@@ -117,6 +119,7 @@ int GameMain(const cWindowParams& params) {
         const std::string shotPath = cScreenShot::RequestedPath();
         if (!shotPath.empty())
             handler.SetScreenShot(&shot);
+        handler.ShowRenderStats(cGameApplication::StatsRequested());
         LOG_MSG("Starting the message loop");
         app->Run(&handler);
         if (!shotPath.empty())

@@ -1,7 +1,8 @@
 // Starts the real program headless in a game folder holding the sample
-// first screen (its scene and texts from data/, its mesh scene and texture
-// made by the sample-content code, its fonts by the font baker), asks it for
-// a picture of its last frame and looks at what a user would see there.
+// first screen and cursor (the scene and texts from data/, the mesh scenes
+// and pictures made by the sample-content code, the fonts by the font
+// baker), asks it for a picture of its last frame and looks at what a user
+// would see there.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -65,6 +66,61 @@ int CountNear(const cImage& shot, int x0, int y0, int x1, int y1, Tint colour, i
     return n;
 }
 
+// A game folder with the sample content: the first screen's scene and
+// texts from data/, its mesh scenes and pictures made by the sample-content
+// code (the cursor's too), its fonts by the font baker.
+class FirstScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        test::MakeDirs(game / "data/ui");
+        test::MakeDirs(game / "data/texts");
+        std::filesystem::copy_file(test::SourceDir() + "/data/ui/start.rscene", game / "data/ui/start.rscene");
+        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
+        std::string error;
+        ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
+        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error))
+            << error;
+    }
+
+    // Runs the game for a few frames, with the test variables given, and
+    // reads the picture of its last one.
+    void Run(cImage& shot, std::vector<std::string> env = {}) {
+        const std::string shotPath = game / "last_frame.png";
+        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=5");
+        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
+        ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), env), 0);
+        log = test::ReadFile(xdg / "Marrowby games/Pellorin/Pellorin_0.txt");
+        const std::string bytes = test::ReadFile(shotPath);
+        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+        ASSERT_GT(shot.width, 0u);
+        ASSERT_GT(shot.height, 0u);
+    }
+
+    test::TempDir game;
+    test::TempDir xdg;
+    const std::string samples = test::SourceDir() + "/tools/scenec/sample";
+    std::string log;
+};
+
+// Near-white pixels where the statistics overlay writes its three lines:
+// the bottom-left corner of the design screen. Its small white glyphs,
+// scaled down with the window, blend with the backdrop, but stay brighter
+// than anything the backdrop has.
+int CountStatisticsPixels(const cImage& shot) { return CountNear(shot, 0, 0, 400, 60, Tint{1.0f, 1.0f, 1.0f}, 55); }
+
+// Pixels of the cursor picture's white fill and dark rim (its description's
+// colours) in the 16 x 24 design pixels right of and below (x0, y0).
+struct CursorPixels {
+    int fill = 0;
+    int rim = 0;
+};
+CursorPixels CountCursorPixels(const cImage& shot, int x0, int y0) {
+    CursorPixels n;
+    n.fill = CountNear(shot, x0, y0 - 24, x0 + 16, y0, Tint{1.0f, 1.0f, 1.0f}, 12);
+    n.rim = CountNear(shot, x0, y0 - 24, x0 + 16, y0, Tint{0x10 / 255.0f, 0x18 / 255.0f, 0x28 / 255.0f}, 12);
+    return n;
+}
+
 std::string Hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", v);
@@ -73,34 +129,16 @@ std::string Hex(uint32_t v) {
 
 } // namespace
 
-TEST(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
-    test::TempDir game;
-    test::TempDir xdg;
-    test::MakeDirs(game / "data/ui");
-    test::MakeDirs(game / "data/texts");
-    std::filesystem::copy_file(test::SourceDir() + "/data/ui/start.rscene", game / "data/ui/start.rscene");
-    std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
-    const std::string samples = test::SourceDir() + "/tools/scenec/sample";
-    std::string error;
-    ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
-    ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error)) << error;
-
-    const std::string shotPath = game / "last_frame.png";
-    ASSERT_EQ(RunProgram(game.Path(), xdg.Path(),
-                  {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=5", "PELLORIN_TEST_SCREENSHOT=" + shotPath}),
-              0);
-    const std::string log = test::ReadFile(xdg / "Marrowby games/Pellorin/Pellorin_0.txt");
+TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
+    cImage shot;
+    ASSERT_NO_FATAL_FAILURE(Run(shot));
     EXPECT_NE(log.find("First screen shown: start"), std::string::npos) << log;
     EXPECT_EQ(log.find("Create object failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Model not found"), std::string::npos) << log;
-    for (const char* fault : {"Font : ", "font texture missing", "Font resource not found", "Error loading TextManager"})
+    for (const char* fault : {"Font : ", "font texture missing", "Font resource not found", "Error loading TextManager",
+                              "Cursor"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-
-    const std::string bytes = test::ReadFile(shotPath);
-    cImage shot;
-    ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
-    ASSERT_GT(shot.width, 0u);
-    ASSERT_GT(shot.height, 0u);
+    std::string error;
 
     // The tile's colours, from the same description the content was made from.
     cImage tileImage;
@@ -169,4 +207,30 @@ TEST(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
         for (uint32_t x = 0; x < shot.width; ++x)
             black += (shot.ArgbAt(x, y) & 0xFFFFFF) == 0;
     EXPECT_EQ(black, 0u);
+
+    // The drawn cursor, its tip at the mouse's place (the window's corner,
+    // as the pointer never moved), over the backdrop; nowhere else.
+    const CursorPixels corner = CountCursorPixels(shot, 0, 768);
+    EXPECT_GE(corner.fill, 30);
+    EXPECT_GE(corner.rim, 20);
+    const CursorPixels elsewhere = CountCursorPixels(shot, 100, 768);
+    EXPECT_EQ(elsewhere.fill + elsewhere.rim, 0);
+    EXPECT_EQ(CountStatisticsPixels(shot), 0) << "statistics shown unasked";
+}
+
+TEST_F(FirstScreen, TheHardwareCursorLeavesThePointerToTheWindowUnderTheStatisticsLine) {
+    const std::string folder = xdg / "Marrowby games/Pellorin";
+    test::MakeDirs(folder);
+    test::WriteFile(folder + "/Pellorin.xml",
+                    R"(<config><config><item id="hardware_cursor" value="true"/></config></config>)");
+    cImage shot;
+    ASSERT_NO_FATAL_FAILURE(Run(shot, {"PELLORIN_TEST_SHOW_STATS=1"}));
+    EXPECT_EQ(log.find("Cursor"), std::string::npos) << log;
+    const CursorPixels corner = CountCursorPixels(shot, 0, 768);
+    EXPECT_EQ(corner.fill + corner.rim, 0);
+    EXPECT_GE(CountStatisticsPixels(shot), 100);
+    // Both switches are saved for the next start.
+    const std::string settings = test::ReadFile(folder + "/Pellorin.xml");
+    EXPECT_NE(settings.find(R"(id="hardware_cursor" value="true")"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(R"(id="system_cursor" value="false")"), std::string::npos) << settings;
 }

@@ -1,7 +1,10 @@
 #include "tools/scenec/SampleContent.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
@@ -36,44 +39,77 @@ void Put(cImage& image, uint32_t x, uint32_t y, uint32_t argb) {
 
 } // namespace
 
-bool TileFromText(const std::string& text, cImage& out, std::string* error) {
-    uint32_t width = 0, height = 0, square = 8, rimWidth = 0;
-    uint32_t colour = 0xFFFFFFFF, other = 0xFF000000, rim = 0;
+namespace {
+
+// One line of a description: its statement and the first two values.
+struct sStatement {
+    std::string what, a, b;
+};
+
+// Answers "" when the statement is taken, else what is wrong with it.
+using StatementReader = std::function<std::string(const sStatement&)>;
+
+// Hands every statement to read; "#" starts a comment. A reason the
+// reader gives fails the description with the line's number.
+bool ReadStatements(const std::string& text, const StatementReader& read, std::string* error) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
     while (std::getline(lines, line)) {
         ++number;
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string what, a, b;
-        if (!(words >> what))
+        std::istringstream words(line.substr(0, line.find('#')));
+        sStatement statement;
+        if (!(words >> statement.what))
             continue;
-        words >> a >> b;
-        const std::string at = "line " + std::to_string(number) + ": ";
-        bool ok = true;
-        if (what == "size") {
-            ok = (std::istringstream(a) >> width) && (std::istringstream(b) >> height) && width > 0 && height > 0 &&
-                 width <= 4096 && height <= 4096;
-        } else if (what == "square") {
-            ok = (std::istringstream(a) >> square) && square > 0;
-        } else if (what == "colour") {
-            ok = ParseHex(a, colour);
-        } else if (what == "other") {
-            ok = ParseHex(a, other);
-        } else if (what == "rim") {
-            ok = (std::istringstream(a) >> rimWidth) && ParseHex(b, rim);
-        } else {
-            return Fail(error, at + "unknown statement \"" + what + "\"");
-        }
-        if (!ok)
-            return Fail(error, at + "bad values for \"" + what + "\"");
+        words >> statement.a >> statement.b;
+        const std::string reason = read(statement);
+        if (!reason.empty())
+            return Fail(error, "line " + std::to_string(number) + ": " + reason);
     }
+    return true;
+}
+
+std::string BadValues(const sStatement& s) { return "bad values for \"" + s.what + "\""; }
+std::string Unknown(const sStatement& s) { return "unknown statement \"" + s.what + "\""; }
+
+bool ReadSize(const sStatement& s, uint32_t& width, uint32_t& height) {
+    return (std::istringstream(s.a) >> width) && (std::istringstream(s.b) >> height) && width > 0 && height > 0 &&
+           width <= 4096 && height <= 4096;
+}
+
+bool AllocatePicture(uint32_t width, uint32_t height, cImage& out, std::string* error) {
     if (width == 0)
         return Fail(error, "no size given");
     out = cImage();
-    if (!out.Allocate(width, height, kPixelA8R8G8B8))
-        return Fail(error, "cannot make the image");
+    return out.Allocate(width, height, kPixelA8R8G8B8) || Fail(error, "cannot make the image");
+}
+
+} // namespace
+
+bool TileFromText(const std::string& text, cImage& out, std::string* error) {
+    uint32_t width = 0, height = 0, square = 8, rimWidth = 0;
+    uint32_t colour = 0xFFFFFFFF, other = 0xFF000000, rim = 0;
+    const bool read = ReadStatements(
+        text,
+        [&](const sStatement& s) -> std::string {
+            bool ok = true;
+            if (s.what == "size")
+                ok = ReadSize(s, width, height);
+            else if (s.what == "square")
+                ok = (std::istringstream(s.a) >> square) && square > 0;
+            else if (s.what == "colour")
+                ok = ParseHex(s.a, colour);
+            else if (s.what == "other")
+                ok = ParseHex(s.a, other);
+            else if (s.what == "rim")
+                ok = (std::istringstream(s.a) >> rimWidth) && ParseHex(s.b, rim);
+            else
+                return Unknown(s);
+            return ok ? std::string() : BadValues(s);
+        },
+        error);
+    if (!read || !AllocatePicture(width, height, out, error))
+        return false;
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const bool edge = x < rimWidth || y < rimWidth || x + rimWidth >= width || y + rimWidth >= height;
@@ -83,28 +119,90 @@ bool TileFromText(const std::string& text, cImage& out, std::string* error) {
     return true;
 }
 
-bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+bool PictureFromText(const std::string& text, cImage& out, std::string* error) {
+    uint32_t width = 0, height = 0;
+    std::map<char, uint32_t> colours;
+    std::vector<std::string> rows;
+    const bool read = ReadStatements(
+        text,
+        [&](const sStatement& s) -> std::string {
+            if (s.what == "size")
+                return ReadSize(s, width, height) ? std::string() : BadValues(s);
+            if (s.what == "colour") {
+                uint32_t argb = 0;
+                if (s.a.size() != 1 || !ParseHex(s.b, argb))
+                    return BadValues(s);
+                colours[s.a[0]] = argb;
+                return std::string();
+            }
+            if (s.what != "row")
+                return Unknown(s);
+            for (char c : s.a)
+                if (!colours.count(c))
+                    return "no colour for \"" + std::string(1, c) + "\"";
+            rows.push_back(s.a);
+            return std::string();
+        },
+        error);
+    if (!read)
+        return false;
+    if (width != 0 && rows.size() > height)
+        return Fail(error, "more rows than the picture is high");
+    if (!AllocatePicture(width, height, out, error))
+        return false;
+    for (uint32_t y = 0; y < rows.size(); ++y) {
+        if (rows[y].size() > width)
+            return Fail(error, "row " + std::to_string(y + 1) + " is wider than the picture");
+        for (uint32_t x = 0; x < rows[y].size(); ++x)
+            Put(out, x, y, colours[rows[y][x]]);
+    }
+    return true;
+}
+
+namespace {
+
+using PictureReader = bool (*)(const std::string& text, cImage& out, std::string* error);
+
+bool WriteMeshScene(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                    std::string* error) {
     std::string text, reason;
-    if (!toolfiles::ReadWholeFile(sampleFolder + "/start.txt", text))
-        return Fail(error, "cannot read " + sampleFolder + "/start.txt");
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
     gscenefix::cGSceneBuilder builder;
     if (!gscenefix::BuildFromText(text, builder, &reason))
-        return Fail(error, "start.txt: " + reason);
+        return Fail(error, description + ": " + reason);
+    const std::string output = "models/" + name + ".gscene";
+    if (!builder.WriteFile(folder + "/" + output, &reason))
+        return Fail(error, output + ": " + reason);
+    return true;
+}
 
-    if (!toolfiles::ReadWholeFile(sampleFolder + "/start_tile.txt", text))
-        return Fail(error, "cannot read " + sampleFolder + "/start_tile.txt");
-    cImage tile;
-    if (!TileFromText(text, tile, &reason))
-        return Fail(error, "start_tile.txt: " + reason);
+bool WritePicture(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                  PictureReader read, std::string* error) {
+    std::string text, reason;
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
+    cImage picture;
+    if (!read(text, picture, &reason))
+        return Fail(error, description + ": " + reason);
+    const std::string output = folder + "/textures/" + name + ".png";
+    if (!toolfiles::WriteFileReplacing(output, texfix::WritePng(picture, 0)))
+        return Fail(error, "cannot write " + output);
+    return true;
+}
 
+} // namespace
+
+bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(folder + "/models", ec);
     std::filesystem::create_directories(folder + "/textures", ec);
-    if (!builder.WriteFile(folder + "/models/start.gscene", &reason))
-        return Fail(error, "models/start.gscene: " + reason);
-    if (!toolfiles::WriteFileReplacing(folder + "/textures/start_tile.png", texfix::WritePng(tile, 0)))
-        return Fail(error, "cannot write " + folder + "/textures/start_tile.png");
-    return true;
+    return WriteMeshScene(sampleFolder, folder, "start", error) &&
+           WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "cursor", error) &&
+           WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error);
 }
 
 } // namespace samplecontent

@@ -5,7 +5,8 @@
 
 // The sample game content that is not text itself, made from the text
 // descriptions in tools/scenec/sample: the "start" mesh scene and the
-// "start_tile" texture that data/ui/start.rscene draws with.
+// "start_tile" texture that data/ui/start.rscene draws with, and the
+// "cursor" mesh scene with its "cursor_arrow" picture.
 namespace samplecontent {
 
 // A tile from its description: "size W H", "square N" (checker square
@@ -14,8 +15,16 @@ namespace samplecontent {
 // with a reason for a bad line.
 bool TileFromText(const std::string& text, cImage& out, std::string* error);
 
-// Writes models/start.gscene and textures/start_tile.png below folder (made
-// when missing) from the descriptions in sampleFolder. False with a reason.
+// A picture drawn in characters: "size W H", "colour C AARRGGBB" (the
+// colour of the character C), then "row TEXT" for each row from the top,
+// one character a pixel. Pixels that short or missing rows leave out are
+// transparent (00000000). "#" starts a comment, so it names no colour.
+// False with a reason for a bad line, an unknown character or a row too long.
+bool PictureFromText(const std::string& text, cImage& out, std::string* error);
+
+// Writes models/start.gscene, textures/start_tile.png, models/cursor.gscene
+// and textures/cursor_arrow.png below folder (made when missing) from the
+// descriptions in sampleFolder. False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);
 
 } // namespace samplecontent
