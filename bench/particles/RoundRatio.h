@@ -23,17 +23,21 @@ inline double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// One round is perRound calls of each side; both are warmed by a round
-// first. Sets the counters name (the median ratio), name_ours_us and
-// name_baseline_us (median microseconds per call).
-template <class Ours, class Baseline>
-void RunRounds(benchmark::State& state, const std::string& name, int perRound, Ours ours, Baseline baseline) {
+// One round is perRound calls of each side, after an untimed call of
+// prepare; both are warmed by a round first. Sets the counters name (the
+// median ratio), name_ours_us and name_baseline_us (median microseconds per
+// call).
+template <class Ours, class Baseline, class Prepare>
+void RunRounds(benchmark::State& state, const std::string& name, int perRound, Ours ours, Baseline baseline,
+               Prepare prepare) {
+    prepare();
     for (int i = 0; i < perRound; ++i) {
         ours();
         baseline();
     }
     std::vector<double> ratios, oursUs, baselineUs;
     for (auto _ : state) {
+        prepare();
         const double t0 = ThreadSeconds();
         for (int i = 0; i < perRound; ++i)
             ours();
@@ -48,6 +52,11 @@ void RunRounds(benchmark::State& state, const std::string& name, int perRound, O
     state.counters[name] = Median(ratios);
     state.counters[name + "_ours_us"] = Median(oursUs);
     state.counters[name + "_baseline_us"] = Median(baselineUs);
+}
+
+template <class Ours, class Baseline>
+void RunRounds(benchmark::State& state, const std::string& name, int perRound, Ours ours, Baseline baseline) {
+    RunRounds(state, name, perRound, ours, baseline, [] {});
 }
 
 } // namespace benchrounds

@@ -50,11 +50,19 @@ struct cParticleVertex {
 };
 static_assert(sizeof(cParticleVertex) == 24);
 
+// A particle's camera-facing quad, built as it moves and copied unchanged
+// into the vertex buffer.
+struct cParticleQuad {
+    cParticleVertex corners[4];
+};
+
 // A living particle, and also the layout of each layer's emitter-state
 // record that the layer-wide controllers write. The animated fields (offset
 // to acceleration scale, colour) are accumulators: cleared every frame and
 // then filled by the controllers; a particle's effective value is its own
-// plus the record's (colour: the channel-wise minimum of the two).
+// plus the record's (colour: the channel-wise minimum of the two). Its quad
+// is kept beside it (cEmitterLayerState::m_quads), so the passes of the
+// controllers over the particles stream only what they read.
 struct cEmitterParticle {
     cVector3 m_offset;
     cVector3 m_velocity;
@@ -71,7 +79,6 @@ struct cEmitterParticle {
     // Per kind, the particle's alternative among the layer's flagged
     // controllers of that kind; kNoVariant when the kind has none.
     uint8_t m_variant[kParticleKindCount] = {};
-    cParticleVertex m_quad[4] = {};
     // Distance along the camera's forward axis; draws go farthest first.
     float m_depth = 0.0f;
     // Picks the particle's row of the persistent random table.

@@ -84,6 +84,10 @@ public:
     // for flagged particle controllers. Per-particle modes act only on the
     // particles whose variant byte of this kind equals it.
     int32_t m_variantIndex = kNoVariant;
+    // Set by the layer when no particle can have an alternative of the
+    // controller's kind and the controller is not one: every living
+    // particle matches, and the per-particle modes need not look.
+    bool m_everyParticle = false;
 
 protected:
     int32_t m_kind;

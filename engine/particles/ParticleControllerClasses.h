@@ -2,6 +2,7 @@
 // The controller classes of every (kind, mode) pair, made from one
 // template: a kind's target below fixes its family (key type), where its
 // value goes and how it combines; the mode fixes how the value is found.
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <utility>
@@ -73,11 +74,15 @@ struct EmitRate : LayerOnly {
     }
 };
 
-// The life new particles take, written into the record.
+// The life new particles take, written into the record and kept as the
+// life of the particles born from now on.
 struct Life : LayerOnly {
     using Value = float;
     template <int Mode>
-    static void PutLayer(cEmitterLayerState& s, float v) { s.m_state.m_life = v; }
+    static void PutLayer(cEmitterLayerState& s, float v) {
+        s.m_state.m_life = v;
+        s.m_spawnLife = v;
+    }
 };
 
 // The half-size of the spawn box, written as magnitudes; turns the box on for good.
@@ -175,9 +180,23 @@ private:
         // so the shared generator advances as for every other kind.
         if constexpr (!Target::kReachesParticles && Mode != kModeParticleCurvePairFresh)
             return;
+        // Short curves are read from a copy on the stack: the stores into
+        // the particles cannot change it, so its keys stay in registers.
+        constexpr size_t kLocal = 4;
+        if (n <= kLocal) {
+            Key local[kLocal];
+            std::copy(keys, keys + n, local);
+            ParticleLoop(state, local, n);
+        } else {
+            ParticleLoop(state, keys, n);
+        }
+    }
+
+    void ParticleLoop(cEmitterLayerState& state, const Key* keys, size_t n) const {
         const int variant = this->m_variantIndex;
+        const bool every = this->m_everyParticle;
         for (cEmitterParticle& p : state.m_particles) {
-            if (!(p.m_life > 0.0f) || p.m_variant[Kind] != variant)
+            if (!(p.m_life > 0.0f) || (!every && p.m_variant[Kind] != variant))
                 continue;
             if constexpr (!Target::kReachesParticles) {
                 RandomFloat();

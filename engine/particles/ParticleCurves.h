@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,12 +33,18 @@ inline cParticleColor UnpackColorArgb(uint32_t argb) {
     return {static_cast<float>(argb >> 16 & 0xFF) / 255.0f, static_cast<float>(argb >> 8 & 0xFF) / 255.0f,
             static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
 }
-// One channel through its byte in a packed word and back, as
-// PackColorArgb packs it: clamped to 0..1, times 255, truncated.
-inline float QuantiseChannel(float v) {
-    const float byte = !(v > 0.0f) ? 0.0f : v >= 1.0f ? 255.0f : static_cast<float>(static_cast<int>(v * 255.0f));
-    return byte / 255.0f;
+// A channel's byte in a packed colour word, as PackColorArgb makes it:
+// clamped to 0..1 (not a number counts as 0), times 255, truncated.
+inline uint32_t ChannelByte(float v) {
+    const float clamped = std::min(v > 0.0f ? v : 0.0f, 1.0f);
+    return static_cast<uint32_t>(clamped * 255.0f);
 }
+// The 0xAARRGGBB word of a colour, the same as PackColorArgb's.
+inline uint32_t PackParticleColor(const cParticleColor& c) {
+    return ChannelByte(c.a) << 24 | ChannelByte(c.r) << 16 | ChannelByte(c.g) << 8 | ChannelByte(c.b);
+}
+// One channel through its byte in a packed word and back.
+inline float QuantiseChannel(float v) { return static_cast<float>(ChannelByte(v)) / 255.0f; }
 inline cParticleColor LerpValue(const cParticleColor& a, const cParticleColor& b, float f) {
     return {QuantiseChannel(LerpValue(a.r, b.r, f)), QuantiseChannel(LerpValue(a.g, b.g, f)),
             QuantiseChannel(LerpValue(a.b, b.b, f)), QuantiseChannel(LerpValue(a.a, b.a, f))};

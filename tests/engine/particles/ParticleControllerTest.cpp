@@ -182,7 +182,7 @@ TEST_F(ParticleControllerTest, EveryKindPutsItsValueIntoItsFieldByItsRule) {
         {kParamSize, [&](Record& r) { r.m_size += kS; }, nullptr},
         {kParamColor, [&](Record& r) { r.m_color = kC; }, nullptr},
         {kParamEmitRate, nullptr, [&](State& s) { s.m_emitCount += kS * s.m_dt; }},
-        {kParamLife, nullptr, [&](State& s) { s.m_state.m_life = kS; }},
+        {kParamLife, nullptr, [&](State& s) { s.m_state.m_life = s.m_spawnLife = kS; }},
         {kParamOffsetX, [&](Record& r) { r.m_offset.x += kS; }, nullptr},
         {kParamOffsetY, [&](Record& r) { r.m_offset.y += kS; }, nullptr},
         {kParamOffsetZ, [&](Record& r) { r.m_offset.z += kS; }, nullptr},

@@ -81,6 +81,8 @@ inline ::testing::AssertionResult SameState(const cEmitterLayerState& a, const c
             return r << " (particle " << i << ")";
     if (auto r = SameFloat("emission", a.m_emitCount, b.m_emitCount); !r)
         return r;
+    if (auto r = SameFloat("life of new particles", a.m_spawnLife, b.m_spawnLife); !r)
+        return r;
     if (a.m_useExtent != b.m_useExtent)
         return ::testing::AssertionFailure() << "box switch";
     return SameVector("extent", a.m_extent, b.m_extent);
