@@ -17,10 +17,8 @@ cmake --build build/release -j"$(nproc)" --target pellorin pellorin_sample_conte
 # So are the bitmap fonts, baked from the DejaVu faces (tools/fontbake/fonts.txt).
 "$ROOT/build/release/tools/fontbake/pellorin_fontbake" "$ROOT/data" "$ROOT/tools/fontbake/fonts.txt"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
-  echo "run.sh: no display found; using SDL's offscreen video driver (nothing will be shown)."
-  export SDL_VIDEODRIVER=offscreen
-fi
+# shellcheck source=scripts/headless-env.sh
+. "$ROOT/scripts/headless-env.sh"
 # The game folder is the repository root, where data/ is. Closing the window,
 # Ctrl-C or SIGTERM ends the game cleanly: settings saved, log closed.
 exec "$ROOT/build/release/app/pellorin" "$@"

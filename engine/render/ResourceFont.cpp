@@ -4,11 +4,8 @@
 #include "engine/core/MemoryStream.h"
 #include "engine/render/ResourceTexture.h"
 
-cResource* CreateFontResource(const std::string& name, const cResourceSource& source) {
-    return new cResourceFont(name, source);
-}
-
-cResourceFont::cResourceFont(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+cResourceFont::cResourceFont(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
 cResourceFont::~cResourceFont() { ReleaseTextures(); }
 
@@ -32,9 +29,7 @@ bool cResourceFont::Unload() {
     return true;
 }
 
-void cResourceFont::Register() { ResourceRegistry<cResourceFont>::Register(this); }
 
-void cResourceFont::Unregister() { ResourceRegistry<cResourceFont>::Unregister(this); }
 
 void cResourceFont::Save(cStream& stream) {
     if (!m_described && !GetSource().IsDescribedInXml()) {

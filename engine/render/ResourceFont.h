@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/render/FontData.h"
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 #include "engine/text/GlyphFallback.h"
 
 class cResourceTexture;
@@ -14,7 +14,7 @@ class cResourceTexture;
 // kept in packs in its binary form (FontData.h). Loading resolves the
 // texture names through the texture registry; a name not found leaves a
 // null entry, and text built with the font then logs the missing texture.
-class cResourceFont : public cResource, public cGlyphSet {
+class cResourceFont : public cResourceType<cResourceFont>, public cGlyphSet {
 public:
     static constexpr const char* kTypeName = "font";
 
@@ -26,15 +26,12 @@ public:
     bool Load() override;
     // Lets go of the textures; the glyphs and metrics stay.
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
     // The binary form. A font from a pack that was never loaded still holds
     // its description in its bytes, which are written unchanged.
     void Save(cStream& stream) override;
     void LoadFromXml(const cXmlNode& element) override;
     bool CanCompress() const override { return true; }
     bool CanSaveUnloaded() const override { return true; }
-    const char* GetTypeName() const override { return kTypeName; }
 
     // Releases the texture list and looks every name up again.
     void ResolveTextures();
@@ -72,4 +69,3 @@ private:
 };
 
 // The factory the graphics object registers the "font" type with.
-cResource* CreateFontResource(const std::string& name, const cResourceSource& source);

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,7 +41,14 @@ public:
     cCriticalSection& GetLock() { return m_lock; }
 
     // A second registration of a type or an extension replaces the first.
-    bool RegisterType(const std::string& typeName, const Factory& factory);
+    // The extensions given (lower case) map to the type.
+    bool RegisterType(const std::string& typeName, const Factory& factory,
+                      std::initializer_list<const char*> extensions = {});
+    // A type made with cResourceType: its factory under T::kTypeName.
+    template <class T>
+    bool RegisterType(std::initializer_list<const char*> extensions = {}) {
+        return RegisterType(T::kTypeName, &T::Create, extensions);
+    }
     bool RegisterExtension(const std::string& extension, const std::string& typeName);
     // The type of a lower-case extension, or "" when none is registered.
     std::string GetTypeByExtension(const std::string& extension) const;

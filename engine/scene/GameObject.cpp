@@ -395,11 +395,20 @@ void cGameObject::ProcessInputTree(bool blocked) {
     }
 }
 
+void cGameObject::UpdateMotion(float dt) {
+    cMotionPlayerBase* player = m_details->motionPlayer;
+    if (player->IsPlaying())
+        player->Advance(dt);
+    // The player is not touched after the handler: it may set another motion.
+    if (player->ConsumeEnd())
+        FireEvent(kMotionEndEvent);
+}
+
 void cGameObject::Update(float dt) {
     if (m_visual)
         m_visual->Update(dt);
-    if (m_hasMotionPlayer && m_details->motionPlayer->IsPlaying())
-        m_details->motionPlayer->Advance(dt);
+    if (m_hasMotionPlayer)
+        UpdateMotion(dt);
     // Stored only when it changes: an unconditional store would dirty the
     // object's line, and a large tree would be written back to memory in
     // full every frame.

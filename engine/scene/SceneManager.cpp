@@ -10,6 +10,7 @@
 #include "engine/scene/GameText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ModelHandle.h"
+#include "engine/scene/MotionPlayer.h"
 #include "engine/scene/ModelVisual.h"
 #include "engine/scene/MovieServices.h"
 #include "engine/core/NameRegistry.h"
@@ -76,6 +77,9 @@ cSceneManager::cSceneManager() : m_root("root", nullptr) {
     // "collision" properties name shapes of mesh scenes.
     if (!cCollisionShape::GetFactory())
         cCollisionShape::SetFactory(&cModelHandle::CreateNamed);
+    // Motions play tracks of mesh scenes.
+    if (!cMotionPlayerBase::GetFactory())
+        cMotionPlayerBase::SetFactory(&cMotionPlayer::Create);
     // Object types draw through the graphics object; it exists before any
     // of them is made.
     cDirectXGraphics::Instance();

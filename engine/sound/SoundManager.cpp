@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/system/Clock.h"
@@ -135,7 +136,12 @@ cSoundManager::~cSoundManager() {
 }
 
 int cSoundManager::VolumePercent(float value) {
-    return static_cast<int>(static_cast<double>(value) * 100.0);
+    // Truncating made 0.7 read back as 69 percent, saved as 0.69: the
+    // volumes drifted down from run to run.
+    if (std::isnan(value))
+        value = kDefaultVolume;
+    const double clamped = std::clamp(static_cast<double>(value), 0.0, 1.0);
+    return static_cast<int>(std::lround(clamped * 100.0));
 }
 
 cSoundSource* cSoundManager::CreateSource(const cSoundHandle& sound, bool streamed) {

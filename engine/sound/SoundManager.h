@@ -50,8 +50,11 @@ public:
     float GetSoundVolumeOption();
     float GetMusicVolumeOption();
 
-    // percent = value * 100 in double precision, truncated toward zero.
+    // The option value (0..1) as a whole percent, rounded, so that a value
+    // saved as "%f" reads back as the percent it was saved from. Values
+    // outside 0..1 are clamped; NaN gives the default volume.
     static int VolumePercent(float value);
+    static constexpr float kDefaultVolume = 0.7f;
 
     cSoundImpl& GetImpl() { return m_impl; }
     bool IsDeviceOk() const { return m_impl.IsDeviceOk(); }

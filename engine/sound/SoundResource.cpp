@@ -22,13 +22,10 @@ private:
 
 } // namespace
 
-cSoundResource::cSoundResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+cSoundResource::cSoundResource(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
 cSoundResource::~cSoundResource() = default;
-
-cResource* cSoundResource::Create(const std::string& name, const cResourceSource& source) {
-    return new cSoundResource(name, source);
-}
 
 cOwnedPtr<cStream> cSoundResource::OpenForReader() {
     cResourceSource& source = GetSource();
@@ -56,22 +53,20 @@ bool cSoundResource::Load() {
     if (!reader)
         LOG_ERR("Sound \"%s\": no reader for its data", GetName().c_str());
     m_reader.Reset(reader);
+    // The reader's window holds the file from here on; the source must not
+    // keep it open after the reader has gone, or a game of many loose sound
+    // files runs out of descriptors.
+    GetSource().ReleaseFileStream();
     return m_reader.Get() != nullptr;
 }
 
 bool cSoundResource::Unload() {
     m_reader.Reset();
+    GetSource().ReleaseFileStream();
     return true;
 }
 
-void cSoundResource::Register() { ResourceRegistry<cSoundResource>::Register(this); }
-
-void cSoundResource::Unregister() { ResourceRegistry<cSoundResource>::Unregister(this); }
-
 void RegisterSoundResourceType() {
-    cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType(cSoundResource::kTypeName, &cSoundResource::Create);
-    for (const char* extension : {"vag", "wav", "ogg"})
-        manager->RegisterExtension(extension, cSoundResource::kTypeName);
+    cResourceManager::Instance()->RegisterType<cSoundResource>({"vag", "wav", "ogg"});
     RegisterSoundReaders();
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 #include "engine/core/SharedPtr.h"
 #include "engine/sound/SoundFormatReader.h"
 
@@ -9,21 +9,17 @@
 // disk; a pack entry's bytes are held in memory while the sound is loaded,
 // so the sound thread never reads the pack (whose reads take the resource
 // manager's lock).
-class cSoundResource : public cResource {
+class cSoundResource : public cResourceType<cSoundResource> {
 public:
     static constexpr const char* kTypeName = "sound";
 
     cSoundResource(const std::string& name, const cResourceSource& source);
     ~cSoundResource() override;
-    static cResource* Create(const std::string& name, const cResourceSource& source);
 
     bool Load() override;
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
     // Sounds are stored in packs as they are: the codecs compress already.
     bool CanCompress() const override { return false; }
-    const char* GetTypeName() const override { return kTypeName; }
 
     // Null while unloaded, and for bytes no reader understands.
     cSoundFormatReader* GetReader() const { return m_reader.Get(); }

@@ -116,7 +116,7 @@ TEST_F(ModelPixelTest, MissingTextureDrawsPlainFactorColourNotThePreviousTexture
     checker.SetModel("pix.checker", true);
     cModelInstance absent;
     absent.SetModel("pix.absent", true);
-    EXPECT_EQ(CountLines("texture missing: absent"), 1);
+    EXPECT_EQ(m_log.Count("texture missing: absent"), 1);
     const float white[4] = {1, 1, 1, 1};
     const float tint[4] = {0.5f, 1.0f, 0.5f, 1.0f};
     checker.Draw(white);

@@ -14,7 +14,7 @@
 #include "engine/render/ResourceFont.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/resources/ResourceManager.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,7 +24,7 @@ class FontResourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        m_log = std::make_unique<LogCapture>();
+        m_log = std::make_unique<test::LogCapture>();
         // The graphics object registers the texture and font types.
         cDirectXGraphics::Instance();
     }
@@ -56,7 +56,7 @@ protected:
 
     test::TempDir m_dir;
     test::ScopedCurrentDir m_cwd{m_dir.Path()};
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<test::LogCapture> m_log;
 };
 
 } // namespace
@@ -267,7 +267,7 @@ TEST_F(FontResourceTest, AFontDescribedInAListTravelsThroughAPackInItsBinaryForm
     ASSERT_TRUE(cResourceManager::Instance()->SavePack("data", "data.pack", 0));
     m_log.reset();
     SingletoneBase::DestroyAll();
-    m_log = std::make_unique<LogCapture>();
+    m_log = std::make_unique<test::LogCapture>();
     std::filesystem::rename(m_dir / "data", m_dir / "moved");
 
     cDirectXGraphics::Instance();

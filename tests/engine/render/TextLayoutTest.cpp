@@ -17,7 +17,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxDisplay.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -44,7 +44,7 @@ class TextLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        m_log = std::make_unique<LogCapture>();
+        m_log = std::make_unique<test::LogCapture>();
         m_window = GfxCreateHiddenWindow(kWidth, kHeight);
         ASSERT_NE(m_window, nullptr);
         ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1024, 768));
@@ -100,7 +100,7 @@ protected:
 
     test::TempDir m_dir;
     test::ScopedCurrentDir m_cwd{m_dir.Path()};
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<test::LogCapture> m_log;
     void* m_window = nullptr;
     cDirectXGraphics* g = nullptr;
     cGraphicsTextBase* text = nullptr;

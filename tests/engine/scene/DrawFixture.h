@@ -18,7 +18,7 @@
 #include "engine/scene/SceneManager.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxDisplay.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        m_log = std::make_unique<LogCapture>();
+        m_log = std::make_unique<test::LogCapture>();
         m_window = GfxCreateHiddenWindow(kWidth, kHeight);
         ASSERT_NE(m_window, nullptr);
         const GfxRect screen{0, 0, kWidth, kHeight};
@@ -96,7 +96,7 @@ protected:
 
     test::TempDir m_dir;
     test::ScopedCurrentDir m_cwd{m_dir.Path()};
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<test::LogCapture> m_log;
     void* m_window = nullptr;
     cDirectXGraphics* g = nullptr;
     cSceneManager* manager = nullptr;

@@ -15,6 +15,7 @@
 #include "engine/scene/SceneData.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/scene/SceneTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using namespace scene_test;
 
@@ -169,7 +170,7 @@ TEST_F(SceneManagerTest, TheTypeTableKeepsItsOrderAndIndices) {
     EXPECT_EQ(plain->GetParent(), root);
     ASSERT_NE(manager->CreateObject(32, "meter", root), nullptr);
     EXPECT_EQ(manager->CreateObject(34, "meter", root), nullptr);
-    cLogLines log;
+    test::LogCapture log;
     EXPECT_EQ(manager->CreateObject(-1, "x", root), nullptr);
     EXPECT_EQ(manager->CreateObject(35, "x", root), nullptr);
     EXPECT_TRUE(log.lines.empty());
@@ -267,7 +268,7 @@ TEST_F(SceneManagerTest, AChildOfAnUnknownTypeIsLoggedAndSkipped) {
     (void)unbuilt;
     const cSceneNode* node = b.Link();
 
-    cLogLines log;
+    test::LogCapture log;
     root->BuildFromNode(node);
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"camera", "good", "after"}));
     EXPECT_EQ(root->FindDescendant("under_bad"), nullptr);

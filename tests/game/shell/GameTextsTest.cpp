@@ -14,7 +14,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/text/TextManager.h"
 #include "game/shell/GameTexts.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "tools/fontbake/FontBaker.h"
 
@@ -38,7 +38,7 @@ protected:
 
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        m_log = std::make_unique<LogCapture>();
+        m_log = std::make_unique<test::LogCapture>();
         cDirectXGraphics::Instance();
         cResourceManager::Instance()->AddResourceFile(*s_game / "data");
     }
@@ -47,7 +47,7 @@ protected:
         SingletoneBase::DestroyAll();
     }
 
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<test::LogCapture> m_log;
     static inline test::TempDir* s_game = nullptr;
 };
 
@@ -105,7 +105,7 @@ TEST_F(GameTextsTest, MissingTextsAreLoggedAndLeaveTheTableEmpty) {
     // A game folder without data.
     m_log.reset();
     SingletoneBase::DestroyAll();
-    m_log = std::make_unique<LogCapture>();
+    m_log = std::make_unique<test::LogCapture>();
     cDirectXGraphics::Instance();
     EXPECT_FALSE(LoadGameTexts("en"));
     EXPECT_TRUE(m_log->Contains("Error loading TextManager from \"texts\""));
