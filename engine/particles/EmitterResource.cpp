@@ -47,7 +47,7 @@ bool cEmitterData::Write(cStream& stream) const {
 void cEmitterData::BindTexture() { m_texture.SetByName(m_textureName); }
 
 cEmitterResource::cEmitterResource(const std::string& name, const cResourceSource& source)
-    : cResource(name, source) {}
+    : cResourceType(name, source) {}
 
 cEmitterResource::~cEmitterResource() = default;
 
@@ -74,16 +74,4 @@ bool cEmitterResource::Unload() {
     return true;
 }
 
-void cEmitterResource::Register() { ResourceRegistry<cEmitterResource>::Register(this); }
-
-void cEmitterResource::Unregister() { ResourceRegistry<cEmitterResource>::Unregister(this); }
-
-cResource* CreateEmitterResource(const std::string& name, const cResourceSource& source) {
-    return new cEmitterResource(name, source);
-}
-
-void RegisterEmitterResource() {
-    cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType(cEmitterResource::kTypeName, &CreateEmitterResource);
-    manager->RegisterExtension("emitter", cEmitterResource::kTypeName);
-}
+void RegisterEmitterResource() { cResourceManager::Instance()->RegisterType<cEmitterResource>({"emitter"}); }

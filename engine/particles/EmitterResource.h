@@ -5,7 +5,7 @@
 
 #include "engine/particles/EmitterLayer.h"
 #include "engine/render/ResourceTexture.h"
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 
 class cStream;
 
@@ -42,7 +42,7 @@ public:
 
 // The "emitter" resource: one file, read into its data on the first
 // reference. Packs keep the file's bytes as they are (the base Save).
-class cEmitterResource : public cResource {
+class cEmitterResource : public cResourceType<cEmitterResource> {
 public:
     static constexpr const char* kTypeName = "emitter";
 
@@ -53,9 +53,6 @@ public:
     // is logged and leaves no data.
     bool Load() override;
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
-    const char* GetTypeName() const override { return kTypeName; }
 
     // The data, or null (not loaded, or the file was bad).
     cEmitterData* GetData() const { return m_data.get(); }
@@ -64,6 +61,5 @@ private:
     std::unique_ptr<cEmitterData> m_data;
 };
 
-cResource* CreateEmitterResource(const std::string& name, const cResourceSource& source);
 // Registers the "emitter" type and its file extension with the resource manager.
 void RegisterEmitterResource();

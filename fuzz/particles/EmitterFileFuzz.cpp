@@ -4,20 +4,15 @@
 // without a fault the sanitizers see.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/MemoryStream.h"
 #include "engine/particles/EmitterLayer.h"
 #include "engine/particles/EmitterLayerState.h"
 #include "engine/particles/EmitterResource.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 // Fewer particles than an emitter may hold keep each input quick.
 constexpr size_t kRoom = 2000;
@@ -28,7 +23,7 @@ void Play(const cEmitterData& data) {
         cEmitterLayerState state(*layer);
         for (int frame = 0; frame < 4; ++frame) {
             state.Step({1, 2, 3}, basis, 0.25f, data.m_loop, cParticleColor(), kRoom);
-            Require(state.m_particles.size() <= kRoom * 4);
+            FuzzRequire(state.m_particles.size() <= kRoom * 4);
         }
     }
 }
@@ -38,21 +33,22 @@ void Play(const cEmitterData& data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
+    QuietFuzzLog();
     cMemoryStream stream(bytes, static_cast<uint32_t>(size));
     cEmitterData data;
     std::string error;
     if (!data.Read(stream, error)) {
-        Require(!error.empty() && data.m_layers.empty());
+        FuzzRequire(!error.empty() && data.m_layers.empty());
         return 0;
     }
     cMemoryStream first;
-    Require(data.Write(first));
+    FuzzRequire(data.Write(first));
     first.Seek(0, cStream::kBegin);
     cEmitterData again;
-    Require(again.Read(first, error));
+    FuzzRequire(again.Read(first, error));
     cMemoryStream second;
-    Require(again.Write(second));
-    Require(first.GetSize() == second.GetSize() &&
+    FuzzRequire(again.Write(second));
+    FuzzRequire(first.GetSize() == second.GetSize() &&
             std::memcmp(first.GetData(), second.GetData(), first.GetSize()) == 0);
     Play(data);
     return 0;

@@ -7,13 +7,31 @@
 
 #include <string>
 
-#include "engine/particles/GameEmitter.h"
+#include "engine/particles/EmitterVisual.h"
 #include "engine/particles/ParticleControllerRegistry.h"
 #include "tests/engine/scene/DrawFixture.h"
 #include "tools/emitter/EmitterText.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace {
+
+// An object that plays the emitter its "emitter" property names.
+class cEffectObject : public cGameObject {
+public:
+    cEffectObject(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
+        SetVisual(&m_visual);
+        Properties().BindFunctionProperty(
+            "emitter", [this](const std::string& v) { m_visual.SetEmitterName(v); },
+            [this](std::string& out) { out = m_visual.GetEmitterName(); });
+    }
+    ~cEffectObject() override { SetVisual(nullptr); }
+    cEmitterVisual& GetEmitterVisual() { return m_visual; }
+
+    static cGameObject* Create(const std::string& name, cGameObject* parent) { return new cEffectObject(name, parent); }
+
+private:
+    cEmitterVisual m_visual;
+};
 
 // A red square of 16 at the object, and a blue one of 8 eight to the right
 // in the layer above; one particle each, living long.
@@ -51,7 +69,8 @@ class EmitterDrawTest : public DrawFixture {
 protected:
     void SetUp() override {
         DrawFixture::SetUp();
-        RegisterEmitterTypes();
+        RegisterEmitterResource();
+        RegisterObjectType("test_effect", &cEffectObject::Create);
         test::MakeDirs(m_dir / "data/effects");
         const std::pair<const char*, const char*> files[] = {
             {"squares", kSquares}, {"textured", kTextured}, {"crowd", kCrowd}};
@@ -66,8 +85,8 @@ protected:
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
     }
 
-    cGameEmitter* Effect(const std::string& file, const std::string& clip, float x, float y) {
-        auto* object = dynamic_cast<cGameEmitter*>(manager->CreateObject("emitter", file, camera));
+    cEffectObject* Effect(const std::string& file, const std::string& clip, float x, float y) {
+        auto* object = dynamic_cast<cEffectObject*>(manager->CreateObject("test_effect", file, camera));
         EXPECT_NE(object, nullptr);
         if (!object)
             return nullptr;
@@ -104,7 +123,7 @@ TEST_F(EmitterDrawTest, LayersDrawInOrderAtTheObject) {
 }
 
 TEST_F(EmitterDrawTest, TheOwnersColourTintsItsParticles) {
-    cGameEmitter* fx = Effect("squares", "dot", 32, 24);
+    cEffectObject* fx = Effect("squares", "dot", 32, 24);
     ASSERT_NE(fx, nullptr);
     fx->GetTransform().SetColour(1.0f, 1.0f, 1.0f, 0.5f);
     Run(3);
@@ -122,7 +141,7 @@ TEST_F(EmitterDrawTest, ParticlesTakeTheirTexture) {
 }
 
 TEST_F(EmitterDrawTest, LongRunsOfQuadsDrawInParts) {
-    cGameEmitter* fx = Effect("crowd", "crowd", 0, 0);
+    cEffectObject* fx = Effect("crowd", "crowd", 0, 0);
     ASSERT_NE(fx, nullptr);
     Run(3);
     cEmitter* emitter = fx->GetEmitterVisual().GetEmitter();
@@ -145,7 +164,7 @@ TEST_F(EmitterDrawTest, LongRunsOfQuadsDrawInParts) {
 }
 
 TEST_F(EmitterDrawTest, ClipRequestsReachOnlyTheFilesClip) {
-    cGameEmitter* fx = Effect("squares", "other", 32, 24);
+    cEffectObject* fx = Effect("squares", "other", 32, 24);
     ASSERT_NE(fx, nullptr);
     cEmitterVisual& v = fx->GetEmitterVisual();
     EXPECT_FALSE(v.IsPlaying()) << "an emitter starts only on its own clip";
@@ -182,7 +201,7 @@ TEST_F(EmitterDrawTest, FilesLoadAsEmittersAndBadOnesAreLogged) {
     EXPECT_EQ(bad->GetData(), nullptr);
     EXPECT_TRUE(m_log->Contains("emitter \"broken\" is bad: layer 0, the emitter controller count"));
 
-    cGameEmitter* fx = Effect("broken", "dot", 1, 1);
+    cEffectObject* fx = Effect("broken", "dot", 1, 1);
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->GetEmitterVisual().GetEmitter(), nullptr);
     Run(1);
