@@ -21,6 +21,23 @@ template <uint32_t Active, uint32_t Group, class T>
         return T();
 }
 
+// ((offset + a x velocity) + (a x a / 2) x scale x acceleration) + origin,
+// in that order of addition. Groups that are 0 in both are left out: adding
+// or scaling a 0 still costs the operation, as it is not a no-op for every
+// float. The sum starts at -0, which adding leaves every value as it is.
+template <uint32_t Active>
+[[gnu::always_inline]] inline cVector3 PositionAt(const cEmitterParticle& p, const cEmitterParticle& e, float a,
+                                                  float half) {
+    cVector3 sum(-0.0f, -0.0f, -0.0f);
+    if constexpr ((Active & kFieldsOffset) != 0)
+        sum = sum + (p.m_offset + e.m_offset);
+    if constexpr ((Active & kFieldsVelocity) != 0)
+        sum = sum + a * (p.m_velocity + e.m_velocity);
+    if constexpr ((Active & kFieldsAcceleration) != 0)
+        sum = sum + (half * (p.m_accelerationScale + e.m_accelerationScale)) * (p.m_acceleration + e.m_acceleration);
+    return sum + p.m_origin;
+}
+
 // What every particle of a frame shares: the record and the axes, as locals
 // the particles' stores cannot touch, and the record's packed colour.
 struct cFrame {
@@ -48,12 +65,7 @@ template <uint32_t Active>
     // A particle without a colour of its own is white: the record's colour.
     const uint32_t argb =
         (Active & kFieldsColour) != 0 ? PackParticleColor(ColorMin(p.m_color, e.m_color)) : f.recordArgb;
-    const cVector3 position =
-        Sum<Active, kFieldsOffset>(p.m_offset, e.m_offset) +
-        a * Sum<Active, kFieldsVelocity>(p.m_velocity, e.m_velocity) +
-        (half * Sum<Active, kFieldsAcceleration>(p.m_accelerationScale, e.m_accelerationScale)) *
-            Sum<Active, kFieldsAcceleration>(p.m_acceleration, e.m_acceleration) +
-        p.m_origin;
+    const cVector3 position = PositionAt<Active>(p, e, a, half);
     p.m_depth = Vec3Dot(position, f.basis.forward);
     const float h = Sum<Active, kFieldsSize>(p.m_size, e.m_size) * 0.5f;
     for (int i = 0; i < 4; ++i) {

@@ -180,21 +180,28 @@ private:
         // so the shared generator advances as for every other kind.
         if constexpr (!Target::kReachesParticles && Mode != kModeParticleCurvePairFresh)
             return;
-        // Short curves are read from a copy on the stack: the stores into
-        // the particles cannot change it, so its keys stay in registers.
+        // A single key (two for a pair) reads the same at every age: no
+        // division per particle. Otherwise short curves are read from a copy
+        // on the stack: the stores into the particles cannot change it, so
+        // its keys stay in registers.
         constexpr size_t kLocal = 4;
         if (n <= kLocal) {
             Key local[kLocal];
             std::copy(keys, keys + n, local);
-            ParticleLoop(state, local, n);
+            if (n == MinKeyCount(Mode))
+                ParticleLoop<true>(state, local, n);
+            else
+                ParticleLoop<false>(state, local, n);
         } else {
-            ParticleLoop(state, keys, n);
+            ParticleLoop<false>(state, keys, n);
         }
     }
 
+    template <bool Flat>
     void ParticleLoop(cEmitterLayerState& state, const Key* keys, size_t n) const {
         const int variant = this->m_variantIndex;
         const bool every = this->m_everyParticle;
+        const size_t count = Flat ? MinKeyCount(Mode) : n;
         for (cEmitterParticle& p : state.m_particles) {
             if (!(p.m_life > 0.0f) || (!every && p.m_variant[Kind] != variant))
                 continue;
@@ -202,13 +209,13 @@ private:
                 RandomFloat();
                 continue;
             }
-            const float t = p.m_age / p.m_life;
+            const float t = Flat ? 0.0f : p.m_age / p.m_life;
             if constexpr (Mode == kModeParticleCurve)
-                Target::Put(p, EvalCurve(keys, n, t));
+                Target::Put(p, EvalCurve(keys, count, t));
             else if constexpr (Mode == kModeParticleCurvePairPersistent)
-                Target::Put(p, EvalBlendedCurve(keys, n, t, ParticleRandom(p, this->m_randomIndex)));
+                Target::Put(p, EvalBlendedCurve(keys, count, t, ParticleRandom(p, this->m_randomIndex)));
             else
-                Target::Put(p, EvalBlendedCurve(keys, n, t, RandomFloat()));
+                Target::Put(p, EvalBlendedCurve(keys, count, t, RandomFloat()));
         }
     }
 };
