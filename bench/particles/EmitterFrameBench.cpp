@@ -150,34 +150,30 @@ Bench& TheBench() {
     return bench;
 }
 
+// Frames of one side, the ages put back every 60 frames (untimed).
+template <class Side>
+void TimeFrames(benchmark::State& state, Bench& b, Side side) {
+    for (auto _ : state) {
+        if (state.iterations() % 60 == 0) {
+            state.PauseTiming();
+            b.Rewind();
+            state.ResumeTiming();
+        }
+        side();
+    }
+}
+
 void BM_EmitterFrame(benchmark::State& state) {
     Bench& b = TheBench();
     if (!b.Agree()) {
         state.SkipWithError("the emitter and the plain loop disagree");
         return;
     }
-    for (auto _ : state) {
-        if (state.iterations() % 60 == 0) {
-            state.PauseTiming();
-            b.Rewind();
-            state.ResumeTiming();
-        }
-        b.Ours();
-    }
+    TimeFrames(state, b, [&b] { b.Ours(); });
     state.counters["particles"] = static_cast<double>(b.Particles().size());
 }
 
-void BM_PlainFrame(benchmark::State& state) {
-    Bench& b = TheBench();
-    for (auto _ : state) {
-        if (state.iterations() % 60 == 0) {
-            state.PauseTiming();
-            b.Rewind();
-            state.ResumeTiming();
-        }
-        b.Baseline();
-    }
-}
+void BM_PlainFrame(benchmark::State& state) { TimeFrames(state, TheBench(), [] { TheBench().Baseline(); }); }
 
 void BM_FrameOverPlainLoop(benchmark::State& state) {
     Bench& b = TheBench();
