@@ -10,6 +10,7 @@
 #include "game/shell/GameCursors.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
+#include "engine/particles/EmitterResource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/resources/ResourcePacks.h"
@@ -70,6 +71,8 @@ void CreateServices() {
     // resource files open: "-pack" then writes text scenes in binary form.
     cSceneManager::Instance()->SetLoadNow(false);
     RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
+    // Particle effects read from "emitter" files.
+    RegisterEmitterResource();
     SetUpSceneCamera();
 }
 
