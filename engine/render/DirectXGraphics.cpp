@@ -16,6 +16,7 @@
 #include "engine/math/MathUtils.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/render/ResourceFont.h"
+#include "engine/render/ResourceTextureAnimation.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/ShaderResource.h"
 #include "engine/application/Win32Application.h"
@@ -57,6 +58,7 @@ void RegisterGraphicsResourceTypes() {
         if (manager->GetTypeByExtension(entry.extension).empty())
             manager->RegisterExtension(entry.extension, entry.type);
     RegisterGSceneResource();
+    RegisterTextureAnimationResource();
     RegisterShaderResourceTypes();
     // Fonts come only from resource lists, so the type has no extension.
     manager->RegisterType<cResourceFont>();

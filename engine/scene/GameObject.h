@@ -156,6 +156,18 @@ public:
     // children, and calls OnCreated last, so a child's OnCreated runs before
     // its parent's.
     void BuildFromNode(const cSceneNode* node);
+    // Where BuildChildrenFromNode's failure lines say they come from: the
+    // source and the lines of "Parent: " and "Create object failed: ".
+    struct sBuildReport {
+        const char* source;
+        int parentLine;
+        int failedLine;
+    };
+    // Creates an object under this one for each child node of node, in order,
+    // with the node's name, enabled and visible flags, and builds it from the
+    // node. Nodes that must have a shader are left out; a child whose type
+    // makes no object is reported and left out.
+    void BuildChildrenFromNode(const cSceneNode* node, const sBuildReport& report);
 
     // The input walk of this object and its visible, enabled children.
     // blocked: an ancestor's input hook answered true or a modal window

@@ -9,6 +9,7 @@
 #include "platform/gfx/GfxTypes.h"
 #include "engine/math/MathUtils.h"
 #include "engine/render/ModelInstance.h"
+#include "engine/scene/GameObject.h"
 #include "engine/mesh/ModelName.h"
 
 namespace {
@@ -16,6 +17,41 @@ constexpr float kNoHit = 100000.0f;
 } // namespace
 
 cHitShape::~cHitShape() = default;
+
+namespace {
+cModelHandle* OwnerHandle(cGameObject* owner) {
+    return owner ? dynamic_cast<cModelHandle*>(owner->GetTransform().GetCollisionShape()) : nullptr;
+}
+} // namespace
+
+void cHitShape::AttachTo(cGameObject* owner, cHitShape* shape) {
+    if (!owner)
+        return;
+    cModelHandle* handle = OwnerHandle(owner);
+    if (!handle) {
+        handle = new cModelHandle;
+        owner->GetTransform().SetCollisionShape(handle);
+    }
+    handle->Attach(shape);
+}
+
+void cHitShape::DetachFrom(cGameObject* owner, cHitShape* shape) {
+    cModelHandle* handle = OwnerHandle(owner);
+    if (handle && handle->GetShape() == shape)
+        owner->GetTransform().SetCollisionShape(nullptr);
+}
+
+bool cHitShape::OwnerBoxHitsSegment(cGameObject* owner, const cRay& segment) {
+    return owner && owner->GetTransform().GetLocalBox().IntersectsSegment(segment);
+}
+
+bool cHitShape::OwnerBoxHitRay(cGameObject* owner, const cRay& ray, cVector3& point) {
+    float t = 0.0f;
+    if (!owner || !owner->GetTransform().GetLocalBox().IntersectRay(ray, t))
+        return false;
+    point = Vec3Normalized(ray.direction) * t;
+    return true;
+}
 
 // Triangle walk.
 

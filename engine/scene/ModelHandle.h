@@ -12,6 +12,7 @@
 #include "engine/resources/Resource.h"
 #include "engine/scene/TriangleHit.h"
 
+class cGameObject;
 class cModelInstance;
 struct cGSceneCollision;
 
@@ -23,6 +24,16 @@ public:
     virtual const cBoundBox& GetHitBox() = 0;
     virtual bool IntersectsSegment(const cRay& ray) = 0;
     virtual bool IntersectRay(const cRay& ray, cVector3& point) = 0;
+
+    // Points the owner's collision handle (made when it has none) at the shape.
+    static void AttachTo(cGameObject* owner, cHitShape* shape);
+    // Empties the owner's collision shape while it still points at the shape.
+    static void DetachFrom(cGameObject* owner, cHitShape* shape);
+    // The tests of shapes that answer with their owner's local box: the
+    // segment meets it; or the ray enters it, point being the entry along
+    // the unit direction.
+    static bool OwnerBoxHitsSegment(cGameObject* owner, const cRay& segment);
+    static bool OwnerBoxHitRay(cGameObject* owner, const cRay& ray, cVector3& point);
 };
 
 // Walks the triangles of a collision shape or of a model instance's mesh.

@@ -6,8 +6,13 @@
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameClearZ.h"
 #include "engine/scene/GameGeometry.h"
+#include "engine/scene/GameSceneLight.h"
+#include "engine/scene/GameSubscene.h"
+#include "engine/scene/GameSubsceneChanger.h"
 #include "engine/scene/GameTargetObject.h"
 #include "engine/scene/GameText.h"
+#include "engine/scene/GameTextureAnimation.h"
+#include "engine/scene/GameWater2D.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ModelHandle.h"
 #include "engine/scene/MotionPlayer.h"
@@ -52,14 +57,14 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"clip_rect", nullptr},
     {"sound_control", nullptr},
     {"clear_z", &cGameClearZ::Create},
-    {"texture_animation", nullptr},
+    {"texture_animation", &cGameTextureAnimation::Create},
     {"system_text", nullptr},
     {"radio", nullptr},
-    {"scene_light", nullptr},
-    {"water2d", nullptr},
+    {"scene_light", &cGameSceneLight::Create},
+    {"water2d", &cGameWater2D::Create},
     {"focus_group", nullptr},
-    {"subscene", nullptr},
-    {"subscene_changer", nullptr},
+    {"subscene", &cGameSubscene::Create},
+    {"subscene_changer", &cGameSubsceneChanger::Create},
     {"target_object", &cGameTargetObject::CreateStatic},
     {"dynamic_target_object", &cGameTargetObject::CreateDynamic},
 };
@@ -362,6 +367,14 @@ void cGameObject::BuildFromNode(const cSceneNode* node) {
                                  data.GetString(data.properties[i].value));
     }
 
+    BuildChildrenFromNode(node, {"source\\cGameObject", 320, 321});
+    OnCreated();
+}
+
+void cGameObject::BuildChildrenFromNode(const cSceneNode* node, const sBuildReport& report) {
+    if (!node || !node->data)
+        return;
+    const cSceneData& data = *node->data;
     // Children come after their parent in the node table; a child range
     // that points back (or at the node itself) would never end.
     const uintptr_t at = reinterpret_cast<uintptr_t>(node);
@@ -381,8 +394,8 @@ void cGameObject::BuildFromNode(const cSceneNode* node) {
         std::string type = data.GetString(childNode.type);
         cGameObject* child = manager->CreateObject(type, name, this);
         if (!child) {
-            cLog::Instance()->Report(cLog::kError, "source\\cGameObject", 320, "Parent: %s\n", GetName().c_str());
-            cLog::Instance()->Report(cLog::kError, "source\\cGameObject", 321, "Create object failed: %s, %s \n",
+            cLog::Instance()->Report(cLog::kError, report.source, report.parentLine, "Parent: %s\n", GetName().c_str());
+            cLog::Instance()->Report(cLog::kError, report.source, report.failedLine, "Create object failed: %s, %s \n",
                                      name.c_str(), type.c_str());
             continue;
         }
@@ -390,5 +403,4 @@ void cGameObject::BuildFromNode(const cSceneNode* node) {
         child->SetVisible(childNode.visible != 0);
         child->BuildFromNode(&childNode);
     }
-    OnCreated();
 }

@@ -16,10 +16,6 @@ int32_t ToBoxInt(float v) {
     return v < 2147483520.0f ? static_cast<int32_t>(v) : INT32_MAX;
 }
 
-cModelHandle* OwnerHandle(cGameObject* owner) {
-    return owner ? dynamic_cast<cModelHandle*>(owner->GetTransform().GetCollisionShape()) : nullptr;
-}
-
 } // namespace
 
 cTextVisual::cTextVisual() {
@@ -31,11 +27,7 @@ cTextVisual::cTextVisual() {
     m_transform = MatrixTranslation(m_bounds.min.x, m_bounds.min.y, m_bounds.min.z);
 }
 
-cTextVisual::~cTextVisual() {
-    cModelHandle* handle = OwnerHandle(m_owner);
-    if (handle && handle->GetShape() == this)
-        m_owner->GetTransform().SetCollisionShape(nullptr);
-}
+cTextVisual::~cTextVisual() { DetachFrom(m_owner, this); }
 
 void cTextVisual::Attach(cGameObject* owner) {
     cVisual::Attach(owner);
@@ -46,12 +38,7 @@ void cTextVisual::Attach(cGameObject* owner) {
     properties.BindBool("anim_text", &m_animText);
     properties.BindFunctionProperty("anim_restart", [this](const std::string&) { RestartAnimation(); });
     properties.BindBoolMethods("short_text", this, &cTextVisual::GetShortText, &cTextVisual::SetShortText);
-    cModelHandle* handle = OwnerHandle(owner);
-    if (!handle) {
-        handle = new cModelHandle;
-        owner->GetTransform().SetCollisionShape(handle);
-    }
-    handle->Attach(this);
+    AttachTo(owner, this);
 }
 
 // --- setters --------------------------------------------------------------------
@@ -188,14 +175,6 @@ bool cTextVisual::IsPlaying() {
 
 // --- picking ----------------------------------------------------------------------
 
-bool cTextVisual::IntersectsSegment(const cRay& segment) {
-    return m_owner && m_owner->GetTransform().GetLocalBox().IntersectsSegment(segment);
-}
+bool cTextVisual::IntersectsSegment(const cRay& segment) { return OwnerBoxHitsSegment(m_owner, segment); }
 
-bool cTextVisual::IntersectRay(const cRay& ray, cVector3& point) {
-    float t = 0.0f;
-    if (!m_owner || !m_owner->GetTransform().GetLocalBox().IntersectRay(ray, t))
-        return false;
-    point = Vec3Normalized(ray.direction) * t;
-    return true;
-}
+bool cTextVisual::IntersectRay(const cRay& ray, cVector3& point) { return OwnerBoxHitRay(m_owner, ray, point); }
