@@ -122,6 +122,8 @@ void cGameCamera::CopyProjection(const cGraphicsCamera& from) {
     copy.depthTestValue = m_camera.depthTestValue;
     copy.depthOverride = m_camera.depthOverride;
     m_camera = copy;
+    // The eye stays where this object puts it.
+    UpdateCameraMatrix();
 }
 
 void cGameCamera::UpdateCameraMatrix() {

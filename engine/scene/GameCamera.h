@@ -70,7 +70,7 @@ protected:
 
 private:
     void BindSetting(const char* name, float* member);
-    // The scene camera's view and projection, with this camera's scissor
+    // The scene camera's projection, with this camera's own eye, scissor
     // and depth switches.
     void CopyProjection(const cGraphicsCamera& from);
 };
