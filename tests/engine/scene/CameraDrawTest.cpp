@@ -3,12 +3,14 @@
 // the pixels read back; and what the mouse hits under a camera screen.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/application/Win32Application.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
 #include "engine/render/GraphicsCamera.h"
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameGeometry.h"
@@ -262,4 +264,85 @@ TEST_F(CameraDrawTest, TheMouseHitsWhatAScreenCameraDrawsUnderIt) {
         }
         delete screen;
     }
+}
+
+TEST_F(CameraDrawTest, WithoutAViewCameraTheSubtreeIsSeenThroughTheOuterCamera) {
+    struct Case {
+        bool useRt;
+        std::vector<Expect> picture;
+    } cases[] = {
+        // The whole screen's capture shown on the panel, at half size.
+        {true, {{24, 20, Channels(kTile)}, {16, 16, kBlack}, {10, 10, kBlack}}},
+        // Straight through, at the square's own place.
+        {false, {{16, 16, Channels(kTile)}, {10, 10, Channels(kTile)}, {30, 30, kBlack}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.useRt ? "through a texture" : "straight");
+        auto* screen = static_cast<cGameScreenCamera*>(manager->CreateObject("camera_screen", "screen", camera));
+        screen->SetModel("m.panel");
+        screen->Properties().SetByName("use_rt", c.useRt ? "true" : "false");
+        Geometry(screen, "m.quad", 8, 8);
+        screen->OnCreated();
+        ASSERT_EQ(screen->GetViewCamera(), nullptr);
+        Frame();
+        ExpectPixels(c.picture);
+        EXPECT_EQ(screen->GetRenderTargetVisual().GetViewport().width, 0u);
+        delete screen;
+    }
+}
+
+TEST_F(CameraDrawTest, TheRenderTargetVisualClampsItsCornerAndPairsItsTargets) {
+    auto* owner = static_cast<cGameRenderTarget*>(manager->CreateObject("render_target", "rt", camera));
+    cRenderTargetVisual& visual = owner->GetRenderTargetVisual();
+    // Its model is a surface to show on, not something to hit.
+    visual.SetModel("m.quarter");
+    EXPECT_EQ(visual.GetModel(), nullptr);
+    EXPECT_EQ(owner->GetTransform().GetCollisionShape(), nullptr);
+    EXPECT_EQ(owner->GetTransform().GetLocalBox().max, cVector3(32, 24, 0));
+    struct FilterCase {
+        const char* text;
+        int filter;
+    } filters[] = {{"linear", 1}, {"none", 0}, {"anisotropic", 3}, {"true", 1}, {"bilinear", 0}};
+    for (const FilterCase& f : filters) {
+        owner->Properties().SetByName("filter", f.text);
+        EXPECT_EQ(visual.GetFilter(), f.filter) << f.text;
+    }
+
+    g->BeginFrame();
+    camera->GetGraphicsCamera().Apply();
+    const GfxViewport outer = g->GetSavedViewport();
+    struct Corner {
+        uint32_t width, height;
+        uint32_t usedWidth, usedHeight;
+        bool saves;
+    } corners[] = {{2000, 2000, 64, 48, true}, {10, 6, 10, 6, true}, {0, 20, 0, 20, false}};
+    for (const Corner& c : corners) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        visual.SetViewport(GfxViewport{0, 0, c.width, c.height, 0.0f, 1.0f});
+        visual.BeginRender(0xFF00FF00);
+        EXPECT_EQ(g->GetRenderTargetStackSize(), 1u);
+        EXPECT_EQ(visual.GetViewport().width, c.usedWidth);
+        EXPECT_EQ(visual.GetViewport().height, c.usedHeight);
+        EXPECT_EQ(g->GetSavedViewport().width, c.saves ? c.usedWidth : 64u);
+        EXPECT_NE(visual.EndCapture(), nullptr);
+        EXPECT_EQ(g->GetRenderTargetStackSize(), 0u);
+        EXPECT_EQ(g->GetSavedViewport().width, outer.width);
+    }
+    // Nothing pushed: nothing to end or show.
+    EXPECT_EQ(visual.EndCapture(), nullptr);
+
+    // A target of the caller's: replaced, never pushed, shown on the back buffer.
+    std::unique_ptr<cDirectXTexture> own(CreateScreenRenderTarget());
+    visual.SetViewport(GfxViewport{0, 0, 0, 0, 0.0f, 1.0f});
+    visual.BeginCapture(0xFFFF0000, own.get());
+    EXPECT_EQ(g->GetRenderTarget(), own.get());
+    EXPECT_EQ(g->GetRenderTargetStackSize(), 0u);
+    visual.EndRender(own.get());
+    EXPECT_EQ(g->GetRenderTarget(), nullptr);
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
+    g->EndFrame();
+    m_pixels = pixels;
+    // The red capture shows on the quarter model only.
+    ExpectPixels({{8, 8, Channels(kRed)}, {30, 22, Channels(kRed)}, {40, 30, kBlack}});
 }
