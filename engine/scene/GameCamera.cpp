@@ -56,8 +56,14 @@ void cGameCamera::BindSetting(const char* name, float* member) {
 }
 
 void cGameCamera::OnCreated() {
+    // The world matrices of the tree the camera is in: the scene's, or a
+    // subtree the loading thread builds apart from it, which must not
+    // touch the scene the main thread is drawing.
+    cGameObject* top = this;
+    while (top->GetParent())
+        top = top->GetParent();
     if (cSceneManager* manager = cSceneManager::Existing())
-        manager->UpdateObject(manager->GetRoot());
+        manager->UpdateObject(top);
     UpdateCameraMatrix();
     // Updated, given input and collected before its siblings.
     MoveInParent(true);

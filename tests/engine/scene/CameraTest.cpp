@@ -302,3 +302,17 @@ TEST_F(CameraTest, AScreenCameraTakesOnlyACameraExNamedCameraAsItsView) {
         delete s;
     }
 }
+
+TEST_F(CameraTest, ACameraMadeInADetachedSubtreeTakesItsPlaceFromThatSubtree) {
+    // As the loading thread builds a form: apart from the scene.
+    auto* form = new cGameObject("form", nullptr);
+    form->GetTransform().SetLocalMatrix(MatrixTranslation(5, 0, 0));
+    new cGameObject("first", form);
+    auto* eye = static_cast<cGameCamera*>(manager->CreateObject("camera_ex", "eye", form));
+    eye->GetTransform().SetLocalMatrix(MatrixTranslation(0, 0, -10));
+    eye->OnCreated();
+    EXPECT_EQ(form->GetChildren()[0], eye);
+    // The view puts the eye's world place, (5, 0, -10), at the origin.
+    ExpectNear(eye->GetGraphicsCamera().GetViewMatrix().TransformCoord(cVector3(5, 0, -10)), {0, 0, 0});
+    delete form;
+}
