@@ -76,6 +76,8 @@ void cGameScreenCamera::PreInput() {
     const cBoundBox& box = GetTransform().GetLocalBox();
     if (!view || !manager || box.IsEmpty())
         return;
+    m_outerRay = manager->GetPickRay();
+    m_rayHanded = true;
     // Where the outer ray meets the front of the box, as a fraction of the
     // box from its top-left corner: the same fraction of the view is shown there.
     const cRay ray = GetLocalPickRay();
@@ -96,6 +98,14 @@ void cGameScreenCamera::PreInput() {
     const float x = static_cast<float>(screen.x) + u * static_cast<float>(screen.width);
     const float y = static_cast<float>(screen.y) + v * static_cast<float>(screen.height);
     manager->SetPickRay(view->GetGraphicsCamera().GetPickRay(x, y, cMatrix()));
+}
+
+void cGameScreenCamera::PostInput() {
+    if (!m_rayHanded)
+        return;
+    m_rayHanded = false;
+    if (cSceneManager* manager = cSceneManager::Existing())
+        manager->SetPickRay(m_outerRay);
 }
 
 // Frame.

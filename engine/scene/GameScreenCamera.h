@@ -18,6 +18,7 @@ class cGameCameraEx;
 // In the input pass it hands its subtree the view camera's pick ray
 // through the point of the view that is shown under the mouse, so what is
 // hit is what is drawn there; the view camera publishes none of its own.
+// After its subtree the outer ray is back.
 class cGameScreenCamera : public cGameObject {
 public:
     cGameScreenCamera(const std::string& name, cGameObject* parent);
@@ -26,6 +27,7 @@ public:
     const char* GetTypeName() const override { return "camera_screen"; }
     void OnCreated() override;
     void PreInput() override;
+    void PostInput() override;
     bool Render() override;
     void CollectRenderList(cRenderList& list, cGraphicsCamera* camera) override;
     void Update(float dt) override;
@@ -51,5 +53,8 @@ private:
     cRenderTargetVisual m_visual;
     cSubtreePass m_pass;
     bool m_useRt = true;
+    // The ray the objects after this one's subtree see again.
+    bool m_rayHanded = false;
+    cRay m_outerRay;
     cGameCameraEx* m_viewCamera = nullptr;
 };

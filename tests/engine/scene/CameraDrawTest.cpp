@@ -85,6 +85,18 @@ private:
     cGameCameraEx* m_view;
 };
 
+// Asks in the input pass, as a button does in its input hook, whether the
+// pick ray of that moment hits an object.
+class cHitProbe : public cGameObject {
+public:
+    cHitProbe(cGameObject* parent, cGameObject* target) : cGameObject("hit probe", parent), m_target(target) {}
+    void PreInput() override { hit = m_target->HitTestPickRay(); }
+    bool hit = false;
+
+private:
+    cGameObject* m_target;
+};
+
 class CameraDrawTest : public DrawFixture {
 protected:
     void SetUp() override {
@@ -235,12 +247,16 @@ TEST_F(CameraDrawTest, TheMouseHitsWhatAScreenCameraDrawsUnderIt) {
     cWin32Application* app = cWin32Application::Instance();
     cInputManager* input = cInputManager::Instance();
     ASSERT_TRUE(input->Init(false));
+    // A square beside the screen, after it in the input order, sees the
+    // scene camera's ray again: at 48..64 x 0..16, mouse rows 32..48.
     struct Mouse {
         int x, y;
         bool hit;
+        bool besideHit;
     } mice[] = {
-        {28, 24, true}, {25, 21, true}, {31, 27, true}, {22, 24, false}, {28, 30, false},
-        {34, 24, false}, {28, 18, false}, {4, 4, false}, {60, 44, false},
+        {28, 24, true, false}, {25, 21, true, false}, {31, 27, true, false}, {22, 24, false, false},
+        {28, 30, false, false}, {34, 24, false, false}, {28, 18, false, false}, {4, 4, false, false},
+        {56, 40, false, true}, {60, 34, false, true},
     };
     for (bool useRt : {false, true}) {
         SCOPED_TRACE(useRt ? "through a texture" : "squeezed into the rectangle");
@@ -248,6 +264,9 @@ TEST_F(CameraDrawTest, TheMouseHitsWhatAScreenCameraDrawsUnderIt) {
         // The view's eye 1800 before the square, as the scene camera's is.
         view->GetTransform().SetLocalMatrix(MatrixTranslation(0, 0, -1800));
         cGameGeometry* square = Geometry(view, "m.quad", 16, 16, 1800);
+        cGameGeometry* beside = Geometry(camera, "m.quad", 48, 0);
+        auto* squareProbe = new cHitProbe(view, square);
+        auto* besideProbe = new cHitProbe(camera, beside);
         Frame();
         for (const Mouse& m : mice) {
             SCOPED_TRACE(testing::Message() << "mouse " << m.x << ", " << m.y);
@@ -258,11 +277,14 @@ TEST_F(CameraDrawTest, TheMouseHitsWhatAScreenCameraDrawsUnderIt) {
             app->HandleMessage(move);
             input->Update(0.0f);
             manager->ProcessInput();
-            EXPECT_EQ(square->HitTestPickRay(), m.hit);
+            EXPECT_EQ(squareProbe->hit, m.hit);
+            EXPECT_EQ(besideProbe->hit, m.besideHit);
             // Hit exactly where the square is drawn.
-            EXPECT_EQ(Near(At(m.x, kHeight - 1 - m.y), Channels(kTile)), m.hit);
+            EXPECT_EQ(Near(At(m.x, kHeight - 1 - m.y), Channels(kTile)), m.hit || m.besideHit);
         }
         delete screen;
+        delete beside;
+        delete besideProbe;
     }
 }
 
