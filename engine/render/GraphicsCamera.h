@@ -48,6 +48,7 @@ public:
     const cMatrix& GetViewMatrix() const { return m_view; }
     const cMatrix& GetProjection() const { return m_projection; }
     const Rect& GetScissorRect() const { return m_scissorRect; }
+    const cBoundBox& GetScissorBox() const { return m_scissorBox; }
     bool IsScissorEnabled() const { return m_scissorEnabled; }
     bool IsScissorFromBox() const { return m_scissorFromBox; }
 

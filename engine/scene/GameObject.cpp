@@ -126,6 +126,8 @@ void cGameObject::SetCollisionModel(const std::string& name) {
 void cGameObject::OnCreated() {}
 void cGameObject::PreInput() {}
 
+void cGameObject::PostInput() {}
+
 bool cGameObject::OnInput() {
     FireEventById(cNameRegistry::kOnInput);
     return false;
@@ -386,13 +388,14 @@ void cGameObject::ProcessInputTree(bool blocked) {
     m_childListValid = true;
     for (size_t i = 0; i < m_children.size(); ++i) {
         if (cSceneManager::IsInputStopped())
-            return;
+            break;
         cGameObject* child = m_children[i];
         if (child->m_visible && child->m_enabled)
             child->ProcessInputTree(blocked);
         if (!m_childListValid)
-            return;
+            break;
     }
+    PostInput();
 }
 
 void cGameObject::UpdateMotion(float dt) {

@@ -80,6 +80,10 @@ public:
     virtual void RenderTree();
     virtual void LoadMaterials();
     virtual void ReloadResources();
+    // Called in the input pass once the object's children are through (or
+    // the walk ended among them), so an object that changed what its
+    // subtree sees (a screen camera's pick ray) can put it back.
+    virtual void PostInput();
 
     const std::string& GetName() const;
 

@@ -77,6 +77,9 @@ public:
     // the visual's address, at alpha 0.5.
     static void HighlightColour(const cModelVisual* visual, float out[4]);
 
+protected:
+    cDeviceModelInstance& Model() { return m_model; }
+
 private:
     void RebuildBlend();
     cMeshAnimController* Controller() const { return m_model.GetController(); }

@@ -6,6 +6,8 @@
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameClearZ.h"
 #include "engine/scene/GameGeometry.h"
+#include "engine/scene/GameRenderTarget.h"
+#include "engine/scene/GameScreenCamera.h"
 #include "engine/scene/GameSceneLight.h"
 #include "engine/scene/GameSubscene.h"
 #include "engine/scene/GameSubsceneChanger.h"
@@ -38,8 +40,8 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"object", &CreatePlainObject},
     {"geometry", &cGameGeometry::Create},
     {"camera", &cGameCamera::Create},
-    {"camera_ex", nullptr},
-    {"camera_screen", nullptr},
+    {"camera_ex", &cGameCameraEx::Create},
+    {"camera_screen", &cGameScreenCamera::Create},
     {"button", nullptr},
     {"api_button", nullptr},
     {"anim_button", nullptr},
@@ -47,7 +49,7 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"flash", nullptr},
     {"slider", nullptr},
     {"checkbox", nullptr},
-    {"render_target", nullptr},
+    {"render_target", &cGameRenderTarget::Create},
     {"psystem", nullptr},
     {"textedit", nullptr},
     {"editbox", nullptr},
