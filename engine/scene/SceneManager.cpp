@@ -5,6 +5,8 @@
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameClearZ.h"
+#include "engine/scene/GameClipRect.h"
+#include "engine/scene/GameEditBox.h"
 #include "engine/scene/GameGeometry.h"
 #include "engine/scene/GameTargetObject.h"
 #include "engine/scene/GameText.h"
@@ -44,12 +46,12 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"checkbox", nullptr},
     {"render_target", nullptr},
     {"psystem", nullptr},
-    {"textedit", nullptr},
-    {"editbox", nullptr},
+    {"textedit", &cGameTextEdit::Create},
+    {"editbox", &cGameEditBox::Create},
     {"button_text", nullptr},
     {"menu_item", nullptr},
     {"emitter", nullptr},
-    {"clip_rect", nullptr},
+    {"clip_rect", &cGameClipRect::Create},
     {"sound_control", nullptr},
     {"clear_z", &cGameClearZ::Create},
     {"texture_animation", nullptr},
