@@ -4,10 +4,14 @@
 
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/GameCamera.h"
+#include "engine/scene/GameCheckbox.h"
 #include "engine/scene/GameClearZ.h"
 #include "engine/scene/GameClipRect.h"
 #include "engine/scene/GameEditBox.h"
+#include "engine/scene/GameFocusGroup.h"
 #include "engine/scene/GameGeometry.h"
+#include "engine/scene/GameMenuItem.h"
+#include "engine/scene/GameSlider.h"
 #include "engine/scene/GameTargetObject.h"
 #include "engine/scene/GameText.h"
 #include "engine/core/Log.h"
@@ -42,24 +46,24 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"anim_button", nullptr},
     {"text", &cGameText::Create},
     {"flash", nullptr},
-    {"slider", nullptr},
-    {"checkbox", nullptr},
+    {"slider", &cGameSlider::Create},
+    {"checkbox", &cGameCheckbox::Create},
     {"render_target", nullptr},
     {"psystem", nullptr},
     {"textedit", &cGameTextEdit::Create},
     {"editbox", &cGameEditBox::Create},
     {"button_text", nullptr},
-    {"menu_item", nullptr},
+    {"menu_item", &cGameMenuItem::Create},
     {"emitter", nullptr},
     {"clip_rect", &cGameClipRect::Create},
     {"sound_control", nullptr},
     {"clear_z", &cGameClearZ::Create},
     {"texture_animation", nullptr},
     {"system_text", nullptr},
-    {"radio", nullptr},
+    {"radio", &cGameRadio::Create},
     {"scene_light", nullptr},
     {"water2d", nullptr},
-    {"focus_group", nullptr},
+    {"focus_group", &cGameFocusGroup::Create},
     {"subscene", nullptr},
     {"subscene_changer", nullptr},
     {"target_object", &cGameTargetObject::CreateStatic},

@@ -2,5 +2,6 @@
 # items and focus groups, with input through the window system's queue.
 pellorin_test(test_scene_controls
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/EditBoxTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ClipRectTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/ControlsTest.cpp
   DEPS pellorin_scene pellorin_input pellorin_application pellorin_gscenefix pellorin_soundfix
        pellorin_fonttestsupport pellorin_rendertestsupport pellorin_texfix)
