@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/core/NameRegistry.h"
 #include "engine/input/InputManager.h"
 
 namespace {
@@ -14,7 +13,7 @@ constexpr const char* kPushed = "pushed";
 } // namespace
 
 cGameFocusGroup::cGameFocusGroup(const std::string& name, cGameObject* parent)
-    : cGameObject(name, parent), m_onSetFocusId(cNameRegistry::Instance()->GetId(kOnSetFocus)) {
+    : cGameObject(name, parent) {
     cPropertyStore& properties = Properties();
     properties.BindBool("loop", &m_loop);
     properties.BindFunctionProperty("vertical", [this](const std::string& v) {
@@ -81,7 +80,9 @@ bool cGameFocusGroup::SetFocus(cGameObject* child) {
     m_focused = child;
     if (IsEnabled())
         Play(child, kFocused);
-    child->FireEventById(m_onSetFocusId);
+    // The group's own handler, told which child has the focus now.
+    if (cDelegatePtr handler = GetEventHandler(kOnSetFocus))
+        handler->Invoke(reinterpret_cast<intptr_t>(child));
     return true;
 }
 

@@ -77,7 +77,6 @@ private:
     void Accept();
 
     float m_repeatTimer = 0.0f;
-    int m_onSetFocusId;
     std::string m_focusName;
     cGameObject* m_focused = nullptr;
     bool m_loop = false;

@@ -5,3 +5,8 @@ pellorin_test(test_scene_controls
           ${CMAKE_CURRENT_LIST_DIR}/ControlsTest.cpp
   DEPS pellorin_scene pellorin_input pellorin_application pellorin_gscenefix pellorin_soundfix
        pellorin_fonttestsupport pellorin_rendertestsupport pellorin_texfix)
+
+# Keys and a virtual controller, without a device.
+pellorin_test(test_scene_focus
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FocusGroupTest.cpp
+  DEPS pellorin_scene pellorin_input)
