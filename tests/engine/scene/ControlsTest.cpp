@@ -64,18 +64,6 @@ const char* const kForm = R"(<form>
   </object>
 </form>)";
 
-class cClickLog {
-public:
-    void On(cGameObject* object) { clicks.push_back(object->GetName()); }
-    cDelegatePtr Delegate() { return MakeDelegate(this, &cClickLog::On); }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(clicks);
-        return out;
-    }
-    std::vector<std::string> clicks;
-};
-
 using Names = std::vector<std::string>;
 
 class ControlsTest : public DrawFixture {
@@ -125,7 +113,7 @@ protected:
     cInputInjector m_events{cInputInjector::eDelivery::kQueued};
     cInputManager* input = nullptr;
     cGameObject* form = nullptr;
-    cClickLog log;
+    cEventRecorder log;
 };
 
 } // namespace

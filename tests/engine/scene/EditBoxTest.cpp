@@ -17,6 +17,7 @@
 #include "platform/window/ScancodeTable.h"
 #include "platform/window/SystemWindow.h"
 #include "tests/engine/scene/DrawFixture.h"
+#include "tests/engine/scene/SceneTestSupport.h"
 #include "tools/soundfix/SoundFixtures.h"
 
 namespace {
@@ -45,13 +46,6 @@ std::string EditFont() {
         xml += "<symbol char=\"" + std::to_string(c) + R"(" rect="2 2 8 10" left="1" right="1"/>)";
     return xml + "</resource>";
 }
-
-class cCounter {
-public:
-    void On(cGameObject*) { ++count; }
-    cDelegatePtr Delegate() { return MakeDelegate(this, &cCounter::On); }
-    int count = 0;
-};
 
 class EditBoxTest : public DrawFixture {
 protected:
@@ -113,6 +107,7 @@ protected:
         m_events.Button(eMouseButton::kLeft, false);
         Step();
     }
+    static int Count(const scene_test::cEventRecorder& recorder) { return static_cast<int>(recorder.names.size()); }
     size_t Played() const { return cSoundPlayer::IsCreated() ? cSoundPlayer::Instance()->GetEffectCount() : 0; }
 
     cInputInjector m_events{cInputInjector::eDelivery::kQueued};
@@ -120,8 +115,8 @@ protected:
     cGameObject* form = nullptr;
     cGameEditBox* upper = nullptr;
     cGameEditBox* lower = nullptr;
-    cCounter changes[2];
-    cCounter enters[2];
+    scene_test::cEventRecorder changes[2];
+    scene_test::cEventRecorder enters[2];
 };
 
 } // namespace
@@ -137,12 +132,12 @@ TEST_F(EditBoxTest, TypedKeysAppendTheirTextAndPlayTheSound) {
     Step();
     EXPECT_EQ(upper->GetText(), u"Hi");
     EXPECT_EQ(upper->Properties().GetString("text"), "Hi");
-    EXPECT_EQ(changes[0].count, 2);
+    EXPECT_EQ(Count(changes[0]), 2);
     EXPECT_EQ(Played(), 2u);
     // The first box the input pass reached took the keyboard; the other stays as it was.
     EXPECT_TRUE(upper->HasFocus());
     EXPECT_EQ(lower->GetText(), u"");
-    EXPECT_EQ(changes[1].count, 0);
+    EXPECT_EQ(Count(changes[1]), 0);
 }
 
 TEST_F(EditBoxTest, AHeldKeyTypesAgainEveryQuarterSecondAndAReleaseLetsTheNextTypeAtOnce) {
@@ -171,7 +166,7 @@ TEST_F(EditBoxTest, AHeldKeyTypesAgainEveryQuarterSecondAndAReleaseLetsTheNextTy
 
 TEST_F(EditBoxTest, BackspaceDeletesAtOnceThenEveryQuarterSecondAndNothingOnAnEmptyText) {
     upper->SetText(u"abcde");
-    const int changesBefore = changes[0].count;
+    const int changesBefore = Count(changes[0]);
     Key(kKeyBackspace, true);
     std::string deletedAt;
     for (int frame = 0; frame < 7; ++frame) {
@@ -181,13 +176,13 @@ TEST_F(EditBoxTest, BackspaceDeletesAtOnceThenEveryQuarterSecondAndNothingOnAnEm
     }
     EXPECT_EQ(deletedAt, "x..x..x");
     EXPECT_EQ(upper->GetText(), u"ab");
-    EXPECT_EQ(changes[0].count - changesBefore, 3);
+    EXPECT_EQ(Count(changes[0]) - changesBefore, 3);
     EXPECT_EQ(Played(), 3u);
     Key(kKeyBackspace, false);
     Step();
     // Backspace at the start of the text.
     upper->SetText(u"");
-    const int emptyChanges = changes[0].count;
+    const int emptyChanges = Count(changes[0]);
     for (int press = 0; press < 2; ++press) {
         Key(kKeyBackspace, true);
         Step();
@@ -195,7 +190,7 @@ TEST_F(EditBoxTest, BackspaceDeletesAtOnceThenEveryQuarterSecondAndNothingOnAnEm
         Step();
     }
     EXPECT_EQ(upper->GetText(), u"");
-    EXPECT_EQ(changes[0].count, emptyChanges);
+    EXPECT_EQ(Count(changes[0]), emptyChanges);
     EXPECT_EQ(Played(), 3u);
 }
 
@@ -213,7 +208,7 @@ TEST_F(EditBoxTest, EnterFiresOncePerPressAndLeavesTheText) {
     Step();
     Key(kKeyPadEnter, false);
     Step();
-    EXPECT_EQ(enters[0].count, 3);
+    EXPECT_EQ(Count(enters[0]), 3);
     EXPECT_EQ(upper->GetText(), u"name");
 }
 
@@ -242,7 +237,7 @@ TEST_F(EditBoxTest, WhatIsAcceptedOfTypedText) {
         upper->SetText(u"");
         upper->Properties().SetByName("max_length", c.maxLength);
         upper->Properties().SetByName("allow_any_char", c.allowAnyChar);
-        const int changesBefore = changes[0].count;
+        const int changesBefore = Count(changes[0]);
         const size_t playedBefore = Played();
         Press(kKeyQ, c.typed);
         Step();
@@ -250,7 +245,7 @@ TEST_F(EditBoxTest, WhatIsAcceptedOfTypedText) {
         Step();
         EXPECT_EQ(upper->GetText(), std::u16string(c.text));
         // on_change comes also when every character was refused.
-        EXPECT_EQ(changes[0].count - changesBefore, 1);
+        EXPECT_EQ(Count(changes[0]) - changesBefore, 1);
         EXPECT_EQ(Played() - playedBefore, c.sound ? 1u : 0u);
     }
 }

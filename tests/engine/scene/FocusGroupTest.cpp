@@ -22,18 +22,6 @@ using namespace scene_test;
 
 namespace {
 
-class cEventLog {
-public:
-    void On(cGameObject* object) { names.push_back(object->GetName()); }
-    cDelegatePtr Delegate() { return MakeDelegate(this, &cEventLog::On); }
-    std::vector<std::string> Take() {
-        std::vector<std::string> out;
-        out.swap(names);
-        return out;
-    }
-    std::vector<std::string> names;
-};
-
 using Names = std::vector<std::string>;
 
 class FocusGroupTest : public testing::Test {
@@ -92,7 +80,7 @@ protected:
     cSceneManager* manager = nullptr;
     cInputManager* input = nullptr;
     cGameFocusGroup* group = nullptr;
-    cEventLog focusLog;
+    cEventRecorder focusLog;
 };
 
 } // namespace
@@ -276,12 +264,12 @@ TEST_F(FocusGroupTest, EnterClicksTheFocusedChild) {
     auto* check = static_cast<cGameCheckbox*>(manager->CreateObject("checkbox", "check", group));
     auto* item = static_cast<cGameMenuItem*>(manager->CreateObject("menu_item", "item", group));
     cVisualObject* quitter = Child("quitter");
-    cEventLog clicks;
+    cEventRecorder clicks;
     for (cGameObject* child : std::vector<cGameObject*>{check, item, quitter})
         child->BindEvent("on_click", clicks.Delegate());
     // The quitter's handler disables it.
     struct cDisabler {
-        cEventLog* log;
+        cEventRecorder* log;
         void On(cGameObject* object) {
             log->On(object);
             object->SetEnabled(false);
