@@ -72,6 +72,12 @@ void cGameEditBox::SetText(const wstring16& text) {
 }
 
 void cGameEditBox::RefreshText() {
+    // A box made by code rather than from a scene node stays where it was
+    // first placed.
+    if (!m_baseSet) {
+        m_baseMatrix = GetTransform().GetLocalMatrix();
+        m_baseSet = true;
+    }
     cMatrix matrix = m_baseMatrix;
     wstring16 caret;
     if (m_caretShown) {
@@ -85,6 +91,7 @@ void cGameEditBox::RefreshText() {
 
 void cGameEditBox::OnCreated() {
     m_baseMatrix = GetTransform().GetLocalMatrix();
+    m_baseSet = true;
     m_caretWidth = 0.0f;
     const int horizontal = m_textVisual.GetAlignment() & cTextMesh::kHorizontalMask;
     if (m_textVisual.GetFontId() < 0 ||

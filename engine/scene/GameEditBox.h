@@ -86,6 +86,7 @@ private:
     wstring16 m_text;
     bool m_caretShown = false;
     cMatrix m_baseMatrix;
+    bool m_baseSet = false;
     float m_caretWidth = -1.0f;
 
     static inline std::atomic<cGameEditBox*> s_focused{nullptr};

@@ -360,3 +360,13 @@ TEST_F(EditBoxTest, RightToLeftLettersAreShownInDisplayOrder) {
     EXPECT_EQ(upper->GetTextVisual().GetText(), u"\u05D1\u05D0ab ");
     EXPECT_EQ(upper->GetText(), u"ab \u05D0\u05D1");
 }
+
+TEST_F(EditBoxTest, ABoxMadeByCodeStaysWhereItWasPlaced) {
+    auto* box = static_cast<cGameEditBox*>(manager->CreateObject("editbox", "made", camera));
+    box->GetTransform().SetLocalMatrix(MatrixTranslation(7, 9, 0));
+    for (int frame = 0; frame < 3; ++frame) {
+        box->Update(0.6f);
+        EXPECT_FLOAT_EQ(box->GetTransform().GetLocalMatrix().m41, 7.0f);
+        EXPECT_FLOAT_EQ(box->GetTransform().GetLocalMatrix().m42, 9.0f);
+    }
+}
