@@ -2,16 +2,19 @@
 
 #include "engine/core/PropertyValue.h"
 
+void BindTextProperties(cPropertyStore& properties, cTextVisual& visual) {
+    properties.BindFunctionProperty("alignment", [&visual](const std::string& v) { visual.SetAlignment(v); });
+    properties.BindFunctionProperty("text_id", [&visual](const std::string& v) { visual.SetTextKey(v); });
+    properties.BindFunctionProperty("font_id", [&visual](const std::string& v) { visual.SetFontId(TextToInt(v)); });
+    properties.BindFunctionProperty("text", [&visual](const std::string& v) { visual.SetText(ToWide(v)); });
+    properties.BindFunctionProperty("replaceMissingCharacters", [&visual](const std::string& v) {
+        visual.SetReplaceMissingCharacters(v == "1" || v == "true");
+    });
+}
+
 cGameText::cGameText(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
     SetVisual(&m_textVisual);
-    cPropertyStore& properties = Properties();
-    properties.BindFunctionProperty("alignment", [this](const std::string& v) { m_textVisual.SetAlignment(v); });
-    properties.BindFunctionProperty("text_id", [this](const std::string& v) { m_textVisual.SetTextKey(v); });
-    properties.BindFunctionProperty("font_id", [this](const std::string& v) { m_textVisual.SetFontId(TextToInt(v)); });
-    properties.BindFunctionProperty("text", [this](const std::string& v) { m_textVisual.SetText(ToWide(v)); });
-    properties.BindFunctionProperty("replaceMissingCharacters", [this](const std::string& v) {
-        m_textVisual.SetReplaceMissingCharacters(v == "1" || v == "true");
-    });
+    BindTextProperties(Properties(), m_textVisual);
 }
 
 cGameText::~cGameText() {

@@ -4,6 +4,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TextVisual.h"
 
+// Binds the write-only text properties of the "text" object to a text
+// visual: "alignment", "text_id", "font_id", "text" (UTF-8) and
+// "replaceMissingCharacters".
+void BindTextProperties(cPropertyStore& properties, cTextVisual& visual);
+
 // The "text" object: a line or block of text drawn by its text visual. Its
 // write-only properties set the visual: "alignment", "text_id" (a localised
 // text key), "font_id", "text" (UTF-8) and "replaceMissingCharacters".

@@ -4,11 +4,17 @@
 
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/GameCamera.h"
+#include "engine/scene/GameCheckbox.h"
 #include "engine/scene/GameClearZ.h"
+#include "engine/scene/GameClipRect.h"
+#include "engine/scene/GameEditBox.h"
+#include "engine/scene/GameFocusGroup.h"
 #include "engine/scene/GameGeometry.h"
+#include "engine/scene/GameMenuItem.h"
 #include "engine/scene/GameRenderTarget.h"
-#include "engine/scene/GameScreenCamera.h"
 #include "engine/scene/GameSceneLight.h"
+#include "engine/scene/GameScreenCamera.h"
+#include "engine/scene/GameSlider.h"
 #include "engine/scene/GameSubscene.h"
 #include "engine/scene/GameSubsceneChanger.h"
 #include "engine/scene/GameTargetObject.h"
@@ -47,24 +53,24 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"anim_button", nullptr},
     {"text", &cGameText::Create},
     {"flash", nullptr},
-    {"slider", nullptr},
-    {"checkbox", nullptr},
+    {"slider", &cGameSlider::Create},
+    {"checkbox", &cGameCheckbox::Create},
     {"render_target", &cGameRenderTarget::Create},
     {"psystem", nullptr},
-    {"textedit", nullptr},
-    {"editbox", nullptr},
+    {"textedit", &cGameTextEdit::Create},
+    {"editbox", &cGameEditBox::Create},
     {"button_text", nullptr},
-    {"menu_item", nullptr},
+    {"menu_item", &cGameMenuItem::Create},
     {"emitter", nullptr},
-    {"clip_rect", nullptr},
+    {"clip_rect", &cGameClipRect::Create},
     {"sound_control", nullptr},
     {"clear_z", &cGameClearZ::Create},
     {"texture_animation", &cGameTextureAnimation::Create},
     {"system_text", nullptr},
-    {"radio", nullptr},
+    {"radio", &cGameRadio::Create},
     {"scene_light", &cGameSceneLight::Create},
     {"water2d", &cGameWater2D::Create},
-    {"focus_group", nullptr},
+    {"focus_group", &cGameFocusGroup::Create},
     {"subscene", &cGameSubscene::Create},
     {"subscene_changer", &cGameSubsceneChanger::Create},
     {"target_object", &cGameTargetObject::CreateStatic},

@@ -136,9 +136,13 @@ void cTextVisual::Rebuild() {
         Update(0.0f);
 }
 
-bool cTextVisual::Draw() {
+void cTextVisual::Prepare() {
     if (m_dirty || m_mesh.GetVertexBuffer().IsContentsLost())
         Rebuild();
+}
+
+bool cTextVisual::Draw() {
+    Prepare();
     if (VertexCount() == 0 || !m_owner)
         return false;
     cDirectXGraphics* g = cDirectXGraphics::Instance();

@@ -52,6 +52,9 @@ public:
     bool GetShortText() const { return m_shortText; }
     void SetReplaceMissingCharacters(bool on) { m_replaceMissing = on; }
     void RestartAnimation();
+    // Builds the mesh now when a change or a device reset asks for it, so
+    // an owner can adjust the built block before it is drawn.
+    void Prepare();
 
     const wstring16& GetText() const { return m_text; }
     const std::string& GetTextKey() const { return m_textKey; }

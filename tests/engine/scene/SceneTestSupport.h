@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Delegate.h"
 #include "engine/scene/CollisionShape.h"
 #include "engine/scene/GameObject.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,20 @@ namespace scene_test {
 
 // Names of the objects in the order their visuals drew.
 using DrawLog = std::vector<std::string>;
+
+// Notes the name of the object an event handler is called with.
+class cEventRecorder {
+public:
+    void On(cGameObject* object) { names.push_back(object ? object->GetName() : "?"); }
+    cDelegatePtr Delegate() { return MakeDelegate(this, &cEventRecorder::On); }
+    // The names noted since the last call.
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        out.swap(names);
+        return out;
+    }
+    std::vector<std::string> names;
+};
 
 // A visual that draws by writing its owner's name into a log, and keeps
 // one clip with settable state so subtree clip control can be checked.
