@@ -1,0 +1,49 @@
+#include "bench/support/Ratio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+double Quantile(std::vector<double> values, double fraction) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const double at = fraction * static_cast<double>(values.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+double Median(std::vector<double> values) { return Quantile(std::move(values), 0.5); }
+
+void cRatio::Add(double ours, double base) {
+    m_ours.push_back(ours);
+    m_base.push_back(base);
+    m_ratios.push_back(base > 0.0 ? ours / base : 0.0);
+}
+
+void cRatio::Report(benchmark::State& state) const {
+    const double ratio = Median(m_ratios), low = Quantile(m_ratios, 0.25), high = Quantile(m_ratios, 0.75);
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_q1"] = low;
+    state.counters["ratio_q3"] = high;
+    if (m_target != kNoTarget)
+        state.counters["target"] = m_target;
+    state.counters["ours_ms"] = Median(m_ours) * 1e3;
+    state.counters["base_ms"] = Median(m_base) * 1e3;
+    AppendSummary(m_name, ratio, low, high, m_target);
+}
+
+void AppendSummary(const std::string& name, double ratio, double low, double high, double target) {
+    const char* path = std::getenv("PELLORIN_BENCH_SUMMARY");
+    if (!path || !*path)
+        return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\t%.3f\t%.3f\t%.3f\t%.2f\n", name.c_str(), ratio, low, high, target);
+        std::fclose(f);
+    }
+}
+
+} // namespace bench
