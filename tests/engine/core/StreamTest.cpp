@@ -126,6 +126,10 @@ TEST(MemoryStream, CapacityGrowsByHalfAndSetCapacityCuts) {
     t.Seek(2, cStream::kBegin);
     ASSERT_TRUE(t.SetSize(1));
     EXPECT_EQ(t.GetPosition(), 1u);
+    // Bytes cut off and exposed again by growing within the capacity read as
+    // zero, not as what was there before.
+    ASSERT_TRUE(t.SetSize(5));
+    EXPECT_EQ(Bytes(t), std::string("h\0\0\0\0", 5));
 }
 
 TEST(MemoryStream, LoadsAndCopiesWithPosition) {
