@@ -133,13 +133,19 @@ void cXmlNode::operator delete(void* node, [[maybe_unused]] size_t size) {
 
 static_assert(sizeof(cXmlNode) <= 120, "a node should stay within the allocator's fast bins");
 
-cXmlNode::cXmlNode(const std::string& name) : m_name(name) {}
+cXmlNode::cXmlNode(std::string_view name, std::string_view value) : m_name(name), m_value(value) {}
 
-cXmlNode::~cXmlNode() { Clear(); }
+cXmlNode::~cXmlNode() {
+    if (m_firstChild || m_firstAttribute)
+        Clear();
+}
 
 void cXmlNode::Clear() {
     // The nodes still to delete form one list through their next links:
-    // each node's children and attributes are spliced in front before it goes.
+    // each node's attributes and children are spliced in front before it
+    // goes. Nodes go in the order a parse creates them (an element, its
+    // attributes, then its children), so the pool hands the slots out again
+    // in address order, which the next parse walks fastest.
     cXmlNode* pending = nullptr;
     auto splice = [&pending](cXmlNode* first, cXmlNode* last) {
         if (first) {
@@ -147,14 +153,14 @@ void cXmlNode::Clear() {
             pending = first;
         }
     };
-    splice(m_firstAttribute, m_lastAttribute);
     splice(m_firstChild, m_lastChild);
+    splice(m_firstAttribute, m_lastAttribute);
     m_firstChild = m_lastChild = m_firstAttribute = m_lastAttribute = nullptr;
     while (pending) {
         cXmlNode* n = pending;
         pending = n->m_next;
-        splice(n->m_firstAttribute, n->m_lastAttribute);
         splice(n->m_firstChild, n->m_lastChild);
+        splice(n->m_firstAttribute, n->m_lastAttribute);
         n->m_firstChild = n->m_lastChild = n->m_firstAttribute = n->m_lastAttribute = nullptr;
         delete n;
     }
@@ -231,14 +237,14 @@ void cXmlNode::Adopt(cXmlNode* node, bool attribute) {
     last = node;
 }
 
-cXmlNode* cXmlNode::AddChild(const std::string& name) {
+cXmlNode* cXmlNode::AddChild(std::string_view name) {
     cXmlNode* node = new cXmlNode(name);
     Adopt(node, false);
     return node;
 }
 
-cXmlNode* cXmlNode::AddAttribute(const std::string& name) {
-    cXmlNode* node = new cXmlNode(name);
+cXmlNode* cXmlNode::AddAttribute(std::string_view name, std::string_view value) {
+    cXmlNode* node = new cXmlNode(name, value);
     Adopt(node, true);
     return node;
 }

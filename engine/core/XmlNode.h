@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // One element or attribute of an XML tree. An element owns its children and
 // its attributes (attributes are nodes too, with a name and a value); both
@@ -10,7 +11,7 @@
 // fast path.
 class cXmlNode final {
 public:
-    explicit cXmlNode(const std::string& name = std::string());
+    explicit cXmlNode(std::string_view name = {}, std::string_view value = {});
     // Deletes the children and attributes (without recursion, so trees of
     // any depth can go).
     ~cXmlNode();
@@ -33,9 +34,9 @@ public:
     // appends the last part as a new child, which it returns.
     cXmlNode* GetOrCreateChild(const std::string& path);
     // Appends a new child of that name (which may hold a "\").
-    cXmlNode* AddChild(const std::string& name);
-    // Appends a new attribute with an empty value.
-    cXmlNode* AddAttribute(const std::string& name);
+    cXmlNode* AddChild(std::string_view name);
+    // Appends a new attribute (with an empty value when none is given).
+    cXmlNode* AddAttribute(std::string_view name, std::string_view value = {});
     // Moves a node (taken out of its former list) to the end of the
     // children. Refused for this node itself and its ancestors.
     bool AppendChild(cXmlNode* node);
