@@ -26,6 +26,11 @@ void cRatio::Add(double ours, double base) {
 
 void cRatio::Report(benchmark::State& state) const {
     const double ratio = Median(m_ratios), low = Quantile(m_ratios, 0.25), high = Quantile(m_ratios, 0.75);
+    // PELLORIN_BENCH_ROUNDS=1 lists every round, to see what moves a figure.
+    if (const char* rounds = std::getenv("PELLORIN_BENCH_ROUNDS"); rounds && *rounds == '1')
+        for (size_t i = 0; i < m_ratios.size(); ++i)
+            std::fprintf(stderr, "%s round %zu: ours %.3f ms, baseline %.3f ms, ratio %.2f\n", m_name.c_str(), i,
+                         m_ours[i] * 1e3, m_base[i] * 1e3, m_ratios[i]);
     state.counters["ratio"] = ratio;
     state.counters["ratio_q1"] = low;
     state.counters["ratio_q3"] = high;

@@ -38,10 +38,12 @@ public:
     // name: the line of the summary table; target: the most ours / baseline may be.
     cRatio(std::string name, double target) : m_name(std::move(name)), m_target(target) {}
 
-    // Warms both sides the same way, untimed.
+    // Warms both sides the same way, untimed: several alternations, so each
+    // side has also run after the other has freed its memory (the heap takes
+    // a few rounds to stop growing into fresh pages).
     template <class Ours, class Base>
     static void Warm(Ours&& ours, Base&& base, int reps) {
-        for (int i = 0; i < reps; ++i) {
+        for (int i = 0; i < 5 * reps; ++i) {
             base();
             ours();
         }

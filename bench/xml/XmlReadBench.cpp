@@ -71,4 +71,4 @@ void BM_XmlRead_LargeDocument(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_XmlRead_GameDocuments)->Iterations(31)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlRead_LargeDocument)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlRead_LargeDocument)->Iterations(31)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/PropertyValue.h"
+#include "platform/system/SystemMemory.h"
 
 // Under AddressSanitizer nodes come from the general allocator, so a use of
 // a freed node is still caught.
@@ -30,7 +31,10 @@ struct sFreeSlot {
 constexpr size_t kSlotSize = (sizeof(cXmlNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                              alignof(std::max_align_t);
 constexpr size_t kBatch = 256;
-constexpr size_t kSlabBatches = 4;
+// Slabs are large-page blocks: a large document's nodes then cost few
+// misses of the address-translation caches.
+constexpr size_t kSlabBytes = 2 * 1024 * 1024;
+constexpr size_t kSlabBatches = kSlabBytes / (kSlotSize * kBatch);
 
 // Batches of exactly kBatch free slots, shared by all threads, and the slabs
 // they were cut from. Batches move whole, so no list is ever walked.
@@ -39,9 +43,12 @@ public:
     sFreeSlot* TakeBatch() {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_batches.empty()) {
-            char* slab = static_cast<char*>(::operator new(kSlotSize * kBatch * kSlabBatches));
+            char* slab = static_cast<char*>(AllocateArenaBlock(kSlabBytes));
+            if (!slab)
+                throw std::bad_alloc();
             m_slabs.push_back(slab);
-            for (size_t b = 0; b < kSlabBatches; ++b) {
+            // Pushed from the end, so the slab is handed out from its start.
+            for (size_t b = kSlabBatches; b-- > 0;) {
                 char* first = slab + b * kBatch * kSlotSize;
                 for (size_t i = 0; i < kBatch; ++i)
                     reinterpret_cast<sFreeSlot*>(first + i * kSlotSize)->next =
@@ -131,7 +138,7 @@ void cXmlNode::operator delete(void* node, [[maybe_unused]] size_t size) {
     ::operator delete(node);
 }
 
-static_assert(sizeof(cXmlNode) <= 120, "a node should stay within the allocator's fast bins");
+static_assert(sizeof(cXmlNode) <= 104, "nodes are many: each byte counts in a large document");
 
 cXmlNode::cXmlNode(std::string_view name, std::string_view value) : m_name(name), m_value(value) {}
 
@@ -147,21 +154,21 @@ void cXmlNode::Clear() {
     // attributes, then its children), so the pool hands the slots out again
     // in address order, which the next parse walks fastest.
     cXmlNode* pending = nullptr;
-    auto splice = [&pending](cXmlNode* first, cXmlNode* last) {
+    auto splice = [&pending](cXmlNode* first) {
         if (first) {
-            last->m_next = pending;
+            first->m_prev->m_next = pending;
             pending = first;
         }
     };
-    splice(m_firstChild, m_lastChild);
-    splice(m_firstAttribute, m_lastAttribute);
-    m_firstChild = m_lastChild = m_firstAttribute = m_lastAttribute = nullptr;
+    splice(m_firstChild);
+    splice(m_firstAttribute);
+    m_firstChild = m_firstAttribute = nullptr;
     while (pending) {
         cXmlNode* n = pending;
         pending = n->m_next;
-        splice(n->m_firstChild, n->m_lastChild);
-        splice(n->m_firstAttribute, n->m_lastAttribute);
-        n->m_firstChild = n->m_lastChild = n->m_firstAttribute = n->m_lastAttribute = nullptr;
+        splice(n->m_firstChild);
+        splice(n->m_firstAttribute);
+        n->m_firstChild = n->m_firstAttribute = nullptr;
         delete n;
     }
 }
@@ -228,13 +235,15 @@ void cXmlNode::Adopt(cXmlNode* node, bool attribute) {
     node->m_parent = this;
     node->m_next = nullptr;
     cXmlNode*& first = attribute ? m_firstAttribute : m_firstChild;
-    cXmlNode*& last = attribute ? m_lastAttribute : m_lastChild;
-    node->m_prev = last;
-    if (last)
+    if (first) {
+        cXmlNode* last = first->m_prev;
         last->m_next = node;
-    else
+        node->m_prev = last;
+        first->m_prev = node;
+    } else {
         first = node;
-    last = node;
+        node->m_prev = node;
+    }
 }
 
 cXmlNode* cXmlNode::AddChild(std::string_view name) {
@@ -252,17 +261,18 @@ cXmlNode* cXmlNode::AddAttribute(std::string_view name, std::string_view value) 
 void cXmlNode::Unlink() {
     if (!m_parent)
         return;
-    const bool attribute = IsAttribute();
-    cXmlNode*& first = attribute ? m_parent->m_firstAttribute : m_parent->m_firstChild;
-    cXmlNode*& last = attribute ? m_parent->m_lastAttribute : m_parent->m_lastChild;
-    if (m_prev)
-        m_prev->m_next = m_next;
-    else
+    cXmlNode*& first = IsAttribute() ? m_parent->m_firstAttribute : m_parent->m_firstChild;
+    if (first == this) {
         first = m_next;
-    if (m_next)
-        m_next->m_prev = m_prev;
-    else
-        last = m_prev;
+        if (m_next)
+            m_next->m_prev = m_prev; // the last one
+    } else {
+        m_prev->m_next = m_next;
+        if (m_next)
+            m_next->m_prev = m_prev;
+        else
+            first->m_prev = m_prev; // this was the last one
+    }
     m_parent = m_next = m_prev = nullptr;
 }
 
@@ -283,9 +293,7 @@ void cXmlNode::Swap(cXmlNode& other) {
     std::swap(m_name, other.m_name);
     std::swap(m_value, other.m_value);
     std::swap(m_firstChild, other.m_firstChild);
-    std::swap(m_lastChild, other.m_lastChild);
     std::swap(m_firstAttribute, other.m_firstAttribute);
-    std::swap(m_lastAttribute, other.m_lastAttribute);
     for (cXmlNode* n : {this, &other}) {
         for (cXmlNode* c = n->m_firstChild; c; c = c->m_next)
             c->m_parent = n;

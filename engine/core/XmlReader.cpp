@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 #include <typeinfo>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
@@ -30,6 +33,69 @@ constexpr sCharClass kClass;
 inline bool IsSpace(char c) { return kClass.space[static_cast<unsigned char>(c)]; }
 inline bool IsDelimiter(char c) { return kClass.delimiter[static_cast<unsigned char>(c)]; }
 inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// The scans below look at sixteen bytes at a time where SSE2 is there; the
+// last few bytes of the input are looked at one by one, so nothing past the
+// end is ever read.
+#if defined(__SSE2__)
+inline __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Match(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+#endif
+
+// The first delimiter in [p, end), or end.
+const char* FindDelimiter(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(Match(v, '<'), Match(v, '"')), _mm_or_si128(Match(v, '>'), Match(v, ' '))),
+            _mm_or_si128(_mm_or_si128(Match(v, '='), Match(v, '/')), Match(v, '\t')));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (p != end && !IsDelimiter(*p))
+        ++p;
+    return p;
+}
+
+// The first byte in [p, end) that is not a space, or end.
+const char* SkipSpaces(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        const __m128i space = _mm_or_si128(_mm_or_si128(Match(v, ' '), Match(v, '\t')),
+                                           _mm_or_si128(_mm_or_si128(Match(v, '\n'), Match(v, '\r')), Match(v, '\0')));
+        if (const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu)
+            return p + __builtin_ctz(other);
+    }
+#endif
+    while (p != end && IsSpace(*p))
+        ++p;
+    return p;
+}
+
+// The first '"' in [p, end), or end; amp is set when an "&" comes before it.
+const char* FindQuote(const char* p, const char* end, bool& amp) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(Match(v, '"')));
+        const unsigned amps = static_cast<unsigned>(_mm_movemask_epi8(Match(v, '&')));
+        if (quotes) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(quotes));
+            amp |= (amps & ((1u << at) - 1u)) != 0;
+            return p + at;
+        }
+        amp |= amps != 0;
+    }
+#endif
+    while (p != end && *p != '"') {
+        amp |= *p == '&';
+        ++p;
+    }
+    return p;
+}
 
 // Reads the rest of a stream whose size is not to be trusted: in pieces
 // until a read delivers nothing.
@@ -81,8 +147,11 @@ bool cXmlReader::ReadToken() {
     const char* p = m_pos;
     const char* const end = m_end;
     char c = m_char;
-    while (IsSpace(c) && p != end)
-        c = *p++;
+    if (IsSpace(c) && p != end) {
+        const char* word = SkipSpaces(p, end);
+        c = word == end ? end[-1] : *word;
+        p = word == end ? end : word + 1;
+    }
     if (IsDelimiter(c)) {
         m_token = std::string_view(&kClass.self[static_cast<unsigned char>(c)], 1);
         m_char = p == end ? '\0' : *p++;
@@ -97,8 +166,7 @@ bool cXmlReader::ReadToken() {
         return false;
     }
     const char* start = p - 1;
-    while (p != end && !IsDelimiter(*p))
-        ++p;
+    p = FindDelimiter(p, end);
     if (p == end) {
         m_pos = p;
         m_char = c;
@@ -119,14 +187,9 @@ bool cXmlReader::ReadQuoted(std::string_view& out) {
         }
         m_char = Next();
     }
-    // Values are short: a plain scan beats a library call per value.
     const char* start = m_pos;
-    const char* p = start;
     bool amp = false;
-    while (p < m_end && *p != '"') {
-        amp |= *p == '&';
-        ++p;
-    }
+    const char* p = FindQuote(start, m_end, amp);
     out = std::string_view(start, static_cast<size_t>(p - start));
     m_pos = p < m_end ? p + 1 : m_end;
     m_char = '\0';
@@ -191,38 +254,49 @@ bool cXmlReader::Fail(const std::string& message) {
 
 namespace {
 
-struct sEntity {
-    std::string_view name;
-    char with;
-};
+// The character an entity at the start of rest stands for, and its length
+// (0 when rest starts with none).
+char MatchEntity(std::string_view rest, bool attribute, size_t& length) {
+    struct sEntity {
+        std::string_view name;
+        char with;
+        bool attributeOnly;
+    };
+    static constexpr sEntity kEntities[] = {{"&quot;", '"', false},      {"&lt;", '<', false},
+                                            {"&rt;", '>', false},        {"&gt;", '>', false},
+                                            {"&#xD;&#xA;", '\n', true}, {"&#xA;", '\n', true},
+                                            {"&amp;", '&', false}};
+    for (const sEntity& e : kEntities)
+        if ((attribute || !e.attributeOnly) && rest.starts_with(e.name)) {
+            length = e.name.size();
+            return e.with;
+        }
+    length = 0;
+    return 0;
+}
 
 // Replaces the entities in one pass, in place (every replacement is shorter
 // than its entity). Entities never overlap, as each holds one "&", at its
 // start; the attribute form also turns "&#xD;&#xA;" into one line break.
 void DecodeEntities(std::string& text, bool attribute) {
-    static constexpr sEntity kText[] = {{"&quot;", '"'}, {"&lt;", '<'}, {"&rt;", '>'}, {"&gt;", '>'}, {"&amp;", '&'}};
-    static constexpr sEntity kAttribute[] = {{"&quot;", '"'}, {"&lt;", '<'},        {"&rt;", '>'}, {"&gt;", '>'},
-                                             {"&#xD;&#xA;", '\n'}, {"&#xA;", '\n'}, {"&amp;", '&'}};
-    size_t in = text.find('&');
-    if (in == std::string::npos)
+    char* const data = text.data();
+    const size_t size = text.size();
+    const void* first = std::memchr(data, '&', size);
+    if (!first)
         return;
+    size_t in = static_cast<size_t>(static_cast<const char*>(first) - data);
     size_t out = in;
-    while (in < text.size()) {
-        if (text[in] == '&') {
-            const std::string_view rest(text.data() + in, text.size() - in);
-            const sEntity* found = nullptr;
-            for (const sEntity& e : attribute ? std::span<const sEntity>(kAttribute) : std::span<const sEntity>(kText))
-                if (rest.starts_with(e.name)) {
-                    found = &e;
-                    break;
-                }
-            if (found) {
-                text[out++] = found->with;
-                in += found->name.size();
-                continue;
-            }
-        }
-        text[out++] = text[in++];
+    while (in < size) {
+        // Here data[in] is an "&".
+        size_t length = 0;
+        const char c = MatchEntity(std::string_view(data + in, size - in), attribute, length);
+        data[out++] = length ? c : '&';
+        in += length ? length : 1;
+        const void* next = std::memchr(data + in, '&', size - in);
+        const size_t stop = next ? static_cast<size_t>(static_cast<const char*>(next) - data) : size;
+        std::memmove(data + out, data + in, stop - in);
+        out += stop - in;
+        in = stop;
     }
     text.resize(out);
 }
