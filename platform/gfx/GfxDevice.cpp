@@ -745,13 +745,26 @@ std::shared_ptr<cGfxIndexBuffer> cGfxDevice::CreateIndexBuffer(uint32_t length, 
 
 std::shared_ptr<cGfxTexture> cGfxDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
                                                        uint32_t usage, uint32_t format, uint32_t pool) {
+    if (!CanCreateTexture(width, height, levels, usage, format, pool))
+        return nullptr;
+    return std::shared_ptr<cGfxTexture>(new cGfxTexture(m_link, width, height, usage, format, pool, {}));
+}
+
+bool cGfxDevice::CanCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                                  uint32_t pool) const {
     if (width == 0 || height == 0 || width > m_caps.maxTextureWidth || height > m_caps.maxTextureHeight)
-        return nullptr;
+        return false;
     if (levels > 1 || !CheckTextureFormat(format, usage))
+        return false;
+    return !(usage & GFXUSAGE_RENDERTARGET) || pool == GFXPOOL_DEFAULT;
+}
+
+std::shared_ptr<cGfxTexture> cGfxDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format,
+                                                       uint32_t pool, std::vector<uint8_t>&& level) {
+    if (pool == GFXPOOL_DEFAULT || level.empty() || level.size() != GfxLevelSize(format, width, height) ||
+        !CanCreateTexture(width, height, 1, 0, format, pool))
         return nullptr;
-    if ((usage & GFXUSAGE_RENDERTARGET) && pool != GFXPOOL_DEFAULT)
-        return nullptr;
-    return std::shared_ptr<cGfxTexture>(new cGfxTexture(m_link, width, height, usage, format, pool));
+    return std::shared_ptr<cGfxTexture>(new cGfxTexture(m_link, width, height, 0, format, pool, std::move(level)));
 }
 
 std::shared_ptr<cGfxVertexDeclaration> cGfxDevice::CreateVertexDeclaration(const GfxVertexElement* elements) {
@@ -1066,6 +1079,15 @@ GfxResult cGfxDevice::SetScissorRect(const GfxRect& rect) {
     ++m_stats.scissorRects;
     m_scissor = rect;
     m_dirty |= kDirtyScissor;
+    return GFX_OK;
+}
+
+GfxResult cGfxDevice::PreloadTexture(cGfxTexture& texture) {
+    GfxDeviceGl& gl = *m_gl;
+    gl.ActiveUnit(0);
+    EnsureTexture(gl, texture, texture.m_glName, texture.m_uploadedVersion, m_stats);
+    gl.units[0].texture = ~0u; // unit 0's binding changed behind the cache
+    m_dirty |= kDirtyStages;
     return GFX_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/gfx/GfxTestUtil.h"
 
@@ -196,6 +197,32 @@ TEST_F(DeviceTest, ResourcesMadeOnAnotherThreadDrawOnThisOne) {
     m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
     DrawRect(0, 0, 2, 2, 0xFF00FF00);
     EXPECT_EQ(Pixel(0, 0), 0xFF00FF00u);
+}
+
+TEST_F(DeviceTest, TextureTakesItsPixelsOverAndPreloadsThemOnce) {
+    const uint32_t px[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
+    std::vector<uint8_t> wrongSize(12, 1);
+    EXPECT_EQ(m_device->CreateTexture(2, 2, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, std::move(wrongSize)), nullptr);
+    EXPECT_EQ(wrongSize.size(), 12u); // a refused level stays with the caller
+    std::vector<uint8_t> level(reinterpret_cast<const uint8_t*>(px), reinterpret_cast<const uint8_t*>(px) + 16);
+    EXPECT_EQ(m_device->CreateTexture(2, 2, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, std::move(level)), nullptr);
+    const uint8_t* bytes = level.data();
+    std::shared_ptr<cGfxTexture> tex = m_device->CreateTexture(2, 2, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, std::move(level));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->Data(), bytes);
+
+    const uint64_t uploads = m_device->GetStats().textureUploads;
+    m_device->PreloadTexture(*tex);
+    EXPECT_EQ(m_device->GetStats().textureUploads, uploads + 1);
+    PlainState();
+    m_device->SetTexture(0, tex);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    DrawRect(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(0, 0), 0xFF112233u);
+    EXPECT_EQ(Pixel(1, 1), 0xFFAABBCCu);
+    EXPECT_EQ(m_device->GetStats().textureUploads, uploads + 1);
+    m_device->SetTexture(0, nullptr);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
 }
 
 TEST_F(DeviceTest, OutOfRangeDrawsAreRefused) {
