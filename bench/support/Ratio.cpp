@@ -29,15 +29,16 @@ void cRatio::Report(benchmark::State& state) const {
     // PELLORIN_BENCH_ROUNDS=1 lists every round, to see what moves a figure.
     if (const char* rounds = std::getenv("PELLORIN_BENCH_ROUNDS"); rounds && *rounds == '1')
         for (size_t i = 0; i < m_ratios.size(); ++i)
-            std::fprintf(stderr, "%s round %zu: ours %.3f ms, baseline %.3f ms, ratio %.2f\n", m_name.c_str(), i,
-                         m_ours[i] * 1e3, m_base[i] * 1e3, m_ratios[i]);
+            std::fprintf(stderr, "%s round %zu: ours %.6f s, baseline %.6f s, ratio %.2f\n", m_name.c_str(), i,
+                         m_ours[i], m_base[i], m_ratios[i]);
     state.counters["ratio"] = ratio;
     state.counters["ratio_q1"] = low;
     state.counters["ratio_q3"] = high;
     if (m_target != kNoTarget)
         state.counters["target"] = m_target;
-    state.counters["ours_ms"] = Median(m_ours) * 1e3;
-    state.counters["base_ms"] = Median(m_base) * 1e3;
+    const double scale = m_unit == "ns" ? 1e9 : m_unit == "us" ? 1e6 : 1e3;
+    state.counters["ours_" + m_unit] = Median(m_ours) * scale;
+    state.counters["base_" + m_unit] = Median(m_base) * scale;
     AppendSummary(m_name, ratio, low, high, m_target);
 }
 

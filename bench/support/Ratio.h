@@ -35,8 +35,10 @@ constexpr double kNoTarget = 0.0;
 
 class cRatio {
 public:
-    // name: the line of the summary table; target: the most ours / baseline may be.
-    cRatio(std::string name, double target) : m_name(std::move(name)), m_target(target) {}
+    // name: the line of the summary table; target: the most ours / baseline
+    // may be; unit: "ms", "us" or "ns", how the per-call times are shown.
+    cRatio(std::string name, double target, std::string unit = "ms")
+        : m_name(std::move(name)), m_target(target), m_unit(std::move(unit)) {}
 
     // Warms both sides the same way, untimed: several alternations, so each
     // side has also run after the other has freed its memory (the heap takes
@@ -76,6 +78,7 @@ public:
 private:
     std::string m_name;
     double m_target;
+    std::string m_unit;
     std::vector<double> m_ratios, m_ours, m_base;
 };
 
