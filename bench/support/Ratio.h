@@ -85,12 +85,16 @@ private:
 // The usual shape: warm both sides, then one round per benchmark iteration
 // (register with ->Iterations(rounds)), then report.
 template <class Ours, class Base>
-void RunRatio(benchmark::State& state, const std::string& name, double target, int reps, Ours&& ours, Base&& base) {
-    cRatio ratio(name, target);
+void RunRatio(benchmark::State& state, cRatio ratio, int reps, Ours&& ours, Base&& base) {
     cRatio::Warm(ours, base, reps);
     for (auto _ : state)
         ratio.Round(ours, base, reps);
     ratio.Report(state);
+}
+
+template <class Ours, class Base>
+void RunRatio(benchmark::State& state, const std::string& name, double target, int reps, Ours&& ours, Base&& base) {
+    RunRatio(state, cRatio(name, target), reps, ours, base);
 }
 
 // A summary line for a figure that is not a ratio of two timings (a ratio
