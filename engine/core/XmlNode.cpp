@@ -42,23 +42,25 @@ class cNodePool {
 public:
     sFreeSlot* TakeBatch() {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_batches.empty()) {
+        if (!m_batches.empty()) {
+            sFreeSlot* batch = m_batches.back();
+            m_batches.pop_back();
+            return batch;
+        }
+        // Batches are cut from the newest slab one at a time, so a program
+        // that reads a few small documents touches only the memory it uses.
+        if (m_cut == kSlabBatches) {
             char* slab = static_cast<char*>(AllocateArenaBlock(kSlabBytes));
             if (!slab)
                 throw std::bad_alloc();
             m_slabs.push_back(slab);
-            // Pushed from the end, so the slab is handed out from its start.
-            for (size_t b = kSlabBatches; b-- > 0;) {
-                char* first = slab + b * kBatch * kSlotSize;
-                for (size_t i = 0; i < kBatch; ++i)
-                    reinterpret_cast<sFreeSlot*>(first + i * kSlotSize)->next =
-                        i + 1 < kBatch ? reinterpret_cast<sFreeSlot*>(first + (i + 1) * kSlotSize) : nullptr;
-                m_batches.push_back(reinterpret_cast<sFreeSlot*>(first));
-            }
+            m_cut = 0;
         }
-        sFreeSlot* batch = m_batches.back();
-        m_batches.pop_back();
-        return batch;
+        char* first = m_slabs.back() + m_cut++ * kBatch * kSlotSize;
+        for (size_t i = 0; i < kBatch; ++i)
+            reinterpret_cast<sFreeSlot*>(first + i * kSlotSize)->next =
+                i + 1 < kBatch ? reinterpret_cast<sFreeSlot*>(first + (i + 1) * kSlotSize) : nullptr;
+        return reinterpret_cast<sFreeSlot*>(first);
     }
 
     void GiveBatch(sFreeSlot* batch) {
@@ -70,6 +72,8 @@ private:
     std::mutex m_lock;
     std::vector<sFreeSlot*> m_batches;
     std::vector<char*> m_slabs;
+    // Batches already cut from the newest slab.
+    size_t m_cut = kSlabBatches;
 };
 
 // Never destroyed: nodes may be freed during the program's exit.
