@@ -694,19 +694,26 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
         params.backBufferWidth > m_caps.maxTextureWidth || params.backBufferHeight > m_caps.maxTextureHeight)
         return GFX_ERR_INVALIDCALL;
     void* window = m_params.deviceWindow ? m_params.deviceWindow : params.deviceWindow;
+    // A back buffer of the same size that nothing has drawn into since it was
+    // made and cleared is kept as it is (a device's creation and the first
+    // reset of its owner would otherwise allocate and clear it twice).
+    const bool keepBuffers = m_backBufferUntouched && params.backBufferWidth == m_params.backBufferWidth &&
+                             params.backBufferHeight == m_params.backBufferHeight;
     m_params = params;
     m_params.deviceWindow = window;
     ProcessPendingDeletes();
 
-    glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(params.backBufferWidth),
-                          static_cast<GLsizei>(params.backBufferHeight));
-    glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
-    // The shared depth buffer shrinks back to the new back-buffer size; larger
-    // render targets grow it again when they are used.
-    gl.depthWidth = gl.depthHeight = 0;
-    gl.backDepthGeneration = 0;
+    if (!keepBuffers) {
+        glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(params.backBufferWidth),
+                              static_cast<GLsizei>(params.backBufferHeight));
+        glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
+        // The shared depth buffer shrinks back to the new back-buffer size; larger
+        // render targets grow it again when they are used.
+        gl.depthWidth = gl.depthHeight = 0;
+        gl.backDepthGeneration = 0;
+    }
     gl.boundFbo = ~0u;
     SDL_GL_SetSwapInterval(params.presentationInterval == GFXPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
@@ -714,8 +721,12 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
     m_viewport = GfxViewport{0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f};
     m_scissor = GfxRect{0, 0, static_cast<int32_t>(params.backBufferWidth), static_cast<int32_t>(params.backBufferHeight)};
     m_dirty = ~0u;
+    if (keepBuffers)
+        return GFX_OK;
     // Clear the new back buffer and depth so the first frame starts defined.
     Clear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    m_backBufferUntouched = true;
+    gl.BindFbo(gl.backFbo);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? GFX_OK : GFX_ERR_NOTAVAILABLE;
 }
 
@@ -1188,6 +1199,7 @@ GfxResult cGfxDevice::SetMaterial(const GfxMaterial& material) {
 
 GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
     GfxDeviceGl& gl = *m_gl;
+    m_backBufferUntouched = false;
     ProcessPendingDeletes();
     uint32_t dirty = m_dirty;
     const uint32_t tw = GetTargetWidth(), th = GetTargetHeight();

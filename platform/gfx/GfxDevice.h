@@ -156,5 +156,7 @@ private:
     bool m_lightEnabled[8] = {};
     GfxMaterial m_material;
     bool m_inScene = false;
+    // The back buffer holds only what Reset cleared it to.
+    bool m_backBufferUntouched = false;
     uint32_t m_dirty = ~0u;
 };

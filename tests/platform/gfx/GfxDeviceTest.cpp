@@ -263,6 +263,17 @@ TEST_F(DeviceTest, ResetResizesTheBackBuffer) {
     std::vector<uint32_t> out;
     EXPECT_FALSE(m_device->ReadPixels(nullptr, 95, 25, 10, 10, out));
     EXPECT_EQ(m_device->Present(), GFX_OK);
+    // A reset to the same size after drawing clears again; two resets in a
+    // row keep the cleared buffer (and its depth) as it is.
+    ASSERT_EQ(m_device->Reset(pp), GFX_OK);
+    EXPECT_EQ(Pixel(99, 29), 0xFF000000u);
+    ASSERT_EQ(m_device->Reset(pp), GFX_OK);
+    EXPECT_EQ(Pixel(99, 29), 0xFF000000u);
+    EXPECT_EQ(m_device->GetViewport().width, 100u);
+    PlainState();
+    m_device->SetRenderState(GFXRS_ZENABLE, 1);
+    DrawRect(90, 20, 100, 30, 0xFF00FFFF);
+    EXPECT_EQ(Pixel(99, 29), 0xFF00FFFFu); // depth still passes the nearest draw
     pp.backBufferWidth = 0;
     EXPECT_EQ(m_device->Reset(pp), GFX_ERR_INVALIDCALL);
 }
