@@ -44,8 +44,8 @@ public:
     // side has also run after the other has freed its memory (the heap takes
     // a few rounds to stop growing into fresh pages).
     template <class Ours, class Base>
-    static void Warm(Ours&& ours, Base&& base, int reps) {
-        for (int i = 0; i < 5 * reps; ++i) {
+    static void Warm(Ours&& ours, Base&& base, int reps, int alternations = 5) {
+        for (int i = 0; i < alternations * reps; ++i) {
             base();
             ours();
         }
