@@ -99,13 +99,6 @@ uint32_t cMemoryStream::Read(void* buffer, uint32_t count) {
     return k;
 }
 
-uint32_t cMemoryStream::ReadAt(uint32_t offset, void* buffer, uint32_t count) {
-    const uint32_t k = offset < m_size ? std::min(count, m_size - offset) : 0;
-    if (k)
-        std::memcpy(buffer, m_buffer.get() + offset, k);
-    return k;
-}
-
 uint32_t cMemoryStream::Write(const void* buffer, uint32_t count) {
     if (count == 0)
         return 0;

@@ -25,7 +25,6 @@ public:
     // data overwrites it at once). False when memory runs out.
     bool SetSize(uint32_t size) override;
     uint32_t Read(void* buffer, uint32_t count) override;
-    uint32_t ReadAt(uint32_t offset, void* buffer, uint32_t count) override;
     uint32_t Write(const void* buffer, uint32_t count) override;
     // Clamped to 0 .. size.
     uint32_t Seek(int32_t offset, int origin) override;

@@ -216,15 +216,6 @@ TEST(WindowStream, ReadsOnlyItsSliceOfTheSource) {
     EXPECT_EQ(outside.Read(buf.data(), 10), 0u);
 }
 
-// A memory stream that reads at an offset the general way (seek, read, seek back).
-class SeekingStream : public cMemoryStream {
-public:
-    using cMemoryStream::cMemoryStream;
-    uint32_t ReadAt(uint32_t offset, void* buffer, uint32_t count) override {
-        return cStream::ReadAt(offset, buffer, count);
-    }
-};
-
 TEST(Stream, ReadAtLeavesThePositionOfEveryKind) {
     test::TempDir dir;
     const std::string data = Pattern(300);
@@ -232,11 +223,10 @@ TEST(Stream, ReadAtLeavesThePositionOfEveryKind) {
     cFileStream file(dir / "data.bin");
     ASSERT_TRUE(file.IsOpen());
     cMemoryStream memory = MemoryOf(data);
-    SeekingStream seeking(data.data(), 300);
     struct Read {
         uint32_t offset, count, expected;
     } const reads[] = {{0, 10, 10}, {120, 50, 50}, {290, 50, 10}, {300, 5, 0}, {5000, 5, 0}};
-    for (cStream* s : std::initializer_list<cStream*>{&file, &memory, &seeking}) {
+    for (cStream* s : std::initializer_list<cStream*>{&file, &memory}) {
         s->Seek(77, cStream::kBegin);
         for (const auto& r : reads) {
             SCOPED_TRACE(testing::Message() << "offset " << r.offset << " count " << r.count);
