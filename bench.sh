@@ -28,9 +28,10 @@ done
 echo
 echo "== Summary: median ratio of the rounds (ours / baseline), quartiles, target"
 awk -F'\t' '
+  NF == 2 { printf "%-72s %s\n", $1, $2; next }
   { status = $5 == 0 ? "no target" : ($2 <= $5 ? "ok" : "OVER");
     target = $5 == 0 ? "-" : sprintf("<= %.2f", $5);
-    printf "%-58s %6.2f  [%5.2f - %5.2f]  %-8s %s\n", $1, $2, $3, $4, target, status;
+    printf "%-72s %7.2f  [%6.2f - %6.2f]  %-8s %s\n", $1, $2, $3, $4, target, status;
     if (status == "OVER") over++ }
   END { if (over) printf "%d ratio(s) over target\n", over; else print "every ratio with a target meets it" }
 ' "$summary"

@@ -165,7 +165,7 @@ void BM_SceneLoad_Ratio(benchmark::State& state) {
     const bool text = state.range(1) != 0;
     const fs::path path = text ? f.TextPath(nodes) : f.BinaryPath(nodes);
     const std::string name = std::string("scene load from ") + (text ? "text" : "binary") + ": " +
-                             std::to_string(nodes) + " nodes into objects vs plain walk";
+                             bench::Count(nodes) + " nodes into objects vs plain walk";
     bench::cRatio ratio(name, bench::kNoTarget);
     // Loads are long and allocate little that lasts: two warm alternations.
     bench::cRatio::Warm([&] { LoadOurs(f, path, text); }, [&] { LoadPlain(path, text); }, 1, 2);
@@ -192,17 +192,17 @@ void BM_SceneLoad_PerNodeScaling(benchmark::State& state) {
     auto perNode = [&](int nodes) {
         return bench::TimeOf([&] { LoadOurs(f, f.BinaryPath(nodes), false); }) / nodes;
     };
+    const std::string name = "scene load from binary: cost per node, " + bench::Count(large) + " vs " +
+                             bench::Count(small) + " nodes";
     const double first = perNode(small);
     if (first * small > 1.0) {
-        state.SkipWithError(("not run: one load of " + std::to_string(small) + " nodes takes " +
-                             std::to_string(first * small) + " s (" + std::to_string(first * 1e6) +
-                             " us per node)")
-                                .c_str());
+        const std::string why = "not run: one load of " + bench::Count(small) + " nodes takes " +
+                                std::to_string(first * small) + " s (" + std::to_string(first * 1e6) + " us per node)";
+        bench::AppendSkipped(name, why);
+        state.SkipWithError(why.c_str());
         return;
     }
-    bench::cRatio ratio("scene load from binary: cost per node, " + std::to_string(large) + " vs " +
-                            std::to_string(small) + " nodes",
-                        bench::kNoTarget, "us");
+    bench::cRatio ratio(name, bench::kNoTarget, "us");
     perNode(large);
     for (auto _ : state)
         ratio.Add(perNode(large), perNode(small));

@@ -232,14 +232,14 @@ BENCHMARK(BM_PerObjectRatio)->Arg(10000)->Arg(100000)->Iterations(31)->Unit(benc
 // Objects that do not lie in walk order: shown, with no target.
 void BM_PerObjectRatio_RandomCreation(benchmark::State& state) {
     PerObjectRatio(state, Order::kRandom,
-                   "scene frame per object: " + std::to_string(state.range(0)) + " created in random order vs 1,000",
+                   "scene frame per object: " + bench::Count(state.range(0)) + " created in random order vs 1,000",
                    bench::kNoTarget);
 }
 BENCHMARK(BM_PerObjectRatio_RandomCreation)->Arg(10000)->Arg(100000)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void BM_PerObjectRatio_ReusedBlocks(benchmark::State& state) {
     PerObjectRatio(state, Order::kReusedBlocks,
-                   "scene frame per object: " + std::to_string(state.range(0)) + " in another tree's freed blocks vs 1,000",
+                   "scene frame per object: " + bench::Count(state.range(0)) + " in another tree's freed blocks vs 1,000",
                    bench::kNoTarget);
 }
 BENCHMARK(BM_PerObjectRatio_ReusedBlocks)->Arg(10000)->Arg(100000)->Iterations(15)->Unit(benchmark::kMillisecond);

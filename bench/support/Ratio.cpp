@@ -18,6 +18,16 @@ double Quantile(std::vector<double> values, double fraction) {
 
 double Median(std::vector<double> values) { return Quantile(std::move(values), 0.5); }
 
+std::string Count(long long n) {
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
 void cRatio::Add(double ours, double base) {
     m_ours.push_back(ours);
     m_base.push_back(base);
@@ -48,6 +58,16 @@ void AppendSummary(const std::string& name, double ratio, double low, double hig
         return;
     if (FILE* f = std::fopen(path, "a")) {
         std::fprintf(f, "%s\t%.3f\t%.3f\t%.3f\t%.2f\n", name.c_str(), ratio, low, high, target);
+        std::fclose(f);
+    }
+}
+
+void AppendSkipped(const std::string& name, const std::string& why) {
+    const char* path = std::getenv("PELLORIN_BENCH_SUMMARY");
+    if (!path || !*path)
+        return;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s\t%s\n", name.c_str(), why.c_str());
         std::fclose(f);
     }
 }

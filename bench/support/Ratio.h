@@ -27,6 +27,8 @@ double TimeOf(F&& f, int reps = 1) {
 }
 
 double Median(std::vector<double> values);
+// A count for a summary line: 100000 as "100,000".
+std::string Count(long long n);
 // The value below which the given fraction of the values lie (linear between neighbours).
 double Quantile(std::vector<double> values, double fraction);
 
@@ -100,5 +102,7 @@ void RunRatio(benchmark::State& state, const std::string& name, double target, i
 // A summary line for a figure that is not a ratio of two timings (a ratio
 // of two sizes of the same walk, say): value against target.
 void AppendSummary(const std::string& name, double ratio, double low, double high, double target);
+// A summary line for a ratio benchmark that did not run, and why.
+void AppendSkipped(const std::string& name, const std::string& why);
 
 } // namespace bench
