@@ -1,7 +1,7 @@
 // JPEG and JIMG readers over libjpeg-turbo, on fixtures from our own writer.
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/engine/image/ImageTestUtil.h"
 #include "engine/image/JpegImageReader.h"
 #include "tools/texfix/TextureFixtures.h"
@@ -62,14 +62,14 @@ TEST(JpegReader, BrokenDataNeverEndsTheProcess) {
     const std::string good = WriteJpeg(kOpaque, false);
     cImage image;
     {
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_FALSE(ReadJpegImage(Span(good.substr(0, 60)), image));
         EXPECT_TRUE(log.Contains("JPEG header unreadable"));
     }
     {
         // Data cut inside the scan: decoded as far as it goes, with a warning.
         const std::string large = WriteJpeg(MakePattern(96, 96, false), false);
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_TRUE(ReadJpegImage(Span(large.substr(0, large.size() * 3 / 4)), image));
         EXPECT_TRUE(log.Contains("JPEG data damaged"));
     }
@@ -82,7 +82,7 @@ TEST(JpegReader, BrokenDataNeverEndsTheProcess) {
         huge[sof + 6] = 0x60;
         huge[sof + 7] = static_cast<char>(0xEA);
         huge[sof + 8] = 0x60;
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_FALSE(ReadJpegImage(Span(huge), image));
         EXPECT_TRUE(log.Contains("JPEG image size 60000x60000 refused"));
     }
@@ -152,7 +152,7 @@ TEST(JimgReader, LengthsThatDoNotFitAreRefused) {
         good.substr(0, 3),
     };
     for (const std::string& bytes : cases) {
-        LogCapture log;
+        test::LogCapture log;
         cJimgImageReader reader(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         uint32_t w = 0, h = 0;
         EXPECT_EQ(reader.ReadHeader(w, h), -1);

@@ -2,7 +2,7 @@
 // whose decoded colours follow from the format by hand.
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/engine/image/ImageTestUtil.h"
 #include "engine/image/PvrImage.h"
 #include "engine/image/Pvrtc.h"
@@ -72,7 +72,7 @@ TEST(PvrImage, HeadersThatCannotBeUsedAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cPvrImage pvr;
         EXPECT_FALSE(LoadPvrImage(Span(c.file), pvr));
         if (c.log)

@@ -39,7 +39,10 @@ cTextTable Sample() {
 
 } // namespace
 
-TEST(PackedTexts, WritesTheDocumentedLayout) {
+TEST(PackedTexts, WritesLittleEndianCountsNamesAndUtf16Texts) {
+    // Counts and lengths are 32-bit little-endian words: chapters, then each
+    // chapter's name and sections, each section's name and phrases, each
+    // phrase's name and its text's length in UTF-16 units and the units.
     cTextTable t;
     t["c"]["s"]["n"] = u"Hi";
     const std::string expected = U32(1) + U32(1) + "c" + U32(1) + U32(1) + "s" + U32(1) + U32(1) + "n" + U32(2) +
