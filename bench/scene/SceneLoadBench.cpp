@@ -165,7 +165,8 @@ void BM_SceneLoad_Ratio(benchmark::State& state) {
     const bool text = state.range(1) != 0;
     const fs::path path = text ? f.TextPath(nodes) : f.BinaryPath(nodes);
     const std::string name = std::string("scene load from ") + (text ? "text" : "binary") + ": " +
-                             bench::Count(nodes) + " nodes into objects vs plain walk";
+                             bench::Count(nodes) + (nodes > 10000 ? " nodes (stress)" : " nodes") +
+                             " into objects vs plain walk";
     bench::cRatio ratio(name, bench::kNoTarget);
     // Loads are long and allocate little that lasts: two warm alternations.
     bench::cRatio::Warm([&] { LoadOurs(f, path, text); }, [&] { LoadPlain(path, text); }, 1, 2);
@@ -179,6 +180,8 @@ BENCHMARK(BM_SceneLoad_Ratio)
     ->ArgNames({"nodes", "text"})
     ->Args({10000, 1})
     ->Args({10000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 0})
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 

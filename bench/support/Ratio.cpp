@@ -34,21 +34,21 @@ void cRatio::Add(double ours, double base) {
     m_ratios.push_back(base > 0.0 ? ours / base : 0.0);
 }
 
-void cRatio::Report(benchmark::State& state) const {
+void cRatio::Report(benchmark::State& state, const std::string& prefix) const {
     const double ratio = Median(m_ratios), low = Quantile(m_ratios, 0.25), high = Quantile(m_ratios, 0.75);
     // PELLORIN_BENCH_ROUNDS=1 lists every round, to see what moves a figure.
     if (const char* rounds = std::getenv("PELLORIN_BENCH_ROUNDS"); rounds && *rounds == '1')
         for (size_t i = 0; i < m_ratios.size(); ++i)
             std::fprintf(stderr, "%s round %zu: ours %.6f s, baseline %.6f s, ratio %.2f\n", m_name.c_str(), i,
                          m_ours[i], m_base[i], m_ratios[i]);
-    state.counters["ratio"] = ratio;
-    state.counters["ratio_q1"] = low;
-    state.counters["ratio_q3"] = high;
+    state.counters[prefix + "ratio"] = ratio;
+    state.counters[prefix + "ratio_q1"] = low;
+    state.counters[prefix + "ratio_q3"] = high;
     if (m_target != kNoTarget)
-        state.counters["target"] = m_target;
+        state.counters[prefix + "target"] = m_target;
     const double scale = m_unit == "ns" ? 1e9 : m_unit == "us" ? 1e6 : 1e3;
-    state.counters["ours_" + m_unit] = Median(m_ours) * scale;
-    state.counters["base_" + m_unit] = Median(m_base) * scale;
+    state.counters[prefix + "ours_" + m_unit] = Median(m_ours) * scale;
+    state.counters[prefix + "base_" + m_unit] = Median(m_base) * scale;
     AppendSummary(m_name, ratio, low, high, m_target);
 }
 

@@ -71,8 +71,10 @@ public:
     void Add(double ours, double base);
 
     // Sets the counters (ratio, its quartiles, the target, the median
-    // milliseconds per call of each side) and writes the summary line.
-    void Report(benchmark::State& state) const;
+    // milliseconds per call of each side) and writes the summary line. A
+    // benchmark that reports several ratios names each one's counters with
+    // its own prefix.
+    void Report(benchmark::State& state, const std::string& prefix = "") const;
 
     // The rounds' median ratio so far.
     double MedianRatio() const { return Median(m_ratios); }
