@@ -4,7 +4,9 @@
 // frame. Both are processes started the same way, headless (offscreen
 // video, the null sound driver); the clock runs from the start of the
 // process to the line each writes once its first frame is shown (the game
-// is asked to close after one frame). Each round runs both.
+// is asked to close after one frame). Each round runs both, the one that
+// goes first alternating; a round takes seconds, so 21 rounds steady the
+// median on a busy machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -115,10 +117,17 @@ void BM_StartupToFirstFrame_Ratio(benchmark::State& state) {
         // A player starts the game long after the last session's log and
         // settings reached the disk; runs back to back would otherwise make
         // the log rotation wait for the last run's writes.
-        ::sync();
-        const double game = SecondsToMarker(PELLORIN_PROGRAM, folder.root, kGameMarker);
-        ::sync();
-        const double floor = SecondsToMarker(PELLORIN_STARTUP_FLOOR, folder.root, kFloorMarker);
+        // Which one starts first alternates, as in every ratio here.
+        auto timed = [&](const char* program, const char* marker) {
+            ::sync();
+            return SecondsToMarker(program, folder.root, marker);
+        };
+        const bool gameFirst = state.iterations() % 2 == 0;
+        const double first = gameFirst ? timed(PELLORIN_PROGRAM, kGameMarker)
+                                       : timed(PELLORIN_STARTUP_FLOOR, kFloorMarker);
+        const double second = gameFirst ? timed(PELLORIN_STARTUP_FLOOR, kFloorMarker)
+                                        : timed(PELLORIN_PROGRAM, kGameMarker);
+        const double game = gameFirst ? first : second, floor = gameFirst ? second : first;
         if (game < 0.0 || floor < 0.0) {
             state.SkipWithError("a run failed");
             return;
@@ -127,6 +136,6 @@ void BM_StartupToFirstFrame_Ratio(benchmark::State& state) {
     }
     ratio.Report(state);
 }
-BENCHMARK(BM_StartupToFirstFrame_Ratio)->Iterations(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame_Ratio)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 } // namespace
