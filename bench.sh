@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them all (or those whose binary
-# name matches the first argument). Each prints our time and its baseline's.
+# name matches the first argument). Each prints our time and its baseline's;
+# at the end one table lists every ratio (median of its rounds, ours over
+# the baseline) against its target.
+# PELLORIN_BENCH_CPU=N runs every binary pinned to that core, which steadies
+# the figures on a machine that is busy with other work.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -11,8 +15,23 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 cmake --preset bench >/dev/null
 cmake --build build/bench -j"$(nproc)"
 filter=${1:-}
+pin=()
+if [ -n "${PELLORIN_BENCH_CPU:-}" ]; then pin=(taskset -c "$PELLORIN_BENCH_CPU"); fi
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+export PELLORIN_BENCH_SUMMARY="$summary"
 for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do
   case "$(basename "$b")" in *"$filter"*) ;; *) continue ;; esac
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2
+  "${pin[@]}" "$b" --benchmark_min_time=0.2
 done
+echo
+echo "== Summary: median ratio of the rounds (ours / baseline), quartiles, target"
+awk -F'\t' '
+  NF == 2 { printf "%-72s %s\n", $1, $2; next }
+  { status = $5 == 0 ? "no target" : ($2 <= $5 ? "ok" : "OVER");
+    target = $5 == 0 ? "-" : sprintf("<= %.2f", $5);
+    printf "%-72s %7.2f  [%6.2f - %6.2f]  %-8s %s\n", $1, $2, $3, $4, target, status;
+    if (status == "OVER") over++ }
+  END { if (over) printf "%d ratio(s) over target\n", over; else print "every ratio with a target meets it" }
+' "$summary"

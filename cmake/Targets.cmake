@@ -58,7 +58,7 @@ function(pellorin_bench name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} pellorin_benchsupport)
 endfunction()
 
 function(pellorin_fuzz name)

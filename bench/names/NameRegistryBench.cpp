@@ -2,11 +2,11 @@
 // std::unordered_map<std::string, int> holding the same names.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/Ratio.h"
 #include "engine/core/NameRegistry.h"
 
 namespace {
@@ -52,34 +52,23 @@ void BM_Lookup_NameRegistry(benchmark::State& state) {
     }
 }
 
-// Both in one loop, alternating rounds, so the ratio is taken under the
-// same machine load; "ratio" is registry time / unordered_map time.
+// Both in the same rounds; "ratio" is registry time / unordered_map time.
 void BM_Lookup_Ratio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const auto names = Names();
     const auto map = PlainMap(names);
     cNameRegistry* registry = cNameRegistry::Instance();
     for (const std::string& n : names)
         registry->GetId(n);
-    double plain = 0.0;
-    double ours = 0.0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        for (int r = 0; r < 50; ++r)
-            for (const std::string& n : names)
-                benchmark::DoNotOptimize(map.find(n)->second);
-        auto t1 = Clock::now();
-        for (int r = 0; r < 50; ++r)
+    bench::RunRatio(
+        state, bench::cRatio("name registry look-up vs unordered_map", bench::kNoTarget, "us"), 50,
+        [&] {
             for (const std::string& n : names)
                 benchmark::DoNotOptimize(registry->GetId(n));
-        auto t2 = Clock::now();
-        plain += std::chrono::duration<double>(t1 - t0).count();
-        ours += std::chrono::duration<double>(t2 - t1).count();
-    }
-    state.counters["ratio"] = plain > 0.0 ? ours / plain : 0.0;
-    const double lookups = static_cast<double>(state.iterations()) * 50.0 * static_cast<double>(names.size());
-    state.counters["map_ns"] = lookups > 0.0 ? plain * 1e9 / lookups : 0.0;
-    state.counters["registry_ns"] = lookups > 0.0 ? ours * 1e9 / lookups : 0.0;
+        },
+        [&] {
+            for (const std::string& n : names)
+                benchmark::DoNotOptimize(map.find(n)->second);
+        });
 }
 
 } // namespace
@@ -87,4 +76,4 @@ void BM_Lookup_Ratio(benchmark::State& state) {
 BENCHMARK(BM_Lookup_UnorderedMap);
 BENCHMARK(BM_Lookup_NameRegistry);
 BENCHMARK(BM_Lookup_NameRegistry)->Threads(2);
-BENCHMARK(BM_Lookup_Ratio);
+BENCHMARK(BM_Lookup_Ratio)->Iterations(31)->Unit(benchmark::kMicrosecond);

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/Ratio.h"
 #include "engine/core/Singleton.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/ModelInstance.h"
@@ -198,12 +199,6 @@ double Seconds(Pass pass, const Scene& s) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
-}
-
 void BM_Pick(benchmark::State& state, Pass pass) {
     Scene& s = TheScene();
     for (auto _ : state)
@@ -225,18 +220,20 @@ void BM_PickRatio(benchmark::State& state) {
         return;
     }
     const Pass ours[2] = {&OursAny, &OursNearest}, plain[2] = {&PlainAny, &PlainNearest};
-    std::vector<double> ratios[2];
+    const std::string triangles = bench::Count(static_cast<long long>(s.corners.size() / 3));
+    bench::cRatio ratios[2] = {{"picking, first hit: " + triangles + " triangles vs plain loop", 1.3},
+                               {"picking, nearest hit: " + triangles + " triangles vs plain loop", 1.3}};
     bool oursFirst = true;
     for (auto _ : state) {
         for (int q = 0; q < 2; ++q) {
             const double first = Seconds(oursFirst ? ours[q] : plain[q], s);
             const double second = Seconds(oursFirst ? plain[q] : ours[q], s);
-            ratios[q].push_back(oursFirst ? first / second : second / first);
+            ratios[q].Add(oursFirst ? first : second, oursFirst ? second : first);
         }
         oursFirst = !oursFirst;
     }
-    state.counters["any_ratio"] = Median(ratios[0]);
-    state.counters["nearest_ratio"] = Median(ratios[1]);
+    ratios[0].Report(state, "any_");
+    ratios[1].Report(state, "nearest_");
     state.counters["triangles"] = static_cast<double>(s.corners.size() / 3);
 }
 BENCHMARK(BM_PickRatio)->Iterations(60)->Unit(benchmark::kMillisecond);

@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "bench/support/Ratio.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/DirectXTexture.h"
 #include "engine/render/DirectXVertexBuffer.h"
@@ -221,24 +221,11 @@ void BM_QuadsRawGl(benchmark::State& state) {
 
 void BM_LayerOverRaw(benchmark::State& state) {
     Scene& s = TheScene();
-    s.LayerFrame();
-    s.RawFrame();
-    using clock = std::chrono::steady_clock;
-    clock::duration layer{}, raw{};
-    for (auto _ : state) {
-        auto t0 = clock::now();
-        s.LayerFrame();
-        auto t1 = clock::now();
-        s.RawFrame();
-        auto t2 = clock::now();
-        layer += t1 - t0;
-        raw += t2 - t1;
-    }
-    state.counters["layer_over_raw"] =
-        std::chrono::duration<double>(layer).count() / std::chrono::duration<double>(raw).count();
+    bench::RunRatio(state, "2,000 quads: device layer vs raw GL", bench::kNoTarget, 2, [&] { s.LayerFrame(); },
+                    [&] { s.RawFrame(); });
 }
 } // namespace
 
 BENCHMARK(BM_QuadsRawGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadsThroughLayer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerOverRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerOverRaw)->Iterations(31)->Unit(benchmark::kMillisecond);

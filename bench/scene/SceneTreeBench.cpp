@@ -1,16 +1,22 @@
 // Per-object cost of the scene's frame walks (update with the hierarchy
-// refresh, and render-list collection) on trees of 1,000, 10,000 and
-// 100,000 objects. The baseline is the 1,000-object tree in the same run:
-// BM_PerObjectRatio alternates the trees round by round and reports the
-// large tree's cost per object divided by the small tree's.
+// refresh, and render-list collection) on trees of 10,000 objects (the size
+// a game's scenes reach) and 100,000 (a stress case), against the same walks
+// over a tree of 1,000 objects in the same rounds: the ratio is the large
+// tree's cost per object over the small tree's. The trees are built depth
+// first, as scenes are, so their objects lie in walk order; two more trees
+// show what a walk pays when they do not: objects created in a random order
+// and then linked into the same shape, and a tree built into the blocks
+// another tree of a different shape freed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <random>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/Ratio.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/RenderQueue.h"
 #include "engine/scene/Visual.h"
@@ -34,24 +40,63 @@ private:
     cStillVisual m_visual;
 };
 
-// A tree of forms: groups of eight children, built depth first as scenes
-// are, every object placed somewhere of its own.
-void Grow(cGameObject* parent, int& remaining, int depth) {
-    for (int i = 0; i < 8 && remaining > 0; ++i) {
+// The shape of a tree of forms: groups of eight children, depth first as
+// scenes are built; for each object in walk order, its parent's index (-1:
+// the root) and its depth.
+struct sShape {
+    std::vector<int> parent, depth;
+};
+
+void GrowShape(sShape& shape, int parent, int& remaining, int depth, int fanOut) {
+    for (int i = 0; i < fanOut && remaining > 0; ++i) {
         --remaining;
-        auto* o = new cQuadObject("item" + std::to_string(remaining), parent);
-        o->GetTransform().SetLocalMatrix(MatrixTranslation(static_cast<float>(i), 1.0f, static_cast<float>(depth)));
-        o->SetSortKey(remaining % 7);
+        const int self = static_cast<int>(shape.parent.size());
+        shape.parent.push_back(parent);
+        shape.depth.push_back(depth);
         if (depth < 5)
-            Grow(o, remaining, depth + 1);
+            GrowShape(shape, self, remaining, depth + 1, fanOut);
     }
 }
 
-std::unique_ptr<cGameObject> MakeTree(int objects) {
-    auto root = std::make_unique<cGameObject>("root", nullptr);
+sShape Shape(int objects, int fanOut) {
+    sShape shape;
     int remaining = objects - 1;
     while (remaining > 0)
-        Grow(root.get(), remaining, 0);
+        GrowShape(shape, -1, remaining, 0, fanOut);
+    return shape;
+}
+
+enum class Order { kWalk, kRandom, kReusedBlocks };
+
+// Every object placed somewhere of its own. Objects are created in the
+// given order: in walk order, in a random order (linked into the shape
+// afterwards), or in walk order into the blocks a tree of another shape freed.
+std::unique_ptr<cGameObject> MakeTree(int objects, Order order = Order::kWalk) {
+    if (order == Order::kReusedBlocks) {
+        auto other = MakeTree(objects + objects / 2, Order::kRandom);
+        other.reset();
+    }
+    const sShape shape = Shape(objects, 8);
+    const size_t n = shape.parent.size();
+    std::vector<size_t> creation(n);
+    for (size_t i = 0; i < n; ++i)
+        creation[i] = i;
+    if (order == Order::kRandom)
+        std::shuffle(creation.begin(), creation.end(), std::mt19937(12345));
+    auto root = std::make_unique<cGameObject>("root", nullptr);
+    std::vector<cGameObject*> made(n);
+    for (size_t i : creation) {
+        cGameObject* parent = order == Order::kRandom ? nullptr : (shape.parent[i] < 0 ? root.get() : made[shape.parent[i]]);
+        made[i] = new cQuadObject("item" + std::to_string(n - i), parent);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (order == Order::kRandom)
+            made[i]->SetParent(shape.parent[i] < 0 ? root.get() : made[shape.parent[i]], false);
+        const int siblingIndex = static_cast<int>(i % 8);
+        made[i]->GetTransform().SetLocalMatrix(
+            MatrixTranslation(static_cast<float>(siblingIndex), 1.0f, static_cast<float>(shape.depth[i])));
+        made[i]->SetSortKey(static_cast<int>((n - i) % 7));
+    }
     root->UpdateHierarchy(true, true);
     return root;
 }
@@ -105,76 +150,98 @@ void ListInWalkOrder(cGameObject* o, std::vector<const cGameObject*>& out) {
         ListInWalkOrder(child, out);
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+
+// Seconds per object of one round of each walk: update, update with a
+// moving root, collection.
+struct sWalkCosts {
+    double update = 0, moving = 0, collect = 0;
+    double Frame() const { return update + collect; }
+};
+
+sWalkCosts Measure(cGameObject& root, int objects, int frames, cRenderList& list) {
+    using Clock = bench::Clock;
+    const auto t0 = Clock::now();
+    for (int f = 0; f < frames; ++f)
+        UpdateFrame(root, false);
+    const auto t1 = Clock::now();
+    for (int f = 0; f < frames; ++f)
+        UpdateFrame(root, true);
+    const auto t2 = Clock::now();
+    for (int f = 0; f < frames; ++f)
+        CollectFrame(root, list);
+    const auto t3 = Clock::now();
+    const double walked = frames * static_cast<double>(objects);
+    return {bench::Seconds(t0, t1) / walked, bench::Seconds(t1, t2) / walked, bench::Seconds(t2, t3) / walked};
 }
 
-// Alternating rounds under the same machine load. Each round walks about
-// 200,000 objects of each tree, so the small tree runs many frames. Every
-// round gives its own ratios and the medians are reported: on a shared
-// machine a burst of load in one round then cannot decide the figure.
-void BM_PerObjectRatio(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+// The machine's floor: reading one cache line of every object in walk
+// order, addresses known in advance, nothing else; seconds per object.
+double Touch(const std::vector<const cGameObject*>& order, int frames) {
+    const auto t0 = bench::Clock::now();
+    unsigned sum = 0;
+    for (int f = 0; f < frames; ++f)
+        for (const cGameObject* o : order)
+            sum += o->GetFlags();
+    benchmark::DoNotOptimize(sum);
+    return bench::Seconds(t0, bench::Clock::now()) / (frames * static_cast<double>(order.size()));
+}
+
+// Rounds alternate the small and the large tree under the same machine
+// load; each walks about 200,000 objects of each tree, so the small tree
+// runs many frames. The figure is the median of the rounds' ratios; the
+// times shown (ours_ns: the large tree, base_ns: the small one) are per object.
+void PerObjectRatio(benchmark::State& state, Order order, const std::string& name, double target) {
     const int large = static_cast<int>(state.range(0));
     auto smallTree = MakeTree(1000);
-    auto largeTree = MakeTree(large);
+    auto largeTree = MakeTree(large, order);
     cRenderList list;
     list.reserve(cRenderQueue::kReservedEntries);
     const int smallFrames = 200;
-    const int largeFrames = 200000 / large > 0 ? 200000 / large : 1;
-    // Seconds per object of one round: update, update with a moving root, collection.
-    auto measure = [&](cGameObject& root, int objects, int frames, double* out) {
-        auto t0 = Clock::now();
-        for (int f = 0; f < frames; ++f)
-            UpdateFrame(root, false);
-        auto t1 = Clock::now();
-        for (int f = 0; f < frames; ++f)
-            UpdateFrame(root, true);
-        auto t2 = Clock::now();
-        for (int f = 0; f < frames; ++f)
-            CollectFrame(root, list);
-        auto t3 = Clock::now();
-        const double walked = frames * static_cast<double>(objects);
-        out[0] = std::chrono::duration<double>(t1 - t0).count() / walked;
-        out[1] = std::chrono::duration<double>(t2 - t1).count() / walked;
-        out[2] = std::chrono::duration<double>(t3 - t2).count() / walked;
-    };
-    // The machine's floor: reading one cache line of every object in walk
-    // order, addresses known in advance, nothing else.
+    const int largeFrames = std::max(1, 200000 / large);
     std::vector<const cGameObject*> smallOrder, largeOrder;
     ListInWalkOrder(smallTree.get(), smallOrder);
     ListInWalkOrder(largeTree.get(), largeOrder);
-    auto touch = [](const std::vector<const cGameObject*>& order, int frames) {
-        auto t0 = Clock::now();
-        unsigned sum = 0;
-        for (int f = 0; f < frames; ++f)
-            for (const cGameObject* o : order)
-                sum += o->GetFlags();
-        benchmark::DoNotOptimize(sum);
-        return std::chrono::duration<double>(Clock::now() - t0).count() / (frames * static_cast<double>(order.size()));
-    };
-    std::vector<double> ratios[4], smallCost[2];
+    bench::cRatio frame(name, target, "ns");
+    std::vector<double> moving, update, collect, floor;
+    Measure(*smallTree, 1000, smallFrames, list);
+    Measure(*largeTree, large, largeFrames, list);
     for (auto _ : state) {
-        double smallRound[3], largeRound[3];
-        measure(*smallTree, 1000, smallFrames, smallRound);
-        measure(*largeTree, large, largeFrames, largeRound);
-        const double smallFloor = touch(smallOrder, smallFrames);
-        const double largeFloor = touch(largeOrder, largeFrames);
-        for (int k = 0; k < 3; ++k)
-            ratios[k].push_back(largeRound[k] / smallRound[k]);
-        ratios[3].push_back(largeFloor / smallFloor);
-        smallCost[0].push_back(smallRound[0] * 1e9);
-        smallCost[1].push_back(smallRound[2] * 1e9);
+        const sWalkCosts s = Measure(*smallTree, 1000, smallFrames, list);
+        const sWalkCosts l = Measure(*largeTree, large, largeFrames, list);
+        frame.Add(l.Frame(), s.Frame());
+        update.push_back(l.update / s.update);
+        moving.push_back(l.moving / s.moving);
+        collect.push_back(l.collect / s.collect);
+        floor.push_back(Touch(largeOrder, largeFrames) / Touch(smallOrder, smallFrames));
     }
-    state.counters["update_ratio"] = Median(ratios[0]);
-    state.counters["moving_update_ratio"] = Median(ratios[1]);
-    state.counters["collect_ratio"] = Median(ratios[2]);
-    state.counters["memory_floor_ratio"] = Median(ratios[3]);
-    state.counters["small_update_ns_per_object"] = Median(smallCost[0]);
-    state.counters["small_collect_ns_per_object"] = Median(smallCost[1]);
+    frame.Report(state);
+    state.counters["update_ratio"] = bench::Median(update);
+    state.counters["moving_update_ratio"] = bench::Median(moving);
+    state.counters["collect_ratio"] = bench::Median(collect);
+    state.counters["memory_floor_ratio"] = bench::Median(floor);
 }
-BENCHMARK(BM_PerObjectRatio)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_PerObjectRatio(benchmark::State& state) {
+    const bool stress = state.range(0) > 10000;
+    PerObjectRatio(state, Order::kWalk,
+                   stress ? "scene frame per object: 100,000 (stress) vs 1,000" : "scene frame per object: 10,000 vs 1,000",
+                   stress ? bench::kNoTarget : 1.3);
+}
+BENCHMARK(BM_PerObjectRatio)->Arg(10000)->Arg(100000)->Iterations(31)->Unit(benchmark::kMillisecond);
+
+// Objects that do not lie in walk order: shown, with no target.
+void BM_PerObjectRatio_RandomCreation(benchmark::State& state) {
+    PerObjectRatio(state, Order::kRandom,
+                   "scene frame per object: " + bench::Count(state.range(0)) + " created in random order vs 1,000",
+                   bench::kNoTarget);
+}
+BENCHMARK(BM_PerObjectRatio_RandomCreation)->Arg(10000)->Arg(100000)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+void BM_PerObjectRatio_ReusedBlocks(benchmark::State& state) {
+    PerObjectRatio(state, Order::kReusedBlocks,
+                   "scene frame per object: " + bench::Count(state.range(0)) + " in another tree's freed blocks vs 1,000",
+                   bench::kNoTarget);
+}
+BENCHMARK(BM_PerObjectRatio_ReusedBlocks)->Arg(10000)->Arg(100000)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,8 +2,7 @@
 // against the same loop calling a bare lua_CFunction doing the same work.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
+#include "bench/support/Ratio.h"
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
@@ -69,26 +68,17 @@ void BM_LoopCallingEngineFunction(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kCallsPerLoop);
 }
 
-// Both loops timed alternately in one run; the counter is engine time / bare time.
+// Both loops in the same rounds; "ratio" is engine time / bare time.
 void BM_EngineOverBareRatio(benchmark::State& state) {
     Fixture f;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration bare{}, engine{};
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        benchmark::DoNotOptimize(f.RunLoop("loop_bare"));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(f.RunLoop("loop_engine"));
-        auto t2 = Clock::now();
-        bare += t1 - t0;
-        engine += t2 - t1;
-    }
-    state.counters["ratio"] = std::chrono::duration<double>(engine).count() /
-                              std::chrono::duration<double>(bare).count();
+    bench::RunRatio(
+        state, bench::cRatio("script: Lua calling an engine function vs a bare C function", bench::kNoTarget, "us"), 20,
+        [&] { benchmark::DoNotOptimize(f.RunLoop("loop_engine")); },
+        [&] { benchmark::DoNotOptimize(f.RunLoop("loop_bare")); });
 }
 
 } // namespace
 
 BENCHMARK(BM_LoopCallingBareCFunction);
 BENCHMARK(BM_LoopCallingEngineFunction);
-BENCHMARK(BM_EngineOverBareRatio);
+BENCHMARK(BM_EngineOverBareRatio)->Iterations(31)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // Decoding Ogg Vorbis through our reader against a plain ov_read loop over the
 // same bytes, and one sound-thread update of many playing streams against
-// the same refills written directly against OpenAL. Each pair runs in one
-// loop, alternating, so "ratio" (ours / baseline) is taken under one load.
+// the same refills written directly against OpenAL. Each pair runs in the
+// same rounds, so "ratio" (ours / baseline) is taken under one load.
 #include <benchmark/benchmark.h>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -11,13 +11,13 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/Ratio.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/sound/OggFormatReader.h"
 #include "tools/soundfix/SoundFixtures.h"
@@ -27,9 +27,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 // Ten seconds of a stereo chord at 44.1 kHz.
 const std::string& OggFile() {
@@ -115,24 +114,16 @@ void BM_OggDecode_Ratio(benchmark::State& state) {
     auto cursor = reader->CreateCursor();
     // Both read a second of PCM per call, as a voice buffer is filled.
     std::vector<char> buffer(reader->GetFormat()->avgBytesPerSec);
-    double baseline = 0.0, ours = 0.0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const size_t a = DecodePlain(plain, buffer);
-        const auto t1 = Clock::now();
-        const size_t b = DecodeOurs(*reader, *cursor, buffer);
-        const auto t2 = Clock::now();
-        if (a != b) {
-            state.SkipWithError("the two decoders disagree on the length");
-            break;
-        }
-        baseline += Seconds(t0, t1);
-        ours += Seconds(t1, t2);
+    if (DecodePlain(plain, buffer) != DecodeOurs(*reader, *cursor, buffer)) {
+        state.SkipWithError("the two decoders disagree on the length");
+        ov_clear(&plain);
+        return;
     }
+    bench::RunRatio(
+        state, "ogg decode: reader vs ov_read", bench::kNoTarget, 1,
+        [&] { benchmark::DoNotOptimize(DecodeOurs(*reader, *cursor, buffer)); },
+        [&] { benchmark::DoNotOptimize(DecodePlain(plain, buffer)); });
     ov_clear(&plain);
-    state.counters["ratio"] = baseline > 0.0 ? ours / baseline : 0.0;
-    state.counters["ov_read_ms"] = baseline * 1e3 / static_cast<double>(state.iterations());
-    state.counters["reader_ms"] = ours * 1e3 / static_cast<double>(state.iterations());
 }
 
 // --- one update of many streams ------------------------------------------
@@ -215,9 +206,9 @@ void BM_SoundThreadUpdate_Ratio(benchmark::State& state) {
 
     ALCdevice* device = manager->GetImpl().GetDevice();
     std::vector<int16_t> mix(static_cast<size_t>(kRate / 5) * 2);
-    double baseline = 0.0, ours = 0.0;
-    for (auto _ : state) {
-        // A fifth of a second is played between two updates, as on the thread.
+    // One update: a fifth of a second is played between two updates, as on
+    // the thread; then the direct refills and ours are timed.
+    auto update = [&](double& baseline, double& ours) {
         alcRenderSamplesSOFT(device, mix.data(), kRate / 5);
         g_now += 0.2;
         const auto t0 = Clock::now();
@@ -228,7 +219,18 @@ void BM_SoundThreadUpdate_Ratio(benchmark::State& state) {
         const auto t2 = Clock::now();
         baseline += Seconds(t0, t1);
         ours += Seconds(t1, t2);
-        state.SetIterationTime(Seconds(t0, t2));
+    };
+    constexpr int kUpdatesPerRound = 10;
+    double warmBase = 0.0, warmOurs = 0.0;
+    for (int i = 0; i < kUpdatesPerRound; ++i)
+        update(warmBase, warmOurs);
+    bench::cRatio ratio(std::string("sound thread update: 64 ") + (ogg ? "Ogg" : "WAV") + " streams vs direct refills",
+                        bench::kNoTarget, "us");
+    for (auto _ : state) {
+        double baseline = 0.0, ours = 0.0;
+        for (int i = 0; i < kUpdatesPerRound; ++i)
+            update(baseline, ours);
+        ratio.Add(ours / kUpdatesPerRound, baseline / kUpdatesPerRound);
     }
     for (DirectStream& d : direct) {
         alSourceStop(d.voice->source);
@@ -241,17 +243,15 @@ void BM_SoundThreadUpdate_Ratio(benchmark::State& state) {
     SingletoneBase::DestroyAll();
     cSoundImpl::SetDeviceOptions(previous);
     cSoundManager::SetClock(nullptr);
-    state.counters["ratio"] = baseline > 0.0 ? ours / baseline : 0.0;
-    state.counters["direct_us"] = baseline * 1e6 / static_cast<double>(state.iterations());
-    state.counters["update_us"] = ours * 1e6 / static_cast<double>(state.iterations());
+    ratio.Report(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_OggDecode_Ratio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggDecode_Ratio)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoundThreadUpdate_Ratio)
     ->ArgNames({"streams", "ogg"})
     ->Args({64, 0})
     ->Args({64, 1})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/Ratio.h"
 #include "engine/core/Singleton.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/ResourceFont.h"
@@ -169,12 +170,6 @@ Bench& TheBench() {
     return bench;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
-}
-
 uint32_t Drawable(const std::u16string& text) {
     return static_cast<uint32_t>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c != u' '; }));
 }
@@ -216,7 +211,7 @@ void BM_BuildOverBaseline(benchmark::State& state) {
         b.Ours();
         b.Baseline();
     }
-    std::vector<double> ratios, ours, baseline;
+    bench::cRatio ratio("text: 2,000-character paragraph built vs hash look-up and quad", 2.0, "us");
     for (auto _ : state) {
         const double t0 = ThreadSeconds();
         for (int i = 0; i < kPerRound; ++i)
@@ -225,14 +220,9 @@ void BM_BuildOverBaseline(benchmark::State& state) {
         for (int i = 0; i < kPerRound; ++i)
             b.Baseline();
         const double t2 = ThreadSeconds();
-        const double a = t1 - t0, z = t2 - t1;
-        ratios.push_back(a / z);
-        ours.push_back(a / kPerRound * 1e6);
-        baseline.push_back(z / kPerRound * 1e6);
+        ratio.Add((t1 - t0) / kPerRound, (t2 - t1) / kPerRound);
     }
-    state.counters["build_over_baseline"] = Median(ratios);
-    state.counters["build_us"] = Median(ours);
-    state.counters["baseline_us"] = Median(baseline);
+    ratio.Report(state);
 }
 
 } // namespace

@@ -1,26 +1,29 @@
-// Image decoding speed. PNG: our reader against libpng's own decode of the
-// same file into the same kind of buffer, alternating in one loop, so
-// "ratio" (ours / baseline) is taken under one load (target: at most 1.2).
-// DXT and PVRTC: pixels decoded per second (items_per_second).
+// Image loading. PNG: the file's bytes to a texture whose pixels are on the
+// device, against libpng's own decode of the same file and one glTexImage2D
+// of its pixels. DXT and PVRTC: pixels decoded per second (items_per_second).
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <png.h>
 
-#include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/HiddenDevice.h"
+#include "bench/support/Ratio.h"
+#include "engine/core/MemoryStream.h"
 #include "engine/image/DxtCodec.h"
 #include "engine/core/Log.h"
 #include "engine/image/PngReader.h"
 #include "engine/image/Pvrtc.h"
+#include "engine/render/DirectXTexture.h"
+#include "engine/render/TextureFromImage.h"
+#include "platform/gfx/GfxDevice.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 constexpr uint32_t kSide = 512;
 
@@ -43,40 +46,75 @@ const std::string& PngFile() {
     return bytes;
 }
 
-bool DecodeWithLibpng(const std::string& file, std::vector<uint8_t>& out) {
+// The baseline: libpng's own decode into a buffer, and one glTexImage2D of
+// those pixels into a new texture object.
+bool DecodeAndUploadWithLibpng(const std::string& file, std::vector<uint8_t>& pixels, GLuint& name) {
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, file.data(), file.size()))
         return false;
     image.format = PNG_FORMAT_BGRA;
-    out.assign(PNG_IMAGE_SIZE(image), 0);
-    return png_image_finish_read(&image, nullptr, out.data(), 0, nullptr) != 0;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        return false;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
+                 GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    return true;
+}
+
+// What a caller pays: the file's bytes (as a resource read hands them over)
+// to a texture whose pixels are on the device.
+std::unique_ptr<cDirectXTexture> LoadTexture(const std::string& file) {
+    cMemoryStream stream(file.data(), static_cast<uint32_t>(file.size()));
+    std::unique_ptr<cDirectXTexture> texture(CreateTextureFromImage(stream, 0, true));
+    texture->Preload();
+    return texture;
+}
+
+// The upload of both sides, read back, holds the file's pixels.
+bool SameUpload(const std::string& file) {
+    std::vector<uint8_t> plain, mine(kSide * kSide * 4), theirs(kSide * kSide * 4);
+    GLuint name = 0;
+    if (!DecodeAndUploadWithLibpng(file, plain, name))
+        return false;
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, theirs.data());
+    glDeleteTextures(1, &name);
+    auto texture = LoadTexture(file);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    texture->Bind(0);
+    texture->Preload();
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, mine.data());
+    return texture->GetLevelWidth() == kSide && mine == theirs && theirs == plain;
 }
 
 void BM_PngLoad_Ratio(benchmark::State& state) {
+    cGfxDevice* device = bench::HiddenDevice()->GetDevice();
+    device->MakeCurrent();
     const std::string& file = PngFile();
-    double baseline = 0.0, ours = 0.0;
-    std::vector<uint8_t> plain;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const bool a = DecodeWithLibpng(file, plain);
-        const auto t1 = Clock::now();
-        cImage image;
-        const bool b = ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(file.data()), file.size()), image);
-        const auto t2 = Clock::now();
-        if (!a || !b || image.pixels != plain) {
-            state.SkipWithError("the two decodes disagree");
-            break;
-        }
-        baseline += Seconds(t0, t1);
-        ours += Seconds(t1, t2);
+    if (!SameUpload(file)) {
+        state.SkipWithError("the two loads disagree");
+        return;
     }
-    state.counters["ratio"] = baseline > 0.0 ? ours / baseline : 0.0;
-    state.counters["libpng_ms"] = baseline * 1e3 / static_cast<double>(state.iterations());
-    state.counters["reader_ms"] = ours * 1e3 / static_cast<double>(state.iterations());
+    std::vector<uint8_t> pixels;
+    bench::RunRatio(
+        state, "png: bytes to uploaded texture vs libpng + glTexImage2D", 1.2, 4,
+        [&] {
+            LoadTexture(file);
+            // Textures go at the next scene start; the baseline deletes its own at once.
+            device->BeginScene();
+            device->EndScene();
+        },
+        [&] {
+            GLuint name = 0;
+            DecodeAndUploadWithLibpng(file, pixels, name);
+            glDeleteTextures(1, &name);
+        });
+    device->InvalidateGlState();
 }
-BENCHMARK(BM_PngLoad_Ratio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLoad_Ratio)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 // Blocks of random bytes decode like any others: every path of the decoder is taken.
 std::vector<uint8_t> RandomBytes(size_t n) {

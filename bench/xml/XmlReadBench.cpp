@@ -1,83 +1,74 @@
-// Reading a generated XML document of a few megabytes into the tree, against
-// pugixml parsing the same bytes. BM_XmlRatio times both on every iteration
-// and reports our time over pugixml's as the counter "ratio".
+// Reading XML text into the engine's tree against pugixml parsing the same
+// bytes. Each side pays what its caller pays: our document is loaded from a
+// memory stream made from the bytes (a resource read hands the reader such a
+// stream), pugixml copies the bytes into its own buffer; both trees are
+// freed again. The main case is many documents of the size the game reads;
+// the single large catalogue is the second case.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "bench/support/Ratio.h"
+#include "bench/xml/XmlSamples.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/XmlDocument.h"
 
 namespace {
 
-// Shaped like the game's data: catalogues of elements with several
-// attributes, some text, comments and entities, nested a few levels.
-const std::string& Document() {
-    static const std::string doc = [] {
-        std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- generated catalogue -->\n<buildings>\n";
-        for (int i = 0; i < 12000; ++i) {
-            const std::string n = std::to_string(i);
-            d += "\t<building id=\"b" + n + "\" type=\"hotel\" cost=\"" + std::to_string(i * 37 % 5000) +
-                 "\" width=\"3\" height=\"2\" caption=\"Hotel &quot;" + n + "&quot;\">\n";
-            d += "\t\t<level index=\"1\" time=\"12.5\" workers=\"2\" material=\"wood\"/>\n";
-            d += "\t\t<level index=\"2\" time=\"20.0\" workers=\"3\" material=\"stone\"/>\n";
-            d += "\t\t<description>A fine place to stay &amp; rest, number " + n + "</description>\n";
-            d += "\t</building>\n";
-        }
-        d += "</buildings>\n";
-        return d;
-    }();
-    return doc;
+const std::vector<std::string>& GameDocuments() {
+    static const std::vector<std::string> docs = xmlsamples::GameDocuments(400);
+    return docs;
 }
 
-double OursOnce(const std::string& text) {
-    const auto t0 = std::chrono::steady_clock::now();
-    cMemoryStream stream(text.data(), static_cast<uint32_t>(text.size()));
-    cXmlDocument doc("");
-    if (!doc.Load(stream))
-        std::abort();
-    benchmark::DoNotOptimize(doc.GetRoot().GetFirstChild());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+const std::vector<std::string>& LargeDocument() {
+    static const std::vector<std::string> docs = {xmlsamples::LargeCatalogue()};
+    return docs;
 }
 
-double PugiOnce(const std::string& text) {
-    const auto t0 = std::chrono::steady_clock::now();
-    pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size()))
-        std::abort();
-    benchmark::DoNotOptimize(doc.first_child());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void BM_XmlRead_Pugixml(benchmark::State& state) {
-    const std::string& text = Document();
-    for (auto _ : state)
-        PugiOnce(text);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-
-void BM_XmlRead_Ours(benchmark::State& state) {
-    const std::string& text = Document();
-    for (auto _ : state)
-        OursOnce(text);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-}
-
-void BM_XmlRatio(benchmark::State& state) {
-    const std::string& text = Document();
-    double ours = 0, pugi = 0;
-    for (auto _ : state) {
-        pugi += PugiOnce(text);
-        ours += OursOnce(text);
+void ReadOurs(const std::vector<std::string>& docs) {
+    for (const std::string& text : docs) {
+        cMemoryStream stream(text.data(), static_cast<uint32_t>(text.size()));
+        cXmlDocument doc("");
+        if (!doc.Load(stream))
+            std::abort();
+        benchmark::DoNotOptimize(doc.GetRoot().GetFirstChild());
     }
-    state.counters["ratio"] = pugi > 0 ? ours / pugi : 0;
-    state.counters["MB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
+}
+
+void ReadPugixml(const std::vector<std::string>& docs) {
+    for (const std::string& text : docs) {
+        pugi::xml_document doc;
+        if (!doc.load_buffer(text.data(), text.size()))
+            std::abort();
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+}
+
+size_t Bytes(const std::vector<std::string>& docs) {
+    size_t n = 0;
+    for (const std::string& d : docs)
+        n += d.size();
+    return n;
+}
+
+void BM_XmlRead_GameDocuments(benchmark::State& state) {
+    const auto& docs = GameDocuments();
+    bench::RunRatio(state, "xml read: 400 documents of 9 KB vs pugixml", 3.0, 2, [&] { ReadOurs(docs); },
+                    [&] { ReadPugixml(docs); });
+    state.counters["KB_per_document"] = static_cast<double>(Bytes(docs)) / docs.size() / 1024.0;
+}
+
+void BM_XmlRead_LargeDocument(benchmark::State& state) {
+    const auto& docs = LargeDocument();
+    bench::RunRatio(state, "xml read: one 3.6 MB document vs pugixml", 3.0, 1, [&] { ReadOurs(docs); },
+                    [&] { ReadPugixml(docs); });
+    state.counters["MB"] = static_cast<double>(Bytes(docs)) / (1024.0 * 1024.0);
 }
 
 } // namespace
 
-BENCHMARK(BM_XmlRead_Pugixml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlRead_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_XmlRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlRead_GameDocuments)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlRead_LargeDocument)->Iterations(31)->Unit(benchmark::kMillisecond);

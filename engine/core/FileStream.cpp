@@ -77,6 +77,25 @@ uint32_t cFileStream::Read(void* buffer, uint32_t count) {
     return done;
 }
 
+uint32_t cFileStream::ReadAt(uint32_t offset, void* buffer, uint32_t count) {
+    if (!m_file)
+        return 0;
+    uint32_t done = 0;
+    while (done < count) {
+        int error = 0;
+        const int64_t n = platform::FileReadAt(m_file->Descriptor(), static_cast<char*>(buffer) + done, count - done,
+                                               static_cast<int64_t>(offset) + done, error);
+        if (n < 0) {
+            LOG_ERR("file read failed with critical error: %d", error);
+            return done;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<uint32_t>(n);
+    }
+    return done;
+}
+
 uint32_t cFileStream::Write(const void* buffer, uint32_t count) {
     if (!m_file)
         return 0;

@@ -53,6 +53,9 @@ public:
     // Answers the bytes delivered, also when a failure (logged) stopped the
     // read part-way.
     uint32_t Read(void* buffer, uint32_t count) override;
+    // Reads without moving the position: one system call per piece, and safe
+    // for readers on several threads sharing the file.
+    uint32_t ReadAt(uint32_t offset, void* buffer, uint32_t count) override;
     uint32_t Write(const void* buffer, uint32_t count) override;
     // Not clamped: a file stream may be positioned beyond its end.
     uint32_t Seek(int32_t offset, int origin) override;

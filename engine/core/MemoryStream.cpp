@@ -8,8 +8,9 @@
 cMemoryStream::cMemoryStream(cStream& source) { LoadFrom(source); }
 
 cMemoryStream::cMemoryStream(const void* bytes, uint32_t size) {
-    if (size && SetSize(size)) {
+    if (size && SetCapacity(size)) {
         std::memcpy(m_buffer.get(), bytes, size);
+        m_size = size;
     }
 }
 
@@ -59,11 +60,11 @@ bool cMemoryStream::SetCapacity(uint32_t capacity) {
     std::unique_ptr<uint8_t[]> fresh(new (std::nothrow) uint8_t[capacity]);
     if (!fresh)
         return false;
-    const uint32_t keep = std::min(m_capacity, capacity);
+    // Only the contents move; the bytes past the size are written before
+    // anyone reads them (SetSize clears what it exposes).
+    const uint32_t keep = std::min(m_size, capacity);
     if (keep)
         std::memcpy(fresh.get(), m_buffer.get(), keep);
-    if (capacity > keep)
-        std::memset(fresh.get() + keep, 0, capacity - keep);
     m_buffer = std::move(fresh);
     m_capacity = capacity;
     m_size = std::min(m_size, capacity);
@@ -104,10 +105,12 @@ uint32_t cMemoryStream::Write(const void* buffer, uint32_t count) {
     const uint64_t end = static_cast<uint64_t>(m_position) + count;
     if (end > 0xFFFFFFFFu)
         return 0;
-    if (end > m_size && !SetSize(static_cast<uint32_t>(end)))
+    // Growing without clearing: the new bytes are written at once.
+    if (!Reserve(static_cast<uint32_t>(end)))
         return 0;
     std::memcpy(m_buffer.get() + m_position, buffer, count);
     m_position += count;
+    m_size = std::max(m_size, m_position);
     return count;
 }
 
@@ -146,12 +149,13 @@ bool cMemoryStream::LoadFrom(cStream& source) {
         Clear();
         return true;
     }
+    // The old contents are not kept, so growing does not copy them.
+    m_size = 0;
+    m_position = 0;
     if (!SetCapacity(size)) {
         Clear();
         return false;
     }
-    m_size = 0;
-    m_position = 0;
     source.Seek(0, kBegin);
     uint32_t done = 0;
     while (done < size) {

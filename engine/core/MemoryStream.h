@@ -20,7 +20,9 @@ public:
     bool IsEof() override { return m_position == m_size; }
     uint32_t GetSize() override { return m_size; }
     // Grows the capacity to the larger of size and 1.5 times the capacity when
-    // needed; bytes past the old size read as zero. False when memory runs out.
+    // needed; bytes past the old size read as zero (the only place that
+    // clears memory: growth by Write, CopyFrom and loading never does, as the
+    // data overwrites it at once). False when memory runs out.
     bool SetSize(uint32_t size) override;
     uint32_t Read(void* buffer, uint32_t count) override;
     uint32_t Write(const void* buffer, uint32_t count) override;

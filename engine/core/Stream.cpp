@@ -37,6 +37,17 @@ uint32_t cStream::ClampedSeek(uint32_t position, uint32_t size, int32_t offset, 
     return static_cast<uint32_t>(std::clamp<int64_t>(pos, 0, size));
 }
 
+uint32_t cStream::ReadAt(uint32_t offset, void* buffer, uint32_t count) {
+    const uint32_t position = GetPosition();
+    if (offset > 0x7FFFFFFFu || Seek(static_cast<int32_t>(offset), kBegin) != offset) {
+        Seek(static_cast<int32_t>(position), kBegin);
+        return 0;
+    }
+    const uint32_t n = Read(buffer, count);
+    Seek(static_cast<int32_t>(position), kBegin);
+    return n;
+}
+
 uint32_t cStream::CopyFrom(cStream& source, uint32_t count) {
     if (count == 0)
         return GetPosition();

@@ -21,6 +21,10 @@ public:
     virtual uint32_t GetBaseOffset() { return 0; }
     virtual bool SetSize(uint32_t size) = 0;
     virtual uint32_t Read(void* buffer, uint32_t count) = 0;
+    // Reads at an offset and leaves the position where it was: by default a
+    // seek, a Read and a seek back, so a stream that changes Read changes
+    // this too. Files override it with one positioned read.
+    virtual uint32_t ReadAt(uint32_t offset, void* buffer, uint32_t count);
     virtual uint32_t Write(const void* buffer, uint32_t count) = 0;
     virtual uint32_t Seek(int32_t offset, int origin) = 0;
     // Copies count bytes (kAll: the whole source from its start) from the

@@ -7,9 +7,9 @@ uint32_t cWindowStream::Read(void* buffer, uint32_t count) {
     if (k == 0)
         return 0;
     const uint64_t at = static_cast<uint64_t>(m_offset) + m_position;
-    if (at > 0x7FFFFFFFu || m_source->Seek(static_cast<int32_t>(at), kBegin) != at)
+    if (at > 0xFFFFFFFFu)
         return 0;
-    const uint32_t n = m_source->Read(buffer, k);
+    const uint32_t n = m_source->ReadAt(static_cast<uint32_t>(at), buffer, k);
     m_position += n;
     return n;
 }

@@ -2,8 +2,10 @@
 #include "engine/core/Stream.h"
 
 // A read-only view of size bytes at offset of another stream. The source is
-// not owned and must outlive the window; every read seeks the source, so two
-// windows over one source must not be read by two threads at once.
+// not owned and must outlive the window. Reads go through the source's
+// ReadAt, which leaves the source's position alone; whether two windows over
+// one source may be read by two threads at once depends on that ReadAt
+// (files: yes; the general seek-and-read: no).
 class cWindowStream : public cStream {
 public:
     cWindowStream(cStream& source, uint32_t offset, uint32_t size)

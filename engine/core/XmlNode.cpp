@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/PropertyValue.h"
+#include "platform/system/SystemMemory.h"
 
 // Under AddressSanitizer nodes come from the general allocator, so a use of
 // a freed node is still caught.
@@ -30,7 +31,10 @@ struct sFreeSlot {
 constexpr size_t kSlotSize = (sizeof(cXmlNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                              alignof(std::max_align_t);
 constexpr size_t kBatch = 256;
-constexpr size_t kSlabBatches = 4;
+// Slabs are large-page blocks: a large document's nodes then cost few
+// misses of the address-translation caches.
+constexpr size_t kSlabBytes = 2 * 1024 * 1024;
+constexpr size_t kSlabBatches = kSlabBytes / (kSlotSize * kBatch);
 
 // Batches of exactly kBatch free slots, shared by all threads, and the slabs
 // they were cut from. Batches move whole, so no list is ever walked.
@@ -38,20 +42,25 @@ class cNodePool {
 public:
     sFreeSlot* TakeBatch() {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (m_batches.empty()) {
-            char* slab = static_cast<char*>(::operator new(kSlotSize * kBatch * kSlabBatches));
-            m_slabs.push_back(slab);
-            for (size_t b = 0; b < kSlabBatches; ++b) {
-                char* first = slab + b * kBatch * kSlotSize;
-                for (size_t i = 0; i < kBatch; ++i)
-                    reinterpret_cast<sFreeSlot*>(first + i * kSlotSize)->next =
-                        i + 1 < kBatch ? reinterpret_cast<sFreeSlot*>(first + (i + 1) * kSlotSize) : nullptr;
-                m_batches.push_back(reinterpret_cast<sFreeSlot*>(first));
-            }
+        if (!m_batches.empty()) {
+            sFreeSlot* batch = m_batches.back();
+            m_batches.pop_back();
+            return batch;
         }
-        sFreeSlot* batch = m_batches.back();
-        m_batches.pop_back();
-        return batch;
+        // Batches are cut from the newest slab one at a time, so a program
+        // that reads a few small documents touches only the memory it uses.
+        if (m_cut == kSlabBatches) {
+            char* slab = static_cast<char*>(AllocateArenaBlock(kSlabBytes));
+            if (!slab)
+                throw std::bad_alloc();
+            m_slabs.push_back(slab);
+            m_cut = 0;
+        }
+        char* first = m_slabs.back() + m_cut++ * kBatch * kSlotSize;
+        for (size_t i = 0; i < kBatch; ++i)
+            reinterpret_cast<sFreeSlot*>(first + i * kSlotSize)->next =
+                i + 1 < kBatch ? reinterpret_cast<sFreeSlot*>(first + (i + 1) * kSlotSize) : nullptr;
+        return reinterpret_cast<sFreeSlot*>(first);
     }
 
     void GiveBatch(sFreeSlot* batch) {
@@ -63,6 +72,8 @@ private:
     std::mutex m_lock;
     std::vector<sFreeSlot*> m_batches;
     std::vector<char*> m_slabs;
+    // Batches already cut from the newest slab.
+    size_t m_cut = kSlabBatches;
 };
 
 // Never destroyed: nodes may be freed during the program's exit.
@@ -131,31 +142,37 @@ void cXmlNode::operator delete(void* node, [[maybe_unused]] size_t size) {
     ::operator delete(node);
 }
 
-static_assert(sizeof(cXmlNode) <= 120, "a node should stay within the allocator's fast bins");
+static_assert(sizeof(cXmlNode) <= 104, "nodes are many: each byte counts in a large document");
 
-cXmlNode::cXmlNode(const std::string& name) : m_name(name) {}
+cXmlNode::cXmlNode(std::string_view name, std::string_view value) : m_name(name), m_value(value) {}
 
-cXmlNode::~cXmlNode() { Clear(); }
+cXmlNode::~cXmlNode() {
+    if (m_firstChild || m_firstAttribute)
+        Clear();
+}
 
 void cXmlNode::Clear() {
     // The nodes still to delete form one list through their next links:
-    // each node's children and attributes are spliced in front before it goes.
+    // each node's attributes and children are spliced in front before it
+    // goes. Nodes go in the order a parse creates them (an element, its
+    // attributes, then its children), so the pool hands the slots out again
+    // in address order, which the next parse walks fastest.
     cXmlNode* pending = nullptr;
-    auto splice = [&pending](cXmlNode* first, cXmlNode* last) {
+    auto splice = [&pending](cXmlNode* first) {
         if (first) {
-            last->m_next = pending;
+            first->m_prev->m_next = pending;
             pending = first;
         }
     };
-    splice(m_firstAttribute, m_lastAttribute);
-    splice(m_firstChild, m_lastChild);
-    m_firstChild = m_lastChild = m_firstAttribute = m_lastAttribute = nullptr;
+    splice(m_firstChild);
+    splice(m_firstAttribute);
+    m_firstChild = m_firstAttribute = nullptr;
     while (pending) {
         cXmlNode* n = pending;
         pending = n->m_next;
-        splice(n->m_firstAttribute, n->m_lastAttribute);
-        splice(n->m_firstChild, n->m_lastChild);
-        n->m_firstChild = n->m_lastChild = n->m_firstAttribute = n->m_lastAttribute = nullptr;
+        splice(n->m_firstChild);
+        splice(n->m_firstAttribute);
+        n->m_firstChild = n->m_firstAttribute = nullptr;
         delete n;
     }
 }
@@ -222,23 +239,25 @@ void cXmlNode::Adopt(cXmlNode* node, bool attribute) {
     node->m_parent = this;
     node->m_next = nullptr;
     cXmlNode*& first = attribute ? m_firstAttribute : m_firstChild;
-    cXmlNode*& last = attribute ? m_lastAttribute : m_lastChild;
-    node->m_prev = last;
-    if (last)
+    if (first) {
+        cXmlNode* last = first->m_prev;
         last->m_next = node;
-    else
+        node->m_prev = last;
+        first->m_prev = node;
+    } else {
         first = node;
-    last = node;
+        node->m_prev = node;
+    }
 }
 
-cXmlNode* cXmlNode::AddChild(const std::string& name) {
+cXmlNode* cXmlNode::AddChild(std::string_view name) {
     cXmlNode* node = new cXmlNode(name);
     Adopt(node, false);
     return node;
 }
 
-cXmlNode* cXmlNode::AddAttribute(const std::string& name) {
-    cXmlNode* node = new cXmlNode(name);
+cXmlNode* cXmlNode::AddAttribute(std::string_view name, std::string_view value) {
+    cXmlNode* node = new cXmlNode(name, value);
     Adopt(node, true);
     return node;
 }
@@ -246,17 +265,18 @@ cXmlNode* cXmlNode::AddAttribute(const std::string& name) {
 void cXmlNode::Unlink() {
     if (!m_parent)
         return;
-    const bool attribute = IsAttribute();
-    cXmlNode*& first = attribute ? m_parent->m_firstAttribute : m_parent->m_firstChild;
-    cXmlNode*& last = attribute ? m_parent->m_lastAttribute : m_parent->m_lastChild;
-    if (m_prev)
-        m_prev->m_next = m_next;
-    else
+    cXmlNode*& first = IsAttribute() ? m_parent->m_firstAttribute : m_parent->m_firstChild;
+    if (first == this) {
         first = m_next;
-    if (m_next)
-        m_next->m_prev = m_prev;
-    else
-        last = m_prev;
+        if (m_next)
+            m_next->m_prev = m_prev; // the last one
+    } else {
+        m_prev->m_next = m_next;
+        if (m_next)
+            m_next->m_prev = m_prev;
+        else
+            first->m_prev = m_prev; // this was the last one
+    }
     m_parent = m_next = m_prev = nullptr;
 }
 
@@ -277,9 +297,7 @@ void cXmlNode::Swap(cXmlNode& other) {
     std::swap(m_name, other.m_name);
     std::swap(m_value, other.m_value);
     std::swap(m_firstChild, other.m_firstChild);
-    std::swap(m_lastChild, other.m_lastChild);
     std::swap(m_firstAttribute, other.m_firstAttribute);
-    std::swap(m_lastAttribute, other.m_lastAttribute);
     for (cXmlNode* n : {this, &other}) {
         for (cXmlNode* c = n->m_firstChild; c; c = c->m_next)
             c->m_parent = n;

@@ -1,16 +1,17 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // One element or attribute of an XML tree. An element owns its children and
 // its attributes (attributes are nodes too, with a name and a value); both
 // lists keep document order. The value of an element is its text.
 // Kept small and without virtual functions: documents hold hundreds of
-// thousands of nodes, and a node of at most 120 bytes takes the allocator's
-// fast path.
+// thousands of nodes, and a large document's load and release are bound by
+// the memory its nodes take.
 class cXmlNode final {
 public:
-    explicit cXmlNode(const std::string& name = std::string());
+    explicit cXmlNode(std::string_view name = {}, std::string_view value = {});
     // Deletes the children and attributes (without recursion, so trees of
     // any depth can go).
     ~cXmlNode();
@@ -33,9 +34,9 @@ public:
     // appends the last part as a new child, which it returns.
     cXmlNode* GetOrCreateChild(const std::string& path);
     // Appends a new child of that name (which may hold a "\").
-    cXmlNode* AddChild(const std::string& name);
-    // Appends a new attribute with an empty value.
-    cXmlNode* AddAttribute(const std::string& name);
+    cXmlNode* AddChild(std::string_view name);
+    // Appends a new attribute (with an empty value when none is given).
+    cXmlNode* AddAttribute(std::string_view name, std::string_view value = {});
     // Moves a node (taken out of its former list) to the end of the
     // children. Refused for this node itself and its ancestors.
     bool AppendChild(cXmlNode* node);
@@ -57,7 +58,8 @@ public:
 
     cXmlNode* GetParent() const { return m_parent; }
     cXmlNode* GetNext() const { return m_next; }
-    cXmlNode* GetPrev() const { return m_prev; }
+    // Null for the first of its list.
+    cXmlNode* GetPrev() const { return m_prev && m_prev->m_next == this ? m_prev : nullptr; }
     cXmlNode* GetFirstChild() const { return m_firstChild; }
     cXmlNode* GetFirstAttribute() const { return m_firstAttribute; }
     // True for a node held in an element's attribute list.
@@ -72,11 +74,10 @@ private:
 
     cXmlNode* m_parent = nullptr;
     cXmlNode* m_next = nullptr;
+    // The previous node of the list; the first node's is the last node.
     cXmlNode* m_prev = nullptr;
     cXmlNode* m_firstChild = nullptr;
-    cXmlNode* m_lastChild = nullptr;
     cXmlNode* m_firstAttribute = nullptr;
-    cXmlNode* m_lastAttribute = nullptr;
 };
 
 // The value of the node's attribute of that name, or the default when the

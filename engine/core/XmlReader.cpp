@@ -1,77 +1,185 @@
 #include "engine/core/XmlReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <typeinfo>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
 #include "engine/core/Stream.h"
-#include "engine/core/StringUtils.h"
 
 namespace {
 
 struct sCharClass {
     bool space[256] = {};
     bool delimiter[256] = {};
+    // Every byte value, so a one-character token can be a view.
+    char self[256] = {};
     constexpr sCharClass() {
         for (unsigned char c : {'\0', ' ', '\n', '\r', '\t'})
             space[c] = true;
         for (unsigned char c : {'<', '"', '>', ' ', '=', '/', '\t'})
             delimiter[c] = true;
+        for (int c = 0; c < 256; ++c)
+            self[c] = static_cast<char>(c);
     }
 };
 constexpr sCharClass kClass;
 
 inline bool IsSpace(char c) { return kClass.space[static_cast<unsigned char>(c)]; }
 inline bool IsDelimiter(char c) { return kClass.delimiter[static_cast<unsigned char>(c)]; }
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+// The scans below look at sixteen bytes at a time where SSE2 is there; the
+// last few bytes of the input are looked at one by one, so nothing past the
+// end is ever read.
+#if defined(__SSE2__)
+inline __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Match(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+#endif
+
+// The first delimiter in [p, end), or end.
+const char* FindDelimiter(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(Match(v, '<'), Match(v, '"')), _mm_or_si128(Match(v, '>'), Match(v, ' '))),
+            _mm_or_si128(_mm_or_si128(Match(v, '='), Match(v, '/')), Match(v, '\t')));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (p != end && !IsDelimiter(*p))
+        ++p;
+    return p;
+}
+
+// The first byte in [p, end) that is not a space, or end.
+const char* SkipSpaces(const char* p, const char* end) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        const __m128i space = _mm_or_si128(_mm_or_si128(Match(v, ' '), Match(v, '\t')),
+                                           _mm_or_si128(_mm_or_si128(Match(v, '\n'), Match(v, '\r')), Match(v, '\0')));
+        if (const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(space)) & 0xFFFFu)
+            return p + __builtin_ctz(other);
+    }
+#endif
+    while (p != end && IsSpace(*p))
+        ++p;
+    return p;
+}
+
+// The first '"' in [p, end), or end; amp is set when an "&" comes before it.
+const char* FindQuote(const char* p, const char* end, bool& amp) {
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = Load16(p);
+        const unsigned quotes = static_cast<unsigned>(_mm_movemask_epi8(Match(v, '"')));
+        const unsigned amps = static_cast<unsigned>(_mm_movemask_epi8(Match(v, '&')));
+        if (quotes) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(quotes));
+            amp |= (amps & ((1u << at) - 1u)) != 0;
+            return p + at;
+        }
+        amp |= amps != 0;
+    }
+#endif
+    while (p != end && *p != '"') {
+        amp |= *p == '&';
+        ++p;
+    }
+    return p;
+}
+
+// Reads the rest of a stream whose size is not to be trusted: in pieces
+// until a read delivers nothing.
+std::unique_ptr<char[]> ReadRest(cStream& stream, size_t& size) {
+    constexpr size_t kPiece = 64 * 1024;
+    size_t capacity = std::min<size_t>(stream.GetRemaining(), 16 * 1024 * 1024) + 1;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    size = 0;
+    for (;;) {
+        if (size == capacity) {
+            const size_t grown = capacity + std::max(capacity / 2, kPiece);
+            std::unique_ptr<char[]> more(new char[grown]);
+            std::memcpy(more.get(), data.get(), size);
+            data.swap(more);
+            capacity = grown;
+        }
+        const uint32_t n = stream.Read(data.get() + size, static_cast<uint32_t>(std::min<size_t>(capacity - size, 0xFFFFFFFFu)));
+        if (n == 0)
+            return data;
+        size += n;
+    }
 }
 
 } // namespace
 
-cXmlReader::cXmlReader(cStream& stream) : m_stream(stream) { m_token.reserve(1000); }
+cXmlReader::cXmlReader(cStream& stream) : m_stream(stream) {}
 
-bool cXmlReader::Refill() {
-    if (m_streamDone)
-        return false;
-    const uint32_t n = m_stream.Read(m_buffer, static_cast<uint32_t>(kBufferSize));
-    if (n == 0) {
-        m_streamDone = true;
-        return false;
+cXmlReader::~cXmlReader() = default;
+
+void cXmlReader::Open() {
+    // A plain memory stream is read in place (subclasses may read
+    // differently, so they take the general way).
+    if (typeid(m_stream) == typeid(cMemoryStream)) {
+        auto& memory = static_cast<cMemoryStream&>(m_stream);
+        m_pos = reinterpret_cast<const char*>(memory.GetData()) + memory.Position();
+        m_end = reinterpret_cast<const char*>(memory.GetData()) + memory.Size();
+        memory.Seek(0, cStream::kEnd);
+        return;
     }
-    m_pos = 0;
-    m_end = n;
-    return true;
+    size_t size = 0;
+    m_copy = ReadRest(m_stream, size);
+    m_pos = m_copy.get();
+    m_end = m_pos + size;
 }
 
 bool cXmlReader::ReadToken() {
-    while (IsSpace(m_char) && !AtEnd())
-        m_char = Next();
-    m_token.assign(1, m_char);
-    if (IsDelimiter(m_char)) {
-        m_char = AtEnd() ? '\0' : Next();
-        return !AtEnd();
+    // Locals, so the loops keep the cursor in registers (the input is read
+    // as char, which could alias the members).
+    const char* p = m_pos;
+    const char* const end = m_end;
+    char c = m_char;
+    if (IsSpace(c) && p != end) {
+        const char* word = SkipSpaces(p, end);
+        c = word == end ? end[-1] : *word;
+        p = word == end ? end : word + 1;
     }
-    // Take whole runs of word characters out of the buffer at once.
-    for (;;) {
-        if (AtEnd())
-            return false;
-        const size_t start = m_pos;
-        while (m_pos < m_end && !IsDelimiter(m_buffer[m_pos]))
-            ++m_pos;
-        m_token.append(m_buffer + start, m_pos - start);
-        if (m_pos < m_end) {
-            m_char = Next();
-            return !AtEnd();
-        }
-        // The run reached the end of the buffer: the last byte read is the
-        // current character, and the word may go on in the next block.
-        m_char = m_buffer[m_end - 1];
+    if (IsDelimiter(c)) {
+        m_token = std::string_view(&kClass.self[static_cast<unsigned char>(c)], 1);
+        m_char = p == end ? '\0' : *p++;
+        m_pos = p;
+        return p != end;
     }
+    // A word: the current character, which was the last one taken, and the
+    // run of word characters after it.
+    if (p == end) {
+        m_pos = p;
+        m_char = c;
+        return false;
+    }
+    const char* start = p - 1;
+    p = FindDelimiter(p, end);
+    if (p == end) {
+        m_pos = p;
+        m_char = c;
+        return false;
+    }
+    m_token = std::string_view(start, static_cast<size_t>(p - start));
+    m_char = *p++;
+    m_pos = p;
+    return p != end;
 }
 
-bool cXmlReader::ReadQuoted(std::string& out) {
-    out.clear();
+bool cXmlReader::ReadQuoted(std::string_view& out) {
+    out = std::string_view();
     while (m_char != '"') {
         if (AtEnd()) {
             m_char = '\0';
@@ -79,41 +187,39 @@ bool cXmlReader::ReadQuoted(std::string& out) {
         }
         m_char = Next();
     }
+    const char* start = m_pos;
     bool amp = false;
-    ScanUntil('"', out, amp);
+    const char* p = FindQuote(start, m_end, amp);
+    out = std::string_view(start, static_cast<size_t>(p - start));
+    m_pos = p < m_end ? p + 1 : m_end;
     m_char = '\0';
     return amp;
 }
 
-bool cXmlReader::ScanUntil(char stop, std::string& out, bool& amp) {
-    // Values are short: a plain scan beats a library call per value.
-    while (!AtEnd()) {
-        const size_t start = m_pos;
-        while (m_pos < m_end && m_buffer[m_pos] != stop) {
-            amp |= m_buffer[m_pos] == '&';
-            ++m_pos;
-        }
-        out.append(m_buffer + start, m_pos - start);
-        if (m_pos < m_end) {
-            ++m_pos;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool cXmlReader::ReadText(std::string& out) {
-    out.clear();
+bool cXmlReader::ReadText(std::string_view& out) {
+    out = std::string_view();
     while (IsSpace(m_char) && !AtEnd())
         m_char = Next();
     if (m_char == '<')
         return false;
-    out += m_char;
-    bool amp = m_char == '&';
-    if (ScanUntil('<', out, amp))
+    if (AtEnd()) {
+        // Only the current character is left; a blank trims away.
+        if (!IsBlank(m_char))
+            out = std::string_view(m_pos - 1, 1);
+        return m_char == '&';
+    }
+    const char* start = m_pos - 1;
+    const char* open = static_cast<const char*>(std::memchr(m_pos, '<', static_cast<size_t>(m_end - m_pos)));
+    const char* stop = open ? open : m_end;
+    m_pos = open ? open + 1 : m_end;
+    if (open)
         m_char = '<';
-    TrimString(out);
-    return amp;
+    while (start < stop && IsBlank(*start))
+        ++start;
+    while (stop > start && IsBlank(stop[-1]))
+        --stop;
+    out = std::string_view(start, static_cast<size_t>(stop - start));
+    return out.find('&') != std::string_view::npos;
 }
 
 bool cXmlReader::SkipToClose() {
@@ -128,7 +234,7 @@ bool cXmlReader::SkipToClose() {
 void cXmlReader::SkipComment() {
     // A comment whose first word already holds its closing "--" ("<!--x-->")
     // ends there; otherwise read on to the first "--".
-    if (m_token.find("--", 3) != std::string::npos)
+    if (m_token.find("--", 3) != std::string_view::npos)
         return;
     bool hyphen = false;
     for (;;) {
@@ -146,27 +252,60 @@ bool cXmlReader::Fail(const std::string& message) {
     return false;
 }
 
-void cXmlReader::DecodeText(std::string& text) {
-    if (text.find('&') == std::string::npos)
-        return;
-    ReplaceAll(text, "&quot;", "\"");
-    ReplaceAll(text, "&lt;", "<");
-    ReplaceAll(text, "&rt;", ">");
-    ReplaceAll(text, "&gt;", ">");
-    ReplaceAll(text, "&amp;", "&");
+namespace {
+
+// The character an entity at the start of rest stands for, and its length
+// (0 when rest starts with none).
+char MatchEntity(std::string_view rest, bool attribute, size_t& length) {
+    struct sEntity {
+        std::string_view name;
+        char with;
+        bool attributeOnly;
+    };
+    static constexpr sEntity kEntities[] = {{"&quot;", '"', false},      {"&lt;", '<', false},
+                                            {"&rt;", '>', false},        {"&gt;", '>', false},
+                                            {"&#xD;&#xA;", '\n', true}, {"&#xA;", '\n', true},
+                                            {"&amp;", '&', false}};
+    for (const sEntity& e : kEntities)
+        if ((attribute || !e.attributeOnly) && rest.starts_with(e.name)) {
+            length = e.name.size();
+            return e.with;
+        }
+    length = 0;
+    return 0;
 }
 
-void cXmlReader::DecodeAttribute(std::string& text) {
-    if (text.find('&') == std::string::npos)
+// Replaces the entities in one pass, in place (every replacement is shorter
+// than its entity). Entities never overlap, as each holds one "&", at its
+// start; the attribute form also turns "&#xD;&#xA;" into one line break.
+void DecodeEntities(std::string& text, bool attribute) {
+    char* const data = text.data();
+    const size_t size = text.size();
+    const void* first = std::memchr(data, '&', size);
+    if (!first)
         return;
-    ReplaceAll(text, "&quot;", "\"");
-    ReplaceAll(text, "&lt;", "<");
-    ReplaceAll(text, "&rt;", ">");
-    ReplaceAll(text, "&gt;", ">");
-    ReplaceAll(text, "&#xD;&#xA;", "&#xA;");
-    ReplaceAll(text, "&#xA;", "\n");
-    ReplaceAll(text, "&amp;", "&");
+    size_t in = static_cast<size_t>(static_cast<const char*>(first) - data);
+    size_t out = in;
+    while (in < size) {
+        // Here data[in] is an "&".
+        size_t length = 0;
+        const char c = MatchEntity(std::string_view(data + in, size - in), attribute, length);
+        data[out++] = length ? c : '&';
+        in += length ? length : 1;
+        const void* next = std::memchr(data + in, '&', size - in);
+        const size_t stop = next ? static_cast<size_t>(static_cast<const char*>(next) - data) : size;
+        std::memmove(data + out, data + in, stop - in);
+        out += stop - in;
+        in = stop;
+    }
+    text.resize(out);
 }
+
+} // namespace
+
+void cXmlReader::DecodeText(std::string& text) { DecodeEntities(text, false); }
+
+void cXmlReader::DecodeAttribute(std::string& text) { DecodeEntities(text, true); }
 
 std::unique_ptr<cXmlNode> cXmlReader::Parse() {
     auto root = std::make_unique<cXmlNode>("");
@@ -176,11 +315,12 @@ std::unique_ptr<cXmlNode> cXmlReader::Parse() {
 }
 
 bool cXmlReader::ParseInto(cXmlNode& rootNode) {
+    Open();
     enum { kOutside, kAfterBracket, kStartTag, kEndTag } state = kOutside;
     cXmlNode* const root = &rootNode;
     cXmlNode* current = nullptr;
     int depth = 0;
-    std::string text;
+    std::string_view value;
     for (;;) {
         if (!ReadToken())
             return true;
@@ -188,16 +328,16 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
         case kOutside:
             if (TokenIs('<'))
                 state = kAfterBracket;
-            else if (m_token[0] != '\xEF' || !StartsWith(m_token, "\xEF\xBB\xBF"))
-                return Fail("XmlError::Open tag waiting, but found :" + m_token);
+            else if (!m_token.starts_with("\xEF\xBB\xBF"))
+                return Fail("XmlError::Open tag waiting, but found :" + std::string(m_token));
             break;
         case kAfterBracket:
-            if (m_token[0] == '!' && StartsWith(m_token, "!--")) {
+            if (m_token.starts_with("!--")) {
                 SkipComment();
                 if (!SkipToClose())
                     return true;
                 state = kOutside;
-            } else if (m_token[0] == '?' && m_token == "?xml") {
+            } else if (m_token == "?xml") {
                 if (!SkipToClose())
                     return true;
                 state = kOutside;
@@ -205,12 +345,13 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
                 state = kEndTag;
             } else {
                 if (!current) {
-                    root->m_name = m_token;
+                    root->m_name.assign(m_token);
                     current = root;
                     depth = 1;
                 } else {
                     if (depth >= kMaxDepth)
-                        return Fail("Xml::Elements nested deeper than " + std::to_string(kMaxDepth) + " levels at " + m_token);
+                        return Fail("Xml::Elements nested deeper than " + std::to_string(kMaxDepth) + " levels at " +
+                                    std::string(m_token));
                     current = current->AddChild(m_token);
                     ++depth;
                 }
@@ -219,9 +360,9 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
             break;
         case kEndTag:
             if (!current)
-                return Fail("Xml::Closing tag " + m_token + " but no element is open");
+                return Fail("Xml::Closing tag " + std::string(m_token) + " but no element is open");
             if (m_token != current->m_name)
-                return Fail("Xml::Looking for name " + current->m_name + " but found " + m_token);
+                return Fail("Xml::Looking for name " + current->m_name + " but found " + std::string(m_token));
             current = current->GetParent();
             --depth;
             if (!SkipToClose())
@@ -238,19 +379,27 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
                 --depth;
                 state = kOutside;
             } else if (TokenIs('>')) {
-                if (ReadText(text))
-                    DecodeText(text);
-                current->m_value.swap(text);
+                const bool amp = ReadText(value);
+                current->m_value.clear();
+                current->m_value.append(value);
+                if (amp)
+                    DecodeText(current->m_value);
                 state = kOutside;
             } else {
-                cXmlNode* attribute = current->AddAttribute(m_token);
-                if (!ReadToken())
+                // The attribute joins the tree even when its value never comes.
+                const std::string_view name = m_token;
+                if (!ReadToken()) {
+                    current->AddAttribute(name);
                     return true;
-                if (!TokenIs('='))
-                    return Fail("Xml::Expected '=' but found " + m_token);
-                if (ReadQuoted(text))
-                    DecodeAttribute(text);
-                attribute->m_value.swap(text);
+                }
+                if (!TokenIs('=')) {
+                    current->AddAttribute(name);
+                    return Fail("Xml::Expected '=' but found " + std::string(m_token));
+                }
+                const bool amp = ReadQuoted(value);
+                cXmlNode* attribute = current->AddAttribute(name, value);
+                if (amp)
+                    DecodeAttribute(attribute->m_value);
             }
             break;
         }

@@ -1,63 +1,62 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/XmlNode.h"
 
 class cStream;
 
-// The engine's lenient XML reader. It reads the stream through a buffer and
-// builds a tree of cXmlNode. Elements still open when the input ends stay in
-// the tree; text after a child element, an end tag that does not match,
-// "/" without ">" and an attribute without "=" fail the parse. Entities:
+// The engine's lenient XML reader. It builds a tree of cXmlNode from the
+// rest of the stream. Elements still open when the input ends stay in the
+// tree; text after a child element, an end tag that does not match, "/"
+// without ">" and an attribute without "=" fail the parse. Entities:
 // &quot; &lt; &gt; &rt; &amp; (and &#xA;, &#xD;&#xA; in attribute values).
+// A token counts only when some input follows it: the last token of the
+// input is never looked at.
 class cXmlReader {
 public:
     // Elements nested deeper than this fail the parse.
     static constexpr int kMaxDepth = 256;
 
     explicit cXmlReader(cStream& stream);
+    ~cXmlReader();
 
     // The new root, or null when the document is malformed (with a log line).
     std::unique_ptr<cXmlNode> Parse();
     // Parses into an empty node, which becomes the outermost element; false
     // (with a log line) when the document is malformed, the node then
-    // holding a partial tree.
+    // holding a partial tree. The stream is left at its end.
     bool ParseInto(cXmlNode& root);
 
     static void DecodeText(std::string& text);
     static void DecodeAttribute(std::string& text);
 
 private:
-    bool AtEnd() {
-        return m_pos == m_end && !Refill();
-    }
-    bool Refill();
+    // Points the cursor at the input: a memory stream's own bytes, read in
+    // place, or a copy of the rest of any other stream.
+    void Open();
+    bool AtEnd() const { return m_pos == m_end; }
     // Precondition: !AtEnd().
-    char Next() { return m_buffer[m_pos++]; }
+    char Next() { return *m_pos++; }
 
+    // The token is a view of the input (or of a one-character constant).
     bool ReadToken();
     bool TokenIs(char c) const { return m_token.size() == 1 && m_token[0] == c; }
-    // Both answer whether the text holds a "&" (and so may need decoding).
-    bool ReadQuoted(std::string& out);
-    bool ReadText(std::string& out);
-    // Appends the input up to the next stop character, which is consumed but
-    // not appended; amp is set when an "&" passes. False when the input ended first.
-    bool ScanUntil(char stop, std::string& out, bool& amp);
+    // Both answer the value as a view of the input, and whether it holds an "&".
+    bool ReadQuoted(std::string_view& out);
+    bool ReadText(std::string_view& out);
     // Reads tokens up to a ">" token; false when the input ended first.
     bool SkipToClose();
     void SkipComment();
     bool Fail(const std::string& message);
 
-    // Held in the object (which callers keep on the stack), so a parse costs
-    // no large allocation of its own.
-    static constexpr size_t kBufferSize = 16 * 1024;
-
     cStream& m_stream;
-    char m_buffer[kBufferSize];
-    size_t m_pos = 0;
-    size_t m_end = 0;
-    bool m_streamDone = false;
-    std::string m_token;
+    std::unique_ptr<char[]> m_copy;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    std::string_view m_token;
+    // The last character taken from the input (or a blank at the start and
+    // after a quoted value).
     char m_char = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/image/ImageConvert.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 #include "engine/image/DxtCodec.h"
@@ -134,6 +135,14 @@ bool ConvertImage(const cImage& source, int targetFormat, cImage& out) {
     if (!ok)
         out.Clear();
     return ok;
+}
+
+bool ConvertImage(cImage&& source, int targetFormat, cImage& out) {
+    if (source.IsEmpty() || source.format != targetFormat)
+        return ConvertImage(static_cast<const cImage&>(source), targetFormat, out);
+    out = std::move(source);
+    source.Clear();
+    return true;
 }
 
 bool PadImage(const cImage& source, uint32_t width, uint32_t height, cImage& out) {

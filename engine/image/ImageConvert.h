@@ -6,6 +6,9 @@
 // three 16-bit formats and DXT3; other pairs go through A8R8G8B8. The same
 // format is a copy. False (out empty) for a pair with no conversion.
 bool ConvertImage(const cImage& source, int targetFormat, cImage& out);
+// The same for a source that is no longer needed: when it is in the target
+// format already its pixels move over instead of being copied.
+bool ConvertImage(cImage&& source, int targetFormat, cImage& out);
 
 // The image in the top-left corner of a larger one of the same format, the
 // rest zero (transparent black). Block formats need sides that are multiples

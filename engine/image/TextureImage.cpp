@@ -1,5 +1,7 @@
 #include "engine/image/TextureImage.h"
 
+#include <utility>
+
 #include "engine/image/GimPicture.h"
 #include "engine/image/ImageConvert.h"
 #include "engine/image/PvrImage.h"
@@ -12,9 +14,10 @@ bool DecodeTextureImage(cByteSpan bytes, int requestedFormat, int defaultFormat,
         int format = requestedFormat;
         if (format == kPixelUnknown)
             format = type == ImageFileType::kDds ? decoded.format : defaultFormat;
-        if (ConvertImage(decoded, format, out.image)) {
-            out.width = decoded.width;
-            out.height = decoded.height;
+        const uint32_t width = decoded.width, height = decoded.height;
+        if (ConvertImage(std::move(decoded), format, out.image)) {
+            out.width = width;
+            out.height = height;
             out.format = format;
             out.kind = TextureImageKind::kImageFile;
             out.fileType = type;

@@ -57,6 +57,31 @@ cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, in
 
 cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, const void* source, size_t sourceSize,
                                  uint32_t sourcePitch) {
+    CreateFilled(width, height, format, static_cast<const uint8_t*>(source), sourceSize, sourcePitch);
+}
+
+cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, std::vector<uint8_t>&& pixels,
+                                 uint32_t pitch) {
+    const uint32_t gfxFormat = PixelFormatToGfx(format);
+    cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
+    // Tight rows of exactly the level's size become the texture's own copy.
+    if (device && gfxFormat != GFXFMT_UNKNOWN && pitch == GfxRowPitch(gfxFormat, width)) {
+        m_texture = device->CreateTexture(width, height, gfxFormat, GFXPOOL_MANAGED, std::move(pixels));
+        if (m_texture) {
+            m_pool = GFXPOOL_MANAGED;
+            RefreshDesc();
+            m_imageWidth = width;
+            m_imageHeight = height;
+            m_format = format;
+            ComputeScales();
+            return;
+        }
+    }
+    CreateFilled(width, height, format, pixels.data(), pixels.size(), pitch);
+}
+
+void cDirectXTexture::CreateFilled(uint32_t width, uint32_t height, int format, const uint8_t* src, size_t sourceSize,
+                                   uint32_t sourcePitch) {
     const uint32_t gfxFormat = PixelFormatToGfx(format);
     CreateLevel(width, height, 0, gfxFormat, GFXPOOL_MANAGED);
     if (!m_texture)
@@ -76,7 +101,6 @@ cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, co
         return;
     const size_t levelBytes = GfxLevelSize(gfxFormat, m_desc.width, m_desc.height);
     // The level is zero already; copy no more than the source holds.
-    const uint8_t* src = static_cast<const uint8_t*>(source);
     if (GfxIsBlockCompressed(gfxFormat)) {
         const uint32_t rowBytes = GfxRowPitch(gfxFormat, width);
         const uint32_t rows = GfxRowCount(gfxFormat, height);
@@ -153,6 +177,12 @@ void cDirectXTexture::Unlock() {
 void cDirectXTexture::Bind(int stage) {
     if (cDirectXGraphics* g = cDirectXGraphics::InstanceIfCreated())
         g->SetTexture(stage, this);
+}
+
+void cDirectXTexture::Preload() {
+    cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
+    if (device && m_texture)
+        device->PreloadTexture(*m_texture);
 }
 
 void UnbindTexture(int stage) {

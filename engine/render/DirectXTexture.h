@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/render/DeviceResource.h"
 #include "platform/gfx/GfxTypes.h"
@@ -31,11 +32,16 @@ public:
     // when the exact size cannot be made; the extra area is zero.
     cDirectXTexture(uint32_t width, uint32_t height, int format, const void* source, size_t sourceSize,
                     uint32_t sourcePitch);
+    // The same, taking the pixels over without a copy when their rows are
+    // tight and the device takes the exact size (else they are copied).
+    cDirectXTexture(uint32_t width, uint32_t height, int format, std::vector<uint8_t>&& pixels, uint32_t pitch);
     ~cDirectXTexture() override;
 
     Locked Lock();
     void Unlock();
     void Bind(int stage);
+    // Uploads the pixels now (main thread): the first draw then finds them there.
+    void Preload();
     // Shows only the top-left width x height of the level.
     void SetImageSize(uint32_t width, uint32_t height);
     void CopyFrom(const cDirectXTexture& other);
@@ -59,6 +65,8 @@ public:
 
 private:
     void CreateLevel(uint32_t width, uint32_t height, uint32_t usage, uint32_t gfxFormat, uint32_t pool);
+    void CreateFilled(uint32_t width, uint32_t height, int format, const uint8_t* source, size_t sourceSize,
+                      uint32_t sourcePitch);
     void RefreshDesc();
     void ComputeScales();
 

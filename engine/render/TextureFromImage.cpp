@@ -14,9 +14,8 @@ cDirectXTexture* CreateTextureFromImage(cMemoryStream& stream, int requestedForm
         LOG_ERR("Loading image failed: %x\n", kImageInvalidData);
         return new cDirectXTexture();
     }
-    const cImage& level = decoded.image;
-    auto* texture = new cDirectXTexture(level.width, level.height, level.format, level.pixels.data(),
-                                        level.pixels.size(), level.pitch);
+    cImage& level = decoded.image;
+    auto* texture = new cDirectXTexture(level.width, level.height, level.format, std::move(level.pixels), level.pitch);
     if (texture->IsEmpty()) {
         if (decoded.kind == TextureImageKind::kPvr)
             LOG_ERR("Create texture failed\n");

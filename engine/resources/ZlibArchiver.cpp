@@ -1,6 +1,7 @@
 #include "engine/resources/ZlibArchiver.h"
 
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
@@ -25,13 +26,16 @@ bool cZlibArchiver::Compress(cStream& input, cMemoryStream& output) {
     cMemoryStream scratch;
     uint32_t size = 0;
     const uint8_t* bytes = BytesOf(input, scratch, size);
-    std::vector<uint8_t> blob;
-    if (!zlib_blob::Encode(bytes, size, blob)) {
+    // Left uninitialised: compress2 writes what the blob holds.
+    const size_t room = zlib_blob::EncodeRoom(size);
+    std::unique_ptr<uint8_t[]> blob(room ? new (std::nothrow) uint8_t[room] : nullptr);
+    const size_t length = blob ? zlib_blob::EncodeInto(bytes, size, blob.get()) : 0;
+    if (length == 0) {
         LOG_ERR("zlib compression failed");
         return false;
     }
     output.Seek(0, cStream::kEnd);
-    return output.Write(blob.data(), static_cast<uint32_t>(blob.size())) == blob.size();
+    return output.Write(blob.get(), static_cast<uint32_t>(length)) == length;
 }
 
 uint64_t cZlibArchiver::MaxDecodedSize(uint64_t storedSize) const {

@@ -46,23 +46,31 @@ bool ReadDeclaredSize(const uint8_t* blob, size_t blobSize, uint32_t& declared) 
     return true;
 }
 
+size_t EncodeRoom(size_t size) {
+    return size > std::numeric_limits<uint32_t>::max() - kRoomBeyondInput ? 0 : size + kRoomBeyondInput;
+}
+
+size_t EncodeInto(const uint8_t* data, size_t size, uint8_t* out) {
+    const size_t room = EncodeRoom(size);
+    if (room == 0)
+        return 0;
+    PutLe32(out, static_cast<uint32_t>(size));
+    uLongf destLen = static_cast<uLongf>(room - kSizeFieldBytes);
+    static const uint8_t kNothing = 0;
+    const int rc = compress2(out + kSizeFieldBytes, &destLen, size ? data : &kNothing, static_cast<uLong>(size),
+                             Z_DEFAULT_COMPRESSION);
+    return rc == Z_OK ? kSizeFieldBytes + destLen : 0;
+}
+
 bool Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-    if (size > std::numeric_limits<uint32_t>::max() - kRoomBeyondInput)
+    const size_t room = EncodeRoom(size);
+    if (room == 0)
         return false;
     const size_t start = out.size();
-    out.resize(start + size + kRoomBeyondInput);
-    uint8_t* dst = out.data() + start;
-    PutLe32(dst, static_cast<uint32_t>(size));
-    uLongf destLen = static_cast<uLongf>(size + kRoomBeyondInput - kSizeFieldBytes);
-    static const uint8_t kNothing = 0;
-    const int rc = compress2(dst + kSizeFieldBytes, &destLen, size ? data : &kNothing, static_cast<uLong>(size),
-                             Z_DEFAULT_COMPRESSION);
-    if (rc != Z_OK) {
-        out.resize(start);
-        return false;
-    }
-    out.resize(start + kSizeFieldBytes + destLen);
-    return true;
+    out.resize(start + room);
+    const size_t length = EncodeInto(data, size, out.data() + start);
+    out.resize(length ? start + length : start);
+    return length != 0;
 }
 
 bool DecodeInto(const uint8_t* blob, size_t blobSize, uint8_t* out, uint32_t declared) {

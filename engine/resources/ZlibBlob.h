@@ -26,9 +26,14 @@ uint32_t DeclaredSizeField(const uint8_t* blob);
 // any entry may decode to (kMaxDecodedEntryBytes).
 bool ReadDeclaredSize(const uint8_t* blob, size_t blobSize, uint32_t& declared);
 
-// Appends a blob of the bytes to out (compress2 at the default level, given
-// size + 996 bytes of room as the stored form needs). False, and out as it
-// was, when compress2 fails or the result does not fit.
+// The room a blob of size bytes may need (size + 1000: the stored form's
+// bound), or 0 when that does not fit the size field.
+size_t EncodeRoom(size_t size);
+// Writes a blob of the bytes to out, which holds EncodeRoom(size) bytes
+// (compress2 at the default level); answers the blob's length, or 0 when
+// compress2 fails or the result does not fit.
+size_t EncodeInto(const uint8_t* data, size_t size, uint8_t* out);
+// Appends a blob of the bytes to out. False, and out as it was, on failure.
 bool Encode(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
 
 // Decodes a blob into out, which must hold exactly the declared size. False

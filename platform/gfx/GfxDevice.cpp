@@ -227,19 +227,26 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
         params.backBufferWidth > m_caps.maxTextureWidth || params.backBufferHeight > m_caps.maxTextureHeight)
         return GFX_ERR_INVALIDCALL;
     void* window = m_params.deviceWindow ? m_params.deviceWindow : params.deviceWindow;
+    // A back buffer of the same size that nothing has drawn into since it was
+    // made and cleared is kept as it is (a device's creation and the first
+    // reset of its owner would otherwise allocate and clear it twice).
+    const bool keepBuffers = m_backBufferUntouched && params.backBufferWidth == m_params.backBufferWidth &&
+                             params.backBufferHeight == m_params.backBufferHeight;
     m_params = params;
     m_params.deviceWindow = window;
     ProcessPendingDeletes();
 
-    glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(params.backBufferWidth),
-                          static_cast<GLsizei>(params.backBufferHeight));
-    glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
-    // The shared depth buffer shrinks back to the new back-buffer size; larger
-    // render targets grow it again when they are used.
-    gl.depthWidth = gl.depthHeight = 0;
-    gl.backDepthGeneration = 0;
+    if (!keepBuffers) {
+        glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(params.backBufferWidth),
+                              static_cast<GLsizei>(params.backBufferHeight));
+        glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
+        // The shared depth buffer shrinks back to the new back-buffer size; larger
+        // render targets grow it again when they are used.
+        gl.depthWidth = gl.depthHeight = 0;
+        gl.backDepthGeneration = 0;
+    }
     gl.boundFbo = ~0u;
     SDL_GL_SetSwapInterval(params.presentationInterval == GFXPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
@@ -247,8 +254,12 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
     m_viewport = GfxViewport{0, 0, params.backBufferWidth, params.backBufferHeight, 0.0f, 1.0f};
     m_scissor = GfxRect{0, 0, static_cast<int32_t>(params.backBufferWidth), static_cast<int32_t>(params.backBufferHeight)};
     m_dirty = ~0u;
+    if (keepBuffers)
+        return GFX_OK;
     // Clear the new back buffer and depth so the first frame starts defined.
     Clear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    m_backBufferUntouched = true;
+    gl.BindFbo(gl.backFbo);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? GFX_OK : GFX_ERR_NOTAVAILABLE;
 }
 
@@ -278,13 +289,26 @@ std::shared_ptr<cGfxIndexBuffer> cGfxDevice::CreateIndexBuffer(uint32_t length, 
 
 std::shared_ptr<cGfxTexture> cGfxDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
                                                        uint32_t usage, uint32_t format, uint32_t pool) {
+    if (!CanCreateTexture(width, height, levels, usage, format, pool))
+        return nullptr;
+    return std::shared_ptr<cGfxTexture>(new cGfxTexture(m_link, width, height, usage, format, pool, {}));
+}
+
+bool cGfxDevice::CanCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                                  uint32_t pool) const {
     if (width == 0 || height == 0 || width > m_caps.maxTextureWidth || height > m_caps.maxTextureHeight)
-        return nullptr;
+        return false;
     if (levels > 1 || !CheckTextureFormat(format, usage))
+        return false;
+    return !(usage & GFXUSAGE_RENDERTARGET) || pool == GFXPOOL_DEFAULT;
+}
+
+std::shared_ptr<cGfxTexture> cGfxDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t format,
+                                                       uint32_t pool, std::vector<uint8_t>&& level) {
+    if (pool == GFXPOOL_DEFAULT || level.empty() || level.size() != GfxLevelSize(format, width, height) ||
+        !CanCreateTexture(width, height, 1, 0, format, pool))
         return nullptr;
-    if ((usage & GFXUSAGE_RENDERTARGET) && pool != GFXPOOL_DEFAULT)
-        return nullptr;
-    return std::shared_ptr<cGfxTexture>(new cGfxTexture(m_link, width, height, usage, format, pool));
+    return std::shared_ptr<cGfxTexture>(new cGfxTexture(m_link, width, height, 0, format, pool, std::move(level)));
 }
 
 std::shared_ptr<cGfxVertexDeclaration> cGfxDevice::CreateVertexDeclaration(const GfxVertexElement* elements) {

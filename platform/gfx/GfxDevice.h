@@ -53,8 +53,17 @@ public:
                                                        uint32_t pool);
     std::shared_ptr<cGfxTexture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                                uint32_t format, uint32_t pool);
+    // A one-level texture that takes the pixels as its processor copy
+    // (tight rows, exactly the level's size) instead of copying them. The
+    // pixels are taken only when a texture is made.
+    std::shared_ptr<cGfxTexture> CreateTexture(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
+                                               std::vector<uint8_t>&& level);
     std::shared_ptr<cGfxVertexDeclaration> CreateVertexDeclaration(const GfxVertexElement* elements);
     std::shared_ptr<cGfxQuery> CreateQuery(uint32_t type);
+
+    // Uploads the texture's pixels now (main thread), so its first draw does
+    // not pay for them.
+    GfxResult PreloadTexture(cGfxTexture& texture);
 
     // Device.
     GfxResult TestCooperativeLevel() const { return GFX_OK; }
@@ -133,6 +142,8 @@ private:
     friend class cGfxQuery;
 
     bool Initialise(const GfxPresentParams& params, std::string* error);
+    bool CanCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
+                          uint32_t pool) const;
     void ProcessPendingDeletes();
     // Whether every index an indexed draw reads lies in the buffer and names a vertex of the stream.
     bool IndicesInStream(cGfxIndexBuffer& ib, int32_t baseVertex, uint32_t startIndex, uint32_t count);
@@ -185,5 +196,7 @@ private:
     bool m_lightEnabled[8] = {};
     GfxMaterial m_material;
     bool m_inScene = false;
+    // The back buffer holds only what Reset cleared it to.
+    bool m_backBufferUntouched = false;
     uint32_t m_dirty = ~0u;
 };

@@ -114,6 +114,16 @@ GfxResult cGfxDevice::SetScissorRect(const GfxRect& rect) {
     return GFX_OK;
 }
 
+GfxResult cGfxDevice::PreloadTexture(cGfxTexture& texture) {
+    ASSERT_MAIN_THREAD();
+    GfxDeviceGl& gl = *m_gl;
+    gl.ActiveUnit(0);
+    EnsureTexture(gl, texture, texture.m_glName, texture.m_uploadedVersion, m_stats);
+    gl.units[0].texture = ~0u; // unit 0's binding changed behind the cache
+    m_dirty |= kDirtyStages;
+    return GFX_OK;
+}
+
 GfxResult cGfxDevice::SetTexture(uint32_t stage, const std::shared_ptr<cGfxTexture>& texture) {
     ASSERT_MAIN_THREAD();
     if (stage >= 8)

@@ -7,6 +7,7 @@ using namespace gfxgl;
 
 GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
     ASSERT_MAIN_THREAD();
+    m_backBufferUntouched = false;
     ProcessPendingDeletes();
     uint32_t dirty = m_dirty;
     if (dirty & kDirtyTarget) {

@@ -3,10 +3,10 @@
 #include "platform/gfx/GfxFormat.h"
 
 cGfxTexture::cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, uint32_t height, uint32_t usage,
-                         uint32_t format, uint32_t pool)
+                         uint32_t format, uint32_t pool, std::vector<uint8_t>&& level)
     : cGfxResource(std::move(link), kTexture), m_width(width), m_height(height), m_usage(usage), m_format(format),
-      m_pool(pool), m_pitch(GfxRowPitch(format, width)) {
-    if (!IsRenderTarget())
+      m_pool(pool), m_pitch(GfxRowPitch(format, width)), m_data(std::move(level)) {
+    if (!IsRenderTarget() && m_data.empty())
         m_data.assign(GfxLevelSize(format, width, height), 0);
 }
 

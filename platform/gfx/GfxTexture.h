@@ -26,8 +26,9 @@ public:
 
 private:
     friend class cGfxDevice;
+    // level: the processor copy to take over, or empty for a zero level.
     cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, uint32_t height, uint32_t usage,
-                uint32_t format, uint32_t pool);
+                uint32_t format, uint32_t pool, std::vector<uint8_t>&& level);
 
     uint32_t m_width, m_height, m_usage, m_format, m_pool, m_pitch;
     std::vector<uint8_t> m_data;

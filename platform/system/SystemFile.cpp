@@ -90,6 +90,19 @@ int64_t FileRead(int fd, void* buffer, size_t size, int& error) {
     return n;
 }
 
+int64_t FileReadAt(int fd, void* buffer, size_t size, int64_t offset, int& error) {
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        error = errno;
+        return -1;
+    }
+    error = 0;
+    return n;
+}
+
 int64_t FileWrite(int fd, const void* buffer, size_t size, int& error) {
     const char* p = static_cast<const char*>(buffer);
     size_t done = 0;

@@ -30,6 +30,9 @@ int FileOpen(const std::string& path, int creation, bool read, bool write, int& 
 void FileClose(int fd);
 // Bytes read (0 at the end), or -1 with the errno value in error.
 int64_t FileRead(int fd, void* buffer, size_t size, int& error);
+// The same at an offset, without moving the file's position (one system
+// call, and safe beside other readers of the descriptor).
+int64_t FileReadAt(int fd, void* buffer, size_t size, int64_t offset, int& error);
 // Writes all bytes unless an error stops it; answers how many were written.
 int64_t FileWrite(int fd, const void* buffer, size_t size, int& error);
 // origin: 0 begin, 1 current, anything else end. Answers the new offset or -1.

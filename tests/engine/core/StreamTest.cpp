@@ -129,6 +129,10 @@ TEST(MemoryStream, CapacityGrowsByHalfAndSetCapacityCuts) {
     t.Seek(2, cStream::kBegin);
     ASSERT_TRUE(t.SetSize(1));
     EXPECT_EQ(t.GetPosition(), 1u);
+    // Bytes cut off and exposed again by growing within the capacity read as
+    // zero, not as what was there before.
+    ASSERT_TRUE(t.SetSize(5));
+    EXPECT_EQ(Bytes(t), std::string("h\0\0\0\0", 5));
 }
 
 TEST(MemoryStream, LoadsAndCopiesWithPosition) {
@@ -213,6 +217,37 @@ TEST(WindowStream, ReadsOnlyItsSliceOfTheSource) {
     EXPECT_EQ(beyond.Read(buf.data(), 100), 10u);
     cWindowStream outside(source, 3000, 10);
     EXPECT_EQ(outside.Read(buf.data(), 10), 0u);
+}
+
+TEST(Stream, ReadAtLeavesThePositionOfEveryKind) {
+    test::TempDir dir;
+    const std::string data = Pattern(300);
+    test::WriteFile(dir / "data.bin", data);
+    cFileStream file(dir / "data.bin");
+    ASSERT_TRUE(file.IsOpen());
+    cMemoryStream memory = MemoryOf(data);
+    struct Read {
+        uint32_t offset, count, expected;
+    } const reads[] = {{0, 10, 10}, {120, 50, 50}, {290, 50, 10}, {300, 5, 0}, {5000, 5, 0}};
+    for (cStream* s : std::initializer_list<cStream*>{&file, &memory}) {
+        s->Seek(77, cStream::kBegin);
+        for (const auto& r : reads) {
+            SCOPED_TRACE(testing::Message() << "offset " << r.offset << " count " << r.count);
+            std::vector<char> buf(r.count);
+            ASSERT_EQ(s->ReadAt(r.offset, buf.data(), r.count), r.expected);
+            EXPECT_EQ(std::string(buf.data(), r.expected), data.substr(std::min<size_t>(r.offset, 300), r.expected));
+            EXPECT_EQ(s->GetPosition(), 77u);
+        }
+    }
+    // Windows over one file take their own slices, whatever order they are read in.
+    cWindowStream a(file, 10, 20), b(file, 200, 20);
+    char x[8], y[8];
+    ASSERT_EQ(a.Read(x, 8), 8u);
+    ASSERT_EQ(b.Read(y, 8), 8u);
+    ASSERT_EQ(a.Read(x, 8), 8u);
+    EXPECT_EQ(std::string(x, 8), data.substr(18, 8));
+    EXPECT_EQ(std::string(y, 8), data.substr(200, 8));
+    EXPECT_EQ(file.GetPosition(), 77u);
 }
 
 TEST(FileStream, SeekIsNotClampedAndEndOfFileFlagFollowsReads) {

@@ -77,6 +77,43 @@ TEST(XmlNode, AppendChildMovesAndSwapRepointsParents) {
     EXPECT_EQ(DumpXml(b), "a{va}");
 }
 
+// The names of a list read forwards, then backwards through GetPrev.
+std::string BothWays(const cXmlNode* first) {
+    std::string forwards, backwards;
+    const cXmlNode* last = nullptr;
+    for (const cXmlNode* n = first; n; n = n->GetNext()) {
+        forwards += n->m_name;
+        last = n;
+    }
+    for (const cXmlNode* n = last; n; n = n->GetPrev())
+        backwards.insert(0, n->m_name);
+    return forwards == backwards ? forwards : forwards + " but backwards " + backwards;
+}
+
+TEST(XmlNode, MovingAnyChildKeepsBothDirectionsAndLaterAppends) {
+    struct Case {
+        int children;
+        int moved;
+        const char* left;
+    } const cases[] = {{1, 0, "z"}, {3, 0, "bcz"}, {3, 1, "acz"}, {3, 2, "abz"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.children << " children, moving #" << c.moved);
+        cXmlNode parent("p"), other("o");
+        std::vector<cXmlNode*> nodes;
+        for (int i = 0; i < c.children; ++i) {
+            const std::string name(1, static_cast<char>('a' + i));
+            nodes.push_back(parent.AddChild(name));
+            parent.AddAttribute(name);
+        }
+        ASSERT_TRUE(other.AppendChild(nodes[c.moved]));
+        parent.AddChild("z");
+        EXPECT_EQ(BothWays(parent.GetFirstChild()), c.left);
+        EXPECT_EQ(BothWays(other.GetFirstChild()), nodes[c.moved]->m_name);
+        // The attributes were not touched.
+        EXPECT_EQ(BothWays(parent.GetFirstAttribute()), std::string("abc").substr(0, c.children));
+    }
+}
+
 TEST(XmlNode, DeepTreesAreDeletedWithoutRecursion) {
     auto* root = new cXmlNode("r");
     cXmlNode* n = root;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/gfx/GfxTestUtil.h"
 
@@ -216,6 +217,32 @@ TEST_F(DeviceTest, ResourcesMadeOnAnotherThreadDrawOnThisOne) {
     EXPECT_EQ(Pixel(0, 0), 0xFF00FF00u);
 }
 
+TEST_F(DeviceTest, TextureTakesItsPixelsOverAndPreloadsThemOnce) {
+    const uint32_t px[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
+    std::vector<uint8_t> wrongSize(12, 1);
+    EXPECT_EQ(m_device->CreateTexture(2, 2, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, std::move(wrongSize)), nullptr);
+    EXPECT_EQ(wrongSize.size(), 12u); // a refused level stays with the caller
+    std::vector<uint8_t> level(reinterpret_cast<const uint8_t*>(px), reinterpret_cast<const uint8_t*>(px) + 16);
+    EXPECT_EQ(m_device->CreateTexture(2, 2, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT, std::move(level)), nullptr);
+    const uint8_t* bytes = level.data();
+    std::shared_ptr<cGfxTexture> tex = m_device->CreateTexture(2, 2, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, std::move(level));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->Data(), bytes);
+
+    const uint64_t uploads = m_device->GetStats().textureUploads;
+    m_device->PreloadTexture(*tex);
+    EXPECT_EQ(m_device->GetStats().textureUploads, uploads + 1);
+    PlainState();
+    m_device->SetTexture(0, tex);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    DrawRect(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_EQ(Pixel(0, 0), 0xFF112233u);
+    EXPECT_EQ(Pixel(1, 1), 0xFFAABBCCu);
+    EXPECT_EQ(m_device->GetStats().textureUploads, uploads + 1);
+    m_device->SetTexture(0, nullptr);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
+}
+
 TEST_F(DeviceTest, OutOfRangeDrawsAreRefused) {
     PlainState();
     DrawRect(0, 0, 4, 4, 0xFFFFFFFF); // leaves a 4-vertex stream and a 6-index buffer bound
@@ -284,6 +311,17 @@ TEST_F(DeviceTest, ResetResizesTheBackBuffer) {
     std::vector<uint32_t> out;
     EXPECT_FALSE(m_device->ReadPixels(nullptr, 95, 25, 10, 10, out));
     EXPECT_EQ(m_device->Present(), GFX_OK);
+    // A reset to the same size after drawing clears again; two resets in a
+    // row keep the cleared buffer (and its depth) as it is.
+    ASSERT_EQ(m_device->Reset(pp), GFX_OK);
+    EXPECT_EQ(Pixel(99, 29), 0xFF000000u);
+    ASSERT_EQ(m_device->Reset(pp), GFX_OK);
+    EXPECT_EQ(Pixel(99, 29), 0xFF000000u);
+    EXPECT_EQ(m_device->GetViewport().width, 100u);
+    PlainState();
+    m_device->SetRenderState(GFXRS_ZENABLE, 1);
+    DrawRect(90, 20, 100, 30, 0xFF00FFFF);
+    EXPECT_EQ(Pixel(99, 29), 0xFF00FFFFu); // depth still passes the nearest draw
     pp.backBufferWidth = 0;
     EXPECT_EQ(m_device->Reset(pp), GFX_ERR_INVALIDCALL);
 }

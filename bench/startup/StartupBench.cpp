@@ -1,0 +1,141 @@
+// Start-up of the Release program up to its first drawn frame, in a game
+// folder holding the sample content, against the floor program, which opens
+// the window, its GL context and the OpenAL device and shows one cleared
+// frame. Both are processes started the same way, headless (offscreen
+// video, the null sound driver); the clock runs from the start of the
+// process to the line each writes once its first frame is shown (the game
+// is asked to close after one frame). Each round runs both, the one that
+// goes first alternating; a round takes seconds, so 21 rounds steady the
+// median on a busy machine.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/support/Ratio.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the program in the folder and waits; false when it failed.
+bool Run(const std::string& program, const std::vector<std::string>& args, const fs::path& folder) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts the program in the folder and answers the seconds until it writes
+// the marker to its standard error (after its first frame is shown); then
+// waits for its end, untimed. Negative when the marker never came or the
+// program failed.
+double SecondsToMarker(const std::string& program, const fs::path& folder, const std::string& marker) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1.0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const auto start = bench::Clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    double seconds = -1.0;
+    std::string seen;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (rc == 0 && (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        if (seconds >= 0.0)
+            continue;
+        seen.append(buffer, static_cast<size_t>(n));
+        if (seen.find(marker) != std::string::npos)
+            seconds = bench::Seconds(start, bench::Clock::now());
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    const bool ok = rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok ? seconds : -1.0;
+}
+
+// A game folder with the sample content and a per-user folder of its own.
+struct GameFolder {
+    GameFolder() {
+        root = fs::temp_directory_path() / ("pellorin-startup-" + std::to_string(::getpid()));
+        fs::create_directories(root / "user");
+        fs::copy(fs::path(PELLORIN_SOURCE_DIR) / "data", root / "data", fs::copy_options::recursive);
+        ok = Run(PELLORIN_SAMPLE_CONTENT, {(root / "data").string(), std::string(PELLORIN_SOURCE_DIR) + "/tools/scenec/sample"},
+                 root);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+        setenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES", "1", 1);
+    }
+    ~GameFolder() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path root;
+    bool ok = false;
+};
+
+const char* const kGameMarker = "Close requested after 1 frames";
+const char* const kFloorMarker = "first frame shown";
+
+void BM_StartupToFirstFrame_Ratio(benchmark::State& state) {
+    GameFolder folder;
+    if (!folder.ok || SecondsToMarker(PELLORIN_PROGRAM, folder.root, kGameMarker) < 0.0 ||
+        SecondsToMarker(PELLORIN_STARTUP_FLOOR, folder.root, kFloorMarker) < 0.0) {
+        state.SkipWithError("the program or the floor does not run");
+        return;
+    }
+    bench::cRatio ratio("start-up to the first frame vs window+GL+OpenAL floor", 1.3);
+    for (auto _ : state) {
+        // A player starts the game long after the last session's log and
+        // settings reached the disk; runs back to back would otherwise make
+        // the log rotation wait for the last run's writes.
+        // Which one starts first alternates, as in every ratio here.
+        auto timed = [&](const char* program, const char* marker) {
+            ::sync();
+            return SecondsToMarker(program, folder.root, marker);
+        };
+        const bool gameFirst = state.iterations() % 2 == 0;
+        const double first = gameFirst ? timed(PELLORIN_PROGRAM, kGameMarker)
+                                       : timed(PELLORIN_STARTUP_FLOOR, kFloorMarker);
+        const double second = gameFirst ? timed(PELLORIN_STARTUP_FLOOR, kFloorMarker)
+                                        : timed(PELLORIN_PROGRAM, kGameMarker);
+        const double game = gameFirst ? first : second, floor = gameFirst ? second : first;
+        if (game < 0.0 || floor < 0.0) {
+            state.SkipWithError("a run failed");
+            return;
+        }
+        ratio.Add(game, floor);
+    }
+    ratio.Report(state);
+}
+BENCHMARK(BM_StartupToFirstFrame_Ratio)->Iterations(21)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,43 @@
+// The least a program of the game's kind does before its first frame: the
+// window with a compatibility GL context (as the device asks for), the
+// OpenAL device with a context, one cleared frame shown; then it says so
+// and closes them again.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+
+int main() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 1;
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window)
+        return 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+        return 1;
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* sound = device ? alcCreateContext(device, nullptr) : nullptr;
+    if (!sound)
+        return 1;
+    alcMakeContextCurrent(sound);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    // The benchmark stops its clock at this line, as at the game's line
+    // after its first frame.
+    std::fputs("first frame shown\n", stderr);
+
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(sound);
+    alcCloseDevice(device);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
