@@ -70,6 +70,8 @@ class ControlsTest : public DrawFixture {
 protected:
     void SetUp() override {
         DrawFixture::SetUp();
+        // The tests aim the pick ray themselves, at places off the small screen.
+        camera->SetPublishPickRay(false);
         ASSERT_TRUE(m_events.IsReady());
         test::MakeDirs(m_dir / "data/textures");
         test::WriteFile(m_dir / "data/textures/white.png", texfix::WritePng(texfix::MakeSolid(4, 4, 0xFFFFFFFF)));

@@ -51,6 +51,8 @@ class EditBoxTest : public DrawFixture {
 protected:
     void SetUp() override {
         DrawFixture::SetUp();
+        // The tests aim the pick ray themselves, at places off the small screen.
+        camera->SetPublishPickRay(false);
         ASSERT_TRUE(m_events.IsReady());
         std::string error;
         // The clipboard belongs to the window system.
