@@ -14,6 +14,9 @@ public:
     cGameCamera(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {}
 
     const char* GetTypeName() const override { return "camera"; }
+    // Publishes the ray under the mouse cursor through this camera as the
+    // scene's pick ray, for the objects the input pass visits after it.
+    void PreInput() override;
     void CollectRenderList(cRenderList& list, cGraphicsCamera* camera) override;
 
     cGraphicsCamera& GetGraphicsCamera() { return m_camera; }

@@ -2,16 +2,22 @@
 
 #include "engine/core/PropertyValue.h"
 
+void BindTextVisualProperties(cPropertyStore& properties, cTextVisual& visual, bool replaceSwitch) {
+    cTextVisual* v = &visual;
+    properties.BindFunctionProperty("alignment", [v](const std::string& text) { v->SetAlignment(text); });
+    properties.BindFunctionProperty("text_id", [v](const std::string& text) { v->SetTextKey(text); });
+    properties.BindFunctionProperty("font_id", [v](const std::string& text) { v->SetFontId(TextToInt(text)); });
+    properties.BindFunctionProperty("text", [v](const std::string& text) { v->SetText(ToWide(text)); });
+    if (replaceSwitch) {
+        properties.BindFunctionProperty("replaceMissingCharacters", [v](const std::string& text) {
+            v->SetReplaceMissingCharacters(text == "1" || text == "true");
+        });
+    }
+}
+
 cGameText::cGameText(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
     SetVisual(&m_textVisual);
-    cPropertyStore& properties = Properties();
-    properties.BindFunctionProperty("alignment", [this](const std::string& v) { m_textVisual.SetAlignment(v); });
-    properties.BindFunctionProperty("text_id", [this](const std::string& v) { m_textVisual.SetTextKey(v); });
-    properties.BindFunctionProperty("font_id", [this](const std::string& v) { m_textVisual.SetFontId(TextToInt(v)); });
-    properties.BindFunctionProperty("text", [this](const std::string& v) { m_textVisual.SetText(ToWide(v)); });
-    properties.BindFunctionProperty("replaceMissingCharacters", [this](const std::string& v) {
-        m_textVisual.SetReplaceMissingCharacters(v == "1" || v == "true");
-    });
+    BindTextVisualProperties(Properties(), m_textVisual, true);
 }
 
 cGameText::~cGameText() {

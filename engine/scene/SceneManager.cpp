@@ -3,11 +3,15 @@
 #include <algorithm>
 
 #include "engine/render/DirectXGraphics.h"
+#include "engine/scene/GameButton.h"
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameClearZ.h"
+#include "engine/scene/GameFlash.h"
 #include "engine/scene/GameGeometry.h"
+#include "engine/scene/GameSystemText.h"
 #include "engine/scene/GameTargetObject.h"
 #include "engine/scene/GameText.h"
+#include "engine/scene/GameTextButton.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ModelHandle.h"
 #include "engine/scene/MotionPlayer.h"
@@ -35,25 +39,25 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"camera", &cGameCamera::Create},
     {"camera_ex", nullptr},
     {"camera_screen", nullptr},
-    {"button", nullptr},
-    {"api_button", nullptr},
-    {"anim_button", nullptr},
+    {"button", &cGameButton::Create},
+    {"api_button", &cGameApiButton::Create},
+    {"anim_button", &cGameAnimButton::Create},
     {"text", &cGameText::Create},
-    {"flash", nullptr},
+    {"flash", &cGameFlash::Create},
     {"slider", nullptr},
     {"checkbox", nullptr},
     {"render_target", nullptr},
     {"psystem", nullptr},
     {"textedit", nullptr},
     {"editbox", nullptr},
-    {"button_text", nullptr},
+    {"button_text", &cGameTextButton::Create},
     {"menu_item", nullptr},
     {"emitter", nullptr},
     {"clip_rect", nullptr},
     {"sound_control", nullptr},
     {"clear_z", &cGameClearZ::Create},
     {"texture_animation", nullptr},
-    {"system_text", nullptr},
+    {"system_text", &cGameSystemText::Create},
     {"radio", nullptr},
     {"scene_light", nullptr},
     {"water2d", nullptr},
