@@ -7,12 +7,15 @@
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/input/InputManager.h"
+#include "game/shell/InputScript.h"
 #include "game/shell/ScreenShot.h"
 #include "engine/sound/SoundPlayer.h"
 
 bool cGameApplication::Update(float step) {
     ++m_frames;
     m_gameTime += step;
+    if (m_inputScript)
+        m_inputScript->Play(m_frames);
     cInputManager::Instance()->Update(step);
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/application/Application.h"
 
+class cInputScript;
 class cScreenShot;
 
 // The game's frame handler: input, the scene and sound each update; the
@@ -20,10 +21,14 @@ public:
     // the shot holds the last frame when the loop ends (test runs only).
     void SetScreenShot(cScreenShot* shot) { m_screenShot = shot; }
     double GetGameTime() const { return m_gameTime; }
+    // Mouse input played in at its frames before each update reads the
+    // input (test runs only).
+    void SetInputScript(cInputScript* script) { m_inputScript = script; }
 
 private:
     long m_frames = 0;
     double m_gameTime = 0.0;
     double m_lastPresent = 0.0;
     cScreenShot* m_screenShot = nullptr;
+    cInputScript* m_inputScript = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
+#include "game/shell/InputScript.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/resources/ResourcePacks.h"
@@ -72,6 +73,19 @@ void CreateServices() {
     SetUpSceneCamera();
 }
 
+// The mouse script a test run asks for; false without one, or for one
+// that does not parse (logged).
+bool ReadInputScript(cInputScript& script) {
+    const std::string text = cInputScript::Requested();
+    if (text.empty())
+        return false;
+    std::string error;
+    if (script.Parse(text, &error))
+        return true;
+    LOG_ERR("%s: %s", cInputScript::kVariable, error.c_str());
+    return false;
+}
+
 } // namespace
 
 int GameMain(const cWindowParams& params) {
@@ -117,6 +131,9 @@ int GameMain(const cWindowParams& params) {
         const std::string shotPath = cScreenShot::RequestedPath();
         if (!shotPath.empty())
             handler.SetScreenShot(&shot);
+        cInputScript mouse;
+        if (ReadInputScript(mouse))
+            handler.SetInputScript(&mouse);
         LOG_MSG("Starting the message loop");
         app->Run(&handler);
         if (!shotPath.empty())

@@ -1,10 +1,12 @@
 #include "tools/scenec/SampleContent.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <sstream>
 
 #include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
+#include "tools/soundfix/SoundFixtures.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace samplecontent {
@@ -36,9 +38,24 @@ void Put(cImage& image, uint32_t x, uint32_t y, uint32_t argb) {
 
 } // namespace
 
+namespace {
+
+struct sFill {
+    uint32_t x0, y0, x1, y1, argb;
+};
+
+bool ParseFill(std::istringstream& words, sFill& fill) {
+    std::string colour;
+    return (words >> fill.x0 >> fill.y0 >> fill.x1 >> fill.y1 >> colour) && ParseHex(colour, fill.argb) &&
+           fill.x0 <= fill.x1 && fill.y0 <= fill.y1;
+}
+
+} // namespace
+
 bool TileFromText(const std::string& text, cImage& out, std::string* error) {
     uint32_t width = 0, height = 0, square = 8, rimWidth = 0;
     uint32_t colour = 0xFFFFFFFF, other = 0xFF000000, rim = 0;
+    std::vector<sFill> fills;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -49,22 +66,28 @@ bool TileFromText(const std::string& text, cImage& out, std::string* error) {
         std::string what, a, b;
         if (!(words >> what))
             continue;
-        words >> a >> b;
         const std::string at = "line " + std::to_string(number) + ": ";
         bool ok = true;
-        if (what == "size") {
-            ok = (std::istringstream(a) >> width) && (std::istringstream(b) >> height) && width > 0 && height > 0 &&
-                 width <= 4096 && height <= 4096;
-        } else if (what == "square") {
-            ok = (std::istringstream(a) >> square) && square > 0;
-        } else if (what == "colour") {
-            ok = ParseHex(a, colour);
-        } else if (what == "other") {
-            ok = ParseHex(a, other);
-        } else if (what == "rim") {
-            ok = (std::istringstream(a) >> rimWidth) && ParseHex(b, rim);
+        if (what == "fill") {
+            sFill fill{};
+            ok = ParseFill(words, fill);
+            fills.push_back(fill);
         } else {
-            return Fail(error, at + "unknown statement \"" + what + "\"");
+            words >> a >> b;
+            if (what == "size") {
+                ok = (std::istringstream(a) >> width) && (std::istringstream(b) >> height) && width > 0 &&
+                     height > 0 && width <= 4096 && height <= 4096;
+            } else if (what == "square") {
+                ok = (std::istringstream(a) >> square) && square > 0;
+            } else if (what == "colour") {
+                ok = ParseHex(a, colour);
+            } else if (what == "other") {
+                ok = ParseHex(a, other);
+            } else if (what == "rim") {
+                ok = (std::istringstream(a) >> rimWidth) && ParseHex(b, rim);
+            } else {
+                return Fail(error, at + "unknown statement \"" + what + "\"");
+            }
         }
         if (!ok)
             return Fail(error, at + "bad values for \"" + what + "\"");
@@ -80,8 +103,77 @@ bool TileFromText(const std::string& text, cImage& out, std::string* error) {
             const bool odd = ((x / square) + (y / square)) % 2 == 1;
             Put(out, x, y, edge ? rim : (odd ? other : colour));
         }
+    for (const sFill& f : fills)
+        for (uint32_t y = f.y0; y < f.y1 && y < height; ++y)
+            for (uint32_t x = f.x0; x < f.x1 && x < width; ++x)
+                Put(out, x, y, f.argb);
     return true;
 }
+
+bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, std::string>>& out,
+                    std::string* error) {
+    constexpr int kRate = 22050;
+    out.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string what, name;
+        if (!(words >> what))
+            continue;
+        const std::string at = "line " + std::to_string(number) + ": ";
+        if (what != "sound")
+            return Fail(error, at + "unknown statement \"" + what + "\"");
+        double seconds = 0, hertz = 0, volume = 0;
+        if (!(words >> name >> seconds >> hertz >> volume) || !(seconds > 0 && seconds <= 10) ||
+            !(hertz > 0 && hertz < kRate / 2) || !(volume >= 0 && volume <= 1))
+            return Fail(error, at + "bad values for \"sound\"");
+        std::vector<int16_t> samples = soundfix::Tone16(kRate, 1, seconds, hertz, 32000.0 * volume);
+        // A quick fade-in against a click at the start, then a fade to silence.
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(samples.size());
+            const double in = std::min(1.0, static_cast<double>(i) / (kRate * 0.002));
+            samples[i] = static_cast<int16_t>(samples[i] * in * (1.0 - t) * (1.0 - t));
+        }
+        soundfix::WavLayout layout;
+        layout.rate = kRate;
+        out.emplace_back(name, soundfix::MakeWav(layout, soundfix::Pcm16Bytes(samples)));
+    }
+    return true;
+}
+
+namespace {
+
+bool WriteTexture(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                  std::string* error) {
+    std::string text, reason;
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + name + ".txt", text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + name + ".txt");
+    cImage image;
+    if (!TileFromText(text, image, &reason))
+        return Fail(error, name + ".txt: " + reason);
+    if (!toolfiles::WriteFileReplacing(folder + "/textures/" + name + ".png", texfix::WritePng(image, 0)))
+        return Fail(error, "cannot write " + folder + "/textures/" + name + ".png");
+    return true;
+}
+
+bool WriteSounds(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+    std::string text, reason;
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/sounds.txt", text))
+        return Fail(error, "cannot read " + sampleFolder + "/sounds.txt");
+    std::vector<std::pair<std::string, std::string>> sounds;
+    if (!SoundsFromText(text, sounds, &reason))
+        return Fail(error, "sounds.txt: " + reason);
+    for (const auto& [name, bytes] : sounds)
+        if (!toolfiles::WriteFileReplacing(folder + "/sounds/" + name + ".wav", bytes))
+            return Fail(error, "cannot write " + folder + "/sounds/" + name + ".wav");
+    return true;
+}
+
+} // namespace
 
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     std::string text, reason;
@@ -91,20 +183,14 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
     if (!gscenefix::BuildFromText(text, builder, &reason))
         return Fail(error, "start.txt: " + reason);
 
-    if (!toolfiles::ReadWholeFile(sampleFolder + "/start_tile.txt", text))
-        return Fail(error, "cannot read " + sampleFolder + "/start_tile.txt");
-    cImage tile;
-    if (!TileFromText(text, tile, &reason))
-        return Fail(error, "start_tile.txt: " + reason);
-
     std::error_code ec;
     std::filesystem::create_directories(folder + "/models", ec);
     std::filesystem::create_directories(folder + "/textures", ec);
+    std::filesystem::create_directories(folder + "/sounds", ec);
     if (!builder.WriteFile(folder + "/models/start.gscene", &reason))
         return Fail(error, "models/start.gscene: " + reason);
-    if (!toolfiles::WriteFileReplacing(folder + "/textures/start_tile.png", texfix::WritePng(tile, 0)))
-        return Fail(error, "cannot write " + folder + "/textures/start_tile.png");
-    return true;
+    return WriteTexture(sampleFolder, folder, "start_tile", error) &&
+           WriteTexture(sampleFolder, folder, "start_button", error) && WriteSounds(sampleFolder, folder, error);
 }
 
 } // namespace samplecontent
