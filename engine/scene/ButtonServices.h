@@ -18,9 +18,12 @@ public:
     virtual void ReportWithText(int /*eventId*/, const std::string& /*parameters*/) {}
     // Opens the URL of the link table's entry.
     virtual void OpenLink(int /*linkId*/) {}
-    // Asks the rating prompt to show; it keeps done and invokes it (argument
-    // 0) once the player has answered. False when it does not show.
-    virtual bool TryShowRatePrompt(const cDelegatePtr& /*done*/) { return false; }
+    // Asks the rating prompt to show (level -1: not for a level); it keeps
+    // done and invokes it (argument 0) once the player has answered. False
+    // when it does not show.
+    virtual bool TryShowRatePrompt(const std::string& /*text*/, const cDelegatePtr& /*done*/, int /*level*/) {
+        return false;
+    }
     // The player switched rating prompts off for good.
     virtual bool IsRatePromptDisabled() { return false; }
 

@@ -182,7 +182,7 @@ void cGameApiButton::OnClick() {
             mark->SetVisible(false);
         services->Report(kReportMoreGames);
     } else if (name == "rate") {
-        services->TryShowRatePrompt(m_rateDoneShare);
+        services->TryShowRatePrompt(std::string(), m_rateDoneShare, -1);
     } else if (name == "invite_friend") {
         if (!TextManager::Instance()->GetText(Properties().GetString("text_id")).empty())
             services->Report(kReportInvite);

@@ -92,8 +92,8 @@ public:
         calls.push_back("report " + std::to_string(id) + " " + text);
     }
     void OpenLink(int id) override { calls.push_back("link " + std::to_string(id)); }
-    bool TryShowRatePrompt(const cDelegatePtr& d) override {
-        calls.push_back("rate prompt");
+    bool TryShowRatePrompt(const std::string& text, const cDelegatePtr& d, int level) override {
+        calls.push_back("rate prompt \"" + text + "\" " + std::to_string(level));
         done = d;
         return true;
     }
@@ -155,6 +155,24 @@ protected:
         ASSERT_TRUE(PushMouseMotion(x, kHeight - y));
     }
     void Press(bool down) { ASSERT_TRUE(PushMouseButton(0, down, m_x, kHeight - m_y)); }
+    // One frame after each move of the hand: onto the button at (8, 8), off
+    // it, the left button down, up.
+    void On() {
+        MoveTo(20, 16);
+        Step();
+    }
+    void Off() {
+        MoveTo(50, 40);
+        Step();
+    }
+    void Down() {
+        Press(true);
+        Step();
+    }
+    void Up() {
+        Press(false);
+        Step();
+    }
 
     // One frame as the game runs it: events pumped to the application (the
     // sound manager made it) and the input, input read, the input
@@ -223,18 +241,16 @@ TEST_F(ButtonTest, PointerStatesAndTransitions) {
         {"release outside: no click", eHand::kRelease, "up", false, false, false, kNormal, ""},
         {"release with nothing pressed", eHand::kRelease, "", false, false, false, kNormal, ""},
     };
-    MoveTo(50, 40);
-    Step();
+    Off();
     log.Take();
     for (const sStep& s : steps) {
         SCOPED_TRACE(s.what);
         switch (s.hand) {
-        case eHand::kOn: MoveTo(20, 16); break;
-        case eHand::kOff: MoveTo(50, 40); break;
-        case eHand::kPress: Press(true); break;
-        case eHand::kRelease: Press(false); break;
+        case eHand::kOn: On(); break;
+        case eHand::kOff: Off(); break;
+        case eHand::kPress: Down(); break;
+        case eHand::kRelease: Up(); break;
         }
-        Step();
         EXPECT_EQ(log.Take(), s.events);
         EXPECT_EQ(button->IsHover(), s.hover);
         EXPECT_EQ(button->IsPushed(), s.pushed);
@@ -266,12 +282,10 @@ TEST_F(ButtonTest, WhatKeepsAButtonFromThePointer) {
         auto* child = new cGameObject("child", button);
         childLog.Bind(child);
         cGameObject* window = nullptr;
-        MoveTo(50, 40);
-        Step();
+        Off();
         const std::string what = c.what;
         if (what == "disabled") {
-            MoveTo(20, 16);
-            Step();
+            On();
             ASSERT_TRUE(button->IsHover());
             button->SetEnabled(false);
             EXPECT_FALSE(button->IsHover());
@@ -284,26 +298,23 @@ TEST_F(ButtonTest, WhatKeepsAButtonFromThePointer) {
             manager->UpdateObject(button);
         }
         log.Take();
-        MoveTo(20, 16);
-        Step();
-        Press(true);
-        Step();
+        On();
+        Down();
         childLog.inputs = 0;
-        Press(false);
-        Step();
+        Up();
         EXPECT_EQ(log.Take(), c.events);
-        if (what != "faded out")
-            EXPECT_TRUE(Near(At(20, 16), Look(c.look)));
         EXPECT_EQ(childLog.inputs > 0, c.childHearsRelease);
-        float u = -1, v = -1;
-        button->GetVisual()->GetModel()->GetParts()[0].GetTextureOffset(u, v);
-        if (what == "faded out")
+        if (what != "faded out") {
+            EXPECT_TRUE(Near(At(20, 16), Look(c.look)));
+        } else {
+            float u = -1, v = -1;
+            button->GetVisual()->GetModel()->GetParts()[0].GetTextureOffset(u, v);
             EXPECT_EQ(std::pair(u, v), std::pair(0.0f, 0.0f));
+        }
         delete window;
         delete button;
         MoveTo(50, 40);
-        Press(false);
-        Step();
+        Up();
     }
 }
 
@@ -315,15 +326,12 @@ TEST_F(ButtonTest, AClickEndsTheInputPass) {
     Button("button", "second", 8, 8, &second);
     auto* after = new cGameObject("after", camera);
     later.Bind(after);
-    MoveTo(20, 16);
-    Step();
-    Press(true);
-    Step();
+    On();
+    Down();
     EXPECT_EQ(first.Take(), "over down");
     EXPECT_EQ(second.Take(), "over down");
     later.inputs = 0;
-    Press(false);
-    Step();
+    Up();
     EXPECT_EQ(first.Take(), "click up");
     EXPECT_EQ(second.Take(), "");
     EXPECT_EQ(later.inputs, 0);
@@ -357,16 +365,12 @@ TEST_F(ButtonTest, SoundsComeFromTheirPropertiesAndTheType) {
         // The text button's hit model is its text box: give it the quad's.
         if (std::string(c.type) == "button_text")
             button->GetTransform().SetLocalBox(cBoundBox(cVector3(0, 0, 0), cVector3(24, 16, 0)));
-        MoveTo(50, 40);
-        Step();
-        MoveTo(20, 16);
-        Step();
+        Off();
+        On();
         EXPECT_EQ(Sound(), c.onEnter);
-        Press(true);
-        Step();
+        Down();
         EXPECT_EQ(Sound(), c.onPress);
-        Press(false);
-        Step();
+        Up();
         delete button;
     }
 }
@@ -387,25 +391,21 @@ TEST_F(ButtonTest, VariantsChooseTheAtlasRowAndAreReported) {
         services.calls.clear();
         cGameButtonBase* button = Button("button", "b", 8, 8, nullptr);
         button->Properties().SetByName("variants", c.variants);
-        MoveTo(50, 40);
-        Step();
+        Off();
         const int variants = button->GetVariants();
         EXPECT_EQ(variants, std::string(c.variants) == "3" ? 3 : 1);
         cModelPart& part = button->GetVisual()->GetModel()->GetParts()[0];
         float u = -1, v = -1;
         part.GetTextureOffset(u, v);
         EXPECT_EQ(std::pair(u, v), std::pair(0.0f, c.normalV));
-        MoveTo(20, 16);
-        Step();
+        On();
         part.GetTextureOffset(u, v);
         EXPECT_EQ(std::pair(u, v), std::pair(c.hoverU, 0.0f));
         // Pressed, a button of several variants keeps the look it had.
-        Press(true);
-        Step();
+        Down();
         part.GetTextureOffset(u, v);
         EXPECT_EQ(std::pair(u, v), variants == 1 ? std::pair(0.0f, 0.5f) : std::pair(c.hoverU, 0.0f));
-        Press(false);
-        Step();
+        Up();
         EXPECT_EQ(services.calls, c.reports);
         // Disabled, a one-variant button shows its disabled cell.
         button->SetEnabled(false);
@@ -429,7 +429,7 @@ TEST_F(ButtonTest, ApiButtonsAskTheFrameworkByTheirNameBeforeOnClick) {
     } cases[] = {
         {"subscribe", "", {"report 1000011"}},
         {"more_games", "", {"link 0", "report 1000010"}},
-        {"rate", "", {"rate prompt"}},
+        {"rate", "", {"rate prompt \"\" -1"}},
         {"invite_friend", "menu\\friends\\invite", {"report 1000033"}},
         {"invite_friend", "menu\\friends\\nothing", {}},
         {"Subscribe", "", {}},
@@ -441,18 +441,14 @@ TEST_F(ButtonTest, ApiButtonsAskTheFrameworkByTheirNameBeforeOnClick) {
         cGameButtonBase* button = Button("api_button", c.name, 8, 8, &log);
         button->Properties().SetByName("text_id", c.textId);
         auto* mark = new cGameObject("mark", button);
-        MoveTo(20, 16);
-        Step();
-        Press(true);
-        Step();
-        Press(false);
-        Step();
+        On();
+        Down();
+        Up();
         EXPECT_EQ(services.calls, c.calls);
         EXPECT_EQ(log.Take(), "over down click up");
         EXPECT_EQ(mark->IsVisible(), std::string(c.name) != "more_games");
         delete button;
-        MoveTo(50, 40);
-        Step();
+        Off();
     }
     // "more_games" without a "mark" child still opens the link and reports.
     services.calls.clear();
@@ -507,21 +503,17 @@ TEST_F(ButtonTest, AnimButtonsPlayTheClipAndMotionOfTheirState) {
         button->GetTransform().SetCollisionShape(
             new scene_test::cBoxShape(cBoundBox(cVector3(8, 8, -1), cVector3(32, 24, 1))));
         button->Properties().SetByName("variants", c.variants);
-        MoveTo(50, 40);
-        Step();
+        Off();
         auto seen = [&] {
             EXPECT_EQ(button->visual.clip, button->motion->current);
             return button->visual.clip;
         };
         EXPECT_EQ(seen(), c.normal);
-        MoveTo(20, 16);
-        Step();
+        On();
         EXPECT_EQ(seen(), c.hover);
-        Press(true);
-        Step();
+        Down();
         EXPECT_EQ(seen(), c.pushed);
-        Press(false);
-        Step();
+        Up();
         EXPECT_EQ(seen(), c.hover);
         // A clip already playing is not started again.
         button->visual.time = 0.5f;
@@ -556,8 +548,7 @@ TEST_F(ButtonTest, TextButtonsShowTheirStatesInFontAndColour) {
         const float* c = button->GetTransform().GetColour();
         return std::vector<float>(c, c + 4);
     };
-    MoveTo(50, 40);
-    Step();
+    Off();
     EXPECT_EQ(colour(), (std::vector<float>{1, 0, 0, 1}));
     EXPECT_EQ(button->GetTextVisual().GetFontId(), 0);
     MoveTo(20, 12);
@@ -566,8 +557,7 @@ TEST_F(ButtonTest, TextButtonsShowTheirStatesInFontAndColour) {
     EXPECT_EQ(colour(), (std::vector<float>{0, 1, 0, 1}));
     EXPECT_EQ(button->GetTextVisual().GetFontId(), 1);
     // Pressed looks as hovered; disabled with colour 0 keeps the colour it had.
-    Press(true);
-    Step();
+    Down();
     EXPECT_EQ(colour(), (std::vector<float>{0, 1, 0, 1}));
     button->SetEnabled(false);
     EXPECT_EQ(colour(), (std::vector<float>{0, 1, 0, 1}));
