@@ -204,7 +204,7 @@ protected:
     int m_y = 0;
 };
 
-enum class eHand { kOn, kOff, kPress, kRelease };
+enum class eHand { kOn, kOff, kPress, kRelease, kOffAndRelease };
 
 struct sStep {
     const char* what;
@@ -240,6 +240,10 @@ TEST_F(ButtonTest, PointerStatesAndTransitions) {
         {"drag off again", eHand::kOff, "out", false, false, true, kNormal, ""},
         {"release outside: no click", eHand::kRelease, "up", false, false, false, kNormal, ""},
         {"release with nothing pressed", eHand::kRelease, "", false, false, false, kNormal, ""},
+        {"enter", eHand::kOn, "over", true, false, false, kHover, "select"},
+        {"press", eHand::kPress, "down", true, true, true, kPushed, "click"},
+        {"leave and release in one frame: it was over it", eHand::kOffAndRelease, "out click up", false, false,
+         false, kNormal, ""},
     };
     Off();
     log.Take();
@@ -250,6 +254,10 @@ TEST_F(ButtonTest, PointerStatesAndTransitions) {
         case eHand::kOff: Off(); break;
         case eHand::kPress: Down(); break;
         case eHand::kRelease: Up(); break;
+        case eHand::kOffAndRelease:
+            MoveTo(50, 40);
+            Up();
+            break;
         }
         EXPECT_EQ(log.Take(), s.events);
         EXPECT_EQ(button->IsHover(), s.hover);
