@@ -8,6 +8,8 @@
 #include "engine/core/StringUtils.h"
 #include "game/shell/GameMain.h"
 
+#include "platform/system/SanitizerDefaults.h"
+
 namespace {
 
 std::string JoinArguments(int argc, char** argv) {

@@ -24,11 +24,15 @@ void WarnOfOffscreenFallback() {
 
 } // namespace
 
-cWin32Application::cWin32Application() { m_startTime = GetMonotonicSeconds(); }
+cWin32Application::cWin32Application() {
+    m_startTime = GetMonotonicSeconds();
+    m_arrowCursor = CreateArrowWindowCursor();
+}
 
 cWin32Application::~cWin32Application() {
     if (m_created)
         DestroyGameWindow();
+    DestroyWindowCursor(m_arrowCursor);
     ReleaseSingleInstance();
     m_closeListener.Release();
     for (cDelegatePtr& l : m_doubleClickListeners)

@@ -43,7 +43,11 @@ public:
     void SetTitle(const wstring16& title);
     void SetTitleUtf8(const std::string& title);
     std::string GetTitleUtf8() const;
+    // Shows the cursor over the client area at once; null hides the pointer.
     void SetCursor(WindowCursorHandle cursor);
+    WindowCursorHandle GetCursor() const { return m_cursor; }
+    // The system arrow, shared by everyone who wants the plain pointer.
+    WindowCursorHandle GetArrowCursor() const { return m_arrowCursor; }
 
     // The close listener is called with the quit state when the user asks to
     // close the window; while one is set the window stays open.
@@ -86,6 +90,7 @@ private:
     cInstanceChannel m_otherCopies;
     bool m_instanceLockTried = false;
     WindowCursorHandle m_cursor = nullptr;
+    WindowCursorHandle m_arrowCursor = nullptr;
     int m_clientLeft = 0, m_clientTop = 0, m_clientRight = 0, m_clientBottom = 0;
     int m_screenWidth = 0, m_screenHeight = 0;
     bool m_fullScreen = false;

@@ -126,3 +126,10 @@ const cFrustum& cGraphicsCamera::GetFrustum() {
     UpdateFrustum(false);
     return m_frustum;
 }
+
+cMatrix MakeLookFromMatrix(const cVector3& eye, const cVector3& target) {
+    cMatrix m;
+    m.MakeTranslation(eye.x, eye.y, eye.z);
+    m.LookAt(target);
+    return m;
+}

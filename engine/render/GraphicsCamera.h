@@ -70,3 +70,7 @@ private:
     bool m_scissorFromBox = false;
     cMatrix m_projection;
 };
+
+// The camera matrix of an eye at eye turned to look at target: what the
+// screen-space cameras of the cursor and the statistics overlay take.
+cMatrix MakeLookFromMatrix(const cVector3& eye, const cVector3& target);

@@ -1,6 +1,8 @@
 #include "game/shell/GameApplication.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "platform/system/Clock.h"
@@ -8,8 +10,20 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
+#include "engine/render/RenderStats.h"
+#include "engine/scene/CursorManager.h"
 #include "game/shell/ScreenShot.h"
 #include "engine/sound/SoundPlayer.h"
+
+cGameApplication::cGameApplication()
+    : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))) {}
+
+cGameApplication::~cGameApplication() = default;
+
+bool cGameApplication::StatsRequested() {
+    const char* value = std::getenv(kShowStatsVariable);
+    return value && *value && std::string_view(value) != "0";
+}
 
 bool cGameApplication::Update(float step) {
     ++m_frames;
@@ -20,6 +34,9 @@ bool cGameApplication::Update(float step) {
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
     scene->Update(step);
+    if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
+        cursors->Update(step);
+    m_stats->Update(step);
     cSoundPlayer::Instance()->ReleaseFinished();
     // The game never ends the loop itself; quitting goes through the window.
     return true;
@@ -34,6 +51,10 @@ void cGameApplication::Render() {
     if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated(); graphics && graphics->IsDeviceReady()) {
         graphics->BeginFrame();
         cSceneManager::Instance()->Render();
+        if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
+            cursors->DrawCursor();
+        if (m_showStats)
+            m_stats->Draw();
         if (m_screenShot)
             m_screenShot->Capture();
         graphics->EndFrame();

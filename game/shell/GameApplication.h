@@ -1,15 +1,26 @@
 #pragma once
+#include <memory>
+
 #include "engine/application/Application.h"
 
 class cInputScript;
+class cRenderStats;
 class cScreenShot;
 
-// The game's frame handler: input, the scene and sound each update; the
-// scene drawn through the graphics device each render. Frames are paced to
-// at most 60 a second when the display does not pace them.
+// The game's frame handler: input, the scene, the cursor and sound each
+// update; the scene, the cursor and, when shown, the statistics overlay
+// drawn through the graphics device each render. Frames are paced to at
+// most 60 a second when the display does not pace them.
 class cGameApplication : public cApplicationHandler {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // A test run that sets this to anything but "" or "0" starts with the
+    // statistics overlay shown.
+    static constexpr const char* kShowStatsVariable = "PELLORIN_TEST_SHOW_STATS";
+    static bool StatsRequested();
+
+    cGameApplication();
+    ~cGameApplication() override;
 
     bool IsReady() override;
     bool Update(float step) override;
@@ -24,6 +35,10 @@ public:
     // Mouse input played in at its frames before each update reads the
     // input (test runs only).
     void SetInputScript(cInputScript* script) { m_inputScript = script; }
+    // The frame statistics line over everything else.
+    void ShowRenderStats(bool show) { m_showStats = show; }
+    bool IsRenderStatsShown() const { return m_showStats; }
+    cRenderStats& GetRenderStats() { return *m_stats; }
 
 private:
     long m_frames = 0;
@@ -31,4 +46,6 @@ private:
     double m_lastPresent = 0.0;
     cScreenShot* m_screenShot = nullptr;
     cInputScript* m_inputScript = nullptr;
+    std::unique_ptr<cRenderStats> m_stats;
+    bool m_showStats = false;
 };

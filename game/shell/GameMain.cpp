@@ -7,9 +7,11 @@
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameCursors.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
+#include "engine/particles/EmitterResource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/resources/ResourcePacks.h"
@@ -70,6 +72,8 @@ void CreateServices() {
     // resource files open: "-pack" then writes text scenes in binary form.
     cSceneManager::Instance()->SetLoadNow(false);
     RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
+    // Particle effects read from "emitter" files.
+    RegisterEmitterResource();
     SetUpSceneCamera();
 }
 
@@ -124,6 +128,7 @@ int GameMain(const cWindowParams& params) {
     LoadGameTexts(GetLanguage());
     AddGameFonts();
     ShowFirstScreen(kFirstScreenScene);
+    SetUpGameCursors();
 
     {
         cGameApplication handler;
@@ -134,6 +139,7 @@ int GameMain(const cWindowParams& params) {
         cInputScript mouse;
         if (ReadInputScript(mouse))
             handler.SetInputScript(&mouse);
+        handler.ShowRenderStats(cGameApplication::StatsRequested());
         LOG_MSG("Starting the message loop");
         app->Run(&handler);
         if (!shotPath.empty())

@@ -147,6 +147,8 @@ bool CreateGameWindow(const char* captionUtf8, bool show, std::string& error) {
         return false;
     }
     SDL_DisableScreenSaver();
+    // A cursor chosen before the window existed shows over it now.
+    ApplyWindowCursor();
     if (show)
         SDL_ShowWindow(g_window);
     return true;
@@ -159,6 +161,7 @@ void DestroyGameWindow() {
         g_window = nullptr;
     }
     if (g_videoStarted) {
+        ReleaseSdlCursors();
         KeepLoadedLibraries();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         g_videoStarted = false;
@@ -250,11 +253,6 @@ void GetDesktopSize(int& width, int& height) {
         width = mode.w;
         height = mode.h;
     }
-}
-
-void SetWindowCursor(WindowCursorHandle cursor) {
-    if (cursor && g_videoStarted)
-        SDL_SetCursor(reinterpret_cast<SDL_Cursor*>(cursor));
 }
 
 std::string GetClipboardUtf8() {

@@ -2,14 +2,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/window/WindowCursor.h"
+
 // The one game window over SDL2 and the messages the application reacts to.
 // Engine code talks to the window only through this header, which names the
 // SDL types it hands out without including SDL.
 struct SDL_Window;
 
-// A cursor the window can show; what it points to is the platform's own.
-struct sWindowCursor;
-using WindowCursorHandle = sWindowCursor*;
 union SDL_Event;
 
 // What the application handles, translated from SDL's events. Everything
@@ -75,7 +74,6 @@ bool IsGameWindowMinimized();
 bool GameWindowHasFocus();
 // The desktop of the window's display (the first display without a window).
 void GetDesktopSize(int& width, int& height);
-void SetWindowCursor(WindowCursorHandle cursor);
 
 // Clipboard text as UTF-8; empty when there is none or no video system.
 std::string GetClipboardUtf8();

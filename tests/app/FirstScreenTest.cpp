@@ -1,9 +1,9 @@
 // Starts the real program headless in a game folder holding the sample
-// first screen (its scene and texts from data/, its mesh scene, textures and
-// sounds made by the sample-content code, its fonts by the font baker), asks
-// it for a picture of its last frame and looks at what a user would see
-// there; plays mouse input into it through SDL's event queue and listens to
-// what it plays through OpenAL's wave-file driver.
+// first screen and cursor (the scene and texts from data/, the mesh scenes,
+// pictures and sounds made by the sample-content code, the fonts by the font
+// baker), asks it for a picture of its last frame and looks at what a user
+// would see there; plays mouse input into it through SDL's event queue and
+// listens to what it plays through OpenAL's wave-file driver.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -146,13 +146,35 @@ std::vector<double> HeardPitches(const std::string& wav) {
     return pitches;
 }
 
+// Near-white pixels where the statistics overlay writes its three lines:
+// the bottom-left corner of the design screen. Its small white glyphs,
+// scaled down with the window, blend with the backdrop, but stay brighter
+// than anything the backdrop has.
+int CountStatisticsPixels(const cImage& shot) { return CountNear(shot, 0, 0, 400, 60, Tint{1.0f, 1.0f, 1.0f}, 55); }
+
+// Pixels of the cursor picture's white fill and dark rim (its description's
+// colours) in the 16 x 24 design pixels right of and below (x0, y0).
+struct CursorPixels {
+    int fill = 0;
+    int rim = 0;
+};
+CursorPixels CountCursorPixels(const cImage& shot, int x0, int y0) {
+    CursorPixels n;
+    n.fill = CountNear(shot, x0, y0 - 24, x0 + 16, y0, Tint{1.0f, 1.0f, 1.0f}, 12);
+    n.rim = CountNear(shot, x0, y0 - 24, x0 + 16, y0, Tint{0x10 / 255.0f, 0x18 / 255.0f, 0x28 / 255.0f}, 12);
+    return n;
+}
+
 std::string Hex(uint32_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", v);
     return text;
 }
 
-// A game folder with the sample first screen, and the program's runs in it.
+// A game folder with the sample content: the first screen's scene and
+// texts from data/, its mesh scenes, pictures and sounds made by the
+// sample-content code (the cursor's too), its fonts by the font baker; and
+// the program's runs in it.
 class FirstScreen : public testing::Test {
 protected:
     void SetUp() override {
@@ -166,20 +188,20 @@ protected:
             << error;
     }
 
-    // Runs the program for the frames with the extra environment; its log.
-    std::string Run(int frames, std::vector<std::string> env) {
+    // Runs the program for the frames, with the test variables given, keeps
+    // its log in log and reads the picture of its last frame.
+    void Run(cImage& shot, std::vector<std::string> env = {}, int frames = 5) {
+        const std::string shotPath = game / "last_frame.png";
         env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
-        EXPECT_EQ(RunProgram(game.Path(), xdg.Path(), env), 0);
-        const std::string log = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
-        const std::string text = test::ReadFile(log);
-        std::filesystem::remove(log);
-        return text;
-    }
-    cImage ReadShot(const std::string& path) {
-        const std::string bytes = test::ReadFile(path);
-        cImage shot;
-        EXPECT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
-        return shot;
+        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
+        ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), env), 0);
+        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
+        log = test::ReadFile(logPath);
+        std::filesystem::remove(logPath);
+        const std::string bytes = test::ReadFile(shotPath);
+        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+        ASSERT_GT(shot.width, 0u);
+        ASSERT_GT(shot.height, 0u);
     }
     // The pixel at a design-screen place (1024 x 768, y up).
     static uint32_t At(const cImage& shot, float x, float y) {
@@ -191,23 +213,21 @@ protected:
     const std::string samples = test::SourceDir() + "/tools/scenec/sample";
     test::TempDir game;
     test::TempDir xdg;
+    std::string log;
 };
 
 } // namespace
 
 TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
-    std::string error;
-    const std::string shotPath = game / "last_frame.png";
-    const std::string log = Run(5, {"PELLORIN_TEST_SCREENSHOT=" + shotPath});
+    cImage shot;
+    ASSERT_NO_FATAL_FAILURE(Run(shot));
     EXPECT_NE(log.find("First screen shown: start"), std::string::npos) << log;
     EXPECT_EQ(log.find("Create object failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Model not found"), std::string::npos) << log;
-    for (const char* fault : {"Font : ", "font texture missing", "Font resource not found", "Error loading TextManager"})
+    for (const char* fault : {"Font : ", "font texture missing", "Font resource not found", "Error loading TextManager",
+                              "Cursor"})
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
-
-    const cImage shot = ReadShot(shotPath);
-    ASSERT_GT(shot.width, 0u);
-    ASSERT_GT(shot.height, 0u);
+    std::string error;
 
     // The tile's colours, from the same description the content was made from.
     cImage tileImage;
@@ -274,6 +294,15 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
         for (uint32_t x = 0; x < shot.width; ++x)
             black += (shot.ArgbAt(x, y) & 0xFFFFFF) == 0;
     EXPECT_EQ(black, 0u);
+
+    // The drawn cursor, its tip at the mouse's place (the window's corner,
+    // as the pointer never moved), over the backdrop; nowhere else.
+    const CursorPixels corner = CountCursorPixels(shot, 0, 768);
+    EXPECT_GE(corner.fill, 30);
+    EXPECT_GE(corner.rim, 20);
+    const CursorPixels elsewhere = CountCursorPixels(shot, 100, 768);
+    EXPECT_EQ(elsewhere.fill + elsewhere.rim, 0);
+    EXPECT_EQ(CountStatisticsPixels(shot), 0) << "statistics shown unasked";
 }
 
 TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNotClick) {
@@ -301,18 +330,16 @@ TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNo
                               wav + "\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string shotPath = game / "last_frame.png";
         std::filesystem::remove(wav);
-        const std::string log = Run(45, {"PELLORIN_TEST_SCREENSHOT=" + shotPath, std::string("PELLORIN_TEST_MOUSE=") + c.script,
-                                         "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf});
+        cImage shot;
+        ASSERT_NO_FATAL_FAILURE(Run(
+            shot, {std::string("PELLORIN_TEST_MOUSE=") + c.script, "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf}, 45));
         EXPECT_EQ(log.find("PELLORIN_TEST_MOUSE"), std::string::npos) << log;
         int clicks = 0;
         for (size_t at = log.find(kStartClickedLine); at != std::string::npos; at = log.find(kStartClickedLine, at + 1))
             ++clicks;
         EXPECT_EQ(clicks, c.clicks) << log;
 
-        const cImage shot = ReadShot(shotPath);
-        ASSERT_GT(shot.width, 0u);
         for (float x : {590.0f, 430.0f}) {
             const uint32_t pixel = At(shot, x, 290);
             EXPECT_TRUE(IsTileColour(pixel, {c.face}, {1, 1, 1})) << x << ": " << Hex(pixel);
@@ -323,4 +350,21 @@ TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNo
         for (size_t i = 0; i < heard.size(); ++i)
             EXPECT_NEAR(heard[i], pitch[c.sounds[i]], pitch[c.sounds[i]] * 0.1) << c.sounds[i];
     }
+}
+
+TEST_F(FirstScreen, TheHardwareCursorLeavesThePointerToTheWindowUnderTheStatisticsLine) {
+    const std::string folder = xdg / "Marrowby games/Pellorin";
+    test::MakeDirs(folder);
+    test::WriteFile(folder + "/Pellorin.xml",
+                    R"(<config><config><item id="hardware_cursor" value="true"/></config></config>)");
+    cImage shot;
+    ASSERT_NO_FATAL_FAILURE(Run(shot, {"PELLORIN_TEST_SHOW_STATS=1"}));
+    EXPECT_EQ(log.find("Cursor"), std::string::npos) << log;
+    const CursorPixels corner = CountCursorPixels(shot, 0, 768);
+    EXPECT_EQ(corner.fill + corner.rim, 0);
+    EXPECT_GE(CountStatisticsPixels(shot), 100);
+    // Both switches are saved for the next start.
+    const std::string settings = test::ReadFile(folder + "/Pellorin.xml");
+    EXPECT_NE(settings.find(R"(id="hardware_cursor" value="true")"), std::string::npos) << settings;
+    EXPECT_NE(settings.find(R"(id="system_cursor" value="false")"), std::string::npos) << settings;
 }

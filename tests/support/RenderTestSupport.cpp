@@ -1,6 +1,8 @@
 #include "tests/support/RenderTestSupport.h"
 
+#include "engine/core/Singleton.h"
 #include "engine/render/DirectXGraphics.h"
+#include "platform/gfx/GfxDisplay.h"
 
 namespace test {
 
@@ -16,6 +18,18 @@ bool CreateWindowedDevice(void* window, int width, int height, int desktopWidth,
     settings.height = height;
     settings.window = true;
     return g->CreateDevice(settings, window);
+}
+
+HiddenDevice::HiddenDevice(int width, int height, const GfxRect* virtualScreen) {
+    SingletoneBase::DestroyAll();
+    m_window = GfxCreateHiddenWindow(width, height);
+    m_ready = m_window && CreateWindowedDevice(m_window, width, height, 1024, 768, virtualScreen);
+}
+
+HiddenDevice::~HiddenDevice() {
+    SingletoneBase::DestroyAll();
+    if (m_window)
+        GfxDestroyWindow(m_window);
 }
 
 void UsePixelSpace(int width, int height) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/SanitizerDefaults.h"
+
 int main(int argc, char** argv) {
     std::string root;
     if (!std::getenv("PELLORIN_KEEP_XDG")) {

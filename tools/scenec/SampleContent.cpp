@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <vector>
 
 #include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
@@ -41,34 +43,58 @@ void Put(cImage& image, uint32_t x, uint32_t y, uint32_t argb) {
 
 namespace {
 
-// What a statement handler answers: "" when the line is taken, else why not.
-using Statement = std::function<std::string(const std::string& what, std::istringstream& words)>;
+// One line of a description: its statement, its first two values and, for
+// statements that take more, all of its values.
+struct sStatement {
+    std::string what, a, b;
+    std::string values;
+};
 
-// Hands every line with words to the handler ("#" starts a comment); the
-// first refusal fails with its line number.
-bool ForEachStatement(const std::string& text, std::string* error, const Statement& statement) {
+// Answers "" when the statement is taken, else what is wrong with it.
+using StatementReader = std::function<std::string(const sStatement&)>;
+
+// Hands every statement to read; "#" starts a comment. A reason the
+// reader gives fails the description with the line's number.
+bool ReadStatements(const std::string& text, const StatementReader& read, std::string* error) {
     std::istringstream lines(text);
     std::string line;
-    for (int number = 1; std::getline(lines, line); ++number) {
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
         std::istringstream words(line.substr(0, line.find('#')));
-        std::string what;
-        if (!(words >> what))
+        sStatement statement;
+        if (!(words >> statement.what))
             continue;
-        const std::string reason = statement(what, words);
+        std::getline(words, statement.values);
+        std::istringstream(statement.values) >> statement.a >> statement.b;
+        const std::string reason = read(statement);
         if (!reason.empty())
             return Fail(error, "line " + std::to_string(number) + ": " + reason);
     }
     return true;
 }
 
-std::string Unknown(const std::string& what) { return "unknown statement \"" + what + "\""; }
-std::string Bad(const std::string& what) { return "bad values for \"" + what + "\""; }
+std::string BadValues(const sStatement& s) { return "bad values for \"" + s.what + "\""; }
+std::string Unknown(const sStatement& s) { return "unknown statement \"" + s.what + "\""; }
+
+bool ReadSize(const sStatement& s, uint32_t& width, uint32_t& height) {
+    return (std::istringstream(s.a) >> width) && (std::istringstream(s.b) >> height) && width > 0 && height > 0 &&
+           width <= 4096 && height <= 4096;
+}
+
+bool AllocatePicture(uint32_t width, uint32_t height, cImage& out, std::string* error) {
+    if (width == 0)
+        return Fail(error, "no size given");
+    out = cImage();
+    return out.Allocate(width, height, kPixelA8R8G8B8) || Fail(error, "cannot make the image");
+}
 
 struct sFill {
     uint32_t x0, y0, x1, y1, argb;
 };
 
-bool ParseFill(std::istringstream& words, sFill& fill) {
+bool ReadFill(const sStatement& s, sFill& fill) {
+    std::istringstream words(s.values);
     std::string colour;
     return (words >> fill.x0 >> fill.y0 >> fill.x1 >> fill.y1 >> colour) && ParseHex(colour, fill.argb) &&
            fill.x0 <= fill.x1 && fill.y0 <= fill.y1;
@@ -79,31 +105,24 @@ struct sTile {
     uint32_t colour = 0xFFFFFFFF, other = 0xFF000000, rim = 0;
     std::vector<sFill> fills;
 
-    std::string Read(const std::string& what, std::istringstream& words) {
-        if (what == "fill") {
-            sFill fill{};
-            const bool ok = ParseFill(words, fill);
-            fills.push_back(fill);
-            return ok ? std::string() : Bad(what);
-        }
+    std::string Read(const sStatement& s) {
         bool ok = true;
-        std::string a, b;
-        words >> a >> b;
-        if (what == "size") {
-            ok = (std::istringstream(a) >> width) && (std::istringstream(b) >> height) && width > 0 && height > 0 &&
-                 width <= 4096 && height <= 4096;
-        } else if (what == "square") {
-            ok = (std::istringstream(a) >> square) && square > 0;
-        } else if (what == "colour") {
-            ok = ParseHex(a, colour);
-        } else if (what == "other") {
-            ok = ParseHex(a, other);
-        } else if (what == "rim") {
-            ok = (std::istringstream(a) >> rimWidth) && ParseHex(b, rim);
+        if (s.what == "size") {
+            ok = ReadSize(s, width, height);
+        } else if (s.what == "square") {
+            ok = (std::istringstream(s.a) >> square) && square > 0;
+        } else if (s.what == "colour") {
+            ok = ParseHex(s.a, colour);
+        } else if (s.what == "other") {
+            ok = ParseHex(s.a, other);
+        } else if (s.what == "rim") {
+            ok = (std::istringstream(s.a) >> rimWidth) && ParseHex(s.b, rim);
+        } else if (s.what == "fill") {
+            ok = ReadFill(s, fills.emplace_back());
         } else {
-            return Unknown(what);
+            return Unknown(s);
         }
-        return ok ? std::string() : Bad(what);
+        return ok ? std::string() : BadValues(s);
     }
 
     void Draw(cImage& out) const {
@@ -139,46 +158,104 @@ std::string FadingTone(double seconds, double hertz, double volume) {
 
 bool TileFromText(const std::string& text, cImage& out, std::string* error) {
     sTile tile;
-    auto read = [&tile](const std::string& what, std::istringstream& words) { return tile.Read(what, words); };
-    if (!ForEachStatement(text, error, read))
+    if (!ReadStatements(text, [&tile](const sStatement& s) { return tile.Read(s); }, error) ||
+        !AllocatePicture(tile.width, tile.height, out, error))
         return false;
-    if (tile.width == 0)
-        return Fail(error, "no size given");
-    out = cImage();
-    if (!out.Allocate(tile.width, tile.height, kPixelA8R8G8B8))
-        return Fail(error, "cannot make the image");
     tile.Draw(out);
+    return true;
+}
+
+bool PictureFromText(const std::string& text, cImage& out, std::string* error) {
+    uint32_t width = 0, height = 0;
+    std::map<char, uint32_t> colours;
+    std::vector<std::string> rows;
+    const bool read = ReadStatements(
+        text,
+        [&](const sStatement& s) -> std::string {
+            if (s.what == "size")
+                return ReadSize(s, width, height) ? std::string() : BadValues(s);
+            if (s.what == "colour") {
+                uint32_t argb = 0;
+                if (s.a.size() != 1 || !ParseHex(s.b, argb))
+                    return BadValues(s);
+                colours[s.a[0]] = argb;
+                return std::string();
+            }
+            if (s.what != "row")
+                return Unknown(s);
+            for (char c : s.a)
+                if (!colours.count(c))
+                    return "no colour for \"" + std::string(1, c) + "\"";
+            rows.push_back(s.a);
+            return std::string();
+        },
+        error);
+    if (!read)
+        return false;
+    if (width != 0 && rows.size() > height)
+        return Fail(error, "more rows than the picture is high");
+    if (!AllocatePicture(width, height, out, error))
+        return false;
+    for (uint32_t y = 0; y < rows.size(); ++y) {
+        if (rows[y].size() > width)
+            return Fail(error, "row " + std::to_string(y + 1) + " is wider than the picture");
+        for (uint32_t x = 0; x < rows[y].size(); ++x)
+            Put(out, x, y, colours[rows[y][x]]);
+    }
     return true;
 }
 
 bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, std::string>>& out,
                     std::string* error) {
     out.clear();
-    return ForEachStatement(text, error, [&out](const std::string& what, std::istringstream& words) {
-        if (what != "sound")
-            return Unknown(what);
-        std::string name;
-        double seconds = 0, hertz = 0, volume = 0;
-        if (!(words >> name >> seconds >> hertz >> volume) || !(seconds > 0 && seconds <= 10) ||
-            !(hertz > 0 && hertz < 11025) || !(volume >= 0 && volume <= 1))
-            return Bad(what);
-        out.emplace_back(name, FadingTone(seconds, hertz, volume));
-        return std::string();
-    });
+    return ReadStatements(
+        text,
+        [&out](const sStatement& s) {
+            if (s.what != "sound")
+                return Unknown(s);
+            std::istringstream words(s.values);
+            std::string name;
+            double seconds = 0, hertz = 0, volume = 0;
+            if (!(words >> name >> seconds >> hertz >> volume) || !(seconds > 0 && seconds <= 10) ||
+                !(hertz > 0 && hertz < 11025) || !(volume >= 0 && volume <= 1))
+                return BadValues(s);
+            out.emplace_back(name, FadingTone(seconds, hertz, volume));
+            return std::string();
+        },
+        error);
 }
 
 namespace {
 
-bool WriteTexture(const std::string& sampleFolder, const std::string& folder, const std::string& name,
-                  std::string* error) {
+using PictureReader = bool (*)(const std::string& text, cImage& out, std::string* error);
+
+bool WriteMeshScene(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                    std::string* error) {
     std::string text, reason;
-    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + name + ".txt", text))
-        return Fail(error, "cannot read " + sampleFolder + "/" + name + ".txt");
-    cImage image;
-    if (!TileFromText(text, image, &reason))
-        return Fail(error, name + ".txt: " + reason);
-    if (!toolfiles::WriteFileReplacing(folder + "/textures/" + name + ".png", texfix::WritePng(image, 0)))
-        return Fail(error, "cannot write " + folder + "/textures/" + name + ".png");
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
+    gscenefix::cGSceneBuilder builder;
+    if (!gscenefix::BuildFromText(text, builder, &reason))
+        return Fail(error, description + ": " + reason);
+    const std::string output = "models/" + name + ".gscene";
+    if (!builder.WriteFile(folder + "/" + output, &reason))
+        return Fail(error, output + ": " + reason);
+    return true;
+}
+
+bool WritePicture(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                  PictureReader read, std::string* error) {
+    std::string text, reason;
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
+    cImage picture;
+    if (!read(text, picture, &reason))
+        return Fail(error, description + ": " + reason);
+    const std::string output = folder + "/textures/" + name + ".png";
+    if (!toolfiles::WriteFileReplacing(output, texfix::WritePng(picture, 0)))
+        return Fail(error, "cannot write " + output);
     return true;
 }
 
@@ -198,21 +275,16 @@ bool WriteSounds(const std::string& sampleFolder, const std::string& folder, std
 } // namespace
 
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
-    std::string text, reason;
-    if (!toolfiles::ReadWholeFile(sampleFolder + "/start.txt", text))
-        return Fail(error, "cannot read " + sampleFolder + "/start.txt");
-    gscenefix::cGSceneBuilder builder;
-    if (!gscenefix::BuildFromText(text, builder, &reason))
-        return Fail(error, "start.txt: " + reason);
-
     std::error_code ec;
     std::filesystem::create_directories(folder + "/models", ec);
     std::filesystem::create_directories(folder + "/textures", ec);
     std::filesystem::create_directories(folder + "/sounds", ec);
-    if (!builder.WriteFile(folder + "/models/start.gscene", &reason))
-        return Fail(error, "models/start.gscene: " + reason);
-    return WriteTexture(sampleFolder, folder, "start_tile", error) &&
-           WriteTexture(sampleFolder, folder, "start_button", error) && WriteSounds(sampleFolder, folder, error);
+    return WriteMeshScene(sampleFolder, folder, "start", error) &&
+           WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "start_button", &TileFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "cursor", error) &&
+           WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&
+           WriteSounds(sampleFolder, folder, error);
 }
 
 } // namespace samplecontent

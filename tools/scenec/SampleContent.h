@@ -8,7 +8,8 @@
 // The sample game content that is not text itself, made from the text
 // descriptions in tools/scenec/sample: the "start" mesh scene, the
 // "start_tile" and "start_button" textures that data/ui/start.rscene draws
-// with, and the buttons' sounds.
+// with, the buttons' sounds, and the "cursor" mesh scene with its
+// "cursor_arrow" picture.
 namespace samplecontent {
 
 // A tile from its description: "size W H", "square N" (checker square
@@ -19,6 +20,13 @@ namespace samplecontent {
 // a reason for a bad line.
 bool TileFromText(const std::string& text, cImage& out, std::string* error);
 
+// A picture drawn in characters: "size W H", "colour C AARRGGBB" (the
+// colour of the character C), then "row TEXT" for each row from the top,
+// one character a pixel. Pixels that short or missing rows leave out are
+// transparent (00000000). "#" starts a comment, so it names no colour.
+// False with a reason for a bad line, an unknown character or a row too long.
+bool PictureFromText(const std::string& text, cImage& out, std::string* error);
+
 // Sounds from their description, one a line: "sound NAME SECONDS HERTZ
 // VOLUME" (a sine at that pitch, volume 0..1, fading out over its length,
 // 22050 Hz mono). Each becomes NAME and its WAVE file's bytes. False with a
@@ -27,7 +35,8 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
                     std::string* error);
 
 // Writes models/start.gscene, textures/start_tile.png,
-// textures/start_button.png and the sounds of sounds.txt into sounds/
+// textures/start_button.png, models/cursor.gscene,
+// textures/cursor_arrow.png and the sounds of sounds.txt into sounds/
 // below folder (made when missing) from the descriptions in sampleFolder.
 // False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);

@@ -1,6 +1,6 @@
 // pellorin_sample_content FOLDER: writes the sample content made from the
-// descriptions in tools/scenec/sample (the mesh scene and the texture of the
-// first screen) below FOLDER, usually the game's data folder.
+// descriptions in tools/scenec/sample (the mesh scenes and pictures of the
+// first screen and the cursor) below FOLDER, usually the game's data folder.
 #include <cstdio>
 #include <string>
 

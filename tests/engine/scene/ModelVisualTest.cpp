@@ -28,6 +28,7 @@
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/scene/DrawFixture.h"
 #include "tests/engine/scene/SceneTestSupport.h"
+#include "tests/engine/scene/TimedController.h"
 #include "engine/core/Singleton.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texfix/TextureFixtures.h"
@@ -78,22 +79,6 @@ const char* const kMover = R"(<mover>
     <add_motion name="go" first="0" last="1" length="2"/>
   </geometry>
 </mover>)";
-
-// A mesh controller whose clips are timed by the base and whose pose is a
-// count of refreshes; made for meshes that have clips.
-class cTimedController : public cMeshAnimController {
-public:
-    using cMeshAnimController::cMeshAnimController;
-    void ApplyVertices(cShaderResource*) override {}
-    cMeshAnimController* Clone(cModelInstance& instance) const override { return new cTimedController(instance); }
-    static cMeshAnimController* Make(cModelInstance& instance, uint32_t) {
-        return instance.GetMesh()->clips.IsEmpty() ? nullptr : new cTimedController(instance);
-    }
-    int refreshes = 0;
-
-protected:
-    void RefreshPose() override { ++refreshes; }
-};
 
 class cEndCounter {
 public:

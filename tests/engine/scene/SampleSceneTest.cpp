@@ -1,6 +1,6 @@
-// The sample first screen: the text scene in data/ and the content made from
-// the descriptions in tools/scenec/sample load together, and a form builds
-// from the scene.
+// The sample first screen and cursor: the text scene in data/ and the
+// content made from the descriptions in tools/scenec/sample load together,
+// a form builds from the scene, and the cursor's mesh and picture agree.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -184,6 +184,65 @@ TEST(SampleSoundText, DescriptionsMakeFadingTonesAndBadOnesSayWhy) {
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
         EXPECT_FALSE(samplecontent::SoundsFromText(c.text, sounds, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST_F(SampleSceneTest, TheCursorMeshHangsItsPictureBelowTheTip) {
+    const std::string bytes = test::ReadFile(m_dir / "data/models/cursor.gscene");
+    cGSceneFile gscene;
+    std::string error;
+    ASSERT_TRUE(gscene.Read(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
+                            &error))
+        << error;
+    ASSERT_EQ(gscene.tables.meshes.size(), 1u);
+    EXPECT_EQ(std::string(gscene.tables.GetString(gscene.tables.meshes[0].name)), "arrow");
+    ASSERT_EQ(gscene.tables.textureNames.size(), 1u);
+    EXPECT_EQ(std::string(gscene.tables.GetString(gscene.tables.textureNames[0])), "cursor_arrow");
+    // The mesh's origin is the tip: the quad lies right of it and below it.
+    const cBoundBox& bounds = gscene.tables.meshes[0].bounds;
+    EXPECT_EQ(bounds.min, cVector3(0, -32, 0));
+    EXPECT_EQ(bounds.max, cVector3(32, 0, 0));
+
+    // The tip is the picture's top-left pixel, opaque; the rest of the
+    // square around the arrow is clear.
+    const std::string png = test::ReadFile(m_dir / "data/textures/cursor_arrow.png");
+    cImage picture;
+    ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(png.data()), png.size()), picture));
+    ASSERT_EQ(picture.width, 32u);
+    ASSERT_EQ(picture.height, 32u);
+    EXPECT_EQ(picture.ArgbAt(0, 0) >> 24, 0xFFu);
+    EXPECT_EQ(picture.ArgbAt(3, 5), 0xFFFFFFFFu);
+    for (auto [x, y] : {std::pair{31u, 31u}, {31u, 0u}, {0u, 31u}, {12u, 2u}})
+        EXPECT_EQ(picture.ArgbAt(x, y) >> 24, 0u) << x << ", " << y;
+}
+
+TEST(SamplePictureText, RowsOfCharactersMakePicturesAndBadOnesSayWhy) {
+    cImage picture;
+    std::string error;
+    ASSERT_TRUE(samplecontent::PictureFromText("size 3 3\ncolour a ff000001 # first\ncolour b 80000002\n"
+                                               "row ab\nrow bba\n",
+                                               picture, &error))
+        << error;
+    ASSERT_EQ(picture.width, 3u);
+    ASSERT_EQ(picture.height, 3u);
+    const uint32_t want[3][3] = {{0xFF000001, 0x80000002, 0}, {0x80000002, 0x80000002, 0xFF000001}, {0, 0, 0}};
+    for (uint32_t y = 0; y < 3; ++y)
+        for (uint32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(picture.ArgbAt(x, y), want[y][x]) << x << ", " << y;
+
+    const struct {
+        const char* text;
+        const char* says;
+    } bad[] = {{"colour a ff000001\nrow a\n", "no size"},
+               {"size 2 2\ncolour a ff000001\nrow ax\n", "line 3: no colour for \"x\""},
+               {"size 2 2\ncolour ab ff000001\n", "line 2"},
+               {"size 2 1\ncolour a ff000001\nrow aaa\n", "row 1 is wider"},
+               {"size 2 1\ncolour a ff000001\nrow a\nrow a\n", "more rows"},
+               {"size 2 2\nsparkle\n", "unknown statement"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(samplecontent::PictureFromText(c.text, picture, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }

@@ -1,0 +1,22 @@
+#include "game/shell/GameCursors.h"
+
+#include "engine/scene/CursorManager.h"
+
+namespace {
+
+constexpr const char* kCursorModel = "cursor.arrow";
+// The arrow's tip is the picture's top-left pixel, and the mesh's origin.
+const sCursorPicture kCursorPicture{"cursor_arrow", 0, 0};
+
+} // namespace
+
+void SetUpGameCursors() {
+    cCursorManager* cursors = cCursorManager::Instance();
+    cursors->SetCursorResource(kGameCursorResource, kCursorPicture);
+    cursors->AddResourceCursor(kGameCursorName, kGameCursorResource);
+    cursors->AddCursor(kGameCursorName, kCursorModel);
+    cursors->SetCursorOffset(kGameCursorName, cVector3(0.0f, 0.0f, 0.0f));
+    cursors->SetupCamera();
+    cursors->SetCursorName(kGameCursorName);
+    cursors->Apply(true);
+}
