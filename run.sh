@@ -11,9 +11,9 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 cmake --preset release >/dev/null
 cmake --build build/release -j"$(nproc)" --target pellorin pellorin_sample_content pellorin_fontbake
-# The mesh scenes and pictures of the first screen and the cursor are made
-# from their text descriptions (tools/scenec/sample); they are not kept in the
-# repository.
+# The mesh scenes and pictures of the first screen and the cursor, and the
+# buttons' sounds, are made from their text descriptions
+# (tools/scenec/sample); they are not kept in the repository.
 "$ROOT/build/release/tools/scenec/pellorin_sample_content" "$ROOT/data" "$ROOT/tools/scenec/sample"
 # So are the bitmap fonts, baked from the DejaVu faces (tools/fontbake/fonts.txt).
 "$ROOT/build/release/tools/fontbake/pellorin_fontbake" "$ROOT/data" "$ROOT/tools/fontbake/fonts.txt"

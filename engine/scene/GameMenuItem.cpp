@@ -9,7 +9,7 @@
 cGameMenuItem::cGameMenuItem(const std::string& name, cGameObject* parent)
     : cGameObject(name, parent), m_onClickId(cNameRegistry::Instance()->GetId(kOnClick)) {
     SetVisual(&m_textVisual);
-    BindTextProperties(Properties(), m_textVisual);
+    BindTextVisualProperties(Properties(), m_textVisual, true);
     for (const char* property : {"checked", "menu_select"})
         Properties().BindBoolMethods(property, this, &cGameMenuItem::IsChecked, &cGameMenuItem::SetChecked);
 }

@@ -2,19 +2,22 @@
 
 #include "engine/core/PropertyValue.h"
 
-void BindTextProperties(cPropertyStore& properties, cTextVisual& visual) {
-    properties.BindFunctionProperty("alignment", [&visual](const std::string& v) { visual.SetAlignment(v); });
-    properties.BindFunctionProperty("text_id", [&visual](const std::string& v) { visual.SetTextKey(v); });
-    properties.BindFunctionProperty("font_id", [&visual](const std::string& v) { visual.SetFontId(TextToInt(v)); });
-    properties.BindFunctionProperty("text", [&visual](const std::string& v) { visual.SetText(ToWide(v)); });
-    properties.BindFunctionProperty("replaceMissingCharacters", [&visual](const std::string& v) {
-        visual.SetReplaceMissingCharacters(v == "1" || v == "true");
-    });
+void BindTextVisualProperties(cPropertyStore& properties, cTextVisual& visual, bool replaceSwitch) {
+    cTextVisual* v = &visual;
+    properties.BindFunctionProperty("alignment", [v](const std::string& text) { v->SetAlignment(text); });
+    properties.BindFunctionProperty("text_id", [v](const std::string& text) { v->SetTextKey(text); });
+    properties.BindFunctionProperty("font_id", [v](const std::string& text) { v->SetFontId(TextToInt(text)); });
+    properties.BindFunctionProperty("text", [v](const std::string& text) { v->SetText(ToWide(text)); });
+    if (replaceSwitch) {
+        properties.BindFunctionProperty("replaceMissingCharacters", [v](const std::string& text) {
+            v->SetReplaceMissingCharacters(text == "1" || text == "true");
+        });
+    }
 }
 
 cGameText::cGameText(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
     SetVisual(&m_textVisual);
-    BindTextProperties(Properties(), m_textVisual);
+    BindTextVisualProperties(Properties(), m_textVisual, true);
 }
 
 cGameText::~cGameText() {

@@ -4,14 +4,14 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TextVisual.h"
 
-// Binds the write-only text properties of the "text" object to a text
-// visual: "alignment", "text_id", "font_id", "text" (UTF-8) and
-// "replaceMissingCharacters".
-void BindTextProperties(cPropertyStore& properties, cTextVisual& visual);
+// Binds the write-only properties through which scene files and forms set
+// an object's text visual: "alignment", "text_id" (a localised text key),
+// "font_id" and "text" (UTF-8); with the switch, "replaceMissingCharacters"
+// too. Every object type that shows text through a text visual uses them.
+void BindTextVisualProperties(cPropertyStore& properties, cTextVisual& visual, bool replaceSwitch);
 
-// The "text" object: a line or block of text drawn by its text visual. Its
-// write-only properties set the visual: "alignment", "text_id" (a localised
-// text key), "font_id", "text" (UTF-8) and "replaceMissingCharacters".
+// The "text" object: a line or block of text drawn by its text visual, with
+// the properties above.
 class cGameText : public cGameObject {
 public:
     cGameText(const std::string& name, cGameObject* parent);

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "engine/render/DirectXGraphics.h"
+#include "engine/scene/GameButton.h"
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameCheckbox.h"
 #include "engine/scene/GameClearZ.h"
 #include "engine/scene/GameClipRect.h"
 #include "engine/scene/GameEditBox.h"
+#include "engine/scene/GameFlash.h"
 #include "engine/scene/GameFocusGroup.h"
 #include "engine/scene/GameGeometry.h"
 #include "engine/scene/GameMenuItem.h"
@@ -17,8 +19,10 @@
 #include "engine/scene/GameSlider.h"
 #include "engine/scene/GameSubscene.h"
 #include "engine/scene/GameSubsceneChanger.h"
+#include "engine/scene/GameSystemText.h"
 #include "engine/scene/GameTargetObject.h"
 #include "engine/scene/GameText.h"
+#include "engine/scene/GameTextButton.h"
 #include "engine/scene/GameTextureAnimation.h"
 #include "engine/scene/GameWater2D.h"
 #include "engine/core/Log.h"
@@ -48,25 +52,25 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"camera", &cGameCamera::Create},
     {"camera_ex", &cGameCameraEx::Create},
     {"camera_screen", &cGameScreenCamera::Create},
-    {"button", nullptr},
-    {"api_button", nullptr},
-    {"anim_button", nullptr},
+    {"button", &cGameButton::Create},
+    {"api_button", &cGameApiButton::Create},
+    {"anim_button", &cGameAnimButton::Create},
     {"text", &cGameText::Create},
-    {"flash", nullptr},
+    {"flash", &cGameFlash::Create},
     {"slider", &cGameSlider::Create},
     {"checkbox", &cGameCheckbox::Create},
     {"render_target", &cGameRenderTarget::Create},
     {"psystem", nullptr},
     {"textedit", &cGameTextEdit::Create},
     {"editbox", &cGameEditBox::Create},
-    {"button_text", nullptr},
+    {"button_text", &cGameTextButton::Create},
     {"menu_item", &cGameMenuItem::Create},
     {"emitter", nullptr},
     {"clip_rect", &cGameClipRect::Create},
     {"sound_control", nullptr},
     {"clear_z", &cGameClearZ::Create},
     {"texture_animation", &cGameTextureAnimation::Create},
-    {"system_text", nullptr},
+    {"system_text", &cGameSystemText::Create},
     {"radio", &cGameRadio::Create},
     {"scene_light", &cGameSceneLight::Create},
     {"water2d", &cGameWater2D::Create},

@@ -26,6 +26,12 @@ void ReloadResourcesTree(cGameObject* object) {
         ReloadResourcesTree(child);
 }
 
+namespace {
+
+void OnStartClicked(cGameObject*) { LOG_MSG("%s\n", kStartClickedLine); }
+
+} // namespace
+
 cGameForm* ShowFirstScreen(const std::string& sceneName) {
     cResourcePtr<cSceneResource> resource(sceneName);
     const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
@@ -39,6 +45,8 @@ cGameForm* ShowFirstScreen(const std::string& sceneName) {
     form->BuildFromNode(root);
     // Text objects take their localised texts and fonts now that both are there.
     ReloadResourcesTree(form);
+    if (cGameObject* start = form->FindByPath(kStartButtonPath))
+        start->BindEvent("on_click", MakeFunctionDelegate(&OnStartClicked));
     scene->UpdateObject(form);
     form->Show();
     LOG_MSG("First screen shown: %s\n", sceneName.c_str());

@@ -9,6 +9,7 @@
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/input/InputManager.h"
+#include "game/shell/InputScript.h"
 #include "engine/render/RenderStats.h"
 #include "engine/scene/CursorManager.h"
 #include "game/shell/ScreenShot.h"
@@ -27,6 +28,8 @@ bool cGameApplication::StatsRequested() {
 bool cGameApplication::Update(float step) {
     ++m_frames;
     m_gameTime += step;
+    if (m_inputScript)
+        m_inputScript->Play(m_frames);
     cInputManager::Instance()->Update(step);
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();

@@ -3,6 +3,7 @@
 
 #include "engine/application/Application.h"
 
+class cInputScript;
 class cRenderStats;
 class cScreenShot;
 
@@ -31,6 +32,9 @@ public:
     // the shot holds the last frame when the loop ends (test runs only).
     void SetScreenShot(cScreenShot* shot) { m_screenShot = shot; }
     double GetGameTime() const { return m_gameTime; }
+    // Mouse input played in at its frames before each update reads the
+    // input (test runs only).
+    void SetInputScript(cInputScript* script) { m_inputScript = script; }
     // The frame statistics line over everything else.
     void ShowRenderStats(bool show) { m_showStats = show; }
     bool IsRenderStatsShown() const { return m_showStats; }
@@ -41,6 +45,7 @@ private:
     double m_gameTime = 0.0;
     double m_lastPresent = 0.0;
     cScreenShot* m_screenShot = nullptr;
+    cInputScript* m_inputScript = nullptr;
     std::unique_ptr<cRenderStats> m_stats;
     bool m_showStats = false;
 };

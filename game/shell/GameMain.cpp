@@ -10,6 +10,7 @@
 #include "game/shell/GameCursors.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
+#include "game/shell/InputScript.h"
 #include "engine/particles/EmitterResource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -76,6 +77,19 @@ void CreateServices() {
     SetUpSceneCamera();
 }
 
+// The mouse script a test run asks for; false without one, or for one
+// that does not parse (logged).
+bool ReadInputScript(cInputScript& script) {
+    const std::string text = cInputScript::Requested();
+    if (text.empty())
+        return false;
+    std::string error;
+    if (script.Parse(text, &error))
+        return true;
+    LOG_ERR("%s: %s", cInputScript::kVariable, error.c_str());
+    return false;
+}
+
 } // namespace
 
 int GameMain(const cWindowParams& params) {
@@ -122,6 +136,9 @@ int GameMain(const cWindowParams& params) {
         const std::string shotPath = cScreenShot::RequestedPath();
         if (!shotPath.empty())
             handler.SetScreenShot(&shot);
+        cInputScript mouse;
+        if (ReadInputScript(mouse))
+            handler.SetInputScript(&mouse);
         handler.ShowRenderStats(cGameApplication::StatsRequested());
         LOG_MSG("Starting the message loop");
         app->Run(&handler);

@@ -293,6 +293,41 @@ void PushWindowCloseRequest() {
     SDL_PushEvent(&event);
 }
 
+namespace {
+// The window the pointer is over, or 0 without a window.
+Uint32 PointerWindowId() { return g_window ? SDL_GetWindowID(g_window) : 0; }
+} // namespace
+
+bool PushMouseMotion(int x, int y) {
+    if (!EventsRunning())
+        return false;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = PointerWindowId();
+    event.motion.timestamp = SDL_GetTicks();
+    event.motion.x = x;
+    event.motion.y = y;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PushMouseButton(int button, bool down, int x, int y) {
+    static const Uint8 kButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    if (!EventsRunning() || button < 0 || button > 2)
+        return false;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = PointerWindowId();
+    event.button.timestamp = SDL_GetTicks();
+    event.button.button = kButtons[button];
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    return SDL_PushEvent(&event) == 1;
+}
+
 bool PollWindowMessage(sWindowMessage& out) {
     if (TakePosted(out))
         return true;

@@ -93,6 +93,14 @@ void PostQuit(int code);
 // Asks to close the window the way the window manager's close button does.
 void PushWindowCloseRequest();
 
+// Mouse input as the system delivers it, queued in SDL's event queue
+// (scripted test runs and tests drive the game through these): the pointer
+// moved to x, y, or button 0 (left), 1 (right) or 2 (middle) went down or
+// up at x, y, in client pixels. A motion carries no relative movement. False when the event could not be queued
+// (no event system running).
+bool PushMouseMotion(int x, int y);
+bool PushMouseButton(int button, bool down, int x, int y);
+
 // Takes one pending message without waiting. Every SDL event taken is first
 // handed to the SDL event listeners. False when nothing was pending.
 bool PollWindowMessage(sWindowMessage& out);

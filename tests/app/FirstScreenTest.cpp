@@ -1,21 +1,26 @@
 // Starts the real program headless in a game folder holding the sample
-// first screen and cursor (the scene and texts from data/, the mesh scenes
-// and pictures made by the sample-content code, the fonts by the font
+// first screen and cursor (the scene and texts from data/, the mesh scenes,
+// pictures and sounds made by the sample-content code, the fonts by the font
 // baker), asks it for a picture of its last frame and looks at what a user
-// would see there.
+// would see there; plays mouse input into it through SDL's event queue and
+// listens to what it plays through OpenAL's wave-file driver.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/image/Image.h"
 #include "engine/image/PngReader.h"
+#include "game/shell/FirstScreen.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/scenec/SampleContent.h"
 #include "tests/support/TestSupport.h"
@@ -66,41 +71,80 @@ int CountNear(const cImage& shot, int x0, int y0, int x1, int y1, Tint colour, i
     return n;
 }
 
-// A game folder with the sample content: the first screen's scene and
-// texts from data/, its mesh scenes and pictures made by the sample-content
-// code (the cursor's too), its fonts by the font baker.
-class FirstScreen : public testing::Test {
-protected:
-    void SetUp() override {
-        test::MakeDirs(game / "data/ui");
-        test::MakeDirs(game / "data/texts");
-        std::filesystem::copy_file(test::SourceDir() + "/data/ui/start.rscene", game / "data/ui/start.rscene");
-        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
-        std::string error;
-        ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
-        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error))
-            << error;
-    }
-
-    // Runs the game for a few frames, with the test variables given, and
-    // reads the picture of its last one.
-    void Run(cImage& shot, std::vector<std::string> env = {}) {
-        const std::string shotPath = game / "last_frame.png";
-        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=5");
-        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
-        ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), env), 0);
-        log = test::ReadFile(xdg / "Marrowby games/Pellorin/Pellorin_0.txt");
-        const std::string bytes = test::ReadFile(shotPath);
-        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
-        ASSERT_GT(shot.width, 0u);
-        ASSERT_GT(shot.height, 0u);
-    }
-
-    test::TempDir game;
-    test::TempDir xdg;
-    const std::string samples = test::SourceDir() + "/tools/scenec/sample";
-    std::string log;
+// The face colours of the start button's atlas cells, read from the middle
+// of each 64 x 32 cell of the description's image.
+struct ButtonFaces {
+    uint32_t normal = 0, hover = 0;
 };
+ButtonFaces ReadButtonFaces(const std::string& samples) {
+    cImage atlas;
+    std::string error;
+    EXPECT_TRUE(samplecontent::TileFromText(test::ReadFile(samples + "/start_button.txt"), atlas, &error)) << error;
+    if (atlas.width != 128 || atlas.height != 64)
+        return {};
+    return {atlas.ArgbAt(32, 16), atlas.ArgbAt(96, 16)};
+}
+
+// The pitch of each named sound of the sample's sounds.txt.
+std::map<std::string, double> ReadSoundPitches(const std::string& samples) {
+    std::map<std::string, double> pitches;
+    std::istringstream lines(test::ReadFile(samples + "/sounds.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string what, name;
+        double seconds = 0, hertz = 0;
+        if (words >> what >> name >> seconds >> hertz && what == "sound")
+            pitches[name] = hertz;
+    }
+    return pitches;
+}
+
+// The stretches of a 16-bit PCM WAVE file's first channel that are not
+// silent, in order, each as its rough pitch (zero crossings) in hertz.
+std::vector<double> HeardPitches(const std::string& wav) {
+    std::vector<double> pitches;
+    const size_t fmt = wav.find("fmt ");
+    const size_t data = wav.find("data");
+    if (fmt == std::string::npos || data == std::string::npos || fmt + 24 > wav.size())
+        return pitches;
+    uint16_t channels = 0, bits = 0;
+    uint32_t rate = 0;
+    std::memcpy(&channels, wav.data() + fmt + 10, 2);
+    std::memcpy(&rate, wav.data() + fmt + 12, 4);
+    std::memcpy(&bits, wav.data() + fmt + 22, 2);
+    if (bits != 16 || channels == 0 || rate == 0)
+        return pitches;
+    std::vector<int16_t> samples;
+    for (size_t at = data + 8; at + 2 * channels <= wav.size(); at += 2u * channels) {
+        int16_t v = 0;
+        std::memcpy(&v, wav.data() + at, 2);
+        samples.push_back(v);
+    }
+    const size_t gap = rate / 50; // 20 ms of silence ends a stretch
+    size_t start = 0, last = 0;
+    bool in = false;
+    auto close = [&] {
+        int crossings = 0;
+        for (size_t i = start + 1; i <= last; ++i)
+            crossings += (samples[i - 1] < 0) != (samples[i] < 0);
+        pitches.push_back(crossings / 2.0 / (static_cast<double>(last - start) / rate));
+        in = false;
+    };
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > 300) {
+            if (!in)
+                start = i;
+            in = true;
+            last = i;
+        } else if (in && i - last > gap) {
+            close();
+        }
+    }
+    if (in)
+        close();
+    return pitches;
+}
 
 // Near-white pixels where the statistics overlay writes its three lines:
 // the bottom-left corner of the design screen. Its small white glyphs,
@@ -127,6 +171,51 @@ std::string Hex(uint32_t v) {
     return text;
 }
 
+// A game folder with the sample content: the first screen's scene and
+// texts from data/, its mesh scenes, pictures and sounds made by the
+// sample-content code (the cursor's too), its fonts by the font baker; and
+// the program's runs in it.
+class FirstScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        test::MakeDirs(game / "data/ui");
+        test::MakeDirs(game / "data/texts");
+        std::filesystem::copy_file(test::SourceDir() + "/data/ui/start.rscene", game / "data/ui/start.rscene");
+        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
+        std::string error;
+        ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
+        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error))
+            << error;
+    }
+
+    // Runs the program for the frames, with the test variables given, keeps
+    // its log in log and reads the picture of its last frame.
+    void Run(cImage& shot, std::vector<std::string> env = {}, int frames = 5) {
+        const std::string shotPath = game / "last_frame.png";
+        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
+        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
+        ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), env), 0);
+        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
+        log = test::ReadFile(logPath);
+        std::filesystem::remove(logPath);
+        const std::string bytes = test::ReadFile(shotPath);
+        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+        ASSERT_GT(shot.width, 0u);
+        ASSERT_GT(shot.height, 0u);
+    }
+    // The pixel at a design-screen place (1024 x 768, y up).
+    static uint32_t At(const cImage& shot, float x, float y) {
+        const uint32_t px = static_cast<uint32_t>(x * shot.width / 1024.0f);
+        const uint32_t py = static_cast<uint32_t>((768.0f - y) * shot.height / 768.0f);
+        return shot.ArgbAt(px, py);
+    }
+
+    const std::string samples = test::SourceDir() + "/tools/scenec/sample";
+    test::TempDir game;
+    test::TempDir xdg;
+    std::string log;
+};
+
 } // namespace
 
 TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
@@ -149,11 +238,7 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
             tile.insert(tileImage.ArgbAt(x, y));
 
     // Design-screen places (1024 x 768, y up) and what start.rscene draws there.
-    auto at = [&](float x, float y) {
-        const uint32_t px = static_cast<uint32_t>(x * shot.width / 1024.0f);
-        const uint32_t py = static_cast<uint32_t>((768.0f - y) * shot.height / 768.0f);
-        return shot.ArgbAt(px, py);
-    };
+    auto at = [&](float x, float y) { return At(shot, x, y); };
     const Tint none{1.0f, 1.0f, 1.0f};
     const Tint backdrop{0.55f, 0.7f, 0.85f}; // its colour "1 0.55 0.7 0.85", alpha first
     const Tint badge{1.0f, 0.85f, 0.35f};
@@ -168,13 +253,15 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
         {"panel", 340, 500, none},
         {"panel, right part", 690, 300, none},
         {"badge", 512, 466, badge},
-        {"start button, right of its label", 590, 284, none},
-        {"start button, left end", 420, 290, none},
     };
     for (const Place& p : places) {
         const uint32_t pixel = at(p.x, p.y);
         EXPECT_TRUE(IsTileColour(pixel, tile, p.tint)) << p.what << ": " << Hex(pixel);
     }
+    // The start button in its normal look, right of its label and at its left end.
+    const ButtonFaces faces = ReadButtonFaces(samples);
+    for (float x : {590.0f, 430.0f})
+        EXPECT_TRUE(IsTileColour(at(x, 290), {faces.normal}, none)) << x << ": " << Hex(at(x, 290));
 
     // The texts, in their colours from start.rscene: the title wrapped over
     // two lines in its box above the button, the label on the button.
@@ -216,6 +303,53 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
     const CursorPixels elsewhere = CountCursorPixels(shot, 100, 768);
     EXPECT_EQ(elsewhere.fill + elsewhere.rim, 0);
     EXPECT_EQ(CountStatisticsPixels(shot), 0) << "statistics shown unasked";
+}
+
+TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNotClick) {
+    // The button spans x 412..612 and y 274..334 (y up); the scripts give
+    // points with y down, as the window has them.
+    const ButtonFaces faces = ReadButtonFaces(samples);
+    std::map<std::string, double> pitch = ReadSoundPitches(samples);
+    ASSERT_GT(pitch["button_select"], 0.0);
+    ASSERT_GT(pitch["button_click"], 0.0);
+    struct Case {
+        const char* what;
+        const char* script;
+        int clicks;
+        uint32_t face; // of the button in the last frame
+        std::vector<const char*> sounds;
+    } cases[] = {
+        // The pointer stays on the button: the last frame shows its hover look.
+        {"click", "3 move 512 464; 25 down; 27 up", 1, faces.hover, {"button_select", "button_click"}},
+        {"press, drag off, release", "3 move 512 464; 25 down; 30 move 900 100; 35 up", 0, faces.normal,
+         {"button_select", "button_click"}},
+    };
+    const std::string wav = game / "sound.wav";
+    const std::string conf = game / "alsoft.conf";
+    test::WriteFile(conf, "drivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 22050\n[wave]\nfile = " +
+                              wav + "\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(wav);
+        cImage shot;
+        ASSERT_NO_FATAL_FAILURE(Run(
+            shot, {std::string("PELLORIN_TEST_MOUSE=") + c.script, "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf}, 45));
+        EXPECT_EQ(log.find("PELLORIN_TEST_MOUSE"), std::string::npos) << log;
+        int clicks = 0;
+        for (size_t at = log.find(kStartClickedLine); at != std::string::npos; at = log.find(kStartClickedLine, at + 1))
+            ++clicks;
+        EXPECT_EQ(clicks, c.clicks) << log;
+
+        for (float x : {590.0f, 430.0f}) {
+            const uint32_t pixel = At(shot, x, 290);
+            EXPECT_TRUE(IsTileColour(pixel, {c.face}, {1, 1, 1})) << x << ": " << Hex(pixel);
+        }
+
+        const std::vector<double> heard = HeardPitches(test::ReadFile(wav));
+        ASSERT_EQ(heard.size(), c.sounds.size());
+        for (size_t i = 0; i < heard.size(); ++i)
+            EXPECT_NEAR(heard[i], pitch[c.sounds[i]], pitch[c.sounds[i]] * 0.1) << c.sounds[i];
+    }
 }
 
 TEST_F(FirstScreen, TheHardwareCursorLeavesThePointerToTheWindowUnderTheStatisticsLine) {

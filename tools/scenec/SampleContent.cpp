@@ -1,5 +1,6 @@
 #include "tools/scenec/SampleContent.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
+#include "tools/soundfix/SoundFixtures.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace samplecontent {
@@ -41,9 +43,11 @@ void Put(cImage& image, uint32_t x, uint32_t y, uint32_t argb) {
 
 namespace {
 
-// One line of a description: its statement and the first two values.
+// One line of a description: its statement, its first two values and, for
+// statements that take more, all of its values.
 struct sStatement {
     std::string what, a, b;
+    std::string values;
 };
 
 // Answers "" when the statement is taken, else what is wrong with it.
@@ -61,7 +65,8 @@ bool ReadStatements(const std::string& text, const StatementReader& read, std::s
         sStatement statement;
         if (!(words >> statement.what))
             continue;
-        words >> statement.a >> statement.b;
+        std::getline(words, statement.values);
+        std::istringstream(statement.values) >> statement.a >> statement.b;
         const std::string reason = read(statement);
         if (!reason.empty())
             return Fail(error, "line " + std::to_string(number) + ": " + reason);
@@ -84,38 +89,79 @@ bool AllocatePicture(uint32_t width, uint32_t height, cImage& out, std::string* 
     return out.Allocate(width, height, kPixelA8R8G8B8) || Fail(error, "cannot make the image");
 }
 
+struct sFill {
+    uint32_t x0, y0, x1, y1, argb;
+};
+
+bool ReadFill(const sStatement& s, sFill& fill) {
+    std::istringstream words(s.values);
+    std::string colour;
+    return (words >> fill.x0 >> fill.y0 >> fill.x1 >> fill.y1 >> colour) && ParseHex(colour, fill.argb) &&
+           fill.x0 <= fill.x1 && fill.y0 <= fill.y1;
+}
+
+struct sTile {
+    uint32_t width = 0, height = 0, square = 8, rimWidth = 0;
+    uint32_t colour = 0xFFFFFFFF, other = 0xFF000000, rim = 0;
+    std::vector<sFill> fills;
+
+    std::string Read(const sStatement& s) {
+        bool ok = true;
+        if (s.what == "size") {
+            ok = ReadSize(s, width, height);
+        } else if (s.what == "square") {
+            ok = (std::istringstream(s.a) >> square) && square > 0;
+        } else if (s.what == "colour") {
+            ok = ParseHex(s.a, colour);
+        } else if (s.what == "other") {
+            ok = ParseHex(s.a, other);
+        } else if (s.what == "rim") {
+            ok = (std::istringstream(s.a) >> rimWidth) && ParseHex(s.b, rim);
+        } else if (s.what == "fill") {
+            ok = ReadFill(s, fills.emplace_back());
+        } else {
+            return Unknown(s);
+        }
+        return ok ? std::string() : BadValues(s);
+    }
+
+    void Draw(cImage& out) const {
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const bool edge = x < rimWidth || y < rimWidth || x + rimWidth >= width || y + rimWidth >= height;
+                const bool odd = ((x / square) + (y / square)) % 2 == 1;
+                Put(out, x, y, edge ? rim : (odd ? other : colour));
+            }
+        for (const sFill& f : fills)
+            for (uint32_t y = f.y0; y < f.y1 && y < height; ++y)
+                for (uint32_t x = f.x0; x < f.x1 && x < width; ++x)
+                    Put(out, x, y, f.argb);
+    }
+};
+
+// A sine at the pitch, fading in quickly (against a click at its start)
+// and then out to silence over its length, as a WAVE file.
+std::string FadingTone(double seconds, double hertz, double volume) {
+    constexpr int kRate = 22050;
+    std::vector<int16_t> samples = soundfix::Tone16(kRate, 1, seconds, hertz, 32000.0 * volume);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(samples.size());
+        const double in = std::min(1.0, static_cast<double>(i) / (kRate * 0.002));
+        samples[i] = static_cast<int16_t>(samples[i] * in * (1.0 - t) * (1.0 - t));
+    }
+    soundfix::WavLayout layout;
+    layout.rate = kRate;
+    return soundfix::MakeWav(layout, soundfix::Pcm16Bytes(samples));
+}
+
 } // namespace
 
 bool TileFromText(const std::string& text, cImage& out, std::string* error) {
-    uint32_t width = 0, height = 0, square = 8, rimWidth = 0;
-    uint32_t colour = 0xFFFFFFFF, other = 0xFF000000, rim = 0;
-    const bool read = ReadStatements(
-        text,
-        [&](const sStatement& s) -> std::string {
-            bool ok = true;
-            if (s.what == "size")
-                ok = ReadSize(s, width, height);
-            else if (s.what == "square")
-                ok = (std::istringstream(s.a) >> square) && square > 0;
-            else if (s.what == "colour")
-                ok = ParseHex(s.a, colour);
-            else if (s.what == "other")
-                ok = ParseHex(s.a, other);
-            else if (s.what == "rim")
-                ok = (std::istringstream(s.a) >> rimWidth) && ParseHex(s.b, rim);
-            else
-                return Unknown(s);
-            return ok ? std::string() : BadValues(s);
-        },
-        error);
-    if (!read || !AllocatePicture(width, height, out, error))
+    sTile tile;
+    if (!ReadStatements(text, [&tile](const sStatement& s) { return tile.Read(s); }, error) ||
+        !AllocatePicture(tile.width, tile.height, out, error))
         return false;
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const bool edge = x < rimWidth || y < rimWidth || x + rimWidth >= width || y + rimWidth >= height;
-            const bool odd = ((x / square) + (y / square)) % 2 == 1;
-            Put(out, x, y, edge ? rim : (odd ? other : colour));
-        }
+    tile.Draw(out);
     return true;
 }
 
@@ -159,6 +205,26 @@ bool PictureFromText(const std::string& text, cImage& out, std::string* error) {
     return true;
 }
 
+bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, std::string>>& out,
+                    std::string* error) {
+    out.clear();
+    return ReadStatements(
+        text,
+        [&out](const sStatement& s) {
+            if (s.what != "sound")
+                return Unknown(s);
+            std::istringstream words(s.values);
+            std::string name;
+            double seconds = 0, hertz = 0, volume = 0;
+            if (!(words >> name >> seconds >> hertz >> volume) || !(seconds > 0 && seconds <= 10) ||
+                !(hertz > 0 && hertz < 11025) || !(volume >= 0 && volume <= 1))
+                return BadValues(s);
+            out.emplace_back(name, FadingTone(seconds, hertz, volume));
+            return std::string();
+        },
+        error);
+}
+
 namespace {
 
 using PictureReader = bool (*)(const std::string& text, cImage& out, std::string* error);
@@ -193,16 +259,32 @@ bool WritePicture(const std::string& sampleFolder, const std::string& folder, co
     return true;
 }
 
+bool WriteSounds(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+    std::string text, reason;
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/sounds.txt", text))
+        return Fail(error, "cannot read " + sampleFolder + "/sounds.txt");
+    std::vector<std::pair<std::string, std::string>> sounds;
+    if (!SoundsFromText(text, sounds, &reason))
+        return Fail(error, "sounds.txt: " + reason);
+    for (const auto& [name, bytes] : sounds)
+        if (!toolfiles::WriteFileReplacing(folder + "/sounds/" + name + ".wav", bytes))
+            return Fail(error, "cannot write " + folder + "/sounds/" + name + ".wav");
+    return true;
+}
+
 } // namespace
 
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(folder + "/models", ec);
     std::filesystem::create_directories(folder + "/textures", ec);
+    std::filesystem::create_directories(folder + "/sounds", ec);
     return WriteMeshScene(sampleFolder, folder, "start", error) &&
            WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "start_button", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "cursor", error) &&
-           WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error);
+           WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&
+           WriteSounds(sampleFolder, folder, error);
 }
 
 } // namespace samplecontent

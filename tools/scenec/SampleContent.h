@@ -1,18 +1,23 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/image/Image.h"
 
 // The sample game content that is not text itself, made from the text
-// descriptions in tools/scenec/sample: the "start" mesh scene and the
-// "start_tile" texture that data/ui/start.rscene draws with, and the
-// "cursor" mesh scene with its "cursor_arrow" picture.
+// descriptions in tools/scenec/sample: the "start" mesh scene, the
+// "start_tile" and "start_button" textures that data/ui/start.rscene draws
+// with, the buttons' sounds, and the "cursor" mesh scene with its
+// "cursor_arrow" picture.
 namespace samplecontent {
 
 // A tile from its description: "size W H", "square N" (checker square
 // size), "colour AARRGGBB", "other AARRGGBB" (the second checker colour),
-// "rim N AARRGGBB" (a border N pixels wide). "#" starts a comment. False
-// with a reason for a bad line.
+// "rim N AARRGGBB" (a border N pixels wide), then, drawn over that in their
+// order, "fill X0 Y0 X1 Y1 AARRGGBB" (a rectangle, right and bottom
+// exclusive, rows counted from the top). "#" starts a comment. False with
+// a reason for a bad line.
 bool TileFromText(const std::string& text, cImage& out, std::string* error);
 
 // A picture drawn in characters: "size W H", "colour C AARRGGBB" (the
@@ -22,9 +27,18 @@ bool TileFromText(const std::string& text, cImage& out, std::string* error);
 // False with a reason for a bad line, an unknown character or a row too long.
 bool PictureFromText(const std::string& text, cImage& out, std::string* error);
 
-// Writes models/start.gscene, textures/start_tile.png, models/cursor.gscene
-// and textures/cursor_arrow.png below folder (made when missing) from the
-// descriptions in sampleFolder. False with a reason.
+// Sounds from their description, one a line: "sound NAME SECONDS HERTZ
+// VOLUME" (a sine at that pitch, volume 0..1, fading out over its length,
+// 22050 Hz mono). Each becomes NAME and its WAVE file's bytes. False with a
+// reason for a bad line.
+bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, std::string>>& out,
+                    std::string* error);
+
+// Writes models/start.gscene, textures/start_tile.png,
+// textures/start_button.png, models/cursor.gscene,
+// textures/cursor_arrow.png and the sounds of sounds.txt into sounds/
+// below folder (made when missing) from the descriptions in sampleFolder.
+// False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);
 
 } // namespace samplecontent

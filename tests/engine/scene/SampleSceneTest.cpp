@@ -3,6 +3,7 @@
 // a form builds from the scene, and the cursor's mesh and picture agree.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -62,7 +63,7 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
     ASSERT_TRUE(scene && scene->GetRoot());
     const cSceneNode* button = scene->FindNode("start/panel/start", nullptr);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(scene->GetData()->GetString(button->type), "geometry");
+    EXPECT_EQ(scene->GetData()->GetString(button->type), "button");
 
     RegisterObjectType("geometry", &cModelObject::Create);
     RegisterObjectType("button", &cModelObject::Create);
@@ -101,8 +102,9 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
         cImage image;
         ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(png.data()), png.size()), image))
             << texture;
-        EXPECT_EQ(image.width, 64u);
-        EXPECT_EQ(image.height, 64u);
+        // The tile repeats; the button's atlas holds 2 x 2 cells of 64 x 32.
+        EXPECT_EQ(image.width, texture == "start_button" ? 128u : 64u) << texture;
+        EXPECT_EQ(image.height, 64u) << texture;
     }
 }
 
@@ -121,6 +123,14 @@ TEST(SampleTileText, DescriptionsMakeTilesAndBadOnesSayWhy) {
     EXPECT_EQ(tile.Row(0)[0], 9);
     EXPECT_EQ(tile.Row(1)[4], 7);
     EXPECT_EQ(tile.Row(2)[8], 9);
+    // Fills go over the pattern in their order, clipped to the image.
+    ASSERT_TRUE(samplecontent::TileFromText(
+        "size 4 2\ncolour ff000001\nfill 1 0 9 1 ff000003\nfill 3 0 4 2 ff000004\n", tile, &error));
+    EXPECT_EQ(tile.Row(0)[0], 1);
+    EXPECT_EQ(tile.Row(0)[4], 3);
+    EXPECT_EQ(tile.Row(0)[12], 4);
+    EXPECT_EQ(tile.Row(1)[4], 1);
+    EXPECT_EQ(tile.Row(1)[12], 4);
 
     const struct {
         const char* text;
@@ -128,10 +138,52 @@ TEST(SampleTileText, DescriptionsMakeTilesAndBadOnesSayWhy) {
     } bad[] = {{"square 4\n", "no size"},
                {"size 0 4\n", "line 1"},
                {"size 4 4\ncolour red\n", "line 2"},
-               {"size 4 4\nsparkle\n", "unknown statement"}};
+               {"size 4 4\nsparkle\n", "unknown statement"},
+               {"size 4 4\nfill 2 0 1 4 ff000000\n", "line 2"},
+               {"size 4 4\nfill 0 0 4 ff000000\n", "line 2"}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
         EXPECT_FALSE(samplecontent::TileFromText(c.text, tile, &error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+TEST(SampleSoundText, DescriptionsMakeFadingTonesAndBadOnesSayWhy) {
+    std::vector<std::pair<std::string, std::string>> sounds;
+    std::string error;
+    ASSERT_TRUE(samplecontent::SoundsFromText("# two\nsound a 0.1 441 0.5\n\nsound b 0.02 1000 1\n", sounds, &error))
+        << error;
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].first, "a");
+    EXPECT_EQ(sounds[1].first, "b");
+    // 22050 Hz mono 16-bit: 0.1 s is 2205 samples after a 44-byte header.
+    const std::string& wav = sounds[0].second;
+    ASSERT_EQ(wav.size(), 44u + 2 * 2205);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    auto sample = [&](size_t i) {
+        int16_t v = 0;
+        std::memcpy(&v, wav.data() + 44 + 2 * i, 2);
+        return std::abs(static_cast<int>(v));
+    };
+    int early = 0, late = 0;
+    for (size_t i = 0; i < 200; ++i) {
+        early = std::max(early, sample(200 + i));
+        late = std::max(late, sample(2000 + i));
+    }
+    EXPECT_GT(early, 10000); // about half of full scale, faded a little
+    EXPECT_LT(late, early / 20);
+
+    const struct {
+        const char* text;
+        const char* says;
+    } bad[] = {{"sound a 0.1 441\n", "line 1"},
+               {"sound a 0 441 0.5\n", "line 1"},
+               {"\nsound a 0.1 20000 0.5\n", "line 2"},
+               {"sound a 0.1 441 2\n", "line 1"},
+               {"tone a 0.1 441 0.5\n", "unknown statement"}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(samplecontent::SoundsFromText(c.text, sounds, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }

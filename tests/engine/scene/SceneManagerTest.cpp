@@ -260,7 +260,9 @@ TEST_F(SceneManagerTest, AChildOfAnUnknownTypeIsLoggedAndSkipped) {
     uint32_t top = b.Node("root_node", "object");
     uint32_t good = b.Node("good", "object");
     uint32_t bad = b.Node("mystery", "no_such_type");
-    uint32_t unbuilt = b.Node("later", "button");
+    // A type whose factory is not there yet fails as an unknown one does.
+    RegisterObjectType("unbuilt", nullptr);
+    uint32_t unbuilt = b.Node("later", "unbuilt");
     uint32_t after = b.Node("after", "object");
     uint32_t underBad = b.Node("under_bad", "object");
     b.Children(top, good, after + 1);
@@ -280,7 +282,7 @@ TEST_F(SceneManagerTest, AChildOfAnUnknownTypeIsLoggedAndSkipped) {
     EXPECT_NE(failures[0].find("source\\cGameObject(321): Error: Create object failed: mystery, no_such_type \n"),
               std::string::npos)
         << failures[0];
-    EXPECT_NE(failures[1].find("Create object failed: later, button \n"), std::string::npos);
+    EXPECT_NE(failures[1].find("Create object failed: later, unbuilt \n"), std::string::npos);
 }
 
 TEST_F(SceneManagerTest, NodesThatPointBackAreNotFollowed) {

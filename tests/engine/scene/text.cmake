@@ -3,3 +3,9 @@
 pellorin_test(test_scene_text
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextVisualTest.cpp ${CMAKE_CURRENT_LIST_DIR}/DebugBoundsTest.cpp
   DEPS pellorin_scene pellorin_gscenefix pellorin_fonttestsupport pellorin_rendertestsupport)
+
+# Text, system-text and flash objects: scene-built texts by key and
+# language, the system-text manager's frames, the flash's phases.
+pellorin_test(test_scene_text_objects
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextObjectTest.cpp
+  DEPS pellorin_scene pellorin_gscenefix pellorin_fonttestsupport pellorin_rendertestsupport)

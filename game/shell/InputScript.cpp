@@ -1,0 +1,82 @@
+#include "game/shell/InputScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "engine/render/DirectXGraphics.h"
+#include "platform/window/SystemWindow.h"
+
+namespace {
+
+bool Fail(std::string* error, const std::string& reason) {
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool ParseStep(const std::string& text, cInputScript::sStep& step) {
+    std::istringstream words(text);
+    std::string what, rest;
+    if (!(words >> step.frame >> what) || step.frame < 1 || step.frame > cInputScript::kMaxFrame)
+        return false;
+    if (what == "move") {
+        step.kind = cInputScript::eKind::kMove;
+        if (!(words >> step.x >> step.y) || !std::isfinite(step.x) || !std::isfinite(step.y) ||
+            std::fabs(step.x) > cInputScript::kMaxPoint || std::fabs(step.y) > cInputScript::kMaxPoint)
+            return false;
+    } else if (what == "down" || what == "up") {
+        step.kind = what == "down" ? cInputScript::eKind::kDown : cInputScript::eKind::kUp;
+    } else {
+        return false;
+    }
+    return !(words >> rest);
+}
+
+} // namespace
+
+std::string cInputScript::Requested() {
+    const char* text = std::getenv(kVariable);
+    return text ? text : "";
+}
+
+bool cInputScript::Parse(const std::string& text, std::string* error) {
+    m_steps.clear();
+    m_next = 0;
+    std::string normalised = text;
+    std::replace(normalised.begin(), normalised.end(), ';', '\n');
+    std::istringstream lines(normalised);
+    std::string line;
+    std::vector<sStep> steps;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        sStep step;
+        if (!ParseStep(line, step))
+            return Fail(error, "step " + std::to_string(number) + " is not understood: \"" + line + "\"");
+        steps.push_back(step);
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const sStep& a, const sStep& b) { return a.frame < b.frame; });
+    m_steps = std::move(steps);
+    return true;
+}
+
+void cInputScript::Play(long frame) {
+    for (; m_next < m_steps.size() && m_steps[m_next].frame <= frame; ++m_next) {
+        const sStep& step = m_steps[m_next];
+        if (step.kind == eKind::kMove) {
+            // Design points onto the picture the device shows in the window.
+            cDirectXGraphics* graphics = cDirectXGraphics::Instance();
+            const GfxViewport picture = graphics->GetScreenViewport();
+            const GfxRect& screen = graphics->GetVirtualScreen();
+            const float width = static_cast<float>(std::max(1, screen.right - screen.left));
+            const float height = static_cast<float>(std::max(1, screen.bottom - screen.top));
+            m_pixelX = static_cast<int>(picture.x) + static_cast<int>((step.x - screen.left) * picture.width / width);
+            m_pixelY = static_cast<int>(picture.y) + static_cast<int>((step.y - screen.top) * picture.height / height);
+            PushMouseMotion(m_pixelX, m_pixelY);
+        } else {
+            PushMouseButton(0, step.kind == eKind::kDown, m_pixelX, m_pixelY);
+        }
+    }
+}

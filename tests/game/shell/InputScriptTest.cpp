@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/shell/InputScript.h"
+
+using Step = cInputScript::sStep;
+using Kind = cInputScript::eKind;
+
+TEST(InputScript, StepsAreReadInFrameOrderAndABadStepRefusesTheWholeScript) {
+    cInputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("9 up; 3 move 512 464.5\n  \n3 down;", &error)) << error;
+    EXPECT_EQ(script.GetSteps(), (std::vector<Step>{{3, Kind::kMove, 512, 464.5f}, {3, Kind::kDown, 0, 0},
+                                                      {9, Kind::kUp, 0, 0}}));
+    const struct {
+        const char* text;
+        const char* says;
+    } bad[] = {
+        {"0 down", "step 1"},         {"2 down; 4 hop", "step 2"},  {"5 move 1", "step 1"},
+        {"1 up now", "step 1"},       {"down", "step 1"},           {"1 move 0 200000", "step 1"},
+        {"2000000 down", "step 1"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(script.Parse(c.text, &error));
+        EXPECT_TRUE(script.GetSteps().empty());
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
