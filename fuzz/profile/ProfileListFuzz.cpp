@@ -23,7 +23,8 @@ cMemoryStream WriteList(const ProfileNameSet& names, const wstring16& current) {
 
 void ReadList(cMemoryStream& in, bool oldLayout) {
     sProfileListContents read;
-    if (ReadProfileList(in, kApp, oldLayout, true, &cGlobalProfile::FrameworkProfile(), read) != eProfileListRead::kRead)
+    cGlobalProfile* global = &cGlobalProfile::FrameworkProfile();
+    if (ReadProfileList(in, kApp, oldLayout, true, global, read) != eProfileListRead::kRead)
         return;
     const ProfileNameSet names(read.names.begin(), read.names.end());
     cMemoryStream first = WriteList(names, read.current);

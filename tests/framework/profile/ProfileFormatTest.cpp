@@ -31,7 +31,8 @@ TEST(ChecksummedBlockTest, WritesSizeAdlerAndPayload) {
         cMemoryStream payload = MemoryOf(c.payload);
         cMemoryStream out;
         ASSERT_TRUE(WriteChecksummedBlock(payload, out));
-        EXPECT_EQ(StreamBytes(out), Bytes().U32(static_cast<uint32_t>(c.payload.size())).U32(c.checksum).Raw(c.payload).str());
+        const auto size = static_cast<uint32_t>(c.payload.size());
+        EXPECT_EQ(StreamBytes(out), Bytes().U32(size).U32(c.checksum).Raw(c.payload).str());
     }
 }
 

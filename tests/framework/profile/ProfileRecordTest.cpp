@@ -86,8 +86,8 @@ TEST_F(ProfileRecordTest, AListRecordHoldsTheGlobalRecordNamesAndCurrentName) {
          {u"Bob", u"Anna"},
          u"",
          &global,
-         Bytes().Magic().U32(106).U32(kApp).U32(0).Flag(true).Append(globalRecord).U32(2).Wide(u"Anna").Wide(u"Bob").Wide(
-             u"Anna")},
+         Bytes().Magic().U32(106).U32(kApp).U32(0).Flag(true).Append(globalRecord).U32(2).Wide(u"Anna").Wide(u"Bob")
+             .Wide(u"Anna")},
         {"a current name",
          {u"Bob", u"Anna", u"Annabel"},
          u"Bob",
@@ -110,12 +110,12 @@ TEST_F(ProfileRecordTest, AListRecordHoldsTheGlobalRecordNamesAndCurrentName) {
 
 TEST_F(ProfileRecordTest, AListRecordReadsBackAndHandsTheGlobalItsBlocks) {
     cMemoryStream out;
-    ASSERT_TRUE(WriteProfileList(out, kApp, 3, &cGlobalProfile::FrameworkProfile(), {u"Bob", u"Zo\u00EB"}, u"Zo\u00EB"));
+    cGlobalProfile& global = cGlobalProfile::FrameworkProfile();
+    ASSERT_TRUE(WriteProfileList(out, kApp, 3, &global, {u"Bob", u"Zo\u00EB"}, u"Zo\u00EB"));
     globalBlock.value = "changed";
     out.Seek(0, cStream::kBegin);
     sProfileListContents read;
-    ASSERT_EQ(ReadProfileList(out, kApp, false, true, &cGlobalProfile::FrameworkProfile(), read),
-              eProfileListRead::kRead);
+    ASSERT_EQ(ReadProfileList(out, kApp, false, true, &global, read), eProfileListRead::kRead);
     EXPECT_EQ(read.formatVersion, 106u);
     EXPECT_EQ(read.dataVersion, 3u);
     EXPECT_TRUE(read.hasGlobal);
@@ -168,7 +168,10 @@ TEST_F(ProfileRecordTest, EachRecordVersionReadsTheFieldsItHas) {
         std::vector<std::string> blockCalls;
     } cases[] = {
         {100, Bytes().F32(0.1f).F32(0.2f).Flag(true), {true, true, 0.1f, 0.2f, true, true}, {}},
-        {101, Bytes().F32(0.1f).F32(0.2f).Flag(true).Flag(false).Flag(false), {true, false, 0.1f, 0.2f, false, true}, {}},
+        {101,
+         Bytes().F32(0.1f).F32(0.2f).Flag(true).Flag(false).Flag(false),
+         {true, false, 0.1f, 0.2f, false, true},
+         {}},
         {102,
          Bytes().F32(0.1f).F32(0.2f).Flag(true).Flag(false).Flag(false).U32(2).U32(9).U32(1).Raw("?").U32(3).U32(2).Raw(
              "ab"),
@@ -179,7 +182,8 @@ TEST_F(ProfileRecordTest, EachRecordVersionReadsTheFieldsItHas) {
          {true, false, 0.1f, 0.2f, false, true},
          {"read v4"}},
         {104,
-         Bytes().F32(0.1f).F32(0.2f).Flag(true).Flag(false).Flag(false).Flag(false).U32(1).U32(3).U32(4).U32(2).Raw("ab"),
+         Bytes().F32(0.1f).F32(0.2f).Flag(true).Flag(false).Flag(false).Flag(false).U32(1).U32(3).U32(4).U32(2).Raw(
+             "ab"),
          {true, false, 0.1f, 0.2f, false, false},
          {"read v4"}},
         {106,
@@ -226,8 +230,9 @@ TEST_F(ProfileRecordTest, DamagedListRecordsChangeNothing) {
     cases.push_back({"block larger than the record",
                      Bytes(head).Flag(true).U32(106).U32(0).U32(1).U32(4).U32(2).U32(0xFFFFFFF0u).Raw("xy").str()});
     cases.push_back({"huge name count", Bytes(head).Flag(false).U32(0xFFFFFFFFu).Wide(u"Bob").str()});
-    cases.push_back({"name longer than the record", Bytes(head).Flag(false).U32(1).U32(0x7FFFFFFF).Raw(std::string("B\0", 2)).str()});
-    cases.push_back({"current name cut", Bytes(head).Flag(false).U32(1).Wide(u"Bob").U32(3).Raw(std::string("B\0o", 3)).str()});
+    const std::string cutName("B\0o", 3);
+    cases.push_back({"name longer than the record", Bytes(head).Flag(false).U32(1).U32(0x7FFFFFFF).Raw(cutName).str()});
+    cases.push_back({"current name cut", Bytes(head).Flag(false).U32(1).Wide(u"Bob").U32(3).Raw(cutName).str()});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
