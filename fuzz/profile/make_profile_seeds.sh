@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Writes the seeds of the profile_list and profile_record targets: small
+# records of every layout, field by field.
+#   fuzz/profile/make_profile_seeds.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+list=$root/fuzz/corpus/profile_list
+record=$root/fuzz/corpus/profile_record
+mkdir -p "$list" "$record"
+
+u32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+byte() { printf "$(printf '\\x%02x' "$1")"; }
+# A wide string of ASCII letters.
+wide() { u32 ${#1}; local i; for ((i = 0; i < ${#1}; i++)); do printf '%s' "${1:i:1}"; byte 0; done; }
+narrow() { u32 ${#1}; printf '%s' "$1"; }
+# One stored block: id, version, then the payload of stdin with its size.
+block() { local payload; payload=$(mktemp); cat >"$payload"; u32 "$1"; u32 "$2"; u32 "$(stat -c %s "$payload")"; cat "$payload"; rm -f "$payload"; }
+options() { printf '\x33\x33\x33\x3f'; printf '\x00\x00\x80\x3e'; byte 1; byte 0; byte 1; byte 0; }
+blocks() {
+    u32 3
+    { u32 1; narrow gold; u32 1; narrow coins; u32 12; u32 1; narrow gold; } | block 1 1
+    { u32 4; u32 1; u32 0; u32 2; u32 3; } | block 2 1
+    { byte 0; byte 1; u32 1; narrow 6611198; u32 0; u32 0; } | block 8 1
+}
+global_record() { u32 106; u32 0; blocks; }
+
+{ byte 0; printf PRFL; u32 106; u32 10; u32 0; byte 1; global_record; u32 2; wide Anna; wide Bob; wide Bob; } >"$list/with_global.bin"
+{ byte 0; printf PRFL; u32 100; u32 10; u32 0; byte 0; u32 1; wide Bob; wide ""; } >"$list/version_100.bin"
+{ byte 1; printf PRFL; u32 10; u32 2; wide Bob; wide Zoe; wide Zoe; } >"$list/old_layout.bin"
+# The same list as a checksummed block is made by the target from its
+# record bytes; this seed starts with a block's header over a short payload.
+{ byte 0; u32 4; u32 $(((4 * 65536) + 1)); printf '\x00\x00\x00\x00'; } >"$list/empty_block.bin"
+
+{ u32 106; u32 0; options; u32 0; narrow castle; } >"$record/player_106.bin"
+{ u32 100; u32 0; printf '\x33\x33\x33\x3f\x00\x00\x80\x3e'; byte 1; narrow old; } >"$record/player_100.bin"
+{ u32 102; u32 0; printf '\x33\x33\x33\x3f\x00\x00\x80\x3e'; byte 1; byte 0; byte 1; u32 1; u32 2; u32 16; u32 1; u32 0; u32 2; u32 3; narrow mid; } >"$record/player_102.bin"
+{ global_record; } >"$record/global_106.bin"
