@@ -6,6 +6,7 @@
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameClearZ.h"
 #include "engine/scene/GameGeometry.h"
+#include "engine/scene/GameSoundControl.h"
 #include "engine/scene/GameTargetObject.h"
 #include "engine/scene/GameText.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/scene/MotionPlayer.h"
 #include "engine/scene/ModelVisual.h"
 #include "engine/scene/MovieServices.h"
+#include "engine/scene/ParticleObjectTypes.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/scene/Visual.h"
@@ -43,14 +45,14 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"slider", nullptr},
     {"checkbox", nullptr},
     {"render_target", nullptr},
-    {"psystem", nullptr},
+    {"psystem", &CreateParticleSystemObject},
     {"textedit", nullptr},
     {"editbox", nullptr},
     {"button_text", nullptr},
     {"menu_item", nullptr},
-    {"emitter", nullptr},
+    {"emitter", &CreateEmitterObject},
     {"clip_rect", nullptr},
-    {"sound_control", nullptr},
+    {"sound_control", &cGameSoundControl::Create},
     {"clear_z", &cGameClearZ::Create},
     {"texture_animation", nullptr},
     {"system_text", nullptr},
