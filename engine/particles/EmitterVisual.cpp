@@ -111,9 +111,12 @@ void cEmitterVisual::Update(float dt) {
         return;
     cTransform& transform = m_owner->GetTransform();
     cMatrix at = transform.GetWorldMatrix();
-    if (m_overParent)
-        if (cGameObject* frame = SimulationFrame())
-            at = at * frame->GetTransform().GetInverseWorld();
+    // Both world matrices as of the last refresh, so a frame moved since
+    // then does not shift the particles against the owner.
+    cMatrix inverse;
+    if (cGameObject* frame = m_overParent ? SimulationFrame() : nullptr)
+        if (MatrixInverse(inverse, nullptr, frame->GetTransform().GetWorldMatrix()))
+            at = at * inverse;
     m_emitter->SetPosition({at.m41, at.m42, at.m43});
     const float* c = transform.GetInheritedColour();
     m_emitter->Update(dt, {c[0], c[1], c[2], c[3]});
