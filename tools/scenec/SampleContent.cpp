@@ -8,6 +8,7 @@
 
 #include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
+#include "tools/psys/PsysText.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace samplecontent {
@@ -193,16 +194,33 @@ bool WritePicture(const std::string& sampleFolder, const std::string& folder, co
     return true;
 }
 
+bool WriteParticleSystem(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                         std::string* error) {
+    std::string text, bytes, reason;
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
+    if (!psysfix::WriteFromText(text, bytes, &reason))
+        return Fail(error, description + ": " + reason);
+    const std::string output = folder + "/effects/" + name + ".psys";
+    if (!toolfiles::WriteFileReplacing(output, bytes))
+        return Fail(error, "cannot write " + output);
+    return true;
+}
+
 } // namespace
 
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(folder + "/models", ec);
     std::filesystem::create_directories(folder + "/textures", ec);
+    std::filesystem::create_directories(folder + "/effects", ec);
     return WriteMeshScene(sampleFolder, folder, "start", error) &&
            WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "cursor", error) &&
-           WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error);
+           WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&
+           WriteParticleSystem(sampleFolder, folder, "sparkle", error) &&
+           WritePicture(sampleFolder, folder, "sparkle_dot", &PictureFromText, error);
 }
 
 } // namespace samplecontent

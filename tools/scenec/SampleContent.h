@@ -6,7 +6,8 @@
 // The sample game content that is not text itself, made from the text
 // descriptions in tools/scenec/sample: the "start" mesh scene and the
 // "start_tile" texture that data/ui/start.rscene draws with, and the
-// "cursor" mesh scene with its "cursor_arrow" picture.
+// "cursor" mesh scene with its "cursor_arrow" picture, and the "sparkle"
+// particle system over the badge with its "sparkle_dot" picture.
 namespace samplecontent {
 
 // A tile from its description: "size W H", "square N" (checker square
@@ -22,8 +23,9 @@ bool TileFromText(const std::string& text, cImage& out, std::string* error);
 // False with a reason for a bad line, an unknown character or a row too long.
 bool PictureFromText(const std::string& text, cImage& out, std::string* error);
 
-// Writes models/start.gscene, textures/start_tile.png, models/cursor.gscene
-// and textures/cursor_arrow.png below folder (made when missing) from the
+// Writes models/start.gscene, textures/start_tile.png, models/cursor.gscene,
+// textures/cursor_arrow.png, effects/sparkle.psys and textures/sparkle_dot.png
+// below folder (made when missing) from the
 // descriptions in sampleFolder. False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);
 

@@ -18,6 +18,10 @@
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tools/emitter/EmitterText.h"
 #include "tools/psys/PsysText.h"
+#include "tools/scenec/SampleContent.h"
+#include "engine/scene/GameForm.h"
+#include "engine/render/ResourceTexture.h"
+#include <filesystem>
 
 namespace {
 
@@ -233,4 +237,29 @@ TEST_F(EffectObjectsTest, AnEmitterOverItsParentMovesWithIt) {
     Frame();
     EXPECT_TRUE(Near(At(44, 24), {255, 0, 0}));
     EXPECT_TRUE(Near(At(14, 24), {0, 0, 0}));
+}
+
+TEST_F(EffectObjectsTest, TheFirstScreenSparklesOnceItAppears) {
+    test::MakeDirs(m_dir / "sample/ui");
+    std::filesystem::copy_file(test::SourceDir() + "/data/ui/start.rscene", m_dir / "sample/ui/start.rscene");
+    std::string error;
+    ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", m_dir / "sample", &error))
+        << error;
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("sample"));
+    cResourcePtr<cSceneResource> scene("start");
+    ASSERT_TRUE(scene);
+    auto* form = new cGameForm("start", camera);
+    form->BuildFromNode(scene->GetRoot());
+    auto* sparkle = dynamic_cast<cGameParticleSystem*>(form->FindByPath("panel/sparkle"));
+    ASSERT_NE(sparkle, nullptr);
+    cParticleSystem* system = sparkle->GetParticleVisual().GetParticleSystem();
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(cResourcePtr<cResourceTexture>(system->GetDef().m_texture)) << "its texture is there";
+    EXPECT_FALSE(system->IsPlaying());
+    form->Show();
+    for (int i = 0; i < 20; ++i)
+        manager->Update(0.05f);
+    EXPECT_TRUE(system->IsPlaying());
+    EXPECT_TRUE(system->IsLooping());
+    EXPECT_GT(system->GetParticles().size(), 5u);
 }
