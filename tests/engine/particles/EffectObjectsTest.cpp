@@ -263,3 +263,31 @@ TEST_F(EffectObjectsTest, TheFirstScreenSparklesOnceItAppears) {
     EXPECT_TRUE(system->IsLooping());
     EXPECT_GT(system->GetParticles().size(), 5u);
 }
+
+TEST_F(EffectObjectsTest, OverItsParentsModelParticlesSpreadWithinTheShape) {
+    cGameObject* holder = manager->CreateObject("geometry", "holder", camera);
+    ASSERT_NE(holder, nullptr);
+    holder->SetModel("m.quad");
+    holder->GetTransform().SetLocalMatrix(MatrixTranslation(20, 10, 0));
+    auto* ps = dynamic_cast<cGameParticleSystem*>(manager->CreateObject("psystem", "ps", holder));
+    ASSERT_NE(ps, nullptr);
+    ps->Properties().SetByName("mode", "parent");
+    ps->Properties().SetByName("particles", "glow");
+    Frame();
+    ps->Animator().PlayClip("play");
+    for (int i = 0; i < 20; ++i)
+        manager->Update(0.1f);
+    const std::vector<cParticle>& particles = ps->GetParticleVisual().GetParticleSystem()->GetParticles();
+    ASSERT_GE(particles.size(), 15u);
+    // Each is born at the emitter plus an offset no longer than the way from
+    // the shape's centre to where a ray towards it hit; a quad of 16 is
+    // hit everywhere inside, so offsets reach up to its half diagonal.
+    size_t moved = 0;
+    for (const cParticle& p : particles) {
+        const float dx = p.m_origin.x - 20, dy = p.m_origin.y - 10;
+        EXPECT_LE(std::hypot(dx, dy), 11.32f);
+        EXPECT_EQ(p.m_velocity, cVector3()) << "speed 0";
+        moved += std::hypot(dx, dy) > 0.5f;
+    }
+    EXPECT_GT(moved, particles.size() / 2) << "spread over the shape, not all at the emitter";
+}
