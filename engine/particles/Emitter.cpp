@@ -98,7 +98,7 @@ void cEmitter::Update(float dt, const cParticleColor& colour) {
         m_playing = false;
 }
 
-void cEmitter::Draw() {
+void cEmitter::Draw(const cMatrix& world) {
     size_t count = 0;
     for (const auto& s : m_states)
         count += s->m_particles.size();
@@ -134,8 +134,7 @@ void cEmitter::Draw() {
     g->SetTextureFactor(1.0f, 1.0f, 1.0f, 1.0f);
     const bool depthTest = g->GetDepthTest();
     g->SetDepthTest(false);
-    // The quads are built in world space.
-    g->SetWorldMatrix(cMatrix());
+    g->SetWorldMatrix(world);
     m_material.Apply();
     g->DrawQuads(0, quads);
     g->SetDepthTest(depthTest);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math/Matrix.h"
 #include "engine/math/Vector3.h"
 #include "engine/particles/EmitterLayerState.h"
 #include "engine/render/DirectXVertexBuffer.h"
@@ -44,14 +45,16 @@ public:
     // layers have ended and their last particle has died.
     void Update(float dt, const cParticleColor& colour);
     // The layers' particles, each layer sorted farthest first and drawn over
-    // the layer before, in one vertex buffer, without depth test.
-    void Draw();
+    // the layer before, in one vertex buffer, without depth test. The quads
+    // are in the space the position is given in; world places that space.
+    void Draw(const cMatrix& world = cMatrix());
     // Plays from the start: every layer's time 0.
     void Start();
 
     size_t GetLayerStateCount() const { return m_states.size(); }
     cEmitterLayerState& GetLayerState(size_t i) { return *m_states[i]; }
     const cMaterial& GetMaterial() const { return m_material; }
+    cMaterial& GetMaterial() { return m_material; }
     const cVector3& GetPosition() const { return m_position; }
 
     bool m_loop = false;

@@ -1,6 +1,7 @@
 #include "engine/particles/EmitterVisual.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/ShaderResource.h"
 #include "engine/scene/GameObject.h"
 
 cEmitterVisual::cEmitterVisual() = default;
@@ -19,12 +20,37 @@ void cEmitterVisual::SetEmitterName(const std::string& name) {
         return;
     }
     m_emitter = std::make_unique<cEmitter>(*data);
+    ApplyShader();
+}
+
+void cEmitterVisual::SetShader(const std::string& name) {
+    m_shader = name;
+    ApplyShader();
+}
+
+void cEmitterVisual::ApplyShader() {
+    if (m_emitter)
+        m_emitter->GetMaterial().SetShader(cShaderPtr(m_shader));
+}
+
+void cEmitterVisual::SetSimulateOverParent(int levels) {
+    m_overParent = true;
+    m_parentLevels = levels;
+}
+
+cGameObject* cEmitterVisual::SimulationFrame() const {
+    cGameObject* frame = m_owner;
+    for (int i = 0; i < m_parentLevels && frame && frame->GetParent(); ++i)
+        frame = frame->GetParent();
+    return frame;
 }
 
 bool cEmitterVisual::IsOurClip(const std::string& name) const {
     return m_emitter && m_resource && m_resource->GetData() && name == m_resource->GetData()->m_clipName;
 }
 
+// Durations and times are in seconds of play: the time scale stretches the
+// emitter's length to the duration a clip request asked for.
 float cEmitterVisual::GetClipDuration() {
     return m_emitter && m_emitter->m_timeScale > 0.0f ? m_emitter->m_length / m_emitter->m_timeScale : 0.0f;
 }
@@ -38,25 +64,10 @@ void cEmitterVisual::PlayClip(const std::string& name) {
         m_emitter->Start();
 }
 
-void cEmitterVisual::Resume() {
-    if (m_emitter)
-        m_emitter->m_playing = true;
-}
-
 void cEmitterVisual::SetClipLooped(const std::string& name, bool loop) {
     if (IsOurClip(name))
         m_emitter->m_loop = loop;
 }
-
-void cEmitterVisual::SetClipTime(float seconds) {
-    if (!m_emitter)
-        return;
-    m_emitter->m_time = seconds * m_emitter->m_timeScale;
-    for (size_t i = 0; i < m_emitter->GetLayerStateCount(); ++i)
-        m_emitter->GetLayerState(i).m_time = m_emitter->m_time;
-}
-
-void cEmitterVisual::SetClipTimeNormalized(float fraction) { SetClipTime(fraction * GetClipDuration()); }
 
 void cEmitterVisual::Pause() {
     if (m_emitter)
@@ -82,18 +93,31 @@ void cEmitterVisual::SetClipDuration(const std::string& clip, float seconds) {
 }
 
 bool cEmitterVisual::Draw() {
-    if (!m_emitter)
+    if (!m_emitter || !m_emitter->m_playing)
         return false;
-    m_emitter->Draw();
+    if (m_overParent)
+        if (cGameObject* frame = SimulationFrame())
+            m_drawMatrix = frame->GetTransform().GetWorldMatrix();
+    m_emitter->Draw(m_drawMatrix);
     return true;
 }
 
 void cEmitterVisual::Update(float dt) {
+    if (m_skipNextUpdate) {
+        m_skipNextUpdate = false;
+        return;
+    }
     if (!m_emitter || !m_owner)
         return;
-    const cTransform& transform = m_owner->GetTransform();
-    const cMatrix& world = transform.GetWorldMatrix();
-    m_emitter->SetPosition({world.m41, world.m42, world.m43});
+    cTransform& transform = m_owner->GetTransform();
+    cMatrix at = transform.GetWorldMatrix();
+    // Both world matrices as of the last refresh, so a frame moved since
+    // then does not shift the particles against the owner.
+    cMatrix inverse;
+    if (cGameObject* frame = m_overParent ? SimulationFrame() : nullptr)
+        if (MatrixInverse(inverse, nullptr, frame->GetTransform().GetWorldMatrix()))
+            at = at * inverse;
+    m_emitter->SetPosition({at.m41, at.m42, at.m43});
     const float* c = transform.GetInheritedColour();
     m_emitter->Update(dt, {c[0], c[1], c[2], c[3]});
 }

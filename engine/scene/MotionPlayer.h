@@ -58,6 +58,7 @@ public:
     bool HasTrack() const { return m_track != nullptr; }
     // The position on the key-time axis the last evaluation showed.
     float GetKeyPosition() const { return m_position; }
+    float GetKeyTime() const override { return m_position; }
 
     // The factory the scene installs for its objects' motions.
     static cMotionPlayerBase* Create(cTransform& transform, const std::string& name);

@@ -28,6 +28,9 @@ public:
     virtual const std::string& GetCurrentMotionName() const = 0;
     // Position in the named motion when it is current, else 0.
     virtual float GetMotionTime(const std::string& name) const = 0;
+    // Where the current motion stands on its track's key-time axis; 0 for
+    // players without keys.
+    virtual float GetKeyTime() const { return 0.0f; }
     // Play time in seconds of the named motion, 0 when the player lacks it.
     virtual float GetMotionLength(const std::string& name) const = 0;
     // Nothing when the player lacks the motion.

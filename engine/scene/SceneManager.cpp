@@ -17,6 +17,7 @@
 #include "engine/scene/GameSceneLight.h"
 #include "engine/scene/GameScreenCamera.h"
 #include "engine/scene/GameSlider.h"
+#include "engine/scene/GameSoundControl.h"
 #include "engine/scene/GameSubscene.h"
 #include "engine/scene/GameSubsceneChanger.h"
 #include "engine/scene/GameSystemText.h"
@@ -30,6 +31,7 @@
 #include "engine/scene/MotionPlayer.h"
 #include "engine/scene/ModelVisual.h"
 #include "engine/scene/MovieServices.h"
+#include "engine/scene/ParticleObjectTypes.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/scene/Visual.h"
@@ -60,14 +62,14 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"slider", &cGameSlider::Create},
     {"checkbox", &cGameCheckbox::Create},
     {"render_target", &cGameRenderTarget::Create},
-    {"psystem", nullptr},
+    {"psystem", &CreateParticleSystemObject},
     {"textedit", &cGameTextEdit::Create},
     {"editbox", &cGameEditBox::Create},
     {"button_text", &cGameTextButton::Create},
     {"menu_item", &cGameMenuItem::Create},
-    {"emitter", nullptr},
+    {"emitter", &CreateEmitterObject},
     {"clip_rect", &cGameClipRect::Create},
-    {"sound_control", nullptr},
+    {"sound_control", &cGameSoundControl::Create},
     {"clear_z", &cGameClearZ::Create},
     {"texture_animation", &cGameTextureAnimation::Create},
     {"system_text", &cGameSystemText::Create},

@@ -11,7 +11,7 @@
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
-#include "engine/particles/EmitterResource.h"
+#include "engine/particles/ParticleEngines.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/resources/ResourcePacks.h"
@@ -72,8 +72,9 @@ void CreateServices() {
     // resource files open: "-pack" then writes text scenes in binary form.
     cSceneManager::Instance()->SetLoadNow(false);
     RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
-    // Particle effects read from "emitter" files.
-    RegisterEmitterResource();
+    // Particle effects of both engines ("psys" and "emitter" files) and
+    // their object types.
+    RegisterParticleEngines();
     SetUpSceneCamera();
 }
 

@@ -9,6 +9,7 @@
 
 #include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
+#include "tools/psys/PsysText.h"
 #include "tools/soundfix/SoundFixtures.h"
 #include "tools/texfix/TextureFixtures.h"
 
@@ -272,6 +273,20 @@ bool WriteSounds(const std::string& sampleFolder, const std::string& folder, std
     return true;
 }
 
+bool WriteParticleSystem(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                         std::string* error) {
+    std::string text, bytes, reason;
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
+    if (!psysfix::WriteFromText(text, bytes, &reason))
+        return Fail(error, description + ": " + reason);
+    const std::string output = folder + "/effects/" + name + ".psys";
+    if (!toolfiles::WriteFileReplacing(output, bytes))
+        return Fail(error, "cannot write " + output);
+    return true;
+}
+
 } // namespace
 
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
@@ -279,11 +294,14 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
     std::filesystem::create_directories(folder + "/models", ec);
     std::filesystem::create_directories(folder + "/textures", ec);
     std::filesystem::create_directories(folder + "/sounds", ec);
+    std::filesystem::create_directories(folder + "/effects", ec);
     return WriteMeshScene(sampleFolder, folder, "start", error) &&
            WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "start_button", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "cursor", error) &&
            WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&
+           WriteParticleSystem(sampleFolder, folder, "sparkle", error) &&
+           WritePicture(sampleFolder, folder, "sparkle_dot", &PictureFromText, error) &&
            WriteSounds(sampleFolder, folder, error);
 }
 

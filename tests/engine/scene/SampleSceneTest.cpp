@@ -67,6 +67,8 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
 
     RegisterObjectType("geometry", &cModelObject::Create);
     RegisterObjectType("button", &cModelObject::Create);
+    // The particle library makes the real one; here it only holds its place.
+    RegisterObjectType("psystem", &cModelObject::Create);
     test::LogCapture log;
     cSceneManager* manager = cSceneManager::Instance();
     auto* form = new cGameForm("start", manager->GetCamera());
