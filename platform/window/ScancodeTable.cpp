@@ -100,3 +100,12 @@ unsigned char KeyCodeFromScancode(int scancode) {
         return kKeyNone;
     return kTable[static_cast<size_t>(scancode)];
 }
+
+int ScancodeFromKeyCode(unsigned char key) {
+    if (key == kKeyNone)
+        return SDL_SCANCODE_UNKNOWN;
+    for (const sScancodePair& p : kPairs)
+        if (p.key == key)
+            return p.scancode;
+    return SDL_SCANCODE_UNKNOWN;
+}

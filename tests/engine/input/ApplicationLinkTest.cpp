@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include "platform/window/EventListeners.h"
-#include "engine/input/InputManager.h"
 #include "engine/application/Win32Application.h"
+#include "engine/input/InputManager.h"
+#include "platform/window/InputInjection.h"
 
 namespace {
 
-void PushButton(Uint8 button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = button;
-    DispatchSdlEvent(e);
+void PushButton(eMouseButton button, bool down) {
+    cInputInjector(cInputInjector::eDelivery::kDirect).Button(button, down);
 }
 
 class InputWithApplication : public testing::Test {
@@ -33,13 +28,13 @@ TEST_F(InputWithApplication, FollowsTheApplicationsActiveState) {
     EXPECT_TRUE(input->IsActive());
     app->NotifyActive(false);
     EXPECT_FALSE(input->IsActive());
-    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(eMouseButton::kLeft, true);
     input->Update(0.0f);
     EXPECT_FALSE(input->MouseButtons().IsDown(cInputManager::kMouseLeft));
     app->NotifyActive(true);
     EXPECT_TRUE(input->IsActive());
-    PushButton(SDL_BUTTON_LEFT, false);
-    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(eMouseButton::kLeft, false);
+    PushButton(eMouseButton::kLeft, true);
     input->Update(0.0f);
     EXPECT_TRUE(input->MouseButtons().IsPressed(cInputManager::kMouseLeft));
 }

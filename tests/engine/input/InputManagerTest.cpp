@@ -1,77 +1,36 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
-#include <cstring>
 #include <string>
 
-#include "platform/window/EventListeners.h"
 #include "engine/input/InputManager.h"
+#include "platform/window/InputInjection.h"
+#include "platform/window/InputKeys.h"
+#include "platform/window/ScancodeTable.h"
 
 namespace {
 
-// Events travel the way the window's pump sends them: into SDL's queue,
-// then out through the listeners.
+// Events travel the way the window's pump sends them: into the window
+// system's queue, then out through the listeners.
 class InputTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
-        SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
+        ASSERT_TRUE(m_events.IsReady());
         input = cInputManager::Instance();
         ASSERT_TRUE(input->Init(false));
     }
-    void TearDown() override {
-        SingletoneBase::DestroyAll();
-        SDL_Quit();
-    }
+    void TearDown() override { SingletoneBase::DestroyAll(); }
 
-    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-    static void Pump() {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            DispatchSdlEvent(event);
+    // Keys by the key code the engine reads; the scancode that gives it is sent.
+    void Key(unsigned char key, bool down, bool repeat = false) {
+        ASSERT_NE(ScancodeFromKeyCode(key), 0) << int(key);
+        m_events.Key(ScancodeFromKeyCode(key), down, repeat);
     }
-    static void Key(SDL_Scancode scancode, bool down, bool repeat = false) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.keysym.scancode = scancode;
-        Push(e);
-    }
-    static void Text(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-        Push(e);
-    }
-    static void Button(Uint8 button, bool down, int x = 10, int y = 20) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-    }
-    static void Move(int x, int y, int dx, int dy) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.xrel = dx;
-        e.motion.yrel = dy;
-        Push(e);
-    }
-    static void Wheel(int notches, bool flipped = false) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.y = notches;
-        e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
-        Push(e);
-    }
+    void Text(const char* utf8) { m_events.Text(utf8); }
+    void Button(eMouseButton button, bool down, int x = 10, int y = 20) { m_events.Button(button, down, x, y); }
+    void Move(int x, int y, int dx, int dy) { m_events.Motion(x, y, dx, dy); }
+    void Wheel(int notches, bool flipped = false) { m_events.Wheel(notches, flipped); }
     void Frame() {
-        Pump();
+        m_events.Pump();
         input->Update(0.016f);
     }
     std::u16string Typed() const {
@@ -90,18 +49,19 @@ protected:
         return record.IsDown(entry) ? "h" : "-";
     }
 
+    cInputInjector m_events{cInputInjector::eDelivery::kQueued};
     cInputManager* input = nullptr;
 };
 
 TEST_F(InputTest, KeyGoesThroughPressedHeldReleased) {
     std::string seen;
-    Key(SDL_SCANCODE_ESCAPE, true);
+    Key(kKeyEscape, true);
     Frame();
     seen += State(input->Keyboard(), kKeyEscape);
     EXPECT_EQ(input->Keyboard().Current()[kKeyEscape], 0x80);
     Frame();
     seen += State(input->Keyboard(), kKeyEscape);
-    Key(SDL_SCANCODE_ESCAPE, false);
+    Key(kKeyEscape, false);
     Frame();
     seen += State(input->Keyboard(), kKeyEscape);
     Frame();
@@ -110,19 +70,19 @@ TEST_F(InputTest, KeyGoesThroughPressedHeldReleased) {
 }
 
 TEST_F(InputTest, RepeatEventsDoNotPressAgain) {
-    Key(SDL_SCANCODE_LEFT, true);
+    Key(kKeyLeft, true);
     Frame();
-    Key(SDL_SCANCODE_LEFT, true, true);
-    Key(SDL_SCANCODE_LEFT, true, true);
+    Key(kKeyLeft, true, true);
+    Key(kKeyLeft, true, true);
     Frame();
     EXPECT_EQ(State(input->Keyboard(), kKeyLeft), "h");
 }
 
 TEST_F(InputTest, PressAndReleaseWithinOneFrameAreBothSeen) {
-    Key(SDL_SCANCODE_F1, true);
-    Key(SDL_SCANCODE_F1, false);
-    Button(SDL_BUTTON_LEFT, true);
-    Button(SDL_BUTTON_LEFT, false);
+    Key(kKeyF1, true);
+    Key(kKeyF1, false);
+    Button(eMouseButton::kLeft, true);
+    Button(eMouseButton::kLeft, false);
     Frame();
     EXPECT_EQ(State(input->Keyboard(), kKeyF1), "p");
     EXPECT_EQ(State(input->MouseButtons(), cInputManager::kMouseLeft), "p");
@@ -135,69 +95,69 @@ TEST_F(InputTest, PressAndReleaseWithinOneFrameAreBothSeen) {
 }
 
 TEST_F(InputTest, ReleaseAndPressAgainWithinOneFrameStaysDown) {
-    Key(SDL_SCANCODE_V, true);
+    Key(kKeyV, true);
     Frame();
-    Key(SDL_SCANCODE_V, false);
-    Key(SDL_SCANCODE_V, true);
+    Key(kKeyV, false);
+    Key(kKeyV, true);
     Frame();
     EXPECT_EQ(State(input->Keyboard(), kKeyV), "h");
 }
 
 TEST_F(InputTest, EitherKeyOfAPairSetsItsGroup) {
     struct Case {
-        SDL_Scancode scancode;
+        unsigned char key;
         int group;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_RETURN, cInputManager::kGroupEnter}, {SDL_SCANCODE_KP_ENTER, cInputManager::kGroupEnter},
-        {SDL_SCANCODE_LALT, cInputManager::kGroupAlt},     {SDL_SCANCODE_RALT, cInputManager::kGroupAlt},
-        {SDL_SCANCODE_LCTRL, cInputManager::kGroupCtrl},   {SDL_SCANCODE_RCTRL, cInputManager::kGroupCtrl},
-        {SDL_SCANCODE_LSHIFT, cInputManager::kGroupShift}, {SDL_SCANCODE_RSHIFT, cInputManager::kGroupShift},
+        {kKeyEnter, cInputManager::kGroupEnter}, {kKeyPadEnter, cInputManager::kGroupEnter},
+        {kKeyLeftAlt, cInputManager::kGroupAlt},     {kKeyRightAlt, cInputManager::kGroupAlt},
+        {kKeyLeftCtrl, cInputManager::kGroupCtrl},   {kKeyRightCtrl, cInputManager::kGroupCtrl},
+        {kKeyLeftShift, cInputManager::kGroupShift}, {kKeyRightShift, cInputManager::kGroupShift},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
-        Key(c.scancode, true);
+        SCOPED_TRACE(int(c.key));
+        Key(c.key, true);
         Frame();
         for (int g = 0; g < 4; ++g)
             EXPECT_EQ(input->KeyGroups().Current()[g], g == c.group ? 1 : 0) << "group " << g;
         EXPECT_TRUE(input->IsCodePressed((cInputManager::kRecordKeyGroups << 8) | c.group));
-        Key(c.scancode, false);
+        Key(c.key, false);
         Frame();
         EXPECT_EQ(State(input->KeyGroups(), c.group), "r");
     }
 }
 
 TEST_F(InputTest, GroupStaysHeldWhileTheOtherKeyOfThePairIsDown) {
-    Key(SDL_SCANCODE_LSHIFT, true);
+    Key(kKeyLeftShift, true);
     Frame();
-    Key(SDL_SCANCODE_RSHIFT, true);
-    Key(SDL_SCANCODE_LSHIFT, false);
+    Key(kKeyRightShift, true);
+    Key(kKeyLeftShift, false);
     Frame();
     EXPECT_EQ(State(input->KeyGroups(), cInputManager::kGroupShift), "h");
 }
 
 TEST_F(InputTest, MouseButtonsTakeTheEngineOrder) {
     struct Case {
-        Uint8 sdlButton;
+        eMouseButton button;
         int slot;
     };
     const Case cases[] = {
-        {SDL_BUTTON_LEFT, cInputManager::kMouseLeft},
-        {SDL_BUTTON_RIGHT, cInputManager::kMouseRight},
-        {SDL_BUTTON_MIDDLE, cInputManager::kMouseMiddle},
-        {SDL_BUTTON_X1, cInputManager::kMouseFourth},
+        {eMouseButton::kLeft, cInputManager::kMouseLeft},
+        {eMouseButton::kRight, cInputManager::kMouseRight},
+        {eMouseButton::kMiddle, cInputManager::kMouseMiddle},
+        {eMouseButton::kFourth, cInputManager::kMouseFourth},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.sdlButton));
-        Button(c.sdlButton, true);
+        SCOPED_TRACE(static_cast<int>(c.button));
+        Button(c.button, true);
         Frame();
         for (int b = 0; b < 4; ++b)
             EXPECT_EQ(input->MouseButtons().Current()[b], b == c.slot ? 1 : 0) << "slot " << b;
-        Button(c.sdlButton, false);
+        Button(c.button, false);
         Frame();
     }
     // The fifth button has no slot and must not disturb the others.
-    Button(SDL_BUTTON_X2, true);
+    Button(eMouseButton::kFifth, true);
     Frame();
     for (int b = 0; b < 4; ++b)
         EXPECT_EQ(input->MouseButtons().Current()[b], 0);
@@ -216,7 +176,7 @@ TEST_F(InputTest, MotionAddsUpPerUpdateAndTheCursorFollows) {
     EXPECT_EQ(input->GetMouseX(), 0.0f);
     EXPECT_EQ(input->GetMouseY(), 0.0f);
     EXPECT_EQ(input->GetCursorX(), 104.0f);
-    Button(SDL_BUTTON_LEFT, true, 300, 200);
+    Button(eMouseButton::kLeft, true, 300, 200);
     Frame();
     EXPECT_EQ(input->GetCursorX(), 300.0f);
     EXPECT_EQ(input->GetCursorY(), 200.0f);
@@ -243,48 +203,48 @@ TEST_F(InputTest, WheelCountsOneHundredTwentyPerNotch) {
 }
 
 TEST_F(InputTest, HeldKeyTypesInEveryUpdateUntilReleased) {
-    Key(SDL_SCANCODE_LSHIFT, true);
-    Key(SDL_SCANCODE_A, true);
+    Key(kKeyLeftShift, true);
+    Key(kKeyA, true);
     Text("A");
     Frame();
     EXPECT_EQ(Typed(), u"A");
     EXPECT_TRUE(input->KeyGroups().IsDown(cInputManager::kGroupShift));
     Frame();
     EXPECT_EQ(Typed(), u"A");
-    Key(SDL_SCANCODE_A, false);
+    Key(kKeyA, false);
     Frame();
     EXPECT_EQ(Typed(), u"");
 }
 
 TEST_F(InputTest, TypedTextFollowsTheLatestRepeat) {
-    Key(SDL_SCANCODE_A, true);
+    Key(kKeyA, true);
     Text("a");
     Frame();
     EXPECT_EQ(Typed(), u"a");
     // Shift pressed while A is held: the next repeat types the capital.
-    Key(SDL_SCANCODE_LSHIFT, true);
-    Key(SDL_SCANCODE_A, true, true);
+    Key(kKeyLeftShift, true);
+    Key(kKeyA, true, true);
     Text("A");
     Frame();
     EXPECT_EQ(Typed(), u"A");
 }
 
 TEST_F(InputTest, SeveralHeldKeysTypeInKeyCodeOrder) {
-    Key(SDL_SCANCODE_W, true); // code 0x11
+    Key(kKeyW, true); // code 0x11
     Text("w");
-    Key(SDL_SCANCODE_Q, true); // code 0x10
+    Key(kKeyQ, true); // code 0x10
     Text("q");
-    Key(SDL_SCANCODE_LSHIFT, true);
-    Key(SDL_SCANCODE_1, true); // code 0x02
+    Key(kKeyLeftShift, true);
+    Key(kKey1, true); // code 0x02
     Text("!");
     Frame();
     EXPECT_EQ(Typed(), u"!qw");
 }
 
 TEST_F(InputTest, TapWithinOneFrameTypesOnce) {
-    Key(SDL_SCANCODE_B, true);
+    Key(kKeyB, true);
     Text("\xc3\xa9");
-    Key(SDL_SCANCODE_B, false);
+    Key(kKeyB, false);
     Frame();
     EXPECT_EQ(Typed(), u"\u00e9");
     Frame();
@@ -300,7 +260,7 @@ TEST_F(InputTest, TextWithoutAKeyIsTypedOnce) {
 }
 
 TEST_F(InputTest, KeysThatTypeNothingGiveNoText) {
-    Key(SDL_SCANCODE_LEFT, true);
+    Key(kKeyLeft, true);
     Frame();
     std::u16string out = u"stale";
     EXPECT_FALSE(input->GetTypedText(out));
@@ -308,16 +268,16 @@ TEST_F(InputTest, KeysThatTypeNothingGiveNoText) {
 }
 
 TEST_F(InputTest, NothingNewIsReadWhileInactive) {
-    Button(SDL_BUTTON_RIGHT, true);
+    Button(eMouseButton::kRight, true);
     Frame();
     ASSERT_EQ(State(input->MouseButtons(), cInputManager::kMouseRight), "p");
 
     input->SetActive(false);
-    Key(SDL_SCANCODE_ESCAPE, true);
+    Key(kKeyEscape, true);
     Text("x");
-    Button(SDL_BUTTON_LEFT, true);
-    Button(SDL_BUTTON_LEFT, false);
-    Button(SDL_BUTTON_RIGHT, false);
+    Button(eMouseButton::kLeft, true);
+    Button(eMouseButton::kLeft, false);
+    Button(eMouseButton::kRight, false);
     Move(5, 5, 9, 9);
     Wheel(2);
     Frame();
@@ -340,15 +300,15 @@ TEST_F(InputTest, NothingNewIsReadWhileInactive) {
 }
 
 TEST_F(InputTest, PackedKeyCodes) {
-    Key(SDL_SCANCODE_RIGHT, true);
-    Key(SDL_SCANCODE_KP_ENTER, true);
+    Key(kKeyRight, true);
+    Key(kKeyPadEnter, true);
     Frame();
     EXPECT_TRUE(input->IsCodePressed(kKeyRight));
     EXPECT_TRUE(input->IsCodeDown(0x100));
     EXPECT_FALSE(input->IsCodePressed(kKeyLeft));
     EXPECT_FALSE(input->IsCodeDown(cInputManager::kNoKeyRecord << 8));
     EXPECT_FALSE(input->IsCodeDown((9 << 8) | 1));
-    Key(SDL_SCANCODE_RIGHT, false);
+    Key(kKeyRight, false);
     Frame();
     EXPECT_TRUE(input->IsCodeReleased(kKeyRight));
     EXPECT_TRUE(input->IsCodeDown(0x100));

@@ -1,33 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <atomic>
 #include <thread>
 
-#include "platform/window/EventListeners.h"
 #include "engine/input/InputManager.h"
+#include "platform/window/InputInjection.h"
 
 namespace {
 
 // Events may be dispatched from a thread other than the one that samples
-// (SDL's event watchers run on the pushing thread): nothing may be lost or
-// counted twice.
+// (the window system's event watchers run on the pushing thread): nothing
+// may be lost or counted twice.
 TEST(InputThreads, EventsFromAnotherThreadAreCountedOnce) {
     cInputManager* input = cInputManager::Instance();
     ASSERT_TRUE(input->Init(false));
     constexpr int kEvents = 2000;
     std::atomic<bool> done{false};
     std::thread sender([&] {
+        cInputInjector events(cInputInjector::eDelivery::kDirect);
         for (int i = 0; i < kEvents; ++i) {
-            SDL_Event wheel{};
-            wheel.type = SDL_MOUSEWHEEL;
-            wheel.wheel.y = 1;
-            DispatchSdlEvent(wheel);
-            SDL_Event motion{};
-            motion.type = SDL_MOUSEMOTION;
-            motion.motion.xrel = 2;
-            DispatchSdlEvent(motion);
+            events.Wheel(1);
+            events.Motion(0, 0, 2, 0);
         }
         done = true;
     });

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
+#include <string>
 
 #include "engine/input/InputManager.h"
+#include "platform/window/InputInjection.h"
 #include "platform/window/InputPads.h"
 
 namespace {
@@ -24,43 +25,28 @@ TEST(PadAxis, ScalesToTenWithATenthDeadZone) {
 class Pads : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        m_device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
-        ASSERT_GE(m_device, 0) << SDL_GetError();
+        std::string reason;
+        ASSERT_TRUE(m_pad.IsReady(&reason)) << reason;
     }
-    void TearDown() override {
-        SingletoneBase::DestroyAll();
-        if (m_handle)
-            SDL_JoystickClose(m_handle);
-        if (m_device >= 0)
-            SDL_JoystickDetachVirtual(m_device);
-        SDL_Quit();
-    }
-    // Opens the controller and starts the input manager with controllers on.
-    cInputManager* OpenAndInit() {
-        m_handle = SDL_JoystickOpen(m_device);
-        EXPECT_NE(m_handle, nullptr) << SDL_GetError();
+    // The input manager lets go of the controller before it is detached.
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+    // Starts the input manager with controllers on.
+    cInputManager* Init() {
         cInputManager* input = cInputManager::Instance();
         EXPECT_TRUE(input->Init(true));
         EXPECT_EQ(input->GetPadCount(), 1);
         return input;
     }
-    void Unplug() {
-        SDL_JoystickDetachVirtual(m_device);
-        m_device = -1;
-    }
 
-    int m_device = -1;
-    SDL_Joystick* m_handle = nullptr;
+    cVirtualPad m_pad{2, 4};
 };
 
 TEST_F(Pads, ControllerButtonsAndSticksFillTheirRecord) {
-    cInputManager* input = OpenAndInit();
-    ASSERT_NE(m_handle, nullptr);
+    cInputManager* input = Init();
 
-    SDL_JoystickSetVirtualButton(m_handle, 2, SDL_PRESSED);
-    SDL_JoystickSetVirtualAxis(m_handle, 0, 32767);
-    SDL_JoystickSetVirtualAxis(m_handle, 1, -32768);
+    m_pad.SetButton(2, true);
+    m_pad.SetAxis(0, 32767);
+    m_pad.SetAxis(1, -32768);
     input->Update(0.0f);
     const cKeyStateBuffer& pad = input->GetRecord(cInputManager::kRecordFirstPad);
     EXPECT_EQ(pad.Current()[2], 0x80);
@@ -69,8 +55,8 @@ TEST_F(Pads, ControllerButtonsAndSticksFillTheirRecord) {
     EXPECT_NEAR(input->GetPadX(0), 10.0f, 1e-3f);
     EXPECT_NEAR(input->GetPadY(0), -10.0f, 1e-3f);
 
-    SDL_JoystickSetVirtualButton(m_handle, 2, SDL_RELEASED);
-    SDL_JoystickSetVirtualAxis(m_handle, 0, 0);
+    m_pad.SetButton(2, false);
+    m_pad.SetAxis(0, 0);
     input->Update(0.0f);
     EXPECT_TRUE(pad.IsReleased(2));
     EXPECT_EQ(input->GetPadX(0), 0.0f);
@@ -79,15 +65,14 @@ TEST_F(Pads, ControllerButtonsAndSticksFillTheirRecord) {
 }
 
 TEST_F(Pads, AnUnpluggedControllerKeepsItsButtonsWithoutPressingThemAgain) {
-    cInputManager* input = OpenAndInit();
-    ASSERT_NE(m_handle, nullptr);
+    cInputManager* input = Init();
 
-    SDL_JoystickSetVirtualButton(m_handle, 1, SDL_PRESSED);
+    m_pad.SetButton(1, true);
     input->Update(0.0f);
     const cKeyStateBuffer& pad = input->GetRecord(cInputManager::kRecordFirstPad);
     ASSERT_TRUE(pad.IsPressed(1));
 
-    Unplug();
+    m_pad.Unplug();
     for (int update = 0; update < 2; ++update) {
         input->Update(0.0f);
         EXPECT_TRUE(pad.IsDown(1)) << "update " << update;

@@ -52,4 +52,22 @@ TEST(ScancodeTable, UnknownAndOutOfRangeScancodesHaveNoKey) {
         EXPECT_EQ(KeyCodeFromScancode(s), kKeyNone) << s;
 }
 
+// Injected input names keys by the code the engine reads; the scancode it
+// sends must come back as that code, and codes no key gives have none.
+TEST(ScancodeTable, EveryKeyCodeHasAScancodeThatGivesItBack) {
+    std::map<int, bool> given;
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+        given[KeyCodeFromScancode(s)] = true;
+    for (int key = 0; key < 256; ++key) {
+        const int scancode = ScancodeFromKeyCode(static_cast<unsigned char>(key));
+        if (key == kKeyNone || !given.count(key)) {
+            EXPECT_EQ(scancode, SDL_SCANCODE_UNKNOWN) << key;
+            continue;
+        }
+        EXPECT_EQ(KeyCodeFromScancode(scancode), key) << SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    }
+    EXPECT_EQ(ScancodeFromKeyCode(kKeyBackslash), SDL_SCANCODE_BACKSLASH);
+    EXPECT_EQ(ScancodeFromKeyCode(kKeyPadEnter), SDL_SCANCODE_KP_ENTER);
+}
+
 } // namespace
