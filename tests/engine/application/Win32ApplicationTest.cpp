@@ -7,7 +7,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Folders.h"
 #include "platform/system/InstanceLock.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/application/Win32Application.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/FileSearch.h"
 #include "engine/core/Folders.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/ShellOpen.h"
 #include "tests/support/TestSupport.h"

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/StringUtils.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/core/WindowStream.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/FileStream.h"
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/core/MemoryStream.h"
 #include "tests/support/TestSupport.h"
 #include "engine/core/WindowStream.h"

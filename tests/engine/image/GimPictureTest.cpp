@@ -2,7 +2,7 @@
 // PSP order, wrap borders, and files whose blocks do not fit their bytes.
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/image/DxtCodec.h"
 #include "engine/image/GimPicture.h"
 #include "tests/engine/image/ImageTestUtil.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/image/BmpReader.h"
 #include "engine/image/DdsReader.h"
 #include "engine/image/DxtCodec.h"

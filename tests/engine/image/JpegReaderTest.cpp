@@ -1,7 +1,7 @@
 // JPEG and JIMG readers over libjpeg-turbo, on fixtures from our own writer.
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/engine/image/ImageTestUtil.h"
 #include "engine/image/JpegImageReader.h"
 #include "tools/texfix/TextureFixtures.h"

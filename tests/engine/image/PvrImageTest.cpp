@@ -2,7 +2,7 @@
 // whose decoded colours follow from the format by hand.
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/engine/image/ImageTestUtil.h"
 #include "engine/image/PvrImage.h"
 #include "engine/image/Pvrtc.h"

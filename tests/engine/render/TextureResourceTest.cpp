@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/render/DirectXGraphics.h"
 #include "tests/support/RenderTestSupport.h"
 #include "engine/render/DirectXLight.h"

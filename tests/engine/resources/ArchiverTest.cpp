@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/resources/Archiver.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/Singleton.h"

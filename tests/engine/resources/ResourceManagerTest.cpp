@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "engine/resources/DataResource.h"
 #include "tests/engine/resources/ResourceFixture.h"
 #include "engine/resources/XmlResource.h"

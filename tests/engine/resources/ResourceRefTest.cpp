@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/engine/resources/ProbeResource.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceManager.h"

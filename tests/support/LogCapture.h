@@ -28,12 +28,6 @@ public:
     std::vector<std::string> lines;
 
 private:
-    static LogCapture*& Current() {
-        static LogCapture* current = nullptr;
-        return current;
-    }
-    static void OnLine(const std::string* line) {
-        if (Current())
-            Current()->lines.push_back(*line);
-    }
+    static LogCapture*& Current();
+    static void OnLine(const std::string* line);
 };
