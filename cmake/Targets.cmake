@@ -1,7 +1,7 @@
 # Helpers that keep every folder's CMakeLists.txt short.
 #
 #   pellorin_library(name [GLOB] [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
-#   pellorin_test(name SOURCES ... [DEPS ...] [LABELS ...])   -> gtest binary, one ctest per case
+#   pellorin_test(name SOURCES ... [DEPS ...] [LABELS ...])   -> gtest binary, one ctest running it whole
 #   pellorin_bench(name SOURCES ... [DEPS ...])                -> Google Benchmark binary
 #   pellorin_fuzz(name SOURCES ... [DEPS ...])                 -> replay test over fuzz/corpus/<name>,
 #                                                                 plus a libFuzzer binary under PELLORIN_FUZZ
@@ -41,12 +41,15 @@ function(pellorin_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pellorin_testmain GTest::gtest GTest::gmock)
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 600)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  # One process per binary, as the program runs its code: cases share the
+  # process-wide state, so a fixture that leaves some behind shows up. The
+  # order is shuffled on every run; gtest prints the seed, and
+  # GTEST_RANDOM_SEED=<seed> replays an order.
+  add_test(NAME ${name} COMMAND ${name} --gtest_shuffle
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
   if("threads" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY PELLORIN_THREAD_TESTS ${name})
   endif()
