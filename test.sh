@@ -22,6 +22,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_stri
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 cmake --preset asan >/dev/null
+# Every include against the layers and the link graph the configure step
+# wrote; a second or so, so before the long build.
+python3 scripts/check_layers.py build/asan
 cmake --build build/asan -j"$JOBS"
 ctest --test-dir build/asan -j"$JOBS" --output-on-failure --no-tests=error
 

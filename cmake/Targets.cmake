@@ -58,10 +58,28 @@ endfunction()
 function(pellorin_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT PELLORIN_BENCH)
+    # Not built in this folder, but the include check still sees what it would link.
+    pellorin_declare_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# Records an executable this build does not make, with its sources and what it
+# links, in the form cmake/LinkGraph.cmake writes.
+function(pellorin_declare_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(text "target\t${name}\tEXECUTABLE\t${dir}\n")
+  foreach(s ${ARG_SOURCES})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${s})
+    string(APPEND text "source\t${name}\t${rel}\n")
+  endforeach()
+  foreach(dep ${ARG_DEPS})
+    string(APPEND text "link\t${name}\t${dep}\n")
+  endforeach()
+  set_property(GLOBAL APPEND_STRING PROPERTY PELLORIN_DECLARED_GRAPH "${text}")
 endfunction()
 
 function(pellorin_fuzz name)
