@@ -25,6 +25,8 @@ protected:
         test::ScopedCurrentDir fixtures(test::SourceDir() + "/tests/fixtures");
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("text"));
     }
+    // The folder and the manager go with the suite.
+    static void TearDownTestSuite() { SingletoneBase::DestroyAll(); }
 };
 
 TEST_F(TextResources, TextManagerLoadsFromItsXmlResource) {
