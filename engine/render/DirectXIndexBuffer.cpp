@@ -11,16 +11,16 @@
 namespace {
 // Written by the main thread's binds; buffers made, resized or destroyed
 // on the loading thread clear it only while it still names them.
-std::atomic<const cDirectXIndexBuffer*> g_bound{nullptr};
+std::atomic<const cDirectXIndexBuffer*> g_boundIndices{nullptr};
 
 void ForgetIfBound(const cDirectXIndexBuffer* buffer) {
     const cDirectXIndexBuffer* expected = buffer;
-    g_bound.compare_exchange_strong(expected, nullptr);
+    g_boundIndices.compare_exchange_strong(expected, nullptr);
 }
 }
 
-const cDirectXIndexBuffer* cDirectXIndexBuffer::GetBound() { return g_bound.load(); }
-void cDirectXIndexBuffer::ForgetBound() { g_bound.store(nullptr); }
+const cDirectXIndexBuffer* cDirectXIndexBuffer::GetBound() { return g_boundIndices.load(); }
+void cDirectXIndexBuffer::ForgetBound() { g_boundIndices.store(nullptr); }
 
 cDirectXIndexBuffer::~cDirectXIndexBuffer() {
     ForgetIfBound(this);
@@ -94,9 +94,9 @@ void cDirectXIndexBuffer::SetData(const uint16_t* indices, uint32_t n) {
 }
 
 void cDirectXIndexBuffer::Bind() {
-    if (g_bound.load() == this)
+    if (g_boundIndices.load() == this)
         return;
-    g_bound.store(this);
+    g_boundIndices.store(this);
     if (cGfxDevice* device = cDirectXGraphics::GetGfxDevice())
         device->SetIndices(m_buffer);
 }

@@ -12,11 +12,11 @@
 namespace {
 // Written by the main thread's binds; buffers made, resized or destroyed
 // on the loading thread clear it only while it still names them.
-std::atomic<const cDirectXVertexBuffer*> g_bound{nullptr};
+std::atomic<const cDirectXVertexBuffer*> g_boundVertices{nullptr};
 
 void ForgetIfBound(const cDirectXVertexBuffer* buffer) {
     const cDirectXVertexBuffer* expected = buffer;
-    g_bound.compare_exchange_strong(expected, nullptr);
+    g_boundVertices.compare_exchange_strong(expected, nullptr);
 }
 
 bool SameElements(const std::vector<GfxVertexElement>& a, const GfxVertexElement* b, uint32_t n) {
@@ -29,8 +29,8 @@ bool SameElements(const std::vector<GfxVertexElement>& a, const GfxVertexElement
 }
 } // namespace
 
-const cDirectXVertexBuffer* cDirectXVertexBuffer::GetBound() { return g_bound.load(); }
-void cDirectXVertexBuffer::ForgetBound() { g_bound.store(nullptr); }
+const cDirectXVertexBuffer* cDirectXVertexBuffer::GetBound() { return g_boundVertices.load(); }
+void cDirectXVertexBuffer::ForgetBound() { g_boundVertices.store(nullptr); }
 
 cDirectXVertexBuffer::cDirectXVertexBuffer(uint32_t fvf, const GfxVertexElement* elements, uint32_t elementCount) {
     SetFormat(fvf, elements, elementCount);
@@ -167,9 +167,9 @@ void cDirectXVertexBuffer::SetData(const void* vertices, uint32_t n) {
 }
 
 void cDirectXVertexBuffer::Bind() {
-    if (g_bound.load() == this)
+    if (g_boundVertices.load() == this)
         return;
-    g_bound.store(this);
+    g_boundVertices.store(this);
     cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
     if (!device)
         return;
