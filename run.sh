@@ -10,15 +10,15 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 # ccache keeps its cache in the home folder, or in /tmp where there is none.
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 cmake --preset release >/dev/null
-cmake --build build/release -j"$(nproc)" --target pellorin pellorin_sample_content
+cmake --build build/release -j"$(nproc)" --target pellorin pellorin_sample_content pellorin_fontbake
 # The first screen's mesh scene and texture are made from their text
 # descriptions (tools/scenec/sample); they are not kept in the repository.
 "$ROOT/build/release/tools/scenec/pellorin_sample_content" "$ROOT/data" "$ROOT/tools/scenec/sample"
+# So are the bitmap fonts, baked from the DejaVu faces (tools/fontbake/fonts.txt).
+"$ROOT/build/release/tools/fontbake/pellorin_fontbake" "$ROOT/data" "$ROOT/tools/fontbake/fonts.txt"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
-  echo "run.sh: no display found; using SDL's offscreen video driver (nothing will be shown)."
-  export SDL_VIDEODRIVER=offscreen
-fi
+# shellcheck source=scripts/headless-env.sh
+. "$ROOT/scripts/headless-env.sh"
 # The game folder is the repository root, where data/ is. Closing the window,
 # Ctrl-C or SIGTERM ends the game cleanly: settings saved, log closed.
 exec "$ROOT/build/release/app/pellorin" "$@"

@@ -3,6 +3,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The window's real size under X, which SDL does not always know.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 # The C++ build of Lua, so a script error unwinds C++ destructors.
@@ -13,6 +15,8 @@ pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+# Content tools only: the font baker renders glyphs with it.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
 if(PELLORIN_TESTS)
   find_package(GTest REQUIRED)

@@ -15,6 +15,11 @@ if(LLD_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# In a unity build each source is an included file, and GCC then takes a
+# fixture in an unnamed namespace for one a header hands to other units.
+if(PELLORIN_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 if(PELLORIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -28,6 +33,7 @@ if(PELLORIN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "PELLORIN_FUZZ needs clang (CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # As under the ASan preset: undefined behaviour ends the run, so the input is kept.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

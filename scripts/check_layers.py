@@ -12,8 +12,10 @@ A file may include
   - only headers of its own target and of the libraries that target may use:
     what it links (PUBLIC or PRIVATE) and what those pass on to their users
     (PUBLIC or INTERFACE). A library's headers may use only what it passes on,
-    so a PRIVATE dependency never shows in them. The same holds for the system
-    libraries behind the imported targets (SDL2, epoxy, OpenAL, ...);
+    so a PRIVATE dependency never shows in them; a header that only the
+    library's own files include is internal and may use what the library
+    links. The same holds for the system libraries behind the imported
+    targets (SDL2, epoxy, OpenAL, ...);
   - SDL and OpenGL headers only under platform/, tests/platform/ and bench/
     (benchmark baselines call the raw interface).
 And a library links PUBLIC only what its headers use: a PUBLIC dependency that
@@ -161,6 +163,10 @@ class Checker:
         for target, folder in graph.folder.items():
             if graph.type[target] != "IMPORTED":
                 self.in_folder.setdefault(folder, set()).add(target)
+        self.included_by = {}
+        for path in self.files:
+            for _, _, name in includes(root, path):
+                self.included_by.setdefault(name, set()).add(path)
 
     def error(self, path, line, text):
         self.errors.append(f"{path}:{line}: {text}")
@@ -177,7 +183,7 @@ class Checker:
     def check_public_links(self):
         used = {}
         for path in self.files:
-            if not path.endswith(HEADER_SUFFIXES):
+            if not path.endswith(HEADER_SUFFIXES) or self.internal(path):
                 continue
             for owner in self.owners(path):
                 into = used.setdefault(owner, set())
@@ -199,15 +205,22 @@ class Checker:
         """The targets a file belongs to: those compiling it (or the source of
         the same name beside a header), else every target of its folder."""
         stem, suffix = os.path.splitext(path)
-        if suffix not in HEADER_SUFFIXES:
+        if suffix not in HEADER_SUFFIXES or path in self.compiled_by:
             return self.compiled_by.get(path, set())
         for source_suffix in (".cpp", ".cc", ".c"):
             if stem + source_suffix in self.compiled_by:
                 return self.compiled_by[stem + source_suffix]
         return self.in_folder.get(os.path.dirname(path), set())
 
+    def internal(self, path):
+        """A header that only files of its own targets include."""
+        owners = self.owners(path)
+        includers = self.included_by.get(path, set())
+        return bool(owners and includers) and all(self.owners(i) and self.owners(i) <= owners for i in includers)
+
     def library_header(self, path):
-        return path.endswith(HEADER_SUFFIXES) and any(self.graph.is_library(t) for t in self.owners(path))
+        return (path.endswith(HEADER_SUFFIXES) and any(self.graph.is_library(t) for t in self.owners(path))
+                and not self.internal(path))
 
     def allowed(self, path):
         """For each target the file belongs to, the targets whose headers it may include."""

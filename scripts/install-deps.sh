@@ -7,8 +7,10 @@ PACKAGES=(
   # build tools
   cmake ninja-build pkg-config g++ ccache lld clang python3
   # libraries the engine calls
-  libsdl2-dev libepoxy-dev libopenal-dev liblua5.1-0-dev
+  libsdl2-dev libx11-dev libepoxy-dev libopenal-dev liblua5.1-0-dev
   libogg-dev libvorbis-dev libtheora-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  # the font baker (content tool): FreeType and the DejaVu faces it bakes from
+  libfreetype-dev fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev
   # Mesa runtime for the headless OpenGL context

@@ -9,18 +9,33 @@
 #include "engine/core/Log.h"
 #include "engine/core/Thread.h"
 
+namespace {
+
+// Said on standard error too (as every log line is): the player who started
+// the game from a terminal learns why no window appears.
+void WarnOfOffscreenFallback() {
+    if (!IsOffscreenFallback())
+        return;
+    const char* display = std::getenv("DISPLAY");
+    LOG_WARN("No display could be opened (DISPLAY=%s): SDL draws with its offscreen driver and the game runs "
+             "without a visible window (SDL_VIDEODRIVER=offscreen asks for that without this warning)",
+             display ? display : "");
+}
+
+} // namespace
+
 cWin32Application::cWin32Application() { m_startTime = GetMonotonicSeconds(); }
 
 cWin32Application::~cWin32Application() {
     if (m_created)
         DestroyGameWindow();
-    m_instanceLock.Release();
+    ReleaseSingleInstance();
     m_closeListener.Release();
     for (cDelegatePtr& l : m_doubleClickListeners)
         l.Release();
 }
 
-std::string cWin32Application::InstanceLockPath(const char* appId) const {
+std::string cWin32Application::InstanceFilePath(const char* appId, const char* extension) const {
     // In the per-user folder of the game (named by the settings' short
     // name), named after the application id, so every copy of this game for
     // this user finds the same file.
@@ -34,19 +49,48 @@ std::string cWin32Application::InstanceLockPath(const char* appId) const {
     }
     if (folder.empty())
         folder = GetAppDataFolder();
-    const std::string name = std::string(appId) + "my_project.lock";
+    const std::string name = std::string(appId) + "my_project." + extension;
     return folder.empty() ? name : folder + "/" + name;
+}
+
+void cWin32Application::ListenForOtherCopies(const char* appId) {
+    // Without the channel the game runs as before; only a second copy's
+    // request to raise the window goes unheard.
+    const std::string path = InstanceFilePath(appId, "sock");
+    if (!m_otherCopies.Listen(path))
+        LOG_WARN("Other copies cannot reach this one at %s: %s", path.c_str(), m_otherCopies.GetError().c_str());
+}
+
+// The channel goes before the lock: once the lock is free, the next copy
+// may make its own socket under the same name.
+void cWin32Application::ReleaseSingleInstance() {
+    m_otherCopies.Close();
+    m_instanceLock.Release();
+}
+
+void cWin32Application::ServeOtherCopies() {
+    if (!m_otherCopies.TakeRaiseRequest())
+        return;
+    LOG_MSG("Another copy asked for the window; it comes to the front");
+    BringGameWindowToFront();
 }
 
 bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
     if (m_instanceLock.IsHeld() || m_instanceLockTried)
         return true; // held, or could not be taken: the game runs without the guard
-    const std::string lockPath = InstanceLockPath(appId ? appId : "");
+    if (!appId)
+        appId = "";
+    const std::string lockPath = InstanceFilePath(appId, "lock");
     switch (m_instanceLock.Acquire(lockPath)) {
     case cInstanceLock::kAcquired:
+        ListenForOtherCopies(appId);
         break;
     case cInstanceLock::kHeldElsewhere:
-        LOG_MSG("Another copy is already running (%s); this one ends", lockPath.c_str());
+        if (cInstanceChannel::SendRaiseRequest(InstanceFilePath(appId, "sock")))
+            LOG_MSG("Another copy is already running (%s); this one ends, asking it to come to the front",
+                    lockPath.c_str());
+        else
+            LOG_MSG("Another copy is already running (%s); this one ends", lockPath.c_str());
         return false;
     case cInstanceLock::kFailed:
         // Without the lock the game still runs; only the guard is lost.
@@ -68,14 +112,15 @@ bool cWin32Application::Create(const cWindowParams& params, const char* appId, c
     if (!InitWindowSystem(appId, error)) {
         LOG_ERR("Class registering failed. HR: %x", 0u);
         LOG_MSG("Video system: %s", error.c_str());
-        m_instanceLock.Release();
+        ReleaseSingleInstance();
         return false;
     }
+    WarnOfOffscreenFallback();
     if (!CreateGameWindow(captionUtf8 ? captionUtf8 : "", params.showCommand != kShowHide, error)) {
         LOG_ERR("Creation window failed. HR: %x", 0u);
         LOG_MSG("Video system: %s", error.c_str());
         DestroyGameWindow();
-        m_instanceLock.Release();
+        ReleaseSingleInstance();
         return false;
     }
     m_created = true;
@@ -187,6 +232,7 @@ void cWin32Application::HandleMessage(const sWindowMessage& message) {
 }
 
 void cWin32Application::AfterFrame() {
+    ServeOtherCopies();
     ++m_frames;
     if (m_closeAfterFrames > 0 && m_frames == m_closeAfterFrames) {
         LOG_MSG("Close requested after %ld frames; window title \"%s\"", m_frames, GetTitleUtf8().c_str());
@@ -208,6 +254,7 @@ int cWin32Application::MessageLoop() {
             HandleMessage(message);
         } else if (!IsActive()) {
             TickInactive();
+            ServeOtherCopies();
             WaitForWindowMessage(kInactiveWaitMs);
             comingBack = true;
             retries = 0;

@@ -5,14 +5,17 @@
 #include "engine/application/Application.h"
 #include "engine/core/Delegate.h"
 #include "platform/window/SystemWindow.h"
+#include "platform/system/InstanceChannel.h"
 #include "platform/system/InstanceLock.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/StringUtils.h"
 #include "engine/application/WindowParams.h"
 
 // The application over the platform window: one game window, one running
-// copy per user, the message pump that turns window messages into active
-// state, cursor position and mouse callbacks, and the frame clock.
+// copy per user (a second copy asks it, through a socket beside the lock, to
+// bring its window to the front), the message pump that turns window
+// messages into active state, cursor position and mouse callbacks, and the
+// frame clock.
 class cWin32Application : public cApplication, public Singletone<cWin32Application> {
 public:
     // Frames a test run may ask for (PELLORIN_TEST_CLOSE_AFTER_FRAMES) before
@@ -25,9 +28,13 @@ public:
     // another copy runs (nothing is opened then) or the window cannot be made.
     bool Create(const cWindowParams& params, const char* appId, const char* captionUtf8);
     // Takes the single-instance lock alone (Create takes it when it is not
-    // held yet). False when another copy holds it. The game takes it before
-    // its log opens, so a second copy never rotates the running copy's log.
+    // held yet). False when another copy holds it; that copy is then asked to
+    // bring its window to the front. The game takes the lock before its log
+    // opens, so a second copy never rotates the running copy's log.
     bool TakeSingleInstanceLock(const char* appId);
+    // Raises the window when another copy asked for it since the last call.
+    // The message loop calls it every frame; it never waits.
+    void ServeOtherCopies();
 
     // Seconds since the application object was made.
     double GetTime() override;
@@ -68,12 +75,15 @@ private:
     cWin32Application();
     ~cWin32Application() override;
 
-    std::string InstanceLockPath(const char* appId) const;
+    std::string InstanceFilePath(const char* appId, const char* extension) const;
+    void ListenForOtherCopies(const char* appId);
+    void ReleaseSingleInstance();
     void AfterFrame();
 
     cWindowParams m_params;
     bool m_created = false;
     cInstanceLock m_instanceLock;
+    cInstanceChannel m_otherCopies;
     bool m_instanceLockTried = false;
     WindowCursorHandle m_cursor = nullptr;
     int m_clientLeft = 0, m_clientTop = 0, m_clientRight = 0, m_clientBottom = 0;

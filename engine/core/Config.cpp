@@ -1,6 +1,7 @@
 #include "engine/core/Config.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/core/FileStream.h"
@@ -156,6 +157,13 @@ bool cConfig::IsSaneVideoValue(const std::string& key, const std::string& text) 
 }
 
 bool cConfig::Load() {
+    if (!MakeProfileFolder())
+        return false;
+    ReadSettingsFile();
+    return true;
+}
+
+bool cConfig::MakeProfileFolder() {
     const std::string shortName = GetString(kShortName);
     if (shortName.empty())
         LOG_WARN("Settings: no short name set before loading\n");
@@ -170,16 +178,18 @@ bool cConfig::Load() {
     m_settingsPath = m_profileFolder + "/" + shortName + ".xml";
     SetString(kLogDirectory, m_profileFolder);
     SetString(kEngineDirectory, m_profileFolder);
-    m_fileDamaged = false;
+    return true;
+}
 
-    if (!platform::PathExists(m_settingsPath))
-        return true; // first run: the defaults stand
+void cConfig::ReadSettingsFile() {
+    m_fileDamaged = false;
+    if (m_settingsPath.empty() || !platform::PathExists(m_settingsPath))
+        return; // first run: the defaults stand
     cFileStream file(m_settingsPath, kOpenExisting, kAccessRead, kShareRead);
     if (!file.IsOpen() || !ReadSettings(file)) {
         LOG_WARN("Settings file \"%s\" cannot be read; the defaults are used\n", m_settingsPath.c_str());
         m_fileDamaged = true;
     }
-    return true;
 }
 
 bool cConfig::ReadSettings(cStream& stream) {
@@ -226,18 +236,31 @@ bool cConfig::Save() {
         LOG_ERR("Settings not saved: the document could not be written\n");
         return false;
     }
-    if (m_fileDamaged && platform::PathExists(m_settingsPath)) {
-        // The file that failed to load is kept beside the new one, not lost.
-        const std::string kept = m_settingsPath + ".bad";
-        if (!platform::RenameFile(m_settingsPath, kept)) {
-            LOG_ERR("Settings not saved: \"%s\" could not be kept as \"%s\"\n", m_settingsPath.c_str(),
-                    kept.c_str());
-            return false;
-        }
-        LOG_WARN("Settings file that could not be read was kept as \"%s\"\n", kept.c_str());
-    }
+    if (m_fileDamaged && platform::PathExists(m_settingsPath) && !KeepDamagedFile())
+        return false;
     if (!SaveFileAtomically(m_settingsPath, bytes))
         return false;
     m_fileDamaged = false;
     return true;
+}
+
+bool cConfig::KeepDamagedFile() {
+    // The file that failed to load is kept beside the new one, not lost, and
+    // never over one kept before: ".bad", then ".bad.2", ".bad.3"...
+    constexpr int kMaxKept = 1000;
+    for (int n = 1; n <= kMaxKept; ++n) {
+        const std::string kept = m_settingsPath + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+        int error = 0;
+        if (platform::RenameFileNoReplace(m_settingsPath, kept, error)) {
+            LOG_WARN("Settings file that could not be read was kept as \"%s\"\n", kept.c_str());
+            return true;
+        }
+        if (error != EEXIST) {
+            LOG_ERR("Settings not saved: \"%s\" could not be kept as \"%s\" (%s)\n", m_settingsPath.c_str(),
+                    kept.c_str(), std::strerror(error));
+            return false;
+        }
+    }
+    LOG_ERR("Settings not saved: %d damaged settings files are kept already\n", kMaxKept);
+    return false;
 }

@@ -49,6 +49,10 @@ public:
     // False only when the folder cannot be made; GetLoadError then says why,
     // for the caller to show. A missing or damaged file leaves the defaults.
     bool Load();
+    // Load in its two steps, for a caller that needs the folder (for crash
+    // reports) before the file is read: the first answers as Load does.
+    bool MakeProfileFolder();
+    void ReadSettingsFile();
     const std::string& GetLoadError() const { return m_loadError; }
     // Writes the saved keys to the settings file through a temporary file.
     // False (with a log line) when it cannot be written; the old file stays.
@@ -105,9 +109,9 @@ public:
 
     // Keys the program derives itself; never taken from the settings file.
     static bool IsDerivedKey(const std::string& key);
-    // The documented settings keys, taken from the file even before their
-    // owner binds or registers them (the renderer binds the video keys after
-    // Load).
+    // The settings the engine's components own (volumes, quality, cursors,
+    // video mode), taken from the file even before their owner binds or
+    // registers them (the renderer binds the video keys after Load).
     static bool IsKnownSettingKey(const std::string& key);
 
 private:
@@ -116,6 +120,8 @@ private:
 
     // Whether a value read from the file may enter the store.
     bool AcceptsFileKey(const std::string& key) const;
+    // Moves the damaged settings file aside under the first free ".bad" name.
+    bool KeepDamagedFile();
     // Video values outside what a display can take are refused.
     static bool IsSaneVideoValue(const std::string& key, const std::string& text);
 

@@ -1,6 +1,7 @@
 #include "engine/core/FileStream.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/core/Log.h"
 #include "platform/system/SystemFile.h"
@@ -9,9 +10,12 @@ cFileHandle::cFileHandle(const std::string& path, int creation, int access) {
     const bool write = (access & kAccessWrite) != 0;
     const bool read = (access & kAccessRead) != 0 || !write;
     int error = 0;
-    m_fd = platform::FileOpen(path, creation, read, write, error);
-    if (m_fd < 0)
+    m_fd = platform::FileOpen(path, creation, read, write, error, (access & kAccessAppend) != 0);
+    if (m_fd < 0) {
         LOG_ERR("Could not open file: %s error: %x", path.c_str(), static_cast<unsigned>(error));
+        if (error == ENXIO)
+            LOG_ERR("\"%s\" is not a regular file (a pipe or a device is never opened)", path.c_str());
+    }
 }
 
 cFileHandle::~cFileHandle() { platform::FileClose(m_fd); }
@@ -55,8 +59,11 @@ uint32_t cFileStream::Read(void* buffer, uint32_t count) {
         const int64_t n = platform::FileRead(m_file->Descriptor(), static_cast<char*>(buffer) + done,
                                              count - done, error);
         if (n < 0) {
+            // The bytes before the failure were delivered and the position
+            // moved past them: answering 0 would have the caller read them
+            // again or take them for missing.
             LOG_ERR("file read failed with critical error: %d", error);
-            return 0;
+            break;
         }
         if (n == 0) {
             // Only a read that finds nothing marks the end, as a short read

@@ -9,7 +9,9 @@
 // write one from scratch (kCreateAlways, kAccessRead | kAccessWrite, kShareRead);
 // append or rewrite in place (kOpenAlways, kAccessRead | kAccessWrite, kShareRead).
 enum eFileCreation { kCreateAlways = 0, kCreateNew = 1, kOpenAlways = 2, kOpenExisting = 3 };
-enum eFileAccess { kAccessExecute = 1, kAccessRead = 2, kAccessWrite = 4 };
+// kAccessAppend (with kAccessWrite): every write lands at the file's end, also
+// after other openers of the file have written there.
+enum eFileAccess { kAccessExecute = 1, kAccessRead = 2, kAccessWrite = 4, kAccessAppend = 8 };
 enum eFileShare { kShareDelete = 1, kShareRead = 2, kShareWrite = 4 };
 
 // One open system file; closes it when the last stream holding it goes.
@@ -48,6 +50,8 @@ public:
     bool IsEof() override;
     uint32_t GetSize() override;
     bool SetSize(uint32_t size) override;
+    // Answers the bytes delivered, also when a failure (logged) stopped the
+    // read part-way.
     uint32_t Read(void* buffer, uint32_t count) override;
     uint32_t Write(const void* buffer, uint32_t count) override;
     // Not clamped: a file stream may be positioned beyond its end.

@@ -1,5 +1,6 @@
 #include "engine/core/Folders.h"
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +147,23 @@ bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream) {
     return SaveFileAtomically(path, stream.GetData(), stream.Size());
 }
 
+int RemoveStaleTempFiles(const std::string& folder, const std::string& targetName) {
+    std::vector<platform::sDirEntry> entries;
+    if (!platform::ListDirectory(folder, entries))
+        return 0;
+    int removed = 0;
+    for (const platform::sDirEntry& entry : entries) {
+        if (entry.isDirectory || !platform::IsTempFileNameFor(entry.name, targetName))
+            continue;
+        const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
+        if (platform::RemoveFileAt(path)) {
+            LOG_MSG("Removed a temporary file an interrupted save left: %s", path.c_str());
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 bool MoveFileByCopy(const std::string& from, const std::string& to) {
     cFileStream source(from);
     if (!source.IsOpen())
@@ -186,14 +204,43 @@ std::string GetTimeString() { return FormatTimeString(g_clock ? g_clock() : plat
 
 void SetTimeStringClock(int64_t (*clock)()) { g_clock = clock; }
 
+namespace {
+
+// The code of the localisation the command-line code finds in the current
+// directory, as its entry spells it, or "" when none. The search matches
+// names as Windows does ("DE" and "de." find
+// "localization.de"), but the localisation is then opened under the code,
+// so the entry's own spelling is what counts. A wildcard or a path would let
+// "-loc *" or "-loc de/.." pass for a language: such codes find nothing.
+std::string FindLocalisation(const std::string& code) {
+    if (code.find_first_of("*?/\\") != std::string::npos)
+        return std::string();
+    const std::string prefix = "localization.";
+    const std::string suffix = kPackFileSuffix;
+    const cFileSearch search(prefix + code);
+    std::vector<std::string> found = search.m_folders;
+    for (const cPathInfo& file : search.m_files)
+        found.push_back(file.m_name);
+    // A language shipped only as a pack: "localization.<code>.pack".
+    for (const cPathInfo& file : cFileSearch(prefix + code + suffix).m_files)
+        if (file.m_name.size() > suffix.size())
+            found.push_back(file.m_name.substr(0, file.m_name.size() - suffix.size()));
+    for (const std::string& name : found)
+        if (name.size() > prefix.size() && strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) == 0)
+            return name.substr(prefix.size());
+    return std::string();
+}
+
+} // namespace
+
 std::string GetLanguage() {
     const sLanguage& language = Language();
     if (language.code.empty())
         return "en";
     if (language.forced)
         return language.code;
-    const cFileSearch search("localization." + language.code);
-    return search.IsEmpty() ? std::string("en") : language.code;
+    const std::string found = FindLocalisation(language.code);
+    return found.empty() ? std::string("en") : found;
 }
 
 void SetLanguage(const std::string& code) {

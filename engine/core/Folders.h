@@ -33,6 +33,12 @@ bool RemoveFile(const std::string& path);
 bool SaveFileAtomically(const std::string& path, const void* bytes, size_t size);
 bool SaveFileAtomically(const std::string& path, const std::string& bytes);
 bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream);
+// Removes the temporary files a save killed part-way left in folder (those
+// of SaveFileAtomically's naming, for the target named targetName, or for
+// any target when it is empty), each with a log line. Only for a caller
+// that knows no save of its own runs meanwhile (it holds the single-
+// instance lock). Answers how many were removed.
+int RemoveStaleTempFiles(const std::string& folder, const std::string& targetName = std::string());
 // Replaces the target by a copy of the source (safely, as above), then
 // deletes the source. False, with both files left as they were, when the
 // copy cannot be completed.
@@ -49,9 +55,16 @@ std::string FormatTimeString(int64_t unixTime);
 // Replaces the clock GetTimeString reads (seconds since 1970); null restores it.
 void SetTimeStringClock(int64_t (*clock)());
 
-// The language of the localised texts: a code forced by SetLanguage; else the
-// command-line code when something named "localization." + code exists in the
-// current directory; else "en".
+// A resource file "name" written out as a pack is the file name + this suffix
+// (a file and a folder cannot share one name); it opens under "name".
+constexpr const char* kPackFileSuffix = ".pack";
+
+// The language of the localised texts: a code forced by SetLanguage; else,
+// when something named "localization." + the command-line code, or that
+// name's pack, exists in the current directory (names matched as Windows
+// does, without regard to case or a trailing dot; a code holding a wildcard
+// or a path separator never matches), the code as that entry spells it; else
+// "en".
 std::string GetLanguage();
 void SetLanguage(const std::string& code);
 // The code given after "-loc" on the command line (it also drops a code

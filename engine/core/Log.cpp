@@ -14,7 +14,11 @@
 
 namespace {
 
-constexpr int kMaxLogFiles = 5;
+constexpr size_t kMaxLogFiles = 5;
+// Appending: the crash report adds its section through a descriptor of its
+// own, and lines other threads log before the process ends must come after
+// it, not over it.
+constexpr int kLogAccess = kAccessRead | kAccessWrite | kAccessAppend;
 
 // GetTimeString without its final newline.
 std::string TimeText() {
@@ -28,32 +32,85 @@ std::string InFolder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }
 
+struct sLogFile {
+    int number;
+    int64_t modified;
+};
+
+std::string LogName(const std::string& name, int number) { return name + "_" + std::to_string(number) + ".txt"; }
+
+// N of a file named name + "_" + N + ".txt"; -1 for any other name, which
+// rotation leaves alone.
+int LogNumber(const std::string& file, const std::string& name) {
+    const std::string prefix = name + "_";
+    const std::string suffix = ".txt";
+    if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return -1;
+    const std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(digits);
+}
+
+// Gives the logs, oldest first, the numbers 0, 1, 2... A log in the way is
+// first moved to a number above all others. Renaming keeps each file's
+// modification time, so a run killed part-way leaves the ages intact.
+void RenumberByAge(const std::string& folder, const std::string& name, std::vector<sLogFile>& logs) {
+    int spare = 0;
+    for (const sLogFile& log : logs)
+        spare = std::max(spare, log.number + 1);
+    auto move = [&](sLogFile& log, int number) {
+        if (platform::RenameFile(InFolder(folder, LogName(name, log.number)), InFolder(folder, LogName(name, number))))
+            log.number = number;
+    };
+    for (size_t i = 0; i < logs.size(); ++i) {
+        const int wanted = static_cast<int>(i);
+        if (logs[i].number == wanted)
+            continue;
+        for (size_t j = i + 1; j < logs.size(); ++j) {
+            if (logs[j].number != wanted)
+                continue;
+            while (platform::PathExists(InFolder(folder, LogName(name, spare))))
+                ++spare;
+            move(logs[j], spare);
+        }
+        if (!platform::PathExists(InFolder(folder, LogName(name, wanted))))
+            move(logs[i], wanted);
+    }
+}
+
 } // namespace
 
 std::string RotateLogFiles(const std::string& folder, const std::string& name) {
     // Listed with the folder in the pattern rather than by entering the
     // folder: the current directory is process-wide and other threads may
     // be opening files relative to it.
-    cFileSearch search(InFolder(folder, name + "_*.txt"));
-    std::vector<std::string> paths;
-    for (const cPathInfo& file : search.m_files)
-        paths.push_back(InFolder(folder, file.m_name));
-    std::stable_sort(paths.begin(), paths.end());
-
-    const int count = static_cast<int>(paths.size());
-    int next = count;
-    if (count >= kMaxLogFiles) {
-        RemoveFile(paths[0]);
-        for (int i = 1; i < count; ++i)
-            MoveFileByCopy(paths[i], paths[i - 1]);
-        next = count - 1;
+    const cFileSearch search(InFolder(folder, name + "_*.txt"));
+    std::vector<sLogFile> logs;
+    for (const cPathInfo& file : search.m_files) {
+        const int number = LogNumber(file.m_name, name);
+        platform::sFileInfo info;
+        if (number >= 0 && platform::GetFileInfo(InFolder(folder, file.m_name), info))
+            logs.push_back({number, info.modifiedNs});
     }
-    // The count names a free file only while the numbers have no gap; a gap
-    // (a log deleted by hand, a rotation cut short by a crash) would make the
-    // new log truncate an older one, often the last run's.
-    std::string file;
-    for (;; ++next) {
-        file = name + "_" + std::to_string(next) + ".txt";
+    // Oldest first. Numbers alone mislead once they have drifted (a run
+    // killed while rotating, a log deleted by hand): the last run's log may
+    // carry any number.
+    std::sort(logs.begin(), logs.end(), [](const sLogFile& a, const sLogFile& b) {
+        return a.modified != b.modified ? a.modified < b.modified : a.number < b.number;
+    });
+    // The newest, the last run's log, is never among those that go.
+    const size_t excess = logs.size() >= kMaxLogFiles ? logs.size() - (kMaxLogFiles - 1) : 0;
+    for (size_t i = 0; i < excess; ++i)
+        RemoveFile(InFolder(folder, LogName(name, logs[i].number)));
+    logs.erase(logs.begin(), logs.begin() + static_cast<std::ptrdiff_t>(excess));
+    RenumberByAge(folder, name, logs);
+
+    // Moved on past any file still there (a log that could not be renamed),
+    // so an older log is never overwritten.
+    for (int next = static_cast<int>(logs.size());; ++next) {
+        const std::string file = LogName(name, next);
         if (!platform::PathExists(InFolder(folder, file)))
             return file;
     }
@@ -86,8 +143,7 @@ void cLog::Open(bool fileLogging, bool folderOnly, const std::string& folder, co
         m_stream.reset();
         if (!folderOnly) {
             const std::string file = RotateLogFiles(std::string(), name);
-            auto stream = std::make_unique<cFileStream>("./" + file, kCreateAlways, kAccessRead | kAccessWrite,
-                                                        kShareRead);
+            auto stream = std::make_unique<cFileStream>("./" + file, kCreateAlways, kLogAccess, kShareRead);
             if (stream->IsOpen()) {
                 m_filePath = "./" + file;
                 m_stream = std::move(stream);
@@ -103,12 +159,31 @@ void cLog::Open(bool fileLogging, bool folderOnly, const std::string& folder, co
             const std::string file =
                 platform::IsDirectory(folder) ? RotateLogFiles(folder, name) : name + "_0.txt";
             m_filePath = InFolder(folder, file);
-            m_stream = std::make_unique<cFileStream>(m_filePath, kCreateAlways, kAccessRead | kAccessWrite,
-                                                     kShareRead);
+            m_stream = std::make_unique<cFileStream>(m_filePath, kCreateAlways, kLogAccess, kShareRead);
         }
     }
     m_opened = true;
     WriteToFile("======== " + m_name + " Log: " + TimeText() + " ========\n\n");
+    WriteHeld();
+}
+
+void cLog::Hold(const std::string& line) {
+    if (m_held.size() + line.size() > kMaxHeldBytes) {
+        ++m_heldDropped;
+        return;
+    }
+    m_held += line;
+}
+
+void cLog::WriteHeld() {
+    WriteToFile(m_held);
+    if (m_heldDropped > 0)
+        WriteToFile(FormatLine(GetSystemThreadId(), kWarning, nullptr, 0,
+                               std::to_string(m_heldDropped) + " more lines logged before the log opened were not kept") +
+                    "\n");
+    m_held.clear();
+    m_held.shrink_to_fit();
+    m_heldDropped = 0;
 }
 
 std::string cLog::GetFilePath() const {
@@ -146,9 +221,7 @@ void cLog::Report(int level, const char* file, unsigned line, const char* format
 
 void cLog::VReport(int level, const char* file, unsigned line, const char* format, va_list args) {
     cScopedLock lock(m_lock);
-    m_level = level;
-    m_file = file ? file : "";
-    m_line = line;
+    SetLocationLocked(level, file, line);
     if (!m_enabled)
         return;
     char buffer[kMaxMessage + 1];
@@ -163,11 +236,26 @@ void cLog::Write(const std::string& text) {
     WriteLocked(text);
 }
 
+void cLog::Write(int level, const char* file, unsigned line, const std::string& text) {
+    cScopedLock lock(m_lock);
+    SetLocationLocked(level, file, line);
+    WriteLocked(text);
+}
+
+void cLog::SetLocationLocked(int level, const char* file, unsigned line) {
+    m_level = level;
+    m_file = file ? file : "";
+    m_line = line;
+}
+
 void cLog::WriteLocked(const std::string& text) {
     if (!m_enabled)
         return;
     const std::string line = FormatLine(GetSystemThreadId(), m_level, m_file.c_str(), m_line, text);
-    WriteToFile(line + "\n");
+    if (m_opened)
+        WriteToFile(line + "\n");
+    else
+        Hold(line + "\n");
     std::fputs((line + "\n").c_str(), stderr);
     if (m_listener)
         m_listener->Invoke(reinterpret_cast<intptr_t>(&line));
@@ -179,8 +267,7 @@ void cLog::WriteLocked(const std::string& text) {
 
 void cLog::WriteToFile(const std::string& text) {
     cScopedLock lock(m_lock);
-    // Until the game main opens the log, lines go to standard error and the
-    // listener only.
+    // Until the game main opens the log, lines are held (see Hold).
     if (text.empty() || !m_opened || !m_fileLogging)
         return;
     if (m_stream && m_stream->IsOpen()) {
@@ -192,10 +279,9 @@ void cLog::WriteToFile(const std::string& text) {
     if (m_filePath.empty())
         return;
     int error = 0;
-    const int fd = platform::FileOpen(m_filePath, platform::kOpenAlways, true, true, error);
+    const int fd = platform::FileOpen(m_filePath, platform::kOpenAlways, true, true, error, true);
     if (fd == platform::kNoFile)
         return;
-    platform::FileSeek(fd, 0, 2);
     platform::FileWrite(fd, text.data(), text.size(), error);
     platform::FileClose(fd);
 }

@@ -9,14 +9,16 @@
 
 // The process-wide log. Every line carries the level, the source file and
 // line and the thread id; it goes to standard error, the optional listener
-// and, once opened, the log file.
+// and the log file (lines from before the file opens are written into it
+// when it opens).
 class cFileStream;
 
-// Picks the file name for a new log in folder (empty: the current directory):
-// of the files named name + "_*.txt" there, sorted by name, at most four
-// stay; with five or more the oldest is deleted and the others move down one
-// number. Answers name + "_" + the next number + ".txt", moved on past any
-// file of that name still there, so an older log is never overwritten.
+// Picks the file name for a new log in folder (empty: the current directory).
+// Of the logs named name + "_" + number + ".txt" there, oldest first by
+// modification time (then number), at most four stay: with five or more the
+// oldest are deleted, never the newest. Those kept are renamed to the
+// numbers 0, 1, 2... in that order, and the answer is the next number, so
+// after a run name_0.txt is the oldest log and the highest number the newest.
 std::string RotateLogFiles(const std::string& folder, const std::string& name);
 
 class cLog : public Singletone<cLog> {
@@ -36,8 +38,15 @@ public:
 
     // Writes text as a line with the level and location of the last report.
     void Write(const std::string& text);
+    // Writes text whole (no format, no length cut) as a line with this level
+    // and location.
+    void Write(int level, const char* file, unsigned line, const std::string& text);
     // Appends the text to the log file once the log is opened with file logging.
     void WriteToFile(const std::string& text);
+
+    // Lines logged before Open (the settings' warnings among them) are kept,
+    // up to this many bytes, and written into the file after its header.
+    static constexpr size_t kMaxHeldBytes = 64 * 1024;
 
     // Opens the log file named after "short_name" in the folder
     // "log_directory" of the configuration store (both set by cConfig::Load)
@@ -58,7 +67,10 @@ public:
                                   const std::string& text);
 
 private:
+    void SetLocationLocked(int level, const char* file, unsigned line);
     void WriteLocked(const std::string& text);
+    void Hold(const std::string& line);
+    void WriteHeld();
 
     mutable cCriticalSection m_lock;
     std::string m_name;
@@ -66,6 +78,8 @@ private:
     bool m_opened = false;
     bool m_fileLogging = false;
     std::unique_ptr<cFileStream> m_stream;
+    std::string m_held;
+    unsigned m_heldDropped = 0;
     cDelegatePtr m_listener;
     bool m_enabled = true;
     int m_level = kMessage;

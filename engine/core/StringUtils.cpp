@@ -1,5 +1,6 @@
 #include "engine/core/StringUtils.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -179,14 +180,48 @@ int FindStringIndex(const std::vector<std::string>& list, const std::string& tex
     return -1;
 }
 
+namespace {
+
+bool IsCommandSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A quoted argument's text from just after its opening quotes; p ends past
+// the closing run of quotes.
+std::string ReadQuotedArgument(const char*& p) {
+    std::string arg;
+    while (*p && *p != '"') {
+        if (*p != '\\') {
+            arg.push_back(*p++);
+            continue;
+        }
+        size_t slashes = 0;
+        while (*p == '\\') {
+            ++slashes;
+            ++p;
+        }
+        if (*p != '"') {
+            arg.append(slashes, '\\');
+            continue;
+        }
+        arg.append(slashes / 2, '\\');
+        if (slashes % 2 == 0)
+            break; // the closing quote
+        arg.push_back('"');
+        ++p;
+    }
+    while (*p == '"')
+        ++p;
+    return arg;
+}
+
+} // namespace
+
 void SplitCommandLine(std::vector<std::string>& out, const char* commandLine) {
     out.clear();
     if (!commandLine)
         return;
-    auto separator = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     const char* p = commandLine;
     while (*p) {
-        while (*p && separator(*p))
+        while (*p && IsCommandSeparator(*p))
             ++p;
         if (!*p)
             break;
@@ -194,17 +229,47 @@ void SplitCommandLine(std::vector<std::string>& out, const char* commandLine) {
         if (*p == '"') {
             while (*p == '"')
                 ++p;
-            while (*p && *p != '"')
-                arg.push_back(*p++);
-            while (*p == '"')
-                ++p;
+            arg = ReadQuotedArgument(p);
         } else {
-            while (*p && !separator(*p))
+            while (*p && !IsCommandSeparator(*p))
                 arg.push_back(*p++);
         }
         if (!arg.empty())
             out.push_back(arg);
     }
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& arg : args) {
+        if (arg.empty())
+            continue;
+        if (!line.empty())
+            line += ' ';
+        const bool plain = arg[0] != '"' && std::none_of(arg.begin(), arg.end(), IsCommandSeparator);
+        if (plain) {
+            line += arg;
+            continue;
+        }
+        line += '"';
+        size_t slashes = 0;
+        for (char c : arg) {
+            if (c == '\\') {
+                ++slashes;
+                line += c;
+                continue;
+            }
+            // Backslashes before a quote are doubled, and the quote escaped.
+            if (c == '"')
+                line.append(slashes + 1, '\\');
+            slashes = 0;
+            line += c;
+        }
+        // ... and so are those before the closing quote.
+        line.append(slashes, '\\');
+        line += '"';
+    }
+    return line;
 }
 
 uint32_t Adler32Update(uint32_t adler, const void* bytes, size_t length) {

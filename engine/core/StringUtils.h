@@ -37,7 +37,15 @@ float RandomRange(float a, float b);
 void TrimString(std::string& text);
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with);
 int FindStringIndex(const std::vector<std::string>& list, const std::string& text);
+// Arguments separated by blanks, tabs and line ends. One that begins with a
+// double quote runs to the next unescaped quote, separators included: in it
+// 2n backslashes before a quote give n backslashes (the quote ends it), 2n+1
+// give n backslashes and the quote itself; other backslashes are kept.
+// Anywhere else quotes and backslashes are ordinary. Empty ones are dropped.
 void SplitCommandLine(std::vector<std::string>& out, const char* commandLine);
+// The command line SplitCommandLine splits into exactly these arguments
+// (empty ones, which it would drop, are left out).
+std::string JoinCommandLine(const std::vector<std::string>& args);
 
 uint32_t Adler32(const void* bytes, size_t length);
 // Continues a running sum (start with 1) so large inputs can be summed in pieces.

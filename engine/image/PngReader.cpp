@@ -10,6 +10,26 @@ namespace {
 const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Deflate cannot expand data by more than about 1032 to 1.
 constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint32_t ReadBE32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// libpng allocates (and clears) a chunk's claimed length before it finds
+// that the file ends first: a few bytes claiming a text chunk of 800 MB cost
+// that much memory and seconds. So every chunk up to the end chunk must lie
+// inside the file; a file cut inside a chunk fails either way.
+bool ChunksLieInside(cByteSpan bytes) {
+    for (size_t at = 8; bytes.size - at >= 12;) {
+        const uint32_t length = ReadBE32(bytes.data + at);
+        if (length > bytes.size - at - 12)
+            return false;
+        if (std::memcmp(bytes.data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return true;
+}
 } // namespace
 
 bool IsPngData(cByteSpan bytes) { return bytes.size >= 8 && std::memcmp(bytes.data, kSignature, 8) == 0; }
@@ -18,6 +38,10 @@ bool ReadPngImage(cByteSpan bytes, cImage& out) {
     out.Clear();
     if (!IsPngData(bytes))
         return false;
+    if (!ChunksLieInside(bytes)) {
+        LOG_WARN("PNG image damaged: a chunk runs past the end of the file");
+        return false;
+    }
     png_image image;
     std::memset(&image, 0, sizeof(image));
     image.version = PNG_IMAGE_VERSION;

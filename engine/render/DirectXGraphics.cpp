@@ -10,10 +10,12 @@
 #include "platform/window/SystemWindow.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxDisplay.h"
+#include "platform/system/SystemThread.h"
 #include "engine/render/GScene.h"
 #include "engine/core/Log.h"
 #include "engine/math/MathUtils.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/render/ResourceFont.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/render/ShaderResource.h"
 #include "engine/application/Win32Application.h"
@@ -56,6 +58,8 @@ void RegisterGraphicsResourceTypes() {
             manager->RegisterExtension(entry.extension, entry.type);
     RegisterGSceneResource();
     RegisterShaderResourceTypes();
+    // Fonts come only from resource lists, so the type has no extension.
+    manager->RegisterType<cResourceFont>();
 }
 
 // --- construction -------------------------------------------------------------------
@@ -74,6 +78,7 @@ cDirectXGraphics::cDirectXGraphics() {
 }
 
 cDirectXGraphics::~cDirectXGraphics() {
+    DeleteReleasedTextures();
     if (cWin32Application* app = cWin32Application::InstanceIfCreated())
         app->RemoveActivationListener(m_deviceCheck);
     if (m_keysBound)
@@ -113,8 +118,8 @@ void cDirectXGraphics::BindVideoKeys() {
 }
 
 void cDirectXGraphics::SetDesktop(int width, int height, const GfxRect& workArea) {
-    m_desktopWidth = width;
-    m_desktopHeight = height;
+    m_desktopWidth = m_fullScreenWidth = width;
+    m_desktopHeight = m_fullScreenHeight = height;
     m_workArea = workArea;
     MatchAspect(height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f, m_desktopAspect);
 }
@@ -157,6 +162,9 @@ bool cDirectXGraphics::CreateDevice(const cVideoSettings& settings, void* window
         return false;
     }
     m_presentParams = m_device->GetPresentParams();
+    const GfxAdapterIdentifier& adapter = m_device->GetAdapterIdentifier();
+    LOG_MSG("Video driver: %s; renderer: %s; OpenGL %s", adapter.driver.c_str(), adapter.renderer.c_str(),
+            adapter.version.c_str());
     m_query = m_device->CreateQuery(GFXQUERYTYPE_EVENT);
     if (!m_query)
         LOG_MSG("querry creation failed");
@@ -213,6 +221,14 @@ void cDirectXGraphics::ApplyDisplayMode(int x, int y, int width, int height, boo
         GfxSetDisplayMode(m_window, x, y, width, height, fullScreen);
 }
 
+void cDirectXGraphics::SwitchToFullScreen() {
+    ApplyDisplayMode(0, 0, m_desktopWidth, m_desktopHeight, true);
+    int w = 0, h = 0;
+    GfxGetWindowSize(m_window, &w, &h);
+    m_fullScreenWidth = w > 0 && h > 0 ? w : m_desktopWidth;
+    m_fullScreenHeight = w > 0 && h > 0 ? h : m_desktopHeight;
+}
+
 cVideoSettings cDirectXGraphics::ComputeBackBufferRect(const cVideoSettings& settings) {
     cVideoSettings r = settings;
     m_letterboxX = m_letterboxY = 0;
@@ -235,19 +251,20 @@ cVideoSettings cDirectXGraphics::ComputeBackBufferRect(const cVideoSettings& set
         r.y = m_workArea.top + (H - r.height) / 2;
         return r;
     }
-    r.width = m_desktopWidth;
-    r.height = m_desktopHeight;
+    // The picture fills the window the switch gave, whatever the desktop is.
+    const int Dw = std::max(m_fullScreenWidth, 1), Dh = std::max(m_fullScreenHeight, 1);
+    r.width = Dw;
+    r.height = Dh;
     m_mainViewport.x = m_mainViewport.y = 0;
     m_mainViewport.minZ = 0.0f;
     m_mainViewport.maxZ = 1.0f;
     if (m_stretchToDesktop) {
-        m_mainViewport.width = static_cast<uint32_t>(m_desktopWidth);
-        m_mainViewport.height = static_cast<uint32_t>(m_desktopHeight);
+        m_mainViewport.width = static_cast<uint32_t>(Dw);
+        m_mainViewport.height = static_cast<uint32_t>(Dh);
         return r;
     }
     const int w = std::max(m_current.width, 1), h = std::max(m_current.height, 1);
-    const int Dw = m_desktopWidth, Dh = m_desktopHeight;
-    if (static_cast<float>(w) / static_cast<float>(h) + 0.01f > m_desktopAspect.ratio) {
+    if (static_cast<float>(w) / static_cast<float>(h) + 0.01f > static_cast<float>(Dw) / static_cast<float>(Dh)) {
         m_mainViewport.width = static_cast<uint32_t>(Dw);
         m_mainViewport.height = static_cast<uint32_t>(h * Dw / w);
         m_letterboxY = (Dh - static_cast<int>(m_mainViewport.height)) / 2;
@@ -260,6 +277,10 @@ cVideoSettings cDirectXGraphics::ComputeBackBufferRect(const cVideoSettings& set
 }
 
 GfxPresentParams cDirectXGraphics::BuildPresentParameters(const cVideoSettings& settings) {
+    // Full screen is switched first: the back buffer takes the size the
+    // window got, which without a window manager is not the desktop's.
+    if (!settings.window)
+        SwitchToFullScreen();
     const cVideoSettings r = ComputeBackBufferRect(settings);
     GfxPresentParams pp;
     pp.backBufferWidth = static_cast<uint32_t>(std::max(r.width, 1));
@@ -276,7 +297,8 @@ GfxPresentParams cDirectXGraphics::BuildPresentParameters(const cVideoSettings& 
         pp.backBufferFormat = r.bpp == 16 ? GFXFMT_R5G6B5 : r.bpp == 24 ? GFXFMT_R8G8B8 : r.bpp == 32 ? GFXFMT_A8R8G8B8
                                                                                                 : GFXFMT_UNKNOWN;
     }
-    ApplyDisplayMode(r.x, r.y, r.width, r.height, !settings.window);
+    if (settings.window)
+        ApplyDisplayMode(r.x, r.y, r.width, r.height, false);
     return pp;
 }
 
@@ -305,6 +327,7 @@ bool cDirectXGraphics::Reset(const cVideoSettings& settings) {
     if (!m_current.window)
         ApplyDisplayMode(m_letterboxX, m_letterboxY, static_cast<int>(m_mainViewport.width),
                          static_cast<int>(m_mainViewport.height), true);
+    LogDisplayMode();
     m_query = m_device->CreateQuery(GFXQUERYTYPE_EVENT);
     m_renderTarget = nullptr;
     SetDepthTest(true);
@@ -330,6 +353,14 @@ bool cDirectXGraphics::Reset(const cVideoSettings& settings) {
     cDirectXIndexBuffer::ForgetBound();
     cDirectXVertexBuffer::ForgetBound();
     return true;
+}
+
+void cDirectXGraphics::LogDisplayMode() const {
+    int w = 0, h = 0;
+    GfxGetWindowSize(m_window, &w, &h);
+    LOG_MSG("Display mode: %s; window %d x %d; back buffer %u x %u; picture %u x %u at %d, %d",
+            m_current.window ? "windowed" : "full screen", w, h, m_presentParams.backBufferWidth,
+            m_presentParams.backBufferHeight, m_mainViewport.width, m_mainViewport.height, m_letterboxX, m_letterboxY);
 }
 
 void cDirectXGraphics::OnDeviceCheck(bool activated) {
@@ -373,6 +404,8 @@ void cDirectXGraphics::ApplyViewportToDevice(const GfxViewport& viewport) {
 // --- frame ---------------------------------------------------------------------------
 
 void cDirectXGraphics::BeginFrame() {
+    ASSERT_MAIN_THREAD();
+    DeleteReleasedTextures();
     if (!m_device)
         return;
     if (m_query) {
@@ -439,6 +472,7 @@ void cDirectXGraphics::ResetStates() {
 }
 
 void cDirectXGraphics::EndFrame(void* /*windowOverride*/) {
+    ASSERT_MAIN_THREAD();
     if (!m_device)
         return;
     m_device->EndScene();
@@ -446,12 +480,14 @@ void cDirectXGraphics::EndFrame(void* /*windowOverride*/) {
 }
 
 void cDirectXGraphics::Clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    ASSERT_MAIN_THREAD();
     if (m_device)
         m_device->Clear(flags, argb, z, stencil);
 }
 
 void cDirectXGraphics::DrawIndexed(int32_t baseVertex, uint32_t vertexCount, uint32_t startIndex,
                                    uint32_t primitiveCount) {
+    ASSERT_MAIN_THREAD();
     if (!m_device)
         return;
     // Lit stages that use the texture factor switch the diffuse source to the
@@ -473,6 +509,7 @@ void cDirectXGraphics::DrawIndexed(int32_t baseVertex, uint32_t vertexCount, uin
 }
 
 void cDirectXGraphics::DrawQuads(int32_t baseVertex, uint32_t quadCount) {
+    ASSERT_MAIN_THREAD();
     if (!m_device)
         return;
     if (m_device->GetRenderState(GFXRS_DIFFUSEMATERIALSOURCE) != GFXMCS_COLOR1)

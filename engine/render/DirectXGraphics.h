@@ -18,7 +18,9 @@ class cGraphicsCamera;
 
 // The one object the program draws through: the device, the video mode and
 // its letterbox, the frame, and every per-draw state with its cache. Main
-// thread only (resources may be made on the loading thread).
+// thread only (resources may be made on the loading thread); debug builds
+// stop at a frame call (begin, end and present, clear, draw) made from any
+// other thread.
 //
 // A frame of the game main, once CreateDevice has succeeded:
 //     if (graphics->IsDeviceReady()) { graphics->BeginFrame(); ...draw...; graphics->EndFrame(); }
@@ -64,6 +66,11 @@ public:
     void SetDesktop(int width, int height, const GfxRect& workArea);
     int GetDesktopWidth() const { return m_desktopWidth; }
     int GetDesktopHeight() const { return m_desktopHeight; }
+    // What a full-screen picture fills: the size the window really got when
+    // it was last switched to full screen, which is the desktop only where a
+    // window manager carries the switch out; the desktop before any switch.
+    int GetFullScreenWidth() const { return m_fullScreenWidth; }
+    int GetFullScreenHeight() const { return m_fullScreenHeight; }
     // Replaces the window-mode change (by default the application's, or the window's own).
     void SetDisplayModeHandler(std::function<void(int x, int y, int w, int h, bool fullScreen)> handler) {
         m_displayModeHandler = std::move(handler);
@@ -154,6 +161,8 @@ private:
 
     void BindVideoKeys();
     void ApplyDisplayMode(int x, int y, int width, int height, bool fullScreen);
+    void SwitchToFullScreen();
+    void LogDisplayMode() const;
     void FillQuadIndexBuffer();
     uint32_t TargetWidth() const;
     uint32_t TargetHeight() const;
@@ -171,6 +180,8 @@ private:
     GfxRect m_workArea;
     int m_desktopWidth = 1024;
     int m_desktopHeight = 768;
+    int m_fullScreenWidth = 1024;
+    int m_fullScreenHeight = 768;
     int m_defaultMinMagFilter = GFXTEXF_POINT;
     GfxRect m_virtualScreen;
     uint32_t m_textureMemory = 0;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "engine/render/DirectXGraphics.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxFormat.h"
 #include "engine/core/Log.h"
 #include "engine/math/MathUtils.h"
+#include "platform/system/SystemThread.h"
 
 uint32_t PixelFormatToGfx(int format) {
     switch (format) {
@@ -155,6 +158,52 @@ void cDirectXTexture::Bind(int stage) {
 void UnbindTexture(int stage) {
     if (cDirectXGraphics* g = cDirectXGraphics::InstanceIfCreated())
         g->SetTexture(stage, nullptr);
+}
+
+namespace {
+// Textures released on other threads, waiting for the main thread.
+struct ReleasedTextures {
+    std::mutex lock;
+    std::vector<cDirectXTexture*> textures;
+};
+
+ReleasedTextures& Released() {
+    static ReleasedTextures released;
+    return released;
+}
+
+void UnbindAndDelete(cDirectXTexture* texture) {
+    if (cDirectXGraphics* g = cDirectXGraphics::InstanceIfCreated())
+        for (int stage = 0; stage < 8; ++stage)
+            if (g->GetBoundTexture(stage) == texture)
+                g->SetTexture(stage, nullptr);
+    delete texture;
+}
+} // namespace
+
+void ReleaseTexture(cDirectXTexture* texture) {
+    if (!texture)
+        return;
+    // Without a graphics object there is no stage cache to keep away from.
+    if (IsMainThread() || !cDirectXGraphics::IsCreated()) {
+        UnbindAndDelete(texture);
+        return;
+    }
+    ReleasedTextures& released = Released();
+    std::lock_guard<std::mutex> lock(released.lock);
+    released.textures.push_back(texture);
+}
+
+void DeleteReleasedTextures() {
+    ASSERT_MAIN_THREAD();
+    std::vector<cDirectXTexture*> textures;
+    {
+        ReleasedTextures& released = Released();
+        std::lock_guard<std::mutex> lock(released.lock);
+        textures.swap(released.textures);
+    }
+    for (cDirectXTexture* texture : textures)
+        UnbindAndDelete(texture);
 }
 
 void cDirectXTexture::SetImageSize(uint32_t width, uint32_t height) {

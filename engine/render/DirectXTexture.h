@@ -81,6 +81,13 @@ int PixelFormatFromGfx(uint32_t gfxFormat);
 
 // Unbinds whatever texture the stage has.
 void UnbindTexture(int stage);
+// Deletes a texture from any thread. The stage caches (the graphics object's
+// bound textures and the device's) belong to the main thread: there the
+// texture leaves every stage it is bound to and goes at once; released on
+// another thread it waits for the main thread's next frame start.
+void ReleaseTexture(cDirectXTexture* texture);
+// Main thread: deletes the textures other threads released.
+void DeleteReleasedTextures();
 // An A8R8G8B8 render target of the back-buffer size.
 cDirectXTexture* CreateScreenRenderTarget();
 // A 1 x 1 opaque white texture.

@@ -7,17 +7,11 @@
 #include "engine/render/DirectXGraphics.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxFormat.h"
-#include "engine/core/Log.h"
 
 namespace {
 // Written by the main thread's binds; buffers made, resized or destroyed
 // on the loading thread clear it only while it still names them.
 std::atomic<const cDirectXVertexBuffer*> g_boundVertices{nullptr};
-
-void ForgetIfBound(const cDirectXVertexBuffer* buffer) {
-    const cDirectXVertexBuffer* expected = buffer;
-    g_boundVertices.compare_exchange_strong(expected, nullptr);
-}
 
 bool SameElements(const std::vector<GfxVertexElement>& a, const GfxVertexElement* b, uint32_t n) {
     if (a.size() != n)
@@ -32,14 +26,31 @@ bool SameElements(const std::vector<GfxVertexElement>& a, const GfxVertexElement
 const cDirectXVertexBuffer* cDirectXVertexBuffer::GetBound() { return g_boundVertices.load(); }
 void cDirectXVertexBuffer::ForgetBound() { g_boundVertices.store(nullptr); }
 
-cDirectXVertexBuffer::cDirectXVertexBuffer(uint32_t fvf, const GfxVertexElement* elements, uint32_t elementCount) {
+cDirectXVertexBuffer::cDirectXVertexBuffer() : cDirectXElementBuffer("vertex") {}
+
+cDirectXVertexBuffer::cDirectXVertexBuffer(uint32_t fvf, const GfxVertexElement* elements, uint32_t elementCount)
+    : cDirectXVertexBuffer() {
     SetFormat(fvf, elements, elementCount);
 }
 
 cDirectXVertexBuffer::~cDirectXVertexBuffer() {
-    ForgetIfBound(this);
+    ForgetBinding();
     if (m_dynamic)
         UnregisterDeviceResource(this);
+}
+
+void cDirectXVertexBuffer::ForgetBinding() {
+    const cDirectXVertexBuffer* expected = this;
+    g_boundVertices.compare_exchange_strong(expected, nullptr);
+}
+
+std::shared_ptr<cGfxBuffer> cDirectXVertexBuffer::MakeStorage(cGfxDevice& device, uint32_t bytes, uint32_t usage,
+                                                             uint32_t pool) {
+    return device.CreateVertexBuffer(bytes, usage, m_fvf == kDeclarationFvf ? 0 : m_fvf, pool);
+}
+
+std::shared_ptr<cGfxVertexBuffer> cDirectXVertexBuffer::GetBuffer() const {
+    return std::static_pointer_cast<cGfxVertexBuffer>(m_storage);
 }
 
 void cDirectXVertexBuffer::SetFormat(uint32_t fvf, const GfxVertexElement* elements, uint32_t elementCount) {
@@ -51,62 +62,36 @@ void cDirectXVertexBuffer::SetFormat(uint32_t fvf, const GfxVertexElement* eleme
     m_fvf = fvf;
     if (fvf == kDeclarationFvf) {
         m_elements.assign(elements, elements + n);
-        std::vector<GfxVertexElement> terminated = m_elements;
-        terminated.push_back(GFXDECL_END);
-        if (cGfxDevice* device = cDirectXGraphics::GetGfxDevice())
-            m_declaration = device->CreateVertexDeclaration(terminated.data());
-        m_stride = 0;
+        EnsureDeclaration();
+        m_elementSize = 0;
         for (const GfxVertexElement& e : m_elements)
-            m_stride += GfxDeclTypeSize(e.type);
+            m_elementSize += GfxDeclTypeSize(e.type);
     } else {
-        m_stride = GfxGetFVFVertexSize(fvf);
+        m_elementSize = GfxGetFVFVertexSize(fvf);
     }
     if (m_capacity != 0) {
-        m_buffer.reset();
+        m_storage.reset();
         m_capacity = 0;
         m_count = 0;
     }
-    ForgetIfBound(this);
+    ForgetBinding();
+}
+
+void cDirectXVertexBuffer::EnsureDeclaration() {
+    if (m_fvf != kDeclarationFvf || m_declaration)
+        return;
+    std::vector<GfxVertexElement> terminated = m_elements;
+    terminated.push_back(GFXDECL_END);
+    if (cGfxDevice* device = cDirectXGraphics::GetGfxDevice())
+        m_declaration = device->CreateVertexDeclaration(terminated.data());
 }
 
 void cDirectXVertexBuffer::CopyFormat(const cDirectXVertexBuffer& other) {
     m_fvf = other.m_fvf;
     m_declaration = other.m_declaration;
     m_elements = other.m_elements;
-    m_stride = other.m_stride;
+    m_elementSize = other.m_elementSize;
     Create(0);
-}
-
-void cDirectXVertexBuffer::Create(uint32_t capacity) {
-    if (capacity == m_capacity)
-        return;
-    std::shared_ptr<cGfxVertexBuffer> old = std::move(m_buffer);
-    m_buffer.reset();
-    m_capacity = capacity;
-    m_count = std::min(m_count, capacity);
-    ForgetIfBound(this);
-    cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
-    if (capacity == 0 || m_stride == 0 || !device)
-        return;
-    m_buffer = device->CreateVertexBuffer(capacity * m_stride,
-                                          m_dynamic ? GFXUSAGE_DYNAMIC | GFXUSAGE_WRITEONLY : 0,
-                                          m_fvf == kDeclarationFvf ? 0 : m_fvf,
-                                          m_dynamic ? GFXPOOL_DEFAULT : GFXPOOL_MANAGED);
-    // A grown buffer keeps what it held.
-    const uint32_t keep = old ? std::min<uint32_t>(m_count * m_stride, old->GetSize()) : 0;
-    if (m_buffer && keep > 0) {
-        void* p = nullptr;
-        if (m_buffer->Lock(0, keep, &p, 0) == GFX_OK) {
-            std::memcpy(p, old->Data(), keep);
-            m_buffer->Unlock();
-        }
-    }
-}
-
-void cDirectXVertexBuffer::Resize(uint32_t count) {
-    if (count > m_capacity)
-        Create(count + count / 10 + 2);
-    m_count = count;
 }
 
 void cDirectXVertexBuffer::SetDynamic(bool dynamic) {
@@ -121,35 +106,9 @@ void cDirectXVertexBuffer::SetDynamic(bool dynamic) {
     Create(0);
 }
 
-uint8_t* cDirectXVertexBuffer::Lock(uint32_t first, uint32_t n, int /*flags*/) {
-    if (first >= m_count)
-        return nullptr;
-    if (n == 0 || n > m_count - first)
-        n = m_count - first;
-    if (n == 0)
-        return nullptr;
-    void* p = nullptr;
-    if (!m_buffer || m_buffer->Lock(first * m_stride, n * m_stride, &p, 0) != GFX_OK || !p) {
-        LOG_MSG("vertex buffer lock failed");
-        return nullptr;
-    }
-    return static_cast<uint8_t*>(p);
-}
-
-void cDirectXVertexBuffer::Unlock() {
-    if (m_buffer && m_buffer->IsLocked())
-        m_buffer->Unlock();
-}
-
 void cDirectXVertexBuffer::Append(const void* vertices, uint32_t n) {
     m_contentsLost = false;
-    if (n == 0)
-        return;
-    const uint32_t first = m_count;
-    Resize(m_count + n);
-    if (uint8_t* p = Lock(first, n, kLockDiscard))
-        std::memcpy(p, vertices, static_cast<size_t>(n) * m_stride);
-    Unlock();
+    AppendElements(vertices, n);
 }
 
 void cDirectXVertexBuffer::Assign(const void* vertices, uint32_t n) {
@@ -157,23 +116,16 @@ void cDirectXVertexBuffer::Assign(const void* vertices, uint32_t n) {
     Append(vertices, n);
 }
 
-void cDirectXVertexBuffer::SetData(const void* vertices, uint32_t n) {
-    n = std::min(n, m_count);
-    if (n == 0)
-        return;
-    if (uint8_t* p = Lock(0, n, kLockDiscard))
-        std::memcpy(p, vertices, static_cast<size_t>(n) * m_stride);
-    Unlock();
-}
-
 void cDirectXVertexBuffer::Bind() {
+    EnsureStorage();
+    EnsureDeclaration();
     if (g_boundVertices.load() == this)
         return;
     g_boundVertices.store(this);
     cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
     if (!device)
         return;
-    device->SetStreamSource(m_buffer, 0, m_stride);
+    device->SetStreamSource(GetBuffer(), 0, m_elementSize);
     if (m_fvf == kDeclarationFvf)
         device->SetVertexDeclaration(m_declaration);
     else
@@ -186,22 +138,22 @@ uint32_t cDirectXVertexBuffer::GetElementOffset(uint32_t component) const {
         uint32_t offset = 0;
         const bool position = (fvf & GFXFVF_POSITION_MASK) != 0;
         if (component == GFXFVF_XYZ)
-            return position ? 0 : m_stride;
+            return position ? 0 : m_elementSize;
         if (position)
             offset += 12;
         if (component == GFXFVF_NORMAL)
-            return (fvf & GFXFVF_NORMAL) ? offset : m_stride;
+            return (fvf & GFXFVF_NORMAL) ? offset : m_elementSize;
         if (fvf & GFXFVF_NORMAL)
             offset += 12;
         if (component == GFXFVF_DIFFUSE)
-            return (fvf & GFXFVF_DIFFUSE) ? offset : m_stride;
+            return (fvf & GFXFVF_DIFFUSE) ? offset : m_elementSize;
         if (fvf & GFXFVF_DIFFUSE)
             offset += 4;
         const uint32_t set = (component >> 8) & 0xF;
         const uint32_t sets = (fvf & GFXFVF_TEXCOUNT_MASK) >> GFXFVF_TEXCOUNT_SHIFT;
         if ((component & 0xFF) == 0 && set >= 1 && set <= sets)
             return offset + 8 * (set - 1);
-        return m_stride;
+        return m_elementSize;
     }
     uint32_t offset = 0;
     for (const GfxVertexElement& e : m_elements) {

@@ -35,11 +35,15 @@ bool cGSceneMesh::CopyVerticesTo(cDirectXVertexBuffer& target) const {
     const uint32_t count = GetVertexCount();
     if (!source || count == 0 || target.GetStride() != source->GetStride() || target.GetCount() < count)
         return false;
+    // The source may be read on other threads meanwhile: unlock only what was locked.
     const uint8_t* from = LockVertices(kLockReadOnly);
-    uint8_t* to = from ? target.Lock(0, count, kLockNone) : nullptr;
-    if (to)
+    if (!from)
+        return false;
+    uint8_t* to = target.Lock(0, count, kLockNone);
+    if (to) {
         std::memcpy(to, from, static_cast<size_t>(count) * source->GetStride());
-    target.Unlock();
+        target.Unlock();
+    }
     UnlockVertices();
     return to != nullptr;
 }
@@ -103,9 +107,10 @@ bool cGScene::Load(const uint8_t* data, uint32_t size, const std::string& name) 
             vb->Create(count);
             vb->Resize(count);
             uint8_t* p = vb->Lock(0, count, kLockNone);
-            if (p)
+            if (p) {
                 std::memcpy(p, data.bytes.data(), data.bytes.size());
-            vb->Unlock();
+                vb->Unlock();
+            }
             ok = p != nullptr;
         }
         if (!ok) {
@@ -124,10 +129,10 @@ bool cGScene::Load(const uint8_t* data, uint32_t size, const std::string& name) 
             ib->Create(count);
             ib->Resize(count);
             uint16_t* p = ib->Lock(0, count, kLockNone);
-            if (p)
+            if (p) {
                 std::memcpy(p, indices.data(), indices.size() * 2);
-            ib->Unlock();
-            if (!p) {
+                ib->Unlock();
+            } else {
                 Clear();
                 LOG_ERR("gscene \"%s\": index buffer %zu (%u indices) cannot be made", name.c_str(), i, count);
                 return false;
@@ -174,7 +179,8 @@ cDirectXIndexBuffer* cGScene::GetIndexBuffer(uint32_t index) const {
     return index < m_indexBuffers.size() ? m_indexBuffers[index].get() : nullptr;
 }
 
-cGSceneResource::cGSceneResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+cGSceneResource::cGSceneResource(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
 cGSceneResource::~cGSceneResource() = default;
 
@@ -197,10 +203,6 @@ bool cGSceneResource::Unload() {
     return true;
 }
 
-void cGSceneResource::Register() { ResourceRegistry<cGSceneResource>::Register(this); }
-
-void cGSceneResource::Unregister() { ResourceRegistry<cGSceneResource>::Unregister(this); }
-
 const cGSceneMesh* cGSceneResource::FindMesh(const std::string& name) const {
     return m_scene ? m_scene->FindMesh(name) : nullptr;
 }
@@ -213,12 +215,6 @@ const cGSceneCollision* cGSceneResource::FindCollision(const std::string& name) 
     return m_scene ? m_scene->FindCollision(name) : nullptr;
 }
 
-cResource* CreateGSceneResource(const std::string& name, const cResourceSource& source) {
-    return new cGSceneResource(name, source);
-}
-
 void RegisterGSceneResource() {
-    cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType(cGSceneResource::kTypeName, &CreateGSceneResource);
-    manager->RegisterExtension("gscene", cGSceneResource::kTypeName);
+    cResourceManager::Instance()->RegisterType<cGSceneResource>({"gscene"});
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/mesh/GSceneFile.h"
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 
 class cDirectXIndexBuffer;
 class cDirectXVertexBuffer;
@@ -84,7 +84,7 @@ private:
 
 // The "gscene" resource: one file, loaded into a scene while referenced.
 // Packs keep the file's bytes as they are (the base Save).
-class cGSceneResource : public cResource {
+class cGSceneResource : public cResourceType<cGSceneResource> {
 public:
     static constexpr const char* kTypeName = "gscene";
 
@@ -93,9 +93,6 @@ public:
 
     bool Load() override;
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
-    const char* GetTypeName() const override { return kTypeName; }
 
     // The loaded scene, or null (not loaded, or the file was bad).
     cGScene* GetScene() const { return m_scene.get(); }
@@ -108,6 +105,5 @@ private:
     std::unique_ptr<cGScene> m_scene;
 };
 
-cResource* CreateGSceneResource(const std::string& name, const cResourceSource& source);
 // Registers the "gscene" type and its file extension with the resource manager.
 void RegisterGSceneResource();

@@ -3,15 +3,14 @@
 
 // "alpha_texture": a colour image and an alpha image (any image files) in
 // one file; the alpha image's grey becomes the colour image's alpha.
-class cResourceAlphaTexture : public cResourceTexture {
+class cResourceAlphaTexture : public cResourceType<cResourceAlphaTexture, cResourceTexture> {
 public:
     static constexpr const char* kTypeName = "alpha_texture";
 
-    using cResourceTexture::cResourceTexture;
+    using cResourceType::cResourceType;
     // False only when the bytes cannot be read; a file that gives no texture
     // is logged as an error and leaves the resource without one.
     bool Load() override;
-    const char* GetTypeName() const override { return kTypeName; }
 };
 
 // The texture of an AIMG file from the stream's start: with the default

@@ -1,14 +1,20 @@
 #include "engine/render/ResourceImageTexture.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/StringUtils.h"
+#include "engine/render/DirectXTexture.h"
 #include "engine/render/TextureFromImage.h"
 
 bool cResourceImageTexture::Load() {
     cMemoryStream bytes;
     if (!ReadSource(bytes))
         return false;
-    SetTexture(CreateTextureFromImage(bytes, kPixelUnknown, true));
+    cDirectXTexture* texture = CreateTextureFromImage(bytes, kPixelUnknown, true);
+    // The decoder's line says what failed, this one which texture it was.
+    if (texture->IsEmpty())
+        LOG_ERR("Texture \"%s\" from %s has no picture", GetName().c_str(), GetSource().DescribeOrigin().c_str());
+    SetTexture(texture);
     return true;
 }
 

@@ -3,14 +3,13 @@
 
 // "jimg_texture": a colour JPEG and an alpha JPEG in one file, decoded into
 // one A8R8G8B8 texture of the colour image's size.
-class cResourceJIMGTexture : public cResourceTexture {
+class cResourceJIMGTexture : public cResourceType<cResourceJIMGTexture, cResourceTexture> {
 public:
     static constexpr const char* kTypeName = "jimg_texture";
 
-    using cResourceTexture::cResourceTexture;
+    using cResourceType::cResourceType;
     bool Load() override;
     bool CanCompress() const override { return false; }
-    const char* GetTypeName() const override { return kTypeName; }
 };
 
 // As LoadJpegTexture, for the JIMG layout: null when the part lengths do not

@@ -2,16 +2,15 @@
 #include "engine/render/ResourceTexture.h"
 
 // "jpg_texture": a JPEG decoded into an A8R8G8B8 texture (alpha 255).
-class cResourceJpgTexture : public cResourceTexture {
+class cResourceJpgTexture : public cResourceType<cResourceJpgTexture, cResourceTexture> {
 public:
     static constexpr const char* kTypeName = "jpg_texture";
 
-    using cResourceTexture::cResourceTexture;
+    using cResourceType::cResourceType;
     // False only when the bytes cannot be read; otherwise the texture is
     // held whatever the decoding gave (logged when it has no device texture).
     bool Load() override;
     bool CanCompress() const override { return false; }
-    const char* GetTypeName() const override { return kTypeName; }
 };
 
 // A managed A8R8G8B8 texture of the JPEG from the stream's position to its

@@ -13,35 +13,20 @@
 #include "engine/render/ResourceJpgTexture.h"
 #include "engine/resources/ResourceManager.h"
 
-namespace {
+cResourceTexture::cResourceTexture(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
-// A texture still bound to a stage is unbound before it goes, so the
-// graphics object's stage cache never keeps a deleted texture.
-void DeleteTexture(cDirectXTexture* texture) {
-    if (!texture)
-        return;
-    if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated())
-        for (int stage = 0; stage < 8; ++stage)
-            if (graphics->GetBoundTexture(stage) == texture)
-                graphics->SetTexture(stage, nullptr);
-    delete texture;
-}
-
-} // namespace
-
-cResourceTexture::cResourceTexture(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
-
-cResourceTexture::~cResourceTexture() { DeleteTexture(m_texture.exchange(nullptr)); }
+cResourceTexture::~cResourceTexture() { ReleaseTexture(m_texture.exchange(nullptr)); }
 
 bool cResourceTexture::Unload() {
-    DeleteTexture(m_texture.exchange(nullptr));
+    ReleaseTexture(m_texture.exchange(nullptr));
     return true;
 }
 
 void cResourceTexture::SetTexture(cDirectXTexture* texture) {
     cDirectXTexture* old = m_texture.exchange(texture, std::memory_order_acq_rel);
     if (old != texture)
-        DeleteTexture(old);
+        ReleaseTexture(old);
 }
 
 bool cResourceTexture::ReadSource(cMemoryStream& bytes) const {
@@ -50,10 +35,6 @@ bool cResourceTexture::ReadSource(cMemoryStream& bytes) const {
     bytes.Seek(0, cStream::kBegin);
     return true;
 }
-
-void cResourceTexture::Register() { ResourceRegistry<cResourceTexture>::Register(this); }
-
-void cResourceTexture::Unregister() { ResourceRegistry<cResourceTexture>::Unregister(this); }
 
 void cResourceTexture::GetInfo(cResourceInfo& info) {
     info.name = GetName();
@@ -88,31 +69,9 @@ void ReloadAllTextures() {
 
 void RegisterTextureResourceTypes() {
     cResourceManager* manager = cResourceManager::Instance();
-    struct Type {
-        const char* name;
-        cResourceManager::Factory factory;
-        std::vector<const char*> extensions;
-    };
-    const Type types[] = {
-        {cResourceDDSTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceDDSTexture(n, s); },
-         {"dds"}},
-        {cResourceJpgTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceJpgTexture(n, s); },
-         {"jpg"}},
-        {cResourceJIMGTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceJIMGTexture(n, s); },
-         {"jimg"}},
-        {cResourceAlphaTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceAlphaTexture(n, s); },
-         {"aimg"}},
-        {cResourceImageTexture::kTypeName,
-         [](const std::string& n, const cResourceSource& s) -> cResource* { return new cResourceImageTexture(n, s); },
-         {"png", "pvr", "tga", "bmp", "gtf", "gim"}},
-    };
-    for (const Type& type : types) {
-        manager->RegisterType(type.name, type.factory);
-        for (const char* extension : type.extensions)
-            manager->RegisterExtension(extension, type.name);
-    }
+    manager->RegisterType<cResourceDDSTexture>({"dds"});
+    manager->RegisterType<cResourceJpgTexture>({"jpg"});
+    manager->RegisterType<cResourceJIMGTexture>({"jimg"});
+    manager->RegisterType<cResourceAlphaTexture>({"aimg"});
+    manager->RegisterType<cResourceImageTexture>({"png", "pvr", "tga", "bmp", "gtf", "gim"});
 }

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <string>
 
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 
 class cDirectXTexture;
 class cMemoryStream;
@@ -12,7 +12,7 @@ class cMemoryStream;
 // registry, so a texture is found by name whatever its file type. Users
 // keep a reference to the resource and ask it for the texture each time they
 // bind, so a reload (ReloadAllTextures) never leaves them a deleted texture.
-class cResourceTexture : public cResource {
+class cResourceTexture : public cResourceType<cResourceTexture> {
 public:
     static constexpr const char* kTypeName = "itexture";
 
@@ -20,8 +20,6 @@ public:
     ~cResourceTexture() override;
 
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
     void GetInfo(cResourceInfo& info) override;
     bool CanSaveUnloaded() const override { return true; }
 

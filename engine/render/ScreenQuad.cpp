@@ -37,6 +37,10 @@ void cScreenQuad::Draw(bool screen) {
     graphics->SetDepthTest(depthTest);
 }
 
-void ClearDepthStencil() {
-    cDirectXGraphics::Instance()->Clear(GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0, 1.0f, 0);
+bool ClearDepthStencil() {
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    if (!g->GetDevice())
+        return false;
+    g->Clear(GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0, 1.0f, 0);
+    return true;
 }

@@ -25,5 +25,6 @@ private:
     cDirectXVertexBuffer m_screen;
 };
 
-// Clears depth (to 1.0) and stencil (to 0) of the whole current target.
-void ClearDepthStencil();
+// Clears depth (to 1.0) and stencil (to 0) of the whole current target;
+// false without a device.
+bool ClearDepthStencil();

@@ -14,11 +14,7 @@ const char* const kPs3 = "ps3shader";
 
 void RegisterShaderResourceTypes() {
     cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType(kFx, &CreateShader<&kFx>);
-    manager->RegisterExtension("fx", kFx);
-    manager->RegisterExtension("fxo", kFx);
-    manager->RegisterType(kGlsl, &CreateShader<&kGlsl>);
-    manager->RegisterExtension("glsl", kGlsl);
-    manager->RegisterType(kPs3, &CreateShader<&kPs3>);
-    manager->RegisterExtension("ps3shader", kPs3);
+    manager->RegisterType(kFx, &CreateShader<&kFx>, {"fx", "fxo"});
+    manager->RegisterType(kGlsl, &CreateShader<&kGlsl>, {"glsl"});
+    manager->RegisterType(kPs3, &CreateShader<&kPs3>, {"ps3shader"});
 }

@@ -68,6 +68,14 @@ bool cArchiver::Compress(cStream& input, cStream& output, int mode, std::string&
     return true;
 }
 
+bool cArchiver::ClaimsTooMuch(cStream& input, const std::string& methodName, uint64_t& claimed) const {
+    claimed = 0;
+    cArchiverMethod* method = methodName.empty() ? nullptr : FindMethod(methodName);
+    if (!method || method->MaxDecodedSize(input.GetSize()) <= kMaxDecodedEntryBytes)
+        return false;
+    return method->ReadClaimedSize(input, claimed) && claimed > kMaxDecodedEntryBytes;
+}
+
 bool cArchiver::Decompress(cStream& input, cStream& output, const std::string& methodName) {
     if (methodName.empty()) {
         AppendWhole(input, output);

@@ -37,6 +37,11 @@ public:
     // Decodes input by the method name straight into output, positioned at 0;
     // output is left empty on failure.
     bool Decompress(cStream& input, cMemoryStream& output, const std::string& methodName);
+    // Whether input, stored by the method, claims to decode to more than
+    // kMaxDecodedEntryBytes; the claim goes to claimed. Reads the claim only
+    // when the input's size alone does not rule it out. An unknown method or
+    // an unreadable claim is not too large here: decoding reports those.
+    bool ClaimsTooMuch(cStream& input, const std::string& methodName, uint64_t& claimed) const;
 
 private:
     cArchiver();

@@ -1,9 +1,5 @@
 #include "engine/resources/DataResource.h"
 
-cResource* cDataResource::Create(const std::string& name, const cResourceSource& source) {
-    return new cDataResource(name, source);
-}
-
 bool cDataResource::Load() {
     if (!GetSource().ReadTo(m_data))
         return false;
@@ -16,7 +12,3 @@ bool cDataResource::Unload() {
     m_data.Swap(empty);
     return true;
 }
-
-void cDataResource::Register() { ResourceRegistry<cDataResource>::Register(this); }
-
-void cDataResource::Unregister() { ResourceRegistry<cDataResource>::Unregister(this); }

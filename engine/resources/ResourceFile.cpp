@@ -43,6 +43,20 @@ bool ListingOrder(const std::string& a, const std::string& b) {
     return la != lb ? la < lb : a < b;
 }
 
+// Whether the entry claims to decode to more than any entry may; says so,
+// naming the pack and the entry.
+bool ClaimsTooMuch(const std::string& packName, const std::string& entryName, cStream& stored,
+                   const std::string& method) {
+    uint64_t claimed = 0;
+    if (!cArchiver::Instance()->ClaimsTooMuch(stored, method, claimed))
+        return false;
+    LOG_ERR("cResourceFile::Load: pack \"%s\": entry \"%s\" refused: it claims %llu bytes decoded, more than the "
+            "%llu MB an entry may hold",
+            packName.c_str(), entryName.c_str(), static_cast<unsigned long long>(claimed),
+            static_cast<unsigned long long>(kMaxDecodedEntryBytes >> 20));
+    return true;
+}
+
 } // namespace
 
 cResourceFile::cResourceFile(const std::string& path) { Load(path); }
@@ -89,14 +103,14 @@ bool cResourceFile::ReadPack(const cSharedPtr<cStream>& pack, const std::string&
     pack->Seek(0, cStream::kBegin);
     const uint32_t fileSize = pack->GetSize();
     char magic[4] = {};
-    if (pack->Read(magic, 4) != 4 || !IsPackMagic(magic)) {
-        LOG_ERR("cResourceFile::Load MAKE_ID dont match");
-        return false;
-    }
     auto refuse = [&](const char* why) {
         LOG_ERR("cResourceFile::Load: pack \"%s\" refused: %s", fileName.c_str(), why);
         return false;
     };
+    if (pack->Read(magic, 4) != 4 || !IsPackMagic(magic)) {
+        LOG_ERR("cResourceFile::Load MAKE_ID dont match");
+        return refuse("it does not begin with a pack's mark");
+    }
 
     std::string headerMethod;
     if (!StreamReadString(*pack, headerMethod))
@@ -135,7 +149,11 @@ bool cResourceFile::ReadPack(const cSharedPtr<cStream>& pack, const std::string&
     cResourceManager* manager = cResourceManager::Instance();
     for (const cPackEntry& entry : entries) {
         cSharedPtr<cStream> window(new cPackStream(pack, entry.offset, entry.size));
-        cResourceSource source(window, tables.archivers[entry.archiverIndex]);
+        const std::string& method = tables.archivers[entry.archiverIndex];
+        // Only such an entry is refused: the others decode to what they say.
+        if (ClaimsTooMuch(fileName, tables.names[entry.nameIndex], *window, method))
+            continue;
+        cResourceSource source(window, method, fileName);
         if (cResource* resource =
                 manager->CreateResource(tables.types[entry.typeIndex], tables.names[entry.nameIndex], source))
             AddResource(resource);
@@ -150,6 +168,18 @@ void cResourceFile::ScanFolder(const std::string& subFolder) {
 }
 
 void cResourceFile::ScanFolderAt(const std::string& folder) {
+    cVisitedFolders visited;
+    ScanFolderAt(folder, visited);
+}
+
+void cResourceFile::ScanFolderAt(const std::string& folder, cVisitedFolders& visited) {
+    platform::sFileInfo info;
+    if (!platform::GetFileInfo(folder, info))
+        return;
+    if (!visited.insert({info.device, info.inode}).second) {
+        LOG_WARN("Folder \"%s\" was scanned already (a link leads back to it); skipped", folder.c_str());
+        return;
+    }
     cFileSearch listing(JoinPath(folder, "*.*"));
     std::vector<std::string> folders = listing.m_folders;
     std::vector<std::string> files;
@@ -162,7 +192,7 @@ void cResourceFile::ScanFolderAt(const std::string& folder) {
     for (const std::string& name : folders) {
         if (name == ".svn")
             continue;
-        ScanFolderAt(JoinPath(folder, name));
+        ScanFolderAt(JoinPath(folder, name), visited);
     }
 
     cResourceManager* manager = cResourceManager::Instance();

@@ -1,8 +1,12 @@
 #pragma once
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/resources/PackFormat.h"
+#include "engine/core/Folders.h"
 #include "engine/core/SharedPtr.h"
 
 class cResource;
@@ -43,11 +47,16 @@ public:
     // The name a pack of the resource file "name" is written under, so that
     // it is found under that name once the folder itself has moved away
     // (a file and a folder cannot share one name here).
-    static constexpr const char* kPackFileSuffix = ".pack";
+    static constexpr const char* kPackFileSuffix = ::kPackFileSuffix;
 
 private:
+    // Folders scanned so far, by device and inode: links are followed, and
+    // one back to a parent must not make the scan endless.
+    using cVisitedFolders = std::set<std::pair<uint64_t, uint64_t>>;
+
     bool ReadPackFile(const std::string& fileName);
     void ScanFolderAt(const std::string& folder);
+    void ScanFolderAt(const std::string& folder, cVisitedFolders& visited);
 
     std::vector<cResource*> m_resources;
     cSharedPtr<cStream> m_pack;

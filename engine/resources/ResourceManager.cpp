@@ -19,8 +19,7 @@ std::atomic<bool> g_beingDestroyed{false};
 
 cResourceManager::cResourceManager() {
     g_beingDestroyed.store(false);
-    RegisterType(cXmlResource::kTypeName, &cXmlResource::Create);
-    RegisterExtension("xml", cXmlResource::kTypeName);
+    RegisterType<cXmlResource>({"xml"});
     CreateListDispatcher();
     g_alive.store(true);
 }
@@ -46,8 +45,11 @@ int cResourceManager::ReleaseResource(cResource* resource) {
     return resource->DecRef();
 }
 
-bool cResourceManager::RegisterType(const std::string& typeName, const Factory& factory) {
+bool cResourceManager::RegisterType(const std::string& typeName, const Factory& factory,
+                                    std::initializer_list<const char*> extensions) {
     m_factories[typeName] = factory;
+    for (const char* extension : extensions)
+        RegisterExtension(extension, typeName);
     return true;
 }
 

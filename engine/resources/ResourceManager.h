@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,15 @@ class cXmlDispatcher;
 // types and the extensions that map to them, opens resource files (packs and
 // folders), reads resource lists, writes packs, and owns the lock under
 // which resources load and unload.
+//
+// Threads: the maps of types, extensions and files are written on the main
+// thread at start-up and read without the lock afterwards. The lock
+// (re-entrant) is held by every first load and every release, by every read
+// of a pack entry (the entries share the pack file's position), by the
+// script function "using" for as long as the used script runs, and by the
+// loading thread while it looks resources up. In the lock order it comes
+// after the scene lock and before the sound locks and the log's: code that
+// holds a sound lock never takes it, so the sound thread never waits for it.
 class cResourceManager : public Singletone<cResourceManager> {
     friend class Singletone<cResourceManager>;
 
@@ -31,7 +41,14 @@ public:
     cCriticalSection& GetLock() { return m_lock; }
 
     // A second registration of a type or an extension replaces the first.
-    bool RegisterType(const std::string& typeName, const Factory& factory);
+    // The extensions given (lower case) map to the type.
+    bool RegisterType(const std::string& typeName, const Factory& factory,
+                      std::initializer_list<const char*> extensions = {});
+    // A type made with cResourceType: its factory under T::kTypeName.
+    template <class T>
+    bool RegisterType(std::initializer_list<const char*> extensions = {}) {
+        return RegisterType(T::kTypeName, &T::Create, extensions);
+    }
     bool RegisterExtension(const std::string& extension, const std::string& typeName);
     // The type of a lower-case extension, or "" when none is registered.
     std::string GetTypeByExtension(const std::string& extension) const;

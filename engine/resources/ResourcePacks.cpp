@@ -1,9 +1,12 @@
 #include "engine/resources/ResourcePacks.h"
 
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/resources/Archiver.h"
+#include "engine/core/Folders.h"
 #include "engine/core/Log.h"
+#include "engine/core/StringUtils.h"
 #include "engine/resources/ResourceFile.h"
 #include "engine/resources/ResourceManager.h"
 
@@ -14,10 +17,20 @@ void OpenGameResourceFiles(const std::string& localisationFolder) {
     manager->AddResourceFile("splash");
 }
 
-bool IsPackCommand(const char* commandLine) { return commandLine && std::strstr(commandLine, "-pack"); }
+namespace {
+
+bool HasArgument(const char* commandLine, const char* argument) {
+    std::vector<std::string> args;
+    SplitCommandLine(args, commandLine);
+    return FindStringIndex(args, argument) >= 0;
+}
+
+} // namespace
+
+bool IsPackCommand(const char* commandLine) { return HasArgument(commandLine, "-pack"); }
 
 int PackModeOf(const char* commandLine) {
-    return commandLine && std::strstr(commandLine, "-compress") ? cArchiver::kModeDefault : cArchiver::kModeStore;
+    return HasArgument(commandLine, "-compress") ? cArchiver::kModeDefault : cArchiver::kModeStore;
 }
 
 std::string PackFileNameFor(const std::string& name) { return name + cResourceFile::kPackFileSuffix; }
@@ -31,6 +44,8 @@ bool WriteResourcePacks(const std::vector<std::string>& names, int mode) {
             continue;
         }
         const std::string output = PackFileNameFor(name);
+        // A killed earlier run may have left its half-written pack beside it.
+        RemoveStaleTempFiles(std::string(), output);
         if (manager->SavePack(name, output, mode))
             LOG_MSG("Pack written: %s", output.c_str());
         else

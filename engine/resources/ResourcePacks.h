@@ -15,14 +15,17 @@
 // ones win over earlier ones for equal names). Missing ones are skipped.
 void OpenGameResourceFiles(const std::string& localisationFolder);
 
-// True when the command line holds "-pack" anywhere (also inside a word).
+// True when "-pack" is one of the command line's arguments (a whole one:
+// "-loc x-pack" is no pack command).
 bool IsPackCommand(const char* commandLine);
-// Stored packs, or compressed ones when the command line also holds "-compress".
+// Stored packs, or compressed ones when "-compress" is also an argument.
 int PackModeOf(const char* commandLine);
 // The file a pack of the resource file opened under name is written to.
 std::string PackFileNameFor(const std::string& name);
 
 // Writes each named resource file that is open as its pack; names that were
 // never opened are skipped with a log line (no empty pack is left behind).
-// False when a pack could not be written.
+// Temporary files a killed earlier run left for a pack are removed first
+// (the caller holds the single-instance lock). False when a pack could not
+// be written.
 bool WriteResourcePacks(const std::vector<std::string>& names, int mode);

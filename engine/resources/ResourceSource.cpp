@@ -7,8 +7,9 @@
 cResourceSource::cResourceSource(const std::string& path, bool describedInXml)
     : m_path(path), m_describedInXml(describedInXml) {}
 
-cResourceSource::cResourceSource(const cSharedPtr<cStream>& stream, const std::string& archiverName)
-    : m_stream(stream), m_archiverName(archiverName) {}
+cResourceSource::cResourceSource(const cSharedPtr<cStream>& stream, const std::string& archiverName,
+                                 const std::string& packName)
+    : m_stream(stream), m_archiverName(archiverName), m_packName(packName) {}
 
 cResourceSource::cResourceSource(const cResourceSource& other) = default;
 cResourceSource& cResourceSource::operator=(const cResourceSource& other) = default;
@@ -42,9 +43,29 @@ bool cResourceSource::ReadTo(cMemoryStream& out) const {
 }
 
 cSharedPtr<cStream> cResourceSource::GetStream() {
-    if (!m_stream && !m_path.empty())
+    if (!m_stream && !m_path.empty()) {
         m_stream = cSharedPtr<cStream>(new cFileStream(m_path, kOpenExisting, kAccessRead, kShareRead));
+        m_streamFromPath = true;
+    }
     return m_stream;
 }
 
-void cResourceSource::SetStream(const cSharedPtr<cStream>& stream) { m_stream = stream; }
+void cResourceSource::SetStream(const cSharedPtr<cStream>& stream) {
+    m_stream = stream;
+    m_streamFromPath = false;
+}
+
+void cResourceSource::ReleaseFileStream() {
+    if (!m_streamFromPath)
+        return;
+    m_stream = cSharedPtr<cStream>();
+    m_streamFromPath = false;
+}
+
+std::string cResourceSource::DescribeOrigin() const {
+    if (!m_path.empty())
+        return "file \"" + m_path + "\"";
+    if (!m_packName.empty())
+        return "pack \"" + m_packName + "\"";
+    return "a stream";
+}

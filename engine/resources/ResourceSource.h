@@ -13,7 +13,9 @@ class cResourceSource {
 public:
     cResourceSource() = default;
     cResourceSource(const std::string& path, bool describedInXml);
-    cResourceSource(const cSharedPtr<cStream>& stream, const std::string& archiverName);
+    // packName: the pack the stream is an entry of, for log lines.
+    cResourceSource(const cSharedPtr<cStream>& stream, const std::string& archiverName,
+                    const std::string& packName = std::string());
     cResourceSource(const cResourceSource& other);
     cResourceSource& operator=(const cResourceSource& other);
     ~cResourceSource();
@@ -26,8 +28,14 @@ public:
     // The stream; opens the file at the path on first use when there is none.
     cSharedPtr<cStream> GetStream();
     void SetStream(const cSharedPtr<cStream>& stream);
+    // Drops a stream GetStream opened from the path (its file closes once
+    // no reader holds it any more); a pack entry's stream stays.
+    void ReleaseFileStream();
 
     const std::string& GetPath() const { return m_path; }
+    const std::string& GetPackName() const { return m_packName; }
+    // Where the bytes come from, for log lines: file "path", or pack "name".
+    std::string DescribeOrigin() const;
     const std::string& GetArchiverName() const { return m_archiverName; }
     bool IsDescribedInXml() const { return m_describedInXml; }
 
@@ -35,5 +43,7 @@ private:
     cSharedPtr<cStream> m_stream;
     std::string m_path;
     std::string m_archiverName;
+    std::string m_packName;
     bool m_describedInXml = false;
+    bool m_streamFromPath = false;
 };

@@ -2,10 +2,6 @@
 
 #include "engine/core/MemoryStream.h"
 
-cResource* cXmlResource::Create(const std::string& name, const cResourceSource& source) {
-    return new cXmlResource(name, source);
-}
-
 bool cXmlResource::Load() {
     cMemoryStream bytes;
     if (!GetSource().ReadTo(bytes))
@@ -23,9 +19,5 @@ bool cXmlResource::Unload() {
     m_document.GetRoot().Clear();
     return true;
 }
-
-void cXmlResource::Register() { ResourceRegistry<cXmlResource>::Register(this); }
-
-void cXmlResource::Unregister() { ResourceRegistry<cXmlResource>::Unregister(this); }
 
 void cXmlResource::Save(cStream& stream) { m_document.SaveBinary(stream); }

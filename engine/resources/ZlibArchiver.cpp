@@ -34,6 +34,19 @@ bool cZlibArchiver::Compress(cStream& input, cMemoryStream& output) {
     return output.Write(blob.data(), static_cast<uint32_t>(blob.size())) == blob.size();
 }
 
+uint64_t cZlibArchiver::MaxDecodedSize(uint64_t storedSize) const {
+    return zlib_blob::MaxDeclaredSize(static_cast<size_t>(storedSize));
+}
+
+bool cZlibArchiver::ReadClaimedSize(cStream& input, uint64_t& size) {
+    uint8_t field[zlib_blob::kSizeFieldBytes] = {};
+    input.Seek(0, cStream::kBegin);
+    const bool read = input.Read(field, sizeof field) == sizeof field;
+    input.Seek(0, cStream::kBegin);
+    size = read ? zlib_blob::DeclaredSizeField(field) : 0;
+    return read;
+}
+
 bool cZlibArchiver::Decompress(cStream& input, cMemoryStream& output) {
     output.Clear();
     cMemoryStream scratch;
@@ -43,7 +56,9 @@ bool cZlibArchiver::Decompress(cStream& input, cMemoryStream& output) {
         return false;
     uint32_t declared = 0;
     if (!zlib_blob::ReadDeclaredSize(bytes, size, declared)) {
-        LOG_ERR("zlib uncompression failed: the blob of %u bytes claims more than it can hold", size);
+        LOG_ERR("zlib uncompression failed: the blob of %u bytes claims more than it can hold or than the %u MB "
+                "an entry may decode to",
+                size, static_cast<unsigned>(kMaxDecodedEntryBytes >> 20));
         return false;
     }
     if (!output.SetSize(declared)) {

@@ -8,4 +8,6 @@ public:
     const char* GetName() const override { return kName; }
     bool Compress(cStream& input, cMemoryStream& output) override;
     bool Decompress(cStream& input, cMemoryStream& output) override;
+    uint64_t MaxDecodedSize(uint64_t storedSize) const override;
+    bool ReadClaimedSize(cStream& input, uint64_t& size) override;
 };

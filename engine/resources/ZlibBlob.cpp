@@ -33,12 +33,14 @@ uint64_t MaxDeclaredSize(size_t blobSize) {
     return (static_cast<uint64_t>(blobSize) - kSizeFieldBytes) * kMaxExpansion + 64;
 }
 
+uint32_t DeclaredSizeField(const uint8_t* blob) { return GetLe32(blob); }
+
 bool ReadDeclaredSize(const uint8_t* blob, size_t blobSize, uint32_t& declared) {
     declared = 0;
     if (!blob || blobSize < kSizeFieldBytes)
         return false;
     const uint32_t size = GetLe32(blob);
-    if (size > MaxDeclaredSize(blobSize))
+    if (size > MaxDeclaredSize(blobSize) || size > kMaxDecodedEntryBytes)
         return false;
     declared = size;
     return true;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/resources/ArchiverMethod.h"
+
 // The "Zlib" blob of packs: a 32-bit little-endian uncompressed size followed
 // by a zlib stream (RFC 1950) of exactly that many bytes. These functions work
 // on plain bytes; cZlibArchiver puts them behind the stream interface.
@@ -16,8 +18,12 @@ constexpr size_t kSizeFieldBytes = 4;
 constexpr uint64_t kMaxExpansion = 1032;
 uint64_t MaxDeclaredSize(size_t blobSize);
 
-// Reads the size field; false when the blob is shorter than the field or the
-// claimed size is more than the blob's bytes could decode to.
+// The claimed size of a blob starting with these bytes (at least the field).
+uint32_t DeclaredSizeField(const uint8_t* blob);
+
+// Reads the size field; false when the blob is shorter than the field, or the
+// claimed size is more than the blob's bytes could decode to or more than
+// any entry may decode to (kMaxDecodedEntryBytes).
 bool ReadDeclaredSize(const uint8_t* blob, size_t blobSize, uint32_t& declared);
 
 // Appends a blob of the bytes to out (compress2 at the default level, given

@@ -1,11 +1,8 @@
 #include "engine/scene/GameClearZ.h"
 
-#include "engine/render/DirectXGraphics.h"
+#include "engine/render/ScreenQuad.h"
 
-bool cClearZVisual::Draw() {
-    cDirectXGraphics::Instance()->Clear(GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0, 1.0f, 0);
-    return true;
-}
+bool cClearZVisual::Draw() { return ClearDepthStencil(); }
 
 cGameClearZ::cGameClearZ(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
     SetVisual(&m_clearVisual);

@@ -1,11 +1,11 @@
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/render/DebugBoundsDrawer.h"
 #include "engine/render/Material.h"
 #include "engine/render/ModelInstance.h"
 #include "engine/render/ModelPart.h"
@@ -14,10 +14,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/Visual.h"
-
-namespace {
-std::atomic<cGameObject::DebugBoundsDrawer> g_debugBoundsDrawer{nullptr};
-}
 
 static_assert(alignof(cGameObject) >= 2, "render entries keep a flag in the object address's lowest bit");
 static_assert(sizeof(cGameObject) <= 64, "the fields the frame walks read fill one cache line");
@@ -399,11 +395,20 @@ void cGameObject::ProcessInputTree(bool blocked) {
     }
 }
 
+void cGameObject::UpdateMotion(float dt) {
+    cMotionPlayerBase* player = m_details->motionPlayer;
+    if (player->IsPlaying())
+        player->Advance(dt);
+    // The player is not touched after the handler: it may set another motion.
+    if (player->ConsumeEnd())
+        FireEvent(kMotionEndEvent);
+}
+
 void cGameObject::Update(float dt) {
     if (m_visual)
         m_visual->Update(dt);
-    if (m_hasMotionPlayer && m_details->motionPlayer->IsPlaying())
-        m_details->motionPlayer->Advance(dt);
+    if (m_hasMotionPlayer)
+        UpdateMotion(dt);
     // Stored only when it changes: an unconditional store would dirty the
     // object's line, and a large tree would be written back to memory in
     // full every frame.
@@ -434,8 +439,8 @@ bool cGameObject::Render() {
         return true;
     bool result = m_visual ? m_visual->Draw() : false;
     if (m_debugModeSet && m_details->debugMode == 2)
-        if (DebugBoundsDrawer drawer = g_debugBoundsDrawer.load())
-            result = drawer(m_details->transform.GetLocalBox(), m_details->transform.GetWorldMatrix(), this);
+        result = cDebugBoundsDrawer::Instance()->Draw(m_details->transform.GetLocalBox(),
+                                                      m_details->transform.GetWorldMatrix(), this);
     return result;
 }
 

@@ -39,6 +39,9 @@ public:
     static constexpr float kInvisibleAlpha = 0.0001f;
     // Above this effective alpha an opaque object sorts as opaque.
     static constexpr float kOpaqueAlpha = 0.9999f;
+    // Fired by the object's update after its keyframe motion came to its
+    // end (once per end; a looping motion has none).
+    static constexpr const char* kMotionEndEvent = "on_motion_end";
 
     // Appended last to the parent's children when a parent is given.
     cGameObject(const std::string& name, cGameObject* parent);
@@ -168,11 +171,6 @@ public:
     cGameMotion& Motion();
     const cGameMotion& Motion() const;
 
-    // Draws an object's bounds in debug mode 2; installed by the drawing
-    // aids. Without it debug mode 2 draws nothing extra.
-    using DebugBoundsDrawer = bool (*)(const cBoundBox& localBox, const cMatrix& world, const cGameObject* object);
-    static void SetDebugBoundsDrawer(DebugBoundsDrawer drawer);
-
 protected:
     // Points the object at a visual the subclass owns and attaches it.
     void SetVisual(cVisual* visual);
@@ -185,6 +183,7 @@ private:
     struct Details;
     void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
     void RemoveChild(cGameObject* child);
+    void UpdateMotion(float dt);
     bool IsInSubtree(const cGameObject* object) const;
 
     // Only what the frame walks read of every object is kept here, so an

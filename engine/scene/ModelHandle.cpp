@@ -12,113 +12,10 @@
 #include "engine/mesh/ModelName.h"
 
 namespace {
-
 constexpr float kNoHit = 100000.0f;
-
-// Coordinates of v in the plane that drops one axis (0 x, 1 y, 2 z).
-void Project(const cVector3& v, int dropped, float& i, float& j) {
-    switch (dropped) {
-    case 0:
-        i = v.y;
-        j = v.z;
-        break;
-    case 1:
-        i = v.x;
-        j = v.z;
-        break;
-    default:
-        i = v.x;
-        j = v.y;
-        break;
-    }
-}
-
-// Where the ray's x-y line crosses the edge a..b within the edge's x and y
-// ranges; the distance is from the origin to the crossing at z = 0.
-bool EdgeCrossing(const cRay& ray, const cVector3& a, const cVector3& b, float& distance) {
-    const float ex = b.x - a.x, ey = b.y - a.y;
-    const float denom = ray.direction.x * ey - ray.direction.y * ex;
-    if (std::fabs(denom) < 0.00001f)
-        return false;
-    // origin + s d = a + r e, solved for r.
-    const float wx = a.x - ray.origin.x, wy = a.y - ray.origin.y;
-    const float r = (ray.direction.y * wx - ray.direction.x * wy) / denom;
-    const float cx = a.x + r * ex, cy = a.y + r * ey;
-    if (!InRange(cx, std::min(a.x, b.x), std::max(a.x, b.x)) || !InRange(cy, std::min(a.y, b.y), std::max(a.y, b.y)))
-        return false;
-    const cVector3 offset(cx - ray.origin.x, cy - ray.origin.y, -ray.origin.z);
-    distance = Vec3Length(offset);
-    return true;
-}
-
 } // namespace
 
 cHitShape::~cHitShape() = default;
-
-bool RayHitsTriangle(const cRay& ray, const cVector3& p0, const cVector3& p1, const cVector3& p2) {
-    cVector3 n = Vec3Cross(p1 - p0, p2 - p0);
-    if (Vec3Length(n) >= 0.0001f)
-        Vec3Normalize(n);
-    const float offset = -Vec3Dot(n, p0);
-    const float denominator = Vec3Dot(n, ray.direction);
-    if (std::fabs(denominator) < 0.0001f)
-        return false;
-    const float t = -(Vec3Dot(n, ray.origin) + offset) / denominator;
-    if (t <= 0.0f)
-        return false;
-    const cVector3 hit = ray.origin + ray.direction * t;
-
-    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    int dropped = 2;
-    if (ax + 0.0001f >= ay && ax + 0.0001f >= az)
-        dropped = 0;
-    else if (ay + 0.0001f >= az)
-        dropped = 1;
-    float ui, uj, e1i, e1j, e2i, e2j;
-    Project(hit - p0, dropped, ui, uj);
-    Project(p1 - p0, dropped, e1i, e1j);
-    Project(p2 - p0, dropped, e2i, e2j);
-    const float det = e1i * e2j - e1j * e2i;
-    if (det == 0.0f)
-        return false;
-    const float a = (ui * e2j - uj * e2i) / det;
-    const float b = (e1i * uj - e1j * ui) / det;
-    if (b < 0.0f || b > 1.0f || a < 0.0f)
-        return false;
-    return a + b <= 1.0f;
-}
-
-bool RayTriangleDistance(const cRay& ray, const cVector3& p0, const cVector3& p1, const cVector3& p2, float& distance) {
-    const cVector3 e1 = p1 - p0, e2 = p2 - p0;
-    const cVector3 p = Vec3Cross(ray.direction, e2);
-    const float det = Vec3Dot(e1, p);
-    if (det > -0.00001f && det < 0.00001f) {
-        // The ray runs along the triangle's plane: the edges it crosses in
-        // the x-y projection decide.
-        bool hit = false;
-        float best = kNoHit;
-        const cVector3* edges[3][2] = {{&p0, &p1}, {&p1, &p2}, {&p0, &p2}};
-        for (auto& edge : edges) {
-            float d = 0.0f;
-            if (EdgeCrossing(ray, *edge[0], *edge[1], d)) {
-                hit = true;
-                best = std::min(best, d);
-            }
-        }
-        distance = best;
-        return hit;
-    }
-    const cVector3 s = ray.origin - p0;
-    const float a = Vec3Dot(s, p) / det;
-    if (a < 0.0f || a > 1.0f)
-        return false;
-    const cVector3 q = Vec3Cross(s, e1);
-    const float b = Vec3Dot(ray.direction, q) / det;
-    if (b < 0.0f || a + b > 1.0f)
-        return false;
-    distance = Vec3Dot(e2, q) / det;
-    return true;
-}
 
 // Triangle walk.
 
@@ -134,6 +31,8 @@ cMeshTriangleIterator::cMeshTriangleIterator(const cGSceneResource& resource, co
     m_vertexCount = shape.vertices.Size();
     if (!shape.indices.IsEmpty()) {
         m_indices = t.collisionIndices.data() + shape.indices.first;
+        // The loader refuses shapes whose indices leave their vertices.
+        m_indicesChecked = true;
         m_remaining = shape.indices.Size() / 3;
     } else {
         m_remaining = m_vertexCount / 3;
@@ -162,6 +61,9 @@ cMeshTriangleIterator::cMeshTriangleIterator(cModelInstance& model) {
     m_vertexCount = model.GetVertexEnd() > model.GetFirstVertex() ? model.GetVertexEnd() - model.GetFirstVertex() : 0;
     m_indices = indices;
     m_remaining = mesh->indices.Size() / 3;
+    // The loader refuses meshes whose picking indices leave their vertices;
+    // an instance drawing fewer vertices than its mesh has is checked here.
+    m_indicesChecked = m_vertexCount == mesh->GetVertexCount();
 }
 
 cMeshTriangleIterator::~cMeshTriangleIterator() {
@@ -269,21 +171,19 @@ bool cModelHandle::IntersectsRay(const cRay& ray) const {
         float t = 0.0f;
         return PolygonDistance(ray, t);
     }
-    cVector3 p0, p1, p2;
+    // The ray is copied in: a test reading it through a reference would
+    // reload it after every store the compiler cannot tell apart from it.
+    auto hits = [ray](const cVector3& p0, const cVector3& p1, const cVector3& p2) {
+        return RayHitsTriangle(ray, p0, p1, p2);
+    };
     if (m_node) {
         if (!m_resource)
             return false;
         cMeshTriangleIterator it(*m_resource, *m_node);
-        while (it.Next(p0, p1, p2))
-            if (RayHitsTriangle(ray, p0, p1, p2))
-                return true;
-        return false;
+        return it.ForEach(hits);
     }
     cMeshTriangleIterator it(*m_model);
-    while (it.Next(p0, p1, p2))
-        if (RayHitsTriangle(ray, p0, p1, p2))
-            return true;
-    return false;
+    return it.ForEach(hits);
 }
 
 bool cModelHandle::RayHitPoint(const cRay& ray, cVector3& out) const {
@@ -300,29 +200,32 @@ bool cModelHandle::RayHitPoint(const cRay& ray, cVector3& out) const {
         out = ray.origin + ray.direction * d;
         return true;
     }
-    bool hit = false;
-    float best = kNoHit;
-    auto walk = [&](cMeshTriangleIterator& it) {
-        cVector3 p0, p1, p2;
-        while (it.Next(p0, p1, p2)) {
+    // The ray and the best distance live in the visitor itself, so the walk
+    // keeps them in registers.
+    struct Nearest {
+        cRay ray;
+        float best = kNoHit;
+        bool hit = false;
+        bool operator()(const cVector3& p0, const cVector3& p1, const cVector3& p2) {
             float d = 0.0f;
             if (RayTriangleDistance(ray, p0, p1, p2, d)) {
                 hit = true;
                 best = std::min(best, d);
             }
+            return false;
         }
-    };
+    } nearest{ray};
     if (m_node) {
         if (!m_resource)
             return false;
         cMeshTriangleIterator it(*m_resource, *m_node);
-        walk(it);
+        it.ForEach(nearest);
     } else {
         cMeshTriangleIterator it(*m_model);
-        walk(it);
+        it.ForEach(nearest);
     }
-    out = ray.origin + unit * best;
-    return hit;
+    out = ray.origin + unit * nearest.best;
+    return nearest.hit;
 }
 
 cCollisionShape* cModelHandle::CreateNamed(const std::string& name) {

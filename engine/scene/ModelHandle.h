@@ -1,5 +1,8 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/math/BoundBox.h"
@@ -7,6 +10,7 @@
 #include "engine/render/GScene.h"
 #include "engine/math/Ray.h"
 #include "engine/resources/Resource.h"
+#include "engine/scene/TriangleHit.h"
 
 class cModelInstance;
 struct cGSceneCollision;
@@ -22,8 +26,9 @@ public:
 };
 
 // Walks the triangles of a collision shape or of a model instance's mesh.
-// Every index is checked against the positions it may address, so a
-// triangle that would read outside them ends the walk.
+// Every index is known to address the positions (the file's loader checked
+// it against them, or the walk does), and a triangle that would read
+// outside them ends the walk.
 class cMeshTriangleIterator {
 public:
     // The shape's packed positions and its own index list, or consecutive
@@ -38,20 +43,84 @@ public:
 
     // The next triangle's corners; false when there are no more.
     bool Next(cVector3& p0, cVector3& p1, cVector3& p2);
+    // Calls visit (p0, p1, p2) for each remaining triangle until it answers
+    // true; true when it did. The walk of picking: one tight loop.
+    template <class Visit>
+    bool ForEach(Visit&& visit);
     uint32_t GetRemaining() const { return m_remaining; }
 
 private:
     bool Position(uint32_t vertex, cVector3& out) const;
+    template <bool kIndexed, class Visit>
+    bool Walk(Visit& visit);
 
     const uint8_t* m_positions = nullptr;
     uint32_t m_stride = 0;
     uint32_t m_vertexCount = 0;
     const uint16_t* m_indices = nullptr;
+    // Every index is known to be below the vertex count.
+    bool m_indicesChecked = false;
     uint32_t m_remaining = 0;
     uint32_t m_next = 0;
     cModelInstance* m_locked = nullptr;
     bool m_indicesLocked = false;
 };
+
+template <class Visit>
+bool cMeshTriangleIterator::ForEach(Visit&& visit) {
+    if (!m_positions)
+        return false;
+    return m_indices ? Walk<true>(visit) : Walk<false>(visit);
+}
+
+template <bool kIndexed, class Visit>
+bool cMeshTriangleIterator::Walk(Visit& visit) {
+    // Locals, so the loop keeps them in registers whatever visit writes.
+    const uint8_t* const positions = m_positions;
+    const uint16_t* const indices = m_indices;
+    const size_t stride = m_stride;
+    const uint32_t count = m_vertexCount;
+    const uint32_t first = m_next;
+    const uint32_t end = first + 3 * m_remaining;
+    m_remaining = 0;
+    m_next = end;
+    // The first triangle that would read outside the positions ends the
+    // walk. Found before the loop (one pass over the indices that the
+    // compiler vectorises) rather than tested per corner inside it.
+    uint32_t safeEnd = end;
+    if constexpr (kIndexed) {
+        // Indices the file's loader has checked against these very
+        // positions need no second look.
+        uint32_t top = 0;
+        if (!m_indicesChecked)
+            for (uint32_t k = first; k < end; ++k)
+                top = std::max<uint32_t>(top, indices[k]);
+        if (top >= count)
+            for (uint32_t k = first; k < end && safeEnd == end; k += 3)
+                if (indices[k] >= count || indices[k + 1] >= count || indices[k + 2] >= count)
+                    safeEnd = k;
+    } else {
+        safeEnd = count > first ? std::min(end, first + (count - first) / 3 * 3) : first;
+    }
+    for (uint32_t k = first; k < safeEnd; k += 3) {
+        cVector3 p[3];
+        for (uint32_t corner = 0; corner < 3; ++corner) {
+            const size_t vertex = kIndexed ? indices[k + corner] : k + corner;
+            // Float by float: one copy of all three would be stored whole
+            // and read back in parts, which stalls the loads that follow.
+            const uint8_t* xyz = positions + vertex * stride;
+            std::memcpy(&p[corner].x, xyz, sizeof(float));
+            std::memcpy(&p[corner].y, xyz + sizeof(float), sizeof(float));
+            std::memcpy(&p[corner].z, xyz + 2 * sizeof(float), sizeof(float));
+        }
+        if (visit(p[0], p[1], p[2])) {
+            m_next = k + 3;
+            m_remaining = (end - m_next) / 3;
+            return true;
+        }
+    }
+    return false;
+}
 
 // An object's collision reference: the model of its visual, a named shape
 // of a mesh scene (the "collision" property), or a visual's own hit shape.
@@ -99,8 +168,3 @@ private:
 
 // True when low <= value <= high.
 inline bool InRange(float value, float low, float high) { return low <= value && value <= high; }
-
-// The triangle tests of picking, exposed for their tests.
-bool RayHitsTriangle(const cRay& ray, const cVector3& p0, const cVector3& p1, const cVector3& p2);
-// The distance along the ray, in units of its direction's length.
-bool RayTriangleDistance(const cRay& ray, const cVector3& p0, const cVector3& p1, const cVector3& p2, float& distance);

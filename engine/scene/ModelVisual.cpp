@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
 #include "engine/render/BlendState.h"
+#include "engine/render/DebugBoundsDrawer.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/DirectXTexture.h"
 #include "engine/render/DirectXVertexBuffer.h"
@@ -128,11 +128,7 @@ cDirectXTexture* cModelVisual::GetHighlightTexture() {
 void cModelVisual::ReleaseHighlightTexture() { delete g_highlight.exchange(nullptr); }
 
 void cModelVisual::HighlightColour(const cModelVisual* visual, float out[4]) {
-    // A colour of its own per visual, so neighbouring objects tell apart.
-    const uint32_t h = static_cast<uint32_t>(std::hash<const void*>()(visual) >> 4) * 2654435761u;
-    out[0] = 0.4f + 0.6f * static_cast<float>((h >> 8) & 0xFF) / 255.0f;
-    out[1] = 0.4f + 0.6f * static_cast<float>((h >> 16) & 0xFF) / 255.0f;
-    out[2] = 0.4f + 0.6f * static_cast<float>((h >> 24) & 0xFF) / 255.0f;
+    cDebugBoundsDrawer::ColorFor(visual, out);
     out[3] = 0.5f;
 }
 
@@ -148,6 +144,7 @@ bool cModelVisual::Draw() {
         cMaterial* material = m_model.GetParts().front().GetMaterial().Get();
         cDirectXTexture* white = GetHighlightTexture();
         if (material && white && material->GetStageCount() > 0) {
+            // The colour the bounds outline uses too, so neighbours tell apart.
             float colour[4];
             HighlightColour(this, colour);
             world.m43 += 1.0f;
@@ -169,15 +166,19 @@ bool cModelVisual::Draw() {
     return true;
 }
 
-void cModelVisual::Update(float) {
-    cMeshAnimController* controller = m_model.GetController();
-    if (!controller || !controller->NeedsCpuVertices())
+void cModelVisual::Update(float dt) {
+    cMeshAnimController* controller = Controller();
+    if (!controller)
         return;
-    // A dynamic buffer rebuilt by a device reset comes back empty; the
-    // current pose is written into it again.
+    if (controller->IsPlaying()) {
+        controller->Update(dt);
+        return;
+    }
+    // A dynamic buffer rebuilt by a device reset comes back empty; a paused
+    // pose is written into it again.
     cDirectXVertexBuffer* buffer = m_model.GetDrawVertexBuffer();
-    if (buffer && buffer->IsContentsLost())
-        controller->ApplyVertices(nullptr);
+    if (controller->NeedsCpuVertices() && buffer && buffer->IsContentsLost())
+        controller->Update(0.0f);
 }
 
 void cModelVisual::UpdateOwnerBounds() {
@@ -200,3 +201,66 @@ void cModelVisual::LoadMaterials() {
 }
 
 bool cModelVisual::NeedsMaterials() { return m_model.GetMesh() && !m_model.AreMaterialsBound(); }
+
+// Clips.
+
+float cModelVisual::GetClipDuration() { return Controller() ? Controller()->GetDuration() : 0.0f; }
+
+float cModelVisual::GetClipTime() { return Controller() ? Controller()->GetTime() : 0.0f; }
+
+void cModelVisual::PlayClip(const std::string& name) {
+    if (!Controller())
+        return;
+    cMeshAnimPlayParams params;
+    params.clip = name;
+    Controller()->Play(0, params);
+}
+
+void cModelVisual::Resume() {
+    if (Controller())
+        Controller()->Resume();
+}
+
+void cModelVisual::Pause() {
+    if (Controller())
+        Controller()->Pause(0);
+}
+
+void cModelVisual::SetClipLooped(const std::string& name, bool loop) {
+    if (Controller())
+        Controller()->SetClipLooped(name, loop);
+}
+
+void cModelVisual::SetPlayForward(bool forward) {
+    if (Controller())
+        Controller()->SetForward(forward);
+}
+
+bool cModelVisual::IsPlayingForward() { return Controller() ? Controller()->IsForward() : true; }
+
+void cModelVisual::SetClipTime(float seconds) {
+    if (Controller())
+        Controller()->SetTime(seconds);
+}
+
+void cModelVisual::SetClipTimeNormalized(float fraction) {
+    if (Controller())
+        Controller()->SetTime(Controller()->GetDuration() * fraction);
+}
+
+bool cModelVisual::IsPlaying() { return Controller() && Controller()->IsPlaying(); }
+
+bool cModelVisual::IsPlayingClip(const std::string& name) { return IsPlaying() && Controller()->GetClipName() == name; }
+
+bool cModelVisual::IsCurrentClip(const std::string& name) { return Controller() && Controller()->GetClipName() == name; }
+
+const std::string& cModelVisual::GetClipName() {
+    return Controller() ? Controller()->GetClipName() : EmptyClipName();
+}
+
+bool cModelVisual::IsClipLooped() { return Controller() && Controller()->IsLooped(); }
+
+void cModelVisual::SetClipDuration(const std::string& name, float seconds) {
+    if (Controller())
+        Controller()->SetClipDuration(name, seconds);
+}

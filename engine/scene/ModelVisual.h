@@ -6,6 +6,7 @@
 #include "engine/scene/Visual.h"
 
 class cDirectXTexture;
+class cMeshAnimController;
 
 // A model instance that is on the device-resource list. Its buffers come
 // back by themselves after a reset, so losing and resetting do nothing.
@@ -49,31 +50,36 @@ public:
     const cModelInstance* GetModel() const override { return &m_model; }
     const cBoundBox& GetBoundingBox() override;
 
-    // Clips. The mesh controllers keep no clips of their own yet, so every
-    // command is accepted and ignored and the queries give the empty answers.
-    float GetClipDuration() override { return 0.0f; }
-    float GetClipTime() override { return 0.0f; }
-    void PlayClip(const std::string&) override {}
-    void Resume() override {}
-    void Pause() override {}
-    void SetClipLooped(const std::string&, bool) override {}
-    void SetClipTime(float) override {}
-    void SetClipTimeNormalized(float) override {}
-    bool IsPlaying() override { return false; }
-    bool IsPlayingClip(const std::string&) override { return false; }
-    bool IsCurrentClip(const std::string&) override { return false; }
-    const std::string& GetClipName() override { return EmptyClipName(); }
-    bool IsClipLooped() override { return false; }
-    void SetClipDuration(const std::string&, float) override {}
+    // Clips, all on the mesh's animation controller. Without one the
+    // commands do nothing and the queries give 0, false or "" (forward: true).
+    float GetClipDuration() override;
+    float GetClipTime() override;
+    // Starts the clip with weight 1 and 0.3-second fades, on layer 0.
+    void PlayClip(const std::string& name) override;
+    void Resume() override;
+    void Pause() override;
+    void SetClipLooped(const std::string& name, bool loop) override;
+    void SetPlayForward(bool forward) override;
+    bool IsPlayingForward() override;
+    void SetClipTime(float seconds) override;
+    void SetClipTimeNormalized(float fraction) override;
+    bool IsPlaying() override;
+    bool IsPlayingClip(const std::string& name) override;
+    bool IsCurrentClip(const std::string& name) override;
+    const std::string& GetClipName() override;
+    bool IsClipLooped() override;
+    void SetClipDuration(const std::string& name, float seconds) override;
 
     // The highlight texture every model visual shares; made on first use.
     static cDirectXTexture* GetHighlightTexture();
     static void ReleaseHighlightTexture();
-    // The colour debug mode 1 highlights the object with (alpha 0.5).
+    // The colour debug mode 1 highlights the object with: the colour the bounds outline gives
+    // the visual's address, at alpha 0.5.
     static void HighlightColour(const cModelVisual* visual, float out[4]);
 
 private:
     void RebuildBlend();
+    cMeshAnimController* Controller() const { return m_model.GetController(); }
 
     cDeviceModelInstance m_model;
     int m_filter = kFilterNone;

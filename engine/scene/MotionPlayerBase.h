@@ -20,6 +20,10 @@ public:
     virtual void Seek(float seconds) = 0;
     virtual void Advance(float dt) = 0;
     virtual bool IsPlaying() const = 0;
+    // True once each time the current motion has come to its end (one that
+    // does not loop, or one of no length) since the last call; the object
+    // fires its end event on it. Players without ends never report one.
+    virtual bool ConsumeEnd() { return false; }
     // Empty when no motion is current.
     virtual const std::string& GetCurrentMotionName() const = 0;
     // Position in the named motion when it is current, else 0.
@@ -37,5 +41,6 @@ public:
     // track). Null without an installed factory or when the factory refuses.
     using Factory = cMotionPlayerBase* (*)(cTransform& transform, const std::string& name);
     static void SetFactory(Factory factory);
+    static Factory GetFactory();
     static cMotionPlayerBase* Create(cTransform& transform, const std::string& name);
 };

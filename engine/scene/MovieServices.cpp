@@ -16,14 +16,16 @@ public:
 
 void RegisterSubtitleResource() {
     cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType("subtilte", &cDataResource::Create);
-    manager->RegisterExtension("srt", "subtilte");
+    manager->RegisterType("subtilte", &cDataResource::Create, {"srt"});
 }
 
 void RegisterMovieResource() {
     cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType("ogv", [](const std::string& name, const cResourceSource& source) -> cResource* {
-        return new cStoredBytesResource(name, source);
-    });
-    manager->RegisterExtension("ogv", "ogv");
+    // A data resource kept as it is in packs; its entries keep the "data" type name.
+    manager->RegisterType(
+        "ogv",
+        [](const std::string& name, const cResourceSource& source) -> cResource* {
+            return new cStoredBytesResource(name, source);
+        },
+        {"ogv"});
 }

@@ -1,7 +1,9 @@
 #include "engine/scene/ObjectPool.h"
 
+#include <cstdint>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/system/SystemMemory.h"
@@ -12,6 +14,7 @@
 // delete is reported as it is for the general heap.
 #define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#define POOL_LEAK_WITNESSES 1
 #else
 #define POOL_POISON(p, n) ((void)(p), (void)(n))
 #define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
@@ -25,6 +28,34 @@ constexpr size_t kChunkSize = 2 << 20;
 // Larger objects are rare (forms with big members); they come from the heap.
 constexpr size_t kLargest = 4096;
 
+#ifdef POOL_LEAK_WITNESSES
+// The chunks stay reachable, so the leak checker would never see an object
+// that nobody deletes. Every block handed out therefore has a one-byte heap
+// witness, allocated on the block's own call stack and held only under a
+// disguised pointer: a block not given back by the end of the process is
+// reported as that witness's leak, with the stack that made the object.
+class cLeakWitnesses {
+public:
+    void Add(void* block) { m_live[block] = ~reinterpret_cast<uintptr_t>(new char); }
+    void Remove(void* block) {
+        auto it = m_live.find(block);
+        if (it == m_live.end())
+            return;
+        delete reinterpret_cast<char*>(~it->second);
+        m_live.erase(it);
+    }
+
+private:
+    std::unordered_map<void*, uintptr_t> m_live;
+};
+#else
+class cLeakWitnesses {
+public:
+    void Add(void*) {}
+    void Remove(void*) {}
+};
+#endif
+
 class cPool {
 public:
     void* Allocate(size_t size) {
@@ -35,6 +66,7 @@ public:
             void* block = reuse.back();
             reuse.pop_back();
             POOL_UNPOISON(block, rounded);
+            m_witnesses.Add(block);
             return block;
         }
         if (m_left < rounded) {
@@ -51,6 +83,7 @@ public:
         m_next += rounded;
         m_left -= rounded;
         POOL_UNPOISON(block, rounded);
+        m_witnesses.Add(block);
         return block;
     }
 
@@ -59,6 +92,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_free[rounded / kGrain].push_back(p);
         POOL_POISON(p, rounded);
+        m_witnesses.Remove(p);
     }
 
 private:
@@ -71,6 +105,7 @@ private:
     size_t m_left = 0;
     // Kept reachable for the leak checker; chunks live as long as the process.
     std::vector<char*> m_chunks;
+    cLeakWitnesses m_witnesses;
 };
 
 // Never destroyed: objects owned by other statics may be deleted after

@@ -7,13 +7,16 @@
 #include "engine/scene/GameClearZ.h"
 #include "engine/scene/GameGeometry.h"
 #include "engine/scene/GameTargetObject.h"
+#include "engine/scene/GameText.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ModelHandle.h"
+#include "engine/scene/MotionPlayer.h"
 #include "engine/scene/ModelVisual.h"
 #include "engine/scene/MovieServices.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/scene/Visual.h"
+#include "platform/system/SystemThread.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ const sBuiltInType kBuiltInTypes[cSceneManager::kBuiltInTypeCount] = {
     {"button", nullptr},
     {"api_button", nullptr},
     {"anim_button", nullptr},
-    {"text", nullptr},
+    {"text", &cGameText::Create},
     {"flash", nullptr},
     {"slider", nullptr},
     {"checkbox", nullptr},
@@ -74,6 +77,9 @@ cSceneManager::cSceneManager() : m_root("root", nullptr) {
     // "collision" properties name shapes of mesh scenes.
     if (!cCollisionShape::GetFactory())
         cCollisionShape::SetFactory(&cModelHandle::CreateNamed);
+    // Motions play tracks of mesh scenes.
+    if (!cMotionPlayerBase::GetFactory())
+        cMotionPlayerBase::SetFactory(&cMotionPlayer::Create);
     // Object types draw through the graphics object; it exists before any
     // of them is made.
     cDirectXGraphics::Instance();
@@ -175,15 +181,17 @@ void cSceneManager::ProcessInput() {
 }
 
 void cSceneManager::Update(float dt) {
+    ASSERT_MAIN_THREAD();
     cScopedLock lock(m_lock);
     if (!m_reparents.empty()) {
         // The whole queue is taken out first: requests made by the done
         // handlers below wait for the next frame.
         m_applying.swap(m_reparents);
         for (size_t i = 0; i < m_applying.size(); ++i) {
-            sReparent request = m_applying[i];
-            if (request.dropped)
+            if (m_applying[i].settled)
                 continue;
+            m_applying[i].settled = true;
+            const sReparent request = m_applying[i];
             if (request.object)
                 request.object->SetParent(request.newParent, false);
             if (request.done)
@@ -195,7 +203,10 @@ void cSceneManager::Update(float dt) {
     m_root.UpdateHierarchy(false, false);
 }
 
-void cSceneManager::Render() { m_queue.Render(&m_root); }
+void cSceneManager::Render() {
+    ASSERT_MAIN_THREAD();
+    m_queue.Render(&m_root);
+}
 
 void cSceneManager::RenderSubtree(cGameObject* object, cRenderList& entries, cGraphicsCamera* camera) {
     m_queue.DrawPass(object, entries, camera);
@@ -258,14 +269,37 @@ void cSceneManager::RemovePendingReparents(cGameObject* object) {
     if (!object)
         return;
     cScopedLock lock(m_lock);
-    m_reparents.erase(std::remove_if(m_reparents.begin(), m_reparents.end(),
-                                     [object](const sReparent& r) {
-                                         return r.object == object || r.newParent == object;
-                                     }),
-                      m_reparents.end());
+    // Objects that were to move under the object going away.
+    std::vector<cGameObject*> bereft;
+    auto names = [object, &bereft](const sReparent& r) {
+        if (r.object != object && r.newParent != object)
+            return false;
+        if (r.object && r.object != object)
+            bereft.push_back(r.object);
+        return true;
+    };
+    m_reparents.erase(std::remove_if(m_reparents.begin(), m_reparents.end(), names), m_reparents.end());
     for (sReparent& r : m_applying)
-        if (r.object == object || r.newParent == object)
-            r.dropped = true;
+        if (!r.settled && names(r))
+            r.settled = true;
+    DeleteUnheld(bereft);
+}
+
+bool cSceneManager::IsWaiting(const cGameObject* object) const {
+    auto waits = [object](const sReparent& r) { return r.object == object && !r.settled; };
+    return std::any_of(m_reparents.begin(), m_reparents.end(), waits) ||
+           std::any_of(m_applying.begin(), m_applying.end(), waits);
+}
+
+void cSceneManager::DeleteUnheld(std::vector<cGameObject*>& objects) {
+    // A detached object that no other request will deliver belonged to the
+    // queue alone. All are chosen before any is deleted: a deletion drops
+    // the requests of what waited for the deleted subtree in turn.
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    std::erase_if(objects, [this](const cGameObject* o) { return o->GetParent() || IsWaiting(o); });
+    for (cGameObject* o : objects)
+        delete o;
 }
 
 size_t cSceneManager::GetPendingReparentCount() {

@@ -20,11 +20,18 @@
 // queue of deferred re-parent requests through which the loading thread
 // hands finished subtrees to the main thread, and the frame's pick ray.
 //
-// Threads: the main thread runs the input pass, the update and the render;
-// the loading thread builds objects outside the tree and queues them. The
-// scene lock (re-entrant) is held by the input pass, the update (so every
-// handler called from them runs under it), the queue operations and the
-// marking for deletion.
+// Threads: the main thread alone runs the input pass, the update and the
+// render (debug builds stop when Update or Render is called from another
+// thread) and alone changes the tree under the root. The loading thread
+// builds subtrees outside the tree, binds their events and hands them over
+// with QueueReparent; from then on they are the queue's, and the main
+// thread moves them in at its next Update. The loading thread may delete
+// what it built as long as it is not in the tree.
+//
+// The scene lock (re-entrant) is held by the input pass, the update (so
+// every handler called from them runs under it), the queue operations and
+// the marking for deletion. It comes first in the lock order: scene lock,
+// then the resource manager's lock, then the sound locks, then the log's.
 class cSceneManager : public Singletone<cSceneManager> {
 public:
     using ObjectFactory = cGameObject* (*)(const std::string& name, cGameObject* parent);
@@ -71,10 +78,17 @@ public:
     // Re-parent queue. Requests are applied in order at the start of the
     // next Update: the object (when not null) moves under newParent, then
     // done is invoked with the object. Requests made while the queue is
-    // applied wait for the frame after. Objects still queued when the
-    // manager goes are deleted with it.
+    // applied wait for the frame after.
+    //
+    // A detached object in the queue belongs to the queue until its request
+    // is applied: objects still queued when the manager goes are deleted
+    // with it, and one whose new parent is deleted first goes with that
+    // parent, as its child would have, unless another request still waits
+    // to deliver it; its done is not invoked. An object that already has a
+    // parent stays with that parent.
     void QueueReparent(cGameObject* object, cGameObject* newParent, const cDelegatePtr& done);
-    // Drops every request that names the object as object or new parent.
+    // Drops every request that names the object as object or new parent
+    // (every object's destructor calls it), deleting what the queue alone held.
     void RemovePendingReparents(cGameObject* object);
     size_t GetPendingReparentCount();
 
@@ -125,9 +139,13 @@ private:
         cGameObject* object = nullptr;
         cGameObject* newParent = nullptr;
         cDelegatePtr done;
-        bool dropped = false;
+        // Applied, or dropped while the queue was being applied.
+        bool settled = false;
     };
     void RegisterBuiltInTypes();
+    // True while a request still to be applied names the object as its object.
+    bool IsWaiting(const cGameObject* object) const;
+    void DeleteUnheld(std::vector<cGameObject*>& objects);
     static void ClearSubtreeReferences(std::vector<sReparent>& requests, cGameObject* object);
 
     cRenderQueue m_queue;
@@ -138,7 +156,7 @@ private:
     std::map<std::string, int> m_typeIndex;
     std::vector<sReparent> m_reparents;
     // The requests being applied by Update; a deleted object's entries are
-    // dropped here too.
+    // settled here too.
     std::vector<sReparent> m_applying;
     cGameObject m_root;
     cGameObject* m_camera = nullptr;

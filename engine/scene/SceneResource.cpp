@@ -284,10 +284,6 @@ bool ReadSceneBinary(const uint8_t* bytes, size_t size, cSceneData& out, std::st
 
 cSceneResource::~cSceneResource() = default;
 
-cResource* cSceneResource::Create(const std::string& name, const cResourceSource& source) {
-    return new cSceneResource(name, source);
-}
-
 void cSceneResource::SetData(std::unique_ptr<cSceneData> data) {
     if (data)
         data->LinkRecords();
@@ -342,10 +338,6 @@ bool cSceneResource::Unload() {
     return true;
 }
 
-void cSceneResource::Register() { ResourceRegistry<cSceneResource>::Register(this); }
-
-void cSceneResource::Unregister() { ResourceRegistry<cSceneResource>::Unregister(this); }
-
 void cSceneResource::Save(cStream& stream) {
     if (!m_data) {
         cResource::Save(stream);
@@ -383,7 +375,5 @@ const cSceneNode* cSceneResource::FindNode(const std::string& path, const cScene
 }
 
 void RegisterSceneResource() {
-    cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType(cSceneResource::kTypeName, &cSceneResource::Create);
-    manager->RegisterExtension(cSceneResource::kExtension, cSceneResource::kTypeName);
+    cResourceManager::Instance()->RegisterType<cSceneResource>({cSceneResource::kExtension});
 }

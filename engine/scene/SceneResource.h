@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 #include "engine/scene/SceneData.h"
 
 class cStream;
@@ -54,29 +54,25 @@ bool ValidateSceneData(const cSceneData& data, std::string& reason);
 // the scene as XML text and is compiled when it loads; a pack entry holds
 // the binary form. Saving writes the binary form, which is how text scenes
 // go into packs.
-class cSceneResource : public cResource {
+class cSceneResource : public cResourceType<cSceneResource> {
 public:
     static constexpr const char* kTypeName = "scene_resource";
     static constexpr const char* kExtension = "rscene";
 
-    cSceneResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+    using cResourceType::cResourceType;
     ~cSceneResource() override;
-    static cResource* Create(const std::string& name, const cResourceSource& source);
 
     // Binary from a pack entry, compiled XML text from a loose file. False
     // when the bytes cannot be read; a scene that fails its checks or does
     // not parse leaves the resource empty (logged).
     bool Load() override;
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
     // The binary form when a scene is held, else the raw source bytes.
     void Save(cStream& stream) override;
     // Compiles the element as the scene text of this resource.
     void LoadFromXml(const cXmlNode& element) override;
     bool CanCompress() const override { return true; }
     bool CanSaveUnloaded() const override { return false; }
-    const char* GetTypeName() const override { return kTypeName; }
 
     // The first node, or null without a scene.
     const cSceneNode* GetRoot() const;

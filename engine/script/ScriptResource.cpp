@@ -10,14 +10,11 @@
 #include "engine/script/ScriptSandbox.h"
 #include "engine/script/ScriptServer.h"
 
-cScriptResource::cScriptResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+cScriptResource::cScriptResource(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
 cScriptResource::~cScriptResource() {
     cScriptResource::Unload();
-}
-
-cResource* cScriptResource::Create(const std::string& name, const cResourceSource& source) {
-    return new cScriptResource(name, source);
 }
 
 bool cScriptResource::Load() {
@@ -37,14 +34,6 @@ bool cScriptResource::Unload() {
     if (old)
         cScriptServer::ReleaseInterface(old);
     return true;
-}
-
-void cScriptResource::Register() {
-    ResourceRegistry<cScriptResource>::Register(this);
-}
-
-void cScriptResource::Unregister() {
-    ResourceRegistry<cScriptResource>::Unregister(this);
 }
 
 int ScriptUsingFunction(lua_State* L) {

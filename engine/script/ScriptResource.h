@@ -3,28 +3,24 @@
 
 #include <lua.hpp>
 
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 
 class cScriptInterface;
 
 // The "script" resource (extension "lua"): loading it makes a script
 // interface and runs the chunk in it, so its global functions can be called;
 // unloading closes the state. A later load builds a fresh state.
-class cScriptResource : public cResource {
+class cScriptResource : public cResourceType<cScriptResource> {
 public:
     static constexpr const char* kTypeName = "script";
 
     cScriptResource(const std::string& name, const cResourceSource& source);
     ~cScriptResource() override;
-    static cResource* Create(const std::string& name, const cResourceSource& source);
 
     // False only when the bytes cannot be read; a script that fails to
     // compile or run still gives a (logged) interface.
     bool Load() override;
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
-    const char* GetTypeName() const override { return kTypeName; }
 
     // The interface while the resource is loaded, else null.
     cScriptInterface* GetInterface() const { return m_interface; }

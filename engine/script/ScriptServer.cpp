@@ -14,7 +14,8 @@ std::atomic<uint64_t> cScriptServer::s_generation{1};
 
 namespace {
 
-// "log": every argument as text, joined without separators, as one plain line.
+// "log": every argument as text, joined without separators, as one plain
+// line, whole (a script's text is no format and may be long).
 void ScriptLog(cScriptArgs* args) {
     std::string line;
     std::string piece;
@@ -23,16 +24,14 @@ void ScriptLog(cScriptArgs* args) {
         args->GetString(i, piece);
         line += piece;
     }
-    cLog::Instance()->Report(cLog::kMessage, __FILE__, __LINE__, "%s", line.c_str());
+    cLog::Instance()->Write(cLog::kMessage, __FILE__, __LINE__, line);
 }
 
 } // namespace
 
 cScriptServer::cScriptServer() {
     BumpGeneration();
-    cResourceManager* resources = cResourceManager::Instance();
-    resources->RegisterType(cScriptResource::kTypeName, &cScriptResource::Create);
-    resources->RegisterExtension("lua", cScriptResource::kTypeName);
+    cResourceManager::Instance()->RegisterType<cScriptResource>({"lua"});
     RegisterFunction("log", MakeFunctionDelegate(&ScriptLog));
 }
 

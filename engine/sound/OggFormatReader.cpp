@@ -41,6 +41,28 @@ bool PcmFormatFor(const vorbis_info* info, cSoundFormat& format) {
     return true;
 }
 
+// Whether the decoder of every link can be set up. libvorbis leaves a
+// failed set-up (a codebook whose code lengths make no code) half done, and
+// a second attempt, which vorbisfile makes when it reads on, then succeeds
+// on codebooks that were never filled in and divides by zero in the middle
+// of playback. A set-up that succeeds here is kept by the link's info, as
+// every later one of vorbisfile's is.
+bool DecodersCanStart(OggVorbis_File& file) {
+    const int links = ov_streams(&file);
+    for (int link = 0; link < links; ++link) {
+        vorbis_info* info = ov_info(&file, link);
+        vorbis_dsp_state decoder;
+        const bool started = info && vorbis_synthesis_init(&decoder, info) == 0;
+        if (info)
+            vorbis_dsp_clear(&decoder);
+        if (!started) {
+            LOG_ERR("Ogg: the decoder of link %d cannot be set up", link);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 size_t cOggStreamCallbacks::Read(void* buffer, size_t size, size_t count, void* stream) {
@@ -106,7 +128,7 @@ bool cOggFormatReader::Init() {
         return false;
     m_open = true;
     // The current link's properties describe the PCM (one link in practice).
-    if (!PcmFormatFor(ov_info(m_file, -1), m_format))
+    if (!PcmFormatFor(ov_info(m_file, -1), m_format) || !DecodersCanStart(*m_file))
         return false;
     m_dataStart = 0;
     const double seconds = ov_time_total(m_file, -1);

@@ -36,6 +36,9 @@ struct cSoundDeviceOptions {
 
 // The OpenAL back end: device, context, listener, the voice pool and the sound
 // thread that runs the manager's update task about five times a second.
+// The AL context is current for the whole process; both the main thread and
+// the sound thread make AL calls, each under the lock of the source it
+// serves. The lock order is the manager's (cSoundManager).
 class cSoundImpl : public cThread {
 public:
     static constexpr int kMaxVoices = 256;

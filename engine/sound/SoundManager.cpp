@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/system/Clock.h"
@@ -120,25 +121,27 @@ cSoundManager::~cSoundManager() {
         config->Unbind(cConfig::kSoundVolume);
     }
     m_impl.Stop();
+    // Taken off the queues under the list lock and deleted outside it, as
+    // ReleaseSource does; music first, then effects.
+    std::deque<cSoundSource*> left;
     {
         cScopedLock lock(m_impl.GetListLock());
-        while (!m_musicSources.empty()) {
-            cSoundSource* source = m_musicSources.front();
-            delete source;
-            // A source always removes itself; this guards the loop regardless.
-            EraseFrom(m_musicSources, source);
-        }
-        while (!m_effectSources.empty()) {
-            cSoundSource* source = m_effectSources.front();
-            delete source;
-            EraseFrom(m_effectSources, source);
-        }
+        left.swap(m_musicSources);
+        left.insert(left.end(), m_effectSources.begin(), m_effectSources.end());
+        m_effectSources.clear();
     }
+    for (cSoundSource* source : left)
+        delete source;
     g_managerAlive.store(false);
 }
 
 int cSoundManager::VolumePercent(float value) {
-    return static_cast<int>(static_cast<double>(value) * 100.0);
+    // Truncating made 0.7 read back as 69 percent, saved as 0.69: the
+    // volumes drifted down from run to run.
+    if (std::isnan(value))
+        value = kDefaultVolume;
+    const double clamped = std::clamp(static_cast<double>(value), 0.0, 1.0);
+    return static_cast<int>(std::lround(clamped * 100.0));
 }
 
 cSoundSource* cSoundManager::CreateSource(const cSoundHandle& sound, bool streamed) {
@@ -170,9 +173,17 @@ void cSoundManager::AddSource(cSoundSource* source, bool streamed) {
 void cSoundManager::ReleaseSource(cSoundSource* source) {
     if (!source)
         return;
-    cScopedLock lock(m_impl.GetListLock());
-    if (g_managerAlive.load())
-        delete source;
+    {
+        cScopedLock lock(m_impl.GetListLock());
+        if (!g_managerAlive.load())
+            return;
+        // Off the queues, the sound thread's passes no longer reach it.
+        EraseFrom(m_musicSources, source) || EraseFrom(m_effectSources, source);
+    }
+    // Deleted outside the list lock: the source gives its resource reference
+    // back under the resource manager's lock, which is never taken while a
+    // sound lock is held.
+    delete source;
 }
 
 bool cSoundManager::RemoveSource(cSoundSource* source) {

@@ -11,6 +11,16 @@ class cSoundSource;
 
 // Owns the two channels (effects and music) with their volumes, the sources
 // and the OpenAL back end whose thread runs UpdateTask.
+//
+// Threads: the main thread makes, plays and releases sources and calls the
+// volume and activation listeners; the sound thread runs UpdateTask about
+// five times a second. The back end's list lock guards both queues and is
+// held while sources are updated, added, removed, paused and re-volumed.
+// Locks nest as list lock, then a source's lock, then a reader's lock, then
+// the volume lock or the voice pool's lock. None of them is ever held while
+// the resource manager's lock is taken: sounds from packs are in memory
+// (see cSoundResource), and a source is deleted after it has left the
+// queues, outside the list lock, because its release takes that lock.
 class cSoundManager : public Singletone<cSoundManager> {
 public:
     // Seconds of the clock UpdateTask measures its steps with.
@@ -40,8 +50,11 @@ public:
     float GetSoundVolumeOption();
     float GetMusicVolumeOption();
 
-    // percent = value * 100 in double precision, truncated toward zero.
+    // The option value (0..1) as a whole percent, rounded, so that a value
+    // saved as "%f" reads back as the percent it was saved from. Values
+    // outside 0..1 are clamped; NaN gives the default volume.
     static int VolumePercent(float value);
+    static constexpr float kDefaultVolume = 0.7f;
 
     cSoundImpl& GetImpl() { return m_impl; }
     bool IsDeviceOk() const { return m_impl.IsDeviceOk(); }

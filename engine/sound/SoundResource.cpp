@@ -22,45 +22,51 @@ private:
 
 } // namespace
 
-cSoundResource::cSoundResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+cSoundResource::cSoundResource(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
 
 cSoundResource::~cSoundResource() = default;
 
-cResource* cSoundResource::Create(const std::string& name, const cResourceSource& source) {
-    return new cSoundResource(name, source);
+cOwnedPtr<cStream> cSoundResource::OpenForReader() {
+    cResourceSource& source = GetSource();
+    if (!source.GetPath().empty() && source.GetArchiverName().empty()) {
+        // A loose file: nothing else reads its stream, so the reader streams
+        // from the disk through a window of its own.
+        cSharedPtr<cStream> file = source.GetStream();
+        return file ? cOwnedPtr<cStream>(new cSharedWindowStream(file)) : cOwnedPtr<cStream>();
+    }
+    // A pack entry, stored or compressed, is read into memory now, under the
+    // first load's lock. Read later, it would take the resource manager's
+    // lock on the sound thread, which holds the sound list's lock while it
+    // refills: a script that holds the manager's lock (through "using") and
+    // plays a sound would then stall the thread or deadlock with it.
+    auto* memory = new cMemoryStream();
+    cOwnedPtr<cStream> stream(memory);
+    if (!source.ReadTo(*memory))
+        stream.Reset();
+    return stream;
 }
 
 bool cSoundResource::Load() {
-    cOwnedPtr<cStream> stream;
-    if (!GetSource().GetArchiverName().empty()) {
-        // Compressed in a pack: readers need random access to plain bytes.
-        auto* memory = new cMemoryStream();
-        stream.Reset(memory);
-        if (!GetSource().ReadTo(*memory))
-            stream.Reset();
-    } else if (cSharedPtr<cStream> shared = GetSource().GetStream()) {
-        stream.Reset(new cSharedWindowStream(shared));
-    }
+    cOwnedPtr<cStream> stream = OpenForReader();
     cSoundFormatReader* reader = stream ? cSoundFormatFactory::Instance()->CreateReader(stream) : nullptr;
     if (!reader)
         LOG_ERR("Sound \"%s\": no reader for its data", GetName().c_str());
     m_reader.Reset(reader);
+    // The reader's window holds the file from here on; the source must not
+    // keep it open after the reader has gone, or a game of many loose sound
+    // files runs out of descriptors.
+    GetSource().ReleaseFileStream();
     return m_reader.Get() != nullptr;
 }
 
 bool cSoundResource::Unload() {
     m_reader.Reset();
+    GetSource().ReleaseFileStream();
     return true;
 }
 
-void cSoundResource::Register() { ResourceRegistry<cSoundResource>::Register(this); }
-
-void cSoundResource::Unregister() { ResourceRegistry<cSoundResource>::Unregister(this); }
-
 void RegisterSoundResourceType() {
-    cResourceManager* manager = cResourceManager::Instance();
-    manager->RegisterType(cSoundResource::kTypeName, &cSoundResource::Create);
-    for (const char* extension : {"vag", "wav", "ogg"})
-        manager->RegisterExtension(extension, cSoundResource::kTypeName);
+    cResourceManager::Instance()->RegisterType<cSoundResource>({"vag", "wav", "ogg"});
     RegisterSoundReaders();
 }

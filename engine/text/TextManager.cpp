@@ -10,7 +10,7 @@ const wstring16 kEmptyText;
 } // namespace
 
 TextManager::TextManager() {
-    cResourceManager::Instance()->RegisterType(cTextResource::kTypeName, &cTextResource::Create);
+    cResourceManager::Instance()->RegisterType<cTextResource>();
 }
 
 TextManager::~TextManager() = default;

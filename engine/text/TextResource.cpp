@@ -5,10 +5,6 @@
 #include "engine/text/PackedTexts.h"
 #include "engine/core/XmlNode.h"
 
-cResource* cTextResource::Create(const std::string& name, const cResourceSource& source) {
-    return new cTextResource(name, source);
-}
-
 bool cTextResource::Load() {
     m_table.clear();
     m_filled = true;
@@ -27,14 +23,6 @@ bool cTextResource::Unload() {
     m_table.clear();
     m_filled = false;
     return true;
-}
-
-void cTextResource::Register() {
-    ResourceRegistry<cTextResource>::Register(this);
-}
-
-void cTextResource::Unregister() {
-    ResourceRegistry<cTextResource>::Unregister(this);
 }
 
 void cTextResource::Save(cStream& stream) {

@@ -1,32 +1,27 @@
 #pragma once
 #include <string>
 
-#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceType.h"
 #include "engine/text/TextTable.h"
 
 // The "text_resource" resource: chapter -> section -> phrase name -> text,
 // described in a resource list (XML) and kept in packs in the packed form.
-class cTextResource : public cResource {
+class cTextResource : public cResourceType<cTextResource> {
 public:
     static constexpr const char* kTypeName = "text_resource";
 
-    cTextResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
-    ~cTextResource() override = default;
-    static cResource* Create(const std::string& name, const cResourceSource& source);
+    using cResourceType::cResourceType;
 
     // Reads the packed form. Bytes that do not hold a whole table leave the
     // table empty, are logged and answer false.
     bool Load() override;
     bool Unload() override;
-    void Register() override;
-    void Unregister() override;
     // Writes the packed form of the table. Not loaded, a resource from a
     // pack still holds its table in its bytes, which are written unchanged.
     void Save(cStream& stream) override;
     // "chapter" children of the element, their "section" children and those
     // children's "phrase" elements ("name", "text"; "\n" gives a line feed).
     void LoadFromXml(const cXmlNode& element) override;
-    const char* GetTypeName() const override { return kTypeName; }
 
     const cTextTable& GetTable() const { return m_table; }
     // The text under chapter, section and name, or null.

@@ -5,15 +5,13 @@
 #include <string>
 
 #include "engine/core/Config.h"
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/PropertyValue.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static cConfig* config = [] {
-        cLog::Instance()->SetEnabled(false);
-        return cConfig::Instance();
-    }();
+    QuietFuzzLog();
+    cConfig* config = cConfig::Instance();
     cMemoryStream stream(data, static_cast<uint32_t>(size));
     config->ReadSettings(stream);
     for (const char* key : {"music_volume", "video.width", "video.bpp", "video.window", "low_quality"}) {

@@ -20,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& a : args)
         if (a.empty())
             __builtin_trap();
+    // Joined again, the arguments split back into themselves.
+    std::vector<std::string> again;
+    SplitCommandLine(again, JoinCommandLine(args).c_str());
+    if (again != args)
+        __builtin_trap();
     TrimString(text);
     ReplaceAll(text, "a", "aa");
     (void)Adler32(data, size);

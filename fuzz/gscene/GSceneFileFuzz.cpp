@@ -3,18 +3,13 @@
 // and every name and range the runtime will index must lie inside its table.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/mesh/GSceneFile.h"
 #include "engine/core/MemoryStream.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 // Touches what the runtime reads without further checks, so a range the
 // reader let through that lies outside its table shows under the sanitizers.
@@ -28,7 +23,7 @@ void Touch(const cGSceneFile& f) {
                 sink = sink + static_cast<uint32_t>(std::strlen(t.GetString(t.textureNames[k])));
         if (!m.vertices.IsEmpty() || !m.parts.IsEmpty()) {
             const cGSceneVertexData& vb = f.vertexBuffers.at(m.vertexBuffer);
-            Require(uint64_t(m.vertices.end) * vb.vertexSize <= vb.bytes.size());
+            FuzzRequire(uint64_t(m.vertices.end) * vb.vertexSize <= vb.bytes.size());
         }
         for (uint32_t k = m.keyTimes.first; k < m.keyTimes.end; ++k)
             sink = sink + (t.keyTimes.at(k) > 0.0f ? 1u : 0u);
@@ -45,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     Touch(file);
     cMemoryStream first;
-    Require(file.Write(first));
+    FuzzRequire(file.Write(first));
     cGSceneFile again;
-    Require(again.Read(first.GetData(), first.GetSize()));
+    FuzzRequire(again.Read(first.GetData(), first.GetSize()));
     cMemoryStream second;
-    Require(again.Write(second));
-    Require(first.GetSize() == second.GetSize() &&
-            std::memcmp(first.GetData(), second.GetData(), first.GetSize()) == 0);
+    FuzzRequire(again.Write(second));
+    FuzzRequire(first.GetSize() == second.GetSize() &&
+                std::memcmp(first.GetData(), second.GetData(), first.GetSize()) == 0);
     return 0;
 }

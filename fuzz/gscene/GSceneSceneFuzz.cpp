@@ -10,25 +10,9 @@
 #include "engine/render/DirectXIndexBuffer.h"
 #include "engine/render/DirectXVertexBuffer.h"
 #include "engine/render/GScene.h"
-#include "platform/gfx/GfxDisplay.h"
-#include "engine/core/Log.h"
+#include "fuzz/FuzzDevice.h"
 
 namespace {
-
-bool MakeDevice() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    cLog::Instance()->SetEnabled(false);
-    void* window = GfxCreateHiddenWindow(64, 48);
-    if (!window)
-        return false;
-    cDirectXGraphics* graphics = cDirectXGraphics::Instance();
-    graphics->SetDisplayModeHandler([](int, int, int, int, bool) {});
-    cVideoSettings video;
-    video.width = 64;
-    video.height = 48;
-    video.window = true;
-    return graphics->CreateDevice(video, window);
-}
 
 void Exercise(const cGScene& scene) {
     cDirectXGraphics* graphics = cDirectXGraphics::Instance();
@@ -40,8 +24,8 @@ void Exercise(const cGScene& scene) {
         if (const uint8_t* p = mesh.LockVertices(kLockReadOnly)) {
             volatile uint8_t last = p[mesh.GetVertexCount() * mesh.GetVertexBuffer()->GetStride() - 1];
             (void)last;
+            mesh.UnlockVertices();
         }
-        mesh.UnlockVertices();
         std::unique_ptr<cDirectXVertexBuffer> copy(mesh.CreateVertexCopy(false));
         cDirectXVertexBuffer* vb = mesh.GetVertexBuffer();
         cDirectXIndexBuffer* ib = mesh.GetIndexBuffer();
@@ -65,9 +49,7 @@ void Exercise(const cGScene& scene) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = MakeDevice();
-    if (!ready)
-        std::abort(); // a run without a device would test nothing
+    MakeFuzzDevice();
     if (size > 0xFFFFFFFFu)
         return 0;
     cGScene scene;

@@ -4,29 +4,15 @@
 // its tables.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/scene/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
-
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        cLog::Instance()->SetEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    QuietFuzzLog();
 
     cSharedPtr<cStream> stream(new cMemoryStream(data, static_cast<uint32_t>(size)));
     cSceneResource resource("fuzz", cResourceSource(stream, ""));
@@ -39,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene_format::WriteSceneBinary(*scene, written);
     cSceneData reread;
     std::string reason;
-    Require(scene_format::ReadSceneBinary(written.data(), written.size(), reread, reason));
+    FuzzRequire(scene_format::ReadSceneBinary(written.data(), written.size(), reread, reason));
     scene_format::WriteSceneBinary(reread, again);
-    Require(again == written);
+    FuzzRequire(again == written);
 
     const cSceneNode* root = resource.GetRoot();
     resource.FindNode(scene->GetString(root->name) + "/a/b", nullptr);

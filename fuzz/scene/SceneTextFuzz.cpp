@@ -3,29 +3,15 @@
 // the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/core/XmlDocument.h"
-
-namespace {
-
-void Require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        cLog::Instance()->SetEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    QuietFuzzLog();
 
     cMemoryStream stream(data, static_cast<uint32_t>(size));
     cXmlDocument document;
@@ -35,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     cSceneData scene;
     std::string reason;
-    Require(scene_format::ReadSceneBinary(compiled.data(), compiled.size(), scene, reason));
-    Require(!scene.nodes.empty());
+    FuzzRequire(scene_format::ReadSceneBinary(compiled.data(), compiled.size(), scene, reason));
+    FuzzRequire(!scene.nodes.empty());
     std::vector<uint8_t> written;
     scene_format::WriteSceneBinary(scene, written);
-    Require(written == compiled);
+    FuzzRequire(written == compiled);
     return 0;
 }

@@ -2,7 +2,13 @@
 #include <vector>
 
 #include "engine/image/JpegImageReader.h"
+#include "fuzz/textures/ImageMutators.h"
 #include "fuzz/textures/TextureFuzz.h"
+
+// A plain mutation that adds or removes a byte breaks both part lengths.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return MutateJimg(data, size, maxSize, seed);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareImageFuzzing();

@@ -1,11 +1,11 @@
 #include "fuzz/textures/TextureFuzz.h"
 
 #include "engine/image/ImageConvert.h"
-#include "engine/core/Log.h"
+#include "fuzz/FuzzSupport.h"
 
 void PrepareImageFuzzing() {
+    QuietFuzzLog();
     static bool done = [] {
-        cLog::Instance()->SetEnabled(false);
         SetMaxImageSide(1024);
         return true;
     }();

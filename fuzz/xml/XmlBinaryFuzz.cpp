@@ -4,16 +4,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/XmlDocument.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        cLog::Instance()->SetEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    QuietFuzzLog();
     cMemoryStream in(data, static_cast<uint32_t>(size));
     cXmlDocument doc("");
     if (!doc.LoadBinary(in)) {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/XmlDocument.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -50,11 +50,7 @@ std::string Dump(const cXmlNode& node) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        cLog::Instance()->SetEnabled(false);
-        return true;
-    }();
-    (void)quiet;
+    QuietFuzzLog();
     cMemoryStream in(data, static_cast<uint32_t>(size));
     cXmlDocument doc("");
     const bool loaded = doc.Load(in);

@@ -20,6 +20,12 @@ bool SetUpSceneCamera() {
     return true;
 }
 
+void ReloadResourcesTree(cGameObject* object) {
+    object->ReloadResources();
+    for (cGameObject* child : object->GetChildren())
+        ReloadResourcesTree(child);
+}
+
 cGameForm* ShowFirstScreen(const std::string& sceneName) {
     cResourcePtr<cSceneResource> resource(sceneName);
     const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
@@ -31,6 +37,8 @@ cGameForm* ShowFirstScreen(const std::string& sceneName) {
     cScopedLock lock(scene->GetLock());
     auto* form = new cGameForm(sceneName, scene->GetCamera());
     form->BuildFromNode(root);
+    // Text objects take their localised texts and fonts now that both are there.
+    ReloadResourcesTree(form);
     scene->UpdateObject(form);
     form->Show();
     LOG_MSG("First screen shown: %s\n", sceneName.c_str());

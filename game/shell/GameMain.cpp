@@ -7,6 +7,7 @@
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -16,6 +17,7 @@
 #include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/system/SystemCalendar.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/text/TextManager.h"
 #include "engine/application/Win32Application.h"
 #include "platform/window/MessageBox.h"
@@ -25,17 +27,20 @@ namespace {
 void LoadSettings() {
     cConfig* config = cConfig::Instance();
     config->SetString(cConfig::kShortName, kGameShortName);
-    if (!config->Load())
+    if (!config->MakeProfileFolder()) {
         ShowMessageBox(config->GetLoadError(), "Error", eMessageBoxIcon::kError);
+        return;
+    }
+    // From here on a crash leaves its report in the per-user folder, not in
+    // the game folder (which may not even be writable).
+    SetCrashReportFolder(config->GetProfileFolder().c_str());
+    config->ReadSettingsFile();
 }
 
 void OpenLog() {
     cLog::Instance()->Open(true, true);
     LOG_MSG("Version: %s\n", GetBuildDateString().c_str());
-    // Crash reports go beside the log from now on.
-    const std::string folder = GetLogDirectory();
-    if (!folder.empty())
-        SetCrashReportFolder(folder.c_str());
+    // Crash sections are appended to the log from now on.
     SetCrashLogFile(cLog::Instance()->GetFilePath().c_str());
 }
 
@@ -44,11 +49,17 @@ void SaveSettings() { cConfig::Instance()->Save(); }
 // The engine services the game uses, in their start-up order.
 void CreateServices() {
     // The graphics device draws the 1024 by 768 design screen, letterboxed
-    // into whatever mode the settings ask for.
+    // into whatever mode the settings ask for. It always starts in a window:
+    // full screen is the player's choice, kept with the player's profile and
+    // applied once that is read, never the first run's default.
     cDirectXGraphics* graphics = cDirectXGraphics::Instance();
     graphics->SetVirtualScreen({0, 0, 1024, 768});
-    if (!graphics->CreateDevice(graphics->GetConfiguredSettings()))
+    cVideoSettings windowed = graphics->GetConfiguredSettings();
+    windowed.window = true;
+    if (!graphics->CreateDevice(windowed))
         LOG_ERR("The graphics device could not be created");
+    // Text is laid out and drawn through the one text renderer.
+    cTextRenderer::Instance();
     cInputManager::Instance()->Init(false);
     cScriptServer::Instance();
     TextManager::Instance();
@@ -69,8 +80,15 @@ int GameMain(const cWindowParams& params) {
     cWin32Application* app = cWin32Application::Instance();
     // Before the log opens: a second copy must not rotate the log files of
     // the copy that is running.
-    if (params.singleInstance && !app->TakeSingleInstanceLock(kGameApplicationId))
-        return 0;
+    if (params.singleInstance) {
+        if (!app->TakeSingleInstanceLock(kGameApplicationId))
+            return 0;
+        // No other copy saves into the folder now: what a killed save left
+        // there is stale.
+        const std::string& folder = cConfig::Instance()->GetProfileFolder();
+        if (!folder.empty())
+            RemoveStaleTempFiles(folder);
+    }
 
     OpenLog();
     SeedRand(static_cast<unsigned>(platform::GetUnixTime()));
@@ -89,6 +107,8 @@ int GameMain(const cWindowParams& params) {
     if (IsPackCommand(params.commandLine))
         return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
 
+    LoadGameTexts(GetLanguage());
+    AddGameFonts();
     ShowFirstScreen(kFirstScreenScene);
 
     {

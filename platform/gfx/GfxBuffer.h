@@ -1,10 +1,17 @@
 #pragma once
+#include <atomic>
 #include <vector>
 
 #include "platform/gfx/GfxResource.h"
 #include "platform/gfx/GfxTypes.h"
 
 // A vertex or index buffer: a CPU copy that the device uploads on change.
+//
+// Locks may be taken on any thread. A GFXLOCK_READONLY lock is shared: any
+// number of readers (and the draws that read the buffer) hold the buffer at
+// once. Any other lock is a write lock and exclusive: it fails while anyone
+// reads, and draws from the buffer are refused while it is held. Unlock ends
+// the caller's lock; only the end of a write lock counts as a change.
 class cGfxBuffer : public cGfxResource {
 public:
     // Locks size bytes from offset (size 0: to the end); the range must lie inside the buffer.
@@ -14,7 +21,9 @@ public:
     uint32_t GetSize() const { return static_cast<uint32_t>(m_data.size()); }
     uint32_t GetUsage() const { return m_usage; }
     uint32_t GetPool() const { return m_pool; }
-    bool IsLocked() const { return m_locked; }
+    // Any lock, read or write.
+    bool IsLocked() const { return m_lock.load(std::memory_order_acquire) != 0; }
+    bool IsWriteLocked() const { return (m_lock.load(std::memory_order_acquire) & kWriter) != 0; }
     // The CPU copy (what the last Unlock left), for the device and for tests.
     const uint8_t* Data() const { return m_data.data(); }
 
@@ -22,10 +31,15 @@ protected:
     cGfxBuffer(std::shared_ptr<GfxDeviceLink> link, uint32_t size, uint32_t usage, uint32_t pool);
 
 private:
+    static constexpr uint32_t kWriter = 0x80000000u;
+    bool TryLockRead();
+    bool TryLockWrite();
+
     std::vector<uint8_t> m_data;
     uint32_t m_usage;
     uint32_t m_pool;
-    bool m_locked = false;
+    // kWriter while written, else the number of readers.
+    std::atomic<uint32_t> m_lock{0};
 };
 
 class cGfxVertexBuffer : public cGfxBuffer {
@@ -50,7 +64,7 @@ private:
                     uint32_t pool)
         : cGfxBuffer(std::move(link), size, usage, pool), m_format(format) {}
     uint32_t m_format;
-    // Highest index in the buffer at the content version below (for draw validation).
+    // Highest index in the buffer at the content version below (for draw validation; drawing thread).
     uint64_t m_maxIndexVersion = 0;
     uint32_t m_maxIndex = 0;
 };

@@ -10,7 +10,11 @@
 // Present copies the back buffer into the window. Device loss never happens.
 //
 // Threads: resources may be created, locked and released on any thread;
-// every other call belongs to the thread that created the device.
+// they keep a CPU copy, and their GL objects are made, uploaded and deleted
+// lazily on the main thread (the process's first), which alone makes the
+// device and calls everything else. Debug builds stop at a drawing call
+// (draws, flushes, clears, frames, binds of resources, read-back) made on
+// another thread.
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +26,15 @@
 #include "platform/gfx/GfxVertexDeclaration.h"
 
 struct GfxDeviceGl;
+struct GfxVertexLayout;
+
+// Who draws: the window system's driver as SDL names it ("x11", "wayland",
+// "offscreen"), and the GL renderer and version strings.
+struct GfxAdapterIdentifier {
+    std::string driver;
+    std::string renderer;
+    std::string version;
+};
 
 class cGfxDevice {
 public:
@@ -50,6 +63,7 @@ public:
     const GfxPresentParams& GetPresentParams() const { return m_params; }
     const GfxCaps& GetCaps() const { return m_caps; }
     uint32_t GetAvailableTextureMem() const { return m_textureMemory; }
+    const GfxAdapterIdentifier& GetAdapterIdentifier() const { return m_adapter; }
     bool CheckTextureFormat(uint32_t format, uint32_t usage) const;
     void* GetWindow() const { return m_params.deviceWindow; }
 
@@ -83,7 +97,9 @@ public:
     uint32_t GetTargetWidth() const;
     uint32_t GetTargetHeight() const;
     GfxResult SetStreamSource(const std::shared_ptr<cGfxVertexBuffer>& buffer, uint32_t offset, uint32_t stride);
+    const std::shared_ptr<cGfxVertexBuffer>& GetStreamSource() const { return m_stream; }
     GfxResult SetIndices(const std::shared_ptr<cGfxIndexBuffer>& buffer);
+    const std::shared_ptr<cGfxIndexBuffer>& GetIndices() const { return m_indices; }
     GfxResult SetFVF(uint32_t fvf);
     uint32_t GetFVF() const { return m_fvf; }
     GfxResult SetVertexDeclaration(const std::shared_ptr<cGfxVertexDeclaration>& declaration);
@@ -118,12 +134,36 @@ private:
 
     bool Initialise(const GfxPresentParams& params, std::string* error);
     void ProcessPendingDeletes();
+    // Whether every index an indexed draw reads lies in the buffer and names a vertex of the stream.
+    bool IndicesInStream(cGfxIndexBuffer& ib, int32_t baseVertex, uint32_t startIndex, uint32_t count);
+    // The matrix a transform state names, or null.
+    GfxMatrix* TransformSlot(uint32_t state);
+
+    // Sends the changed state to GL before a draw (fvfOrDecl ~0u: before a
+    // clear, which needs only the target, viewport and scissor). One flush
+    // per kind of dirty state.
     GfxResult PrepareDraw(uint32_t fvfOrDecl);
+    // Binds the target's framebuffer and sizes the shared depth buffer;
+    // answers the dirty bits of state it changed behind the caches.
+    uint32_t FlushTarget();
+    void FlushViewport();
+    void FlushScissor();
+    // Depth, blend, alpha test, culling, colour mask, stencil, fill and shading.
+    void FlushRaster();
+    void FlushTransforms(uint32_t dirty);
+    // The vertex layout of the current format or declaration; false when it cannot be drawn.
+    bool CurrentLayout(GfxVertexLayout& layout);
+    void FlushLighting(const GfxVertexLayout& layout);
+    // Combiners, textures, samplers, coordinate generation and texture matrices of every unit.
+    void FlushStages(const GfxVertexLayout& layout, int activeStages);
+    void UploadStageTextures(int activeStages);
+    void FlushVertexArrays(const GfxVertexLayout& layout, int activeStages);
 
     std::shared_ptr<GfxDeviceLink> m_link;
     std::unique_ptr<GfxDeviceGl> m_gl;
     GfxPresentParams m_params;
     GfxCaps m_caps;
+    GfxAdapterIdentifier m_adapter;
     uint32_t m_textureMemory = 0;
     GfxStats m_stats;
 

@@ -9,6 +9,10 @@ GfxRect GfxGetWorkArea();
 // Windowed: the window gets the client size and position. Full screen: it
 // covers the desktop (the back buffer is scaled into it when sizes differ).
 void GfxSetDisplayMode(void* window, int x, int y, int width, int height, bool fullScreen);
+// The window's size in pixels as the window system has made it, which is not
+// always what was asked for: without a window manager a full-screen window
+// keeps its old size. 0 x 0 without a window.
+void GfxGetWindowSize(void* window, int* width, int* height);
 // Lets other threads run while the CPU waits for the GPU.
 void GfxYield();
 

@@ -22,14 +22,17 @@ std::string NativePath(const std::string& path) {
     return out;
 }
 
-int FileOpen(const std::string& path, int creation, bool read, bool write, int& error) {
-    int flags = O_CLOEXEC;
+int FileOpen(const std::string& path, int creation, bool read, bool write, int& error, bool append) {
+    // Without O_NONBLOCK, opening a FIFO waits for the other end for ever.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (read && write)
         flags |= O_RDWR;
     else if (write)
         flags |= O_WRONLY;
     else
         flags |= O_RDONLY;
+    if (write && append)
+        flags |= O_APPEND;
     switch (creation) {
     case kCreateAlways:
         flags |= O_CREAT | O_TRUNC;
@@ -55,13 +58,16 @@ int FileOpen(const std::string& path, int creation, bool read, bool write, int& 
         error = errno;
         return kNoFile;
     }
-    // A folder opens fine on Linux but is no file to stream.
+    // A folder opens fine on Linux but is no file to stream; a FIFO, a
+    // device or a socket would block or never end.
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        error = known && S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         ::close(fd);
-        error = EISDIR;
         return kNoFile;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     error = 0;
     return fd;
 }
@@ -130,6 +136,29 @@ bool RenameFile(const std::string& from, const std::string& to) {
     return ::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
+bool RenameFileNoReplace(const std::string& from, const std::string& to, int& error) {
+    const std::string source = NativePath(from), target = NativePath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        error = 0;
+        return true;
+    }
+    error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return false;
+    // A file system without the flag: checked, then renamed.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) {
+        error = EEXIST;
+        return false;
+    }
+    if (::rename(source.c_str(), target.c_str()) == 0) {
+        error = 0;
+        return true;
+    }
+    error = errno;
+    return false;
+}
+
 bool RemoveFileAt(const std::string& path) { return ::unlink(NativePath(path).c_str()) == 0; }
 
 bool MakeDirectory(const std::string& path, int& error) {
@@ -149,6 +178,17 @@ bool IsDirectory(const std::string& path) {
 bool PathExists(const std::string& path) {
     struct stat st;
     return ::stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool GetFileInfo(const std::string& path, sFileInfo& info) {
+    struct stat st;
+    if (::stat(NativePath(path).c_str(), &st) != 0)
+        return false;
+    info.device = static_cast<uint64_t>(st.st_dev);
+    info.inode = static_cast<uint64_t>(st.st_ino);
+    info.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    return true;
 }
 
 bool ListDirectory(const std::string& folder, std::vector<sDirEntry>& entries) {
@@ -211,9 +251,18 @@ std::string GetHomeDirectory() {
     return std::string();
 }
 
+namespace {
+
+constexpr const char* kTempMark = ".tmp-";
+constexpr size_t kTempRandomChars = 6; // the XXXXXX mkostemp fills
+
+bool IsTempRandomChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+} // namespace
+
 int CreateTempFileBeside(const std::string& target, std::string& tempPath, int& error) {
     const std::string native = NativePath(target);
-    std::string pattern = native + ".tmp-XXXXXX";
+    std::string pattern = native + kTempMark + std::string(kTempRandomChars, 'X');
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
@@ -227,6 +276,19 @@ int CreateTempFileBeside(const std::string& target, std::string& tempPath, int& 
     error = 0;
     tempPath = buffer.data();
     return fd;
+}
+
+bool IsTempFileNameFor(const std::string& fileName, const std::string& targetName) {
+    const size_t markLength = std::strlen(kTempMark);
+    if (fileName.size() < markLength + kTempRandomChars + 1)
+        return false;
+    const size_t mark = fileName.size() - kTempRandomChars - markLength;
+    if (fileName.compare(mark, markLength, kTempMark) != 0)
+        return false;
+    for (size_t i = mark + markLength; i < fileName.size(); ++i)
+        if (!IsTempRandomChar(fileName[i]))
+            return false;
+    return targetName.empty() || (mark == targetName.size() && fileName.compare(0, mark, targetName) == 0);
 }
 
 void SyncFolderOf(const std::string& path) {

@@ -21,8 +21,12 @@ enum eFileCreation {
 // The path with every "\" turned into "/".
 std::string NativePath(const std::string& path);
 
-// Answers a descriptor, or kNoFile with the errno value in error.
-int FileOpen(const std::string& path, int creation, bool read, bool write, int& error);
+// Answers a descriptor, or kNoFile with the errno value in error. Only
+// regular files open, without waiting: a folder gives EISDIR, anything else
+// that is not a regular file (a FIFO, a device, a socket) ENXIO.
+// With append, every write lands at the file's end, whatever else has
+// written there meanwhile.
+int FileOpen(const std::string& path, int creation, bool read, bool write, int& error, bool append = false);
 void FileClose(int fd);
 // Bytes read (0 at the end), or -1 with the errno value in error.
 int64_t FileRead(int fd, void* buffer, size_t size, int& error);
@@ -35,11 +39,23 @@ bool FileTruncate(int fd, int64_t size);
 bool FileSync(int fd);
 
 bool RenameFile(const std::string& from, const std::string& to);
+// Renames only when nothing is named to yet; false (error EEXIST) otherwise.
+bool RenameFileNoReplace(const std::string& from, const std::string& to, int& error);
 bool RemoveFileAt(const std::string& path);
 // True when the folder was made; error holds errno otherwise.
 bool MakeDirectory(const std::string& path, int& error);
 bool IsDirectory(const std::string& path);
 bool PathExists(const std::string& path);
+
+// What the system knows of a file or folder (links followed).
+struct sFileInfo {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modifiedNs = 0; // last modification, nanoseconds since 1970
+    bool isDirectory = false;
+};
+// False when the path is not there.
+bool GetFileInfo(const std::string& path, sFileInfo& info);
 
 struct sDirEntry {
     std::string name;
@@ -59,6 +75,9 @@ std::string GetHomeDirectory();
 // Creates a uniquely named, empty file in the folder of target (for a
 // write-then-rename save). Answers its descriptor and path, or kNoFile.
 int CreateTempFileBeside(const std::string& target, std::string& tempPath, int& error);
+// Whether fileName (without a folder) is a name CreateTempFileBeside gives
+// for a target named targetName; for any target when targetName is empty.
+bool IsTempFileNameFor(const std::string& fileName, const std::string& targetName);
 // Flushes the folder holding path so a rename into it survives a crash.
 void SyncFolderOf(const std::string& path);
 

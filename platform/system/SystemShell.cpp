@@ -1,5 +1,6 @@
 #include "platform/system/SystemShell.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +22,18 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
         argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // An ignored SIGPIPE would be inherited; the opener gets the default.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = ::posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attributes);
+    if (spawned != 0)
         return false;
     // The opener usually hands over to a browser and ends quickly; wait for
     // it elsewhere so it never lingers as a zombie.

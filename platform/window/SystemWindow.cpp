@@ -96,6 +96,25 @@ sWindowMessage TranslateSdlEvent(const SDL_Event& event) {
     return Message(eWindowMessage::kNone);
 }
 
+bool IsOffscreenFallback() {
+    const char* driver = g_videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || SDL_strcasecmp(driver, "offscreen") != 0)
+        return false;
+    // SDL_VIDEODRIVER may list several drivers, separated by commas.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string list = asked ? asked : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), "offscreen") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool InitWindowSystem(const char* appId, std::string& error) {
     if (g_videoStarted)
         return true;
@@ -189,6 +208,15 @@ void RestoreGameWindow() {
 void FocusGameWindow() {
     if (g_window)
         SDL_RaiseWindow(g_window);
+}
+
+void BringGameWindowToFront() {
+    if (!g_window)
+        return;
+    if (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(g_window);
+    SDL_ShowWindow(g_window);
+    SDL_RaiseWindow(g_window);
 }
 
 void SetGameWindowMode(int x, int y, int width, int height, bool fullScreen) {

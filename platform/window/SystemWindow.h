@@ -47,6 +47,11 @@ sWindowMessage TranslateSdlEvent(const SDL_Event& event);
 // Starts SDL's video system (application id = window class and application
 // name). False with a reason when it cannot start.
 bool InitWindowSystem(const char* appId, std::string& error);
+// True when the video system runs on SDL's offscreen driver although
+// SDL_VIDEODRIVER does not name it: no display could be opened (DISPLAY
+// names a server that cannot be reached, say) and SDL fell back to drawing
+// where nobody sees it.
+bool IsOffscreenFallback();
 // Creates the window (OpenGL-capable, 1024 x 768 until a display mode is
 // set) with a UTF-8 caption; shown unless show is false.
 bool CreateGameWindow(const char* captionUtf8, bool show, std::string& error);
@@ -61,6 +66,9 @@ std::string GetGameWindowTitle();
 void ShowGameWindow(bool show);
 void RestoreGameWindow();
 void FocusGameWindow();
+// Restores the window when it is minimised, shows it and raises it above
+// the others (another copy of the program asked for it).
+void BringGameWindowToFront();
 // Windowed: the client area at x, y with size w, h. Full screen: the desktop.
 void SetGameWindowMode(int x, int y, int width, int height, bool fullScreen);
 bool IsGameWindowMinimized();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@ struct Child {
     std::string stderrPath;
 };
 
-// Starts the program in gameFolder with the given extra environment.
+// Starts the program in gameFolder with the given extra environment: each
+// "NAME=value" is set, a bare "NAME" is removed. An empty stderrPath gives it
+// a standard error that is a pipe whose reading end is already closed.
 Child Start(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& env,
             const std::vector<std::string>& args, const std::string& stderrPath) {
     Child child;
@@ -34,19 +37,30 @@ Child Start(const std::string& gameFolder, const std::string& xdg, const std::ve
     if (child.pid == 0) {
         if (chdir(gameFolder.c_str()) != 0)
             _exit(120);
-        int fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int fd = -1;
+        int ends[2];
+        if (stderrPath.empty() && pipe(ends) == 0) {
+            close(ends[0]);
+            fd = ends[1];
+        } else if (!stderrPath.empty()) {
+            fd = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         if (fd >= 0) {
             dup2(fd, 2);
             close(fd);
         }
         // As started from a terminal, whatever the test runner ignores.
-        signal(SIGINT, SIG_DFL);
-        signal(SIGTERM, SIG_DFL);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            signal(sig, SIG_DFL);
         setenv("XDG_DATA_HOME", xdg.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         unsetenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES");
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
+        for (const std::string& e : env) {
+            if (e.find('=') == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                putenv(const_cast<char*>(e.c_str()));
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(PELLORIN_BINARY));
         for (const std::string& a : args)
@@ -94,34 +108,24 @@ bool WaitForLock(const std::string& path) {
     return false;
 }
 
-// The window, and with it the clean handling of SIGINT and SIGTERM, exists
-// once the game main reports its message loop.
-bool WaitForLoop(const std::string& logPath) {
+// Waits until the file holds the text.
+bool WaitForText(const std::string& path, const std::string& text) {
     const auto until = std::chrono::steady_clock::now() + kPatience;
     while (std::chrono::steady_clock::now() < until) {
-        if (test::ReadFile(logPath).find("Starting the message loop") != std::string::npos)
+        if (test::ReadFile(path).find(text) != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
+// The window, and with it the clean handling of SIGINT and SIGTERM, exists
+// once the game main reports its message loop.
+bool WaitForLoop(const std::string& logPath) { return WaitForText(logPath, "Starting the message loop"); }
+
 bool StillRunning(const Child& child) {
     int status = 0;
     return waitpid(child.pid, &status, WNOHANG) == 0;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 class RunAsUser : public testing::Test {
@@ -142,7 +146,7 @@ TEST_F(RunAsUser, StartsLogsAndClosesCleanlyOnTheWindowsCloseRequest) {
     ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
 
     const std::string log = test::ReadFile(LogFile(0));
-    const std::vector<std::string> lines = Lines(log);
+    const std::vector<std::string> lines = test::SplitLines(log);
     ASSERT_GE(lines.size(), 4u) << log;
     EXPECT_EQ(lines[0].rfind("======== Pellorin Log: ", 0), 0u) << lines[0];
     // "Version: ..." near the top.
@@ -154,6 +158,62 @@ TEST_F(RunAsUser, StartsLogsAndClosesCleanlyOnTheWindowsCloseRequest) {
     EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
 }
 
+TEST_F(RunAsUser, TheLogNamesWhoDrawsAndAFallBackToNoDisplayIsSaid) {
+    const std::string warning = "No display could be opened (DISPLAY=:59999)";
+    struct Case {
+        const char* what;
+        std::vector<std::string> env;
+        bool warned;
+    } cases[] = {
+        {"offscreen asked for", {"DISPLAY=:59999"}, false},
+        // Nothing listens at display 59999; SDL then takes its offscreen driver.
+        {"a display that cannot be reached", {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY=:59999"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir user;
+        std::vector<std::string> env = c.env;
+        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=3");
+        // With DISPLAY set, D-Bus would try to start a session bus through
+        // that display, and its failure leaves a leak of its own behind.
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent");
+        Child child = Start(game.Path(), user.Path(), env, {}, game / "stderr.txt");
+        ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+        const std::string out = test::ReadFile(child.stderrPath);
+        EXPECT_EQ(out.find(warning) != std::string::npos, c.warned) << out;
+        const std::string log = test::ReadFile(user / "Marrowby games/Pellorin/Pellorin_0.txt");
+        EXPECT_NE(log.find("Video driver: offscreen; renderer: "), std::string::npos) << log;
+        EXPECT_NE(log.find("; OpenGL "), std::string::npos) << log;
+        EXPECT_NE(log.find("Display mode: "), std::string::npos) << log;
+        EXPECT_NE(log.find("; back buffer "), std::string::npos) << log;
+    }
+}
+
+TEST_F(RunAsUser, TheGameStartsInAWindowWhateverTheSettingsSay) {
+    struct Case {
+        const char* what;
+        const char* settings; // "" for a first run
+    } cases[] = {
+        {"first run", ""},
+        {"full screen saved", "<config><config><item id=\"video.window\" value=\"false\"/></config></config>"},
+        {"window saved", "<config><config><item id=\"video.window\" value=\"true\"/></config></config>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir user;
+        const std::string folder = user / "Marrowby games/Pellorin";
+        if (*c.settings) {
+            test::MakeDirs(folder);
+            test::WriteFile(folder + "/Pellorin.xml", c.settings);
+        }
+        Child child = Start(game.Path(), user.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=3"}, {}, game / "stderr.txt");
+        ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+        const std::string log = test::ReadFile(folder + "/Pellorin_0.txt");
+        EXPECT_NE(log.find("Display mode: windowed"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Display mode: full screen"), std::string::npos) << log;
+    }
+}
+
 TEST_F(RunAsUser, NoWindowEndsWithAFailureAndKeepsTheSettings) {
     Child child = Start(game.Path(), xdg.Path(), {"SDL_VIDEODRIVER=no-such-driver"}, {}, game / "stderr.txt");
     const int code = WaitFor(child);
@@ -161,29 +221,41 @@ TEST_F(RunAsUser, NoWindowEndsWithAFailureAndKeepsTheSettings) {
     EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
 }
 
-TEST_F(RunAsUser, SecondCopyEndsAtOnceAndTheFirstKeepsRunning) {
+TEST_F(RunAsUser, SecondCopyEndsAtOnceAndBringsTheFirstToTheFront) {
     Child first = Start(game.Path(), xdg.Path(), {}, {}, game / "first.txt");
-    // The first copy takes the lock right before it opens its window.
+    // The first copy takes the lock right before it opens its window, and
+    // makes the socket other copies reach it by.
     ASSERT_TRUE(WaitForLock(UserFolder() + "/plrmy_project.lock")) << test::ReadFile(first.stderrPath);
+    const std::string socketPath = UserFolder() + "/plrmy_project.sock";
+    ASSERT_TRUE(WaitForLoop(LogFile(0))) << test::ReadFile(first.stderrPath);
+    struct stat info;
+    ASSERT_EQ(lstat(socketPath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     ASSERT_TRUE(StillRunning(first)) << test::ReadFile(first.stderrPath);
 
     Child second = Start(game.Path(), xdg.Path(), {}, {}, game / "second.txt");
     EXPECT_EQ(WaitFor(second, std::chrono::seconds(30)), 0) << test::ReadFile(second.stderrPath);
     const std::string secondOut = test::ReadFile(second.stderrPath);
     EXPECT_NE(secondOut.find("Another copy is already running"), std::string::npos) << secondOut;
+    EXPECT_NE(secondOut.find("asking it to come to the front"), std::string::npos) << secondOut;
     // The second copy stops before its log opens, so it never rotates (and
     // never unlinks) the log file the first copy is writing.
     EXPECT_FALSE(test::FileExists(LogFile(1)));
 
+    // The running copy raises its window in one of its next frames.
+    EXPECT_TRUE(WaitForText(LogFile(0), "Another copy asked for the window; it comes to the front"))
+        << test::ReadFile(LogFile(0));
     EXPECT_TRUE(StillRunning(first));
     kill(first.pid, SIGTERM);
     EXPECT_EQ(WaitFor(first), 0) << test::ReadFile(first.stderrPath);
     const std::string firstLog = test::ReadFile(LogFile(0));
     EXPECT_NE(firstLog.find("======== Pellorin Log end: "), std::string::npos) << firstLog;
+    EXPECT_FALSE(test::FileExists(socketPath));
 }
 
-TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
-    for (int sig : {SIGINT, SIGTERM}) {
+TEST_F(RunAsUser, InterruptTerminateOrAClosedTerminalAsksForACleanClose) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         test::TempDir user;
         Child child = Start(game.Path(), user.Path(), {}, {}, game / "stderr.txt");
@@ -191,8 +263,53 @@ TEST_F(RunAsUser, InterruptOrTerminateAsksForACleanClose) {
             << test::ReadFile(child.stderrPath);
         kill(child.pid, sig);
         EXPECT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
-        // Closed through the normal shut-down: the log has its footer.
+        // Closed through the normal shut-down: the log has its footer and
+        // the settings are saved.
         const std::string log = test::ReadFile(user / "Marrowby games/Pellorin/Pellorin_0.txt");
         EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
+        EXPECT_TRUE(test::FileExists(user / "Marrowby games/Pellorin/Pellorin.xml"));
     }
+}
+
+TEST_F(RunAsUser, AStandardErrorNobodyReadsDoesNotEndTheGame) {
+    Child child = Start(game.Path(), xdg.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=10"}, {}, "");
+    ASSERT_EQ(WaitFor(child), 0) << "-2: ended by a signal";
+    const std::string log = test::ReadFile(LogFile(0));
+    EXPECT_NE(log.find("Starting the message loop"), std::string::npos) << log;
+    EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
+    EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
+}
+
+TEST_F(RunAsUser, StartRemovesTheTemporaryFilesOfKilledSaves) {
+    test::MakeDirs(UserFolder());
+    const std::vector<std::string> stale = {"Pellorin.xml.tmp-Ab12Cd", "Pellorin_2.txt.tmp-zZ9yY8"};
+    const std::vector<std::string> others = {"notes.txt", "Pellorin.xml.tmp-abc"};
+    for (const std::string& name : stale)
+        test::WriteFile(UserFolder() + "/" + name, "cut short");
+    for (const std::string& name : others)
+        test::WriteFile(UserFolder() + "/" + name, "not ours to remove");
+
+    Child child = Start(game.Path(), xdg.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=10"}, {}, game / "stderr.txt");
+    ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(test::FileExists(UserFolder() + "/" + name)) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(test::FileExists(UserFolder() + "/" + name)) << name;
+    const std::string log = test::ReadFile(LogFile(0));
+    EXPECT_NE(log.find("Removed a temporary file an interrupted save left: " + UserFolder() + "/" + stale[0]),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(RunAsUser, PackRemovesTheTemporaryFilesOfAKilledPackRun) {
+    test::WriteFile(game / "data/a.txt", "a");
+    test::WriteFile(game / "data.pack.tmp-Qw3rT5", "half a pack");
+    // Not a pack this run writes, and not a pack at all: left alone.
+    test::WriteFile(game / "other.pack.tmp-Qw3rT5", "someone else's");
+    test::WriteFile(game / "Pellorin.xml.tmp-Ab12Cd", "someone else's");
+
+    Child child = Start(game.Path(), xdg.Path(), {}, {"-pack"}, xdg / "stderr.txt");
+    ASSERT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+    EXPECT_EQ(test::ListDir(game.Path()), (std::vector<std::string>{"Pellorin.xml.tmp-Ab12Cd", "data", "data.pack",
+                                                                    "other.pack.tmp-Qw3rT5"}));
 }

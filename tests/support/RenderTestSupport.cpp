@@ -18,4 +18,16 @@ bool CreateWindowedDevice(void* window, int width, int height, int desktopWidth,
     return g->CreateDevice(settings, window);
 }
 
+void UsePixelSpace(int width, int height) {
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    g->SetLighting(false);
+    cMatrix projection;
+    projection.m11 = 2.0f / static_cast<float>(width);
+    projection.m22 = 2.0f / static_cast<float>(height);
+    projection.m41 = -1.0f;
+    projection.m42 = -1.0f;
+    g->SetProjectionMatrix(projection);
+    g->SetViewMatrix(cMatrix());
+}
+
 } // namespace test

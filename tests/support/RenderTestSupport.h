@@ -10,4 +10,8 @@ namespace test {
 bool CreateWindowedDevice(void* window, int width, int height, int desktopWidth = 1920,
                           int desktopHeight = 1080, const GfxRect* virtualScreen = nullptr);
 
+// Projection and view in pixels of a width x height target, y up (x 0..width
+// and y 0..height fill it), lighting off.
+void UsePixelSpace(int width, int height);
+
 } // namespace test

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +86,30 @@ std::vector<std::string> ListDir(const std::string& path) {
     return names;
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string NoiseBytes(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        c = static_cast<char>(seed);
+    }
+    return s;
+}
+
 std::string SourceDir() { return PELLORIN_SOURCE_DIR; }
 
 int RunProgram(const std::string& program, const std::string& workDir, const std::string& xdg,
@@ -116,6 +142,37 @@ int RunProgram(const std::string& program, const std::string& workDir, const std
 std::string XdgDataHome() {
     const char* v = std::getenv("XDG_DATA_HOME");
     return v ? v : "";
+}
+
+Fifo::Fifo(const std::string& path) : m_path(path) {
+    if (mkfifo(path.c_str(), 0644) != 0)
+        throw std::runtime_error("mkfifo failed: " + path);
+    m_watchdog = std::thread([this] { Watch(); });
+}
+
+Fifo::~Fifo() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_watchdog.join();
+}
+
+void Fifo::Watch() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_stop; }))
+        return;
+    m_released = true;
+    // Both ends, again and again, for every open still waiting; each end
+    // closed at once gives a waiting reader its end of file.
+    while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; })) {
+        for (int mode : {O_RDONLY, O_WRONLY}) {
+            const int fd = open(m_path.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                close(fd);
+        }
+    }
 }
 
 } // namespace test

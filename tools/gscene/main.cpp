@@ -3,26 +3,17 @@
 //   pellorin_gscene dump FILE.gscene                   reads a file and lists what it holds
 //   pellorin_gscene sample OUT.gscene                  writes a scene with one of everything
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
 #include "tools/gscene/GSceneSamples.h"
-
-static bool ReadWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "build" && argc == 4) {
         std::string text, error;
-        if (!ReadWhole(argv[2], text)) {
+        if (!toolfiles::ReadWholeFile(argv[2], text)) {
             std::fprintf(stderr, "cannot read %s\n", argv[2]);
             return 1;
         }
@@ -35,7 +26,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "dump" && argc == 3) {
         std::string bytes, error;
-        if (!ReadWhole(argv[2], bytes)) {
+        if (!toolfiles::ReadWholeFile(argv[2], bytes)) {
             std::fprintf(stderr, "cannot read %s\n", argv[2]);
             return 1;
         }

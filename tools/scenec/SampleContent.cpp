@@ -1,36 +1,15 @@
 #include "tools/scenec/SampleContent.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace samplecontent {
 
 namespace {
-
-bool ReadWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
-}
 
 bool Fail(std::string* error, const std::string& reason) {
     if (error)
@@ -106,13 +85,13 @@ bool TileFromText(const std::string& text, cImage& out, std::string* error) {
 
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     std::string text, reason;
-    if (!ReadWhole(sampleFolder + "/start.txt", text))
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/start.txt", text))
         return Fail(error, "cannot read " + sampleFolder + "/start.txt");
     gscenefix::cGSceneBuilder builder;
     if (!gscenefix::BuildFromText(text, builder, &reason))
         return Fail(error, "start.txt: " + reason);
 
-    if (!ReadWhole(sampleFolder + "/start_tile.txt", text))
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/start_tile.txt", text))
         return Fail(error, "cannot read " + sampleFolder + "/start_tile.txt");
     cImage tile;
     if (!TileFromText(text, tile, &reason))
@@ -123,7 +102,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
     std::filesystem::create_directories(folder + "/textures", ec);
     if (!builder.WriteFile(folder + "/models/start.gscene", &reason))
         return Fail(error, "models/start.gscene: " + reason);
-    if (!WriteWhole(folder + "/textures/start_tile.png", texfix::WritePng(tile, 0)))
+    if (!toolfiles::WriteFileReplacing(folder + "/textures/start_tile.png", texfix::WritePng(tile, 0)))
         return Fail(error, "cannot write " + folder + "/textures/start_tile.png");
     return true;
 }

@@ -401,6 +401,37 @@ std::string WriteDds(const cImage& image) {
 }
 
 std::string WriteJpeg(const cImage& argb, bool grey, int quality) {
+    JpegLayout layout;
+    layout.grey = grey;
+    layout.quality = quality;
+    return WriteJpegLayout(argb, layout);
+}
+
+namespace {
+
+// One row of the image as the encoder takes it: the red channel as grey,
+// CMYK as inverted colours with no black, else BGRA as stored.
+JSAMPROW JpegRow(const cImage& argb, uint32_t y, const JpegLayout& layout, std::vector<uint8_t>& row) {
+    const uint8_t* src = argb.Row(y);
+    if (!layout.grey && !layout.cmyk)
+        return const_cast<JSAMPROW>(src);
+    row.clear();
+    for (uint32_t x = 0; x < argb.width; ++x) {
+        const uint8_t* p = src + x * 4;
+        if (layout.grey) {
+            row.push_back(p[2]);
+        } else {
+            for (uint8_t v : {p[2], p[1], p[0]})
+                row.push_back(static_cast<uint8_t>(255 - v));
+            row.push_back(0);
+        }
+    }
+    return row.data();
+}
+
+} // namespace
+
+std::string WriteJpegLayout(const cImage& argb, const JpegLayout& layout) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -410,25 +441,20 @@ std::string WriteJpeg(const cImage& argb, bool grey, int quality) {
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = argb.width;
     cinfo.image_height = argb.height;
-    cinfo.input_components = grey ? 1 : 4;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGRA;
+    cinfo.input_components = layout.grey ? 1 : 4;
+    cinfo.in_color_space = layout.grey ? JCS_GRAYSCALE : layout.cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    if (!grey)
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (!layout.grey && !layout.subsampled)
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    if (layout.progressive)
+        jpeg_simple_progression(&cinfo);
+    cinfo.restart_in_rows = layout.restartRows;
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(argb.width);
+    std::vector<uint8_t> row;
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint8_t* src = argb.Row(cinfo.next_scanline);
-        JSAMPROW line;
-        if (grey) {
-            for (uint32_t x = 0; x < argb.width; ++x)
-                row[x] = src[x * 4 + 2];
-            line = row.data();
-        } else {
-            line = const_cast<JSAMPROW>(src);
-        }
+        JSAMPROW line = JpegRow(argb, cinfo.next_scanline, layout, row);
         jpeg_write_scanlines(&cinfo, &line, 1);
     }
     jpeg_finish_compress(&cinfo);

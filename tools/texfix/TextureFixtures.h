@@ -19,6 +19,15 @@ cImage MakeSolid(uint32_t w, uint32_t h, uint32_t argb);
 // channel), 3 grey with alpha, 4 palette (the image must use at most 256
 // colours).
 std::string WritePng(const cImage& argb, int kind = 0);
+// PNG of a chosen layout through libpng's full write interface.
+struct PngLayout {
+    int colourType = 6;        // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
+    int bitDepth = 8;          // 1, 2, 4, 8 or 16, as the colour type allows
+    bool interlaced = false;   // Adam7
+    bool transparency = false; // tRNS: the first pixel's colour, or the palette's alphas
+    bool ancillary = false;    // gAMA, pHYs and tEXt chunks
+};
+std::string WritePngLayout(const cImage& argb, const PngLayout& layout);
 // TGA of 16, 24 or 32 bits (32 bits carry alpha bits in the descriptor),
 // bottom-up unless topDown, optionally run-length encoded.
 std::string WriteTga(const cImage& argb, int bits, bool topDown, bool rle = false);
@@ -36,6 +45,16 @@ std::string WriteDdsMasks(uint32_t width, uint32_t height, uint32_t flags, uint3
                           uint32_t b, uint32_t a, const std::string& pixels);
 // Baseline JPEG of the image's colours (or its red channel as grey).
 std::string WriteJpeg(const cImage& argb, bool grey, int quality = 95);
+// JPEG encodings beyond the baseline one.
+struct JpegLayout {
+    bool grey = false;
+    bool cmyk = false;       // four channels (the image's colours inverted, black 0)
+    bool progressive = false;
+    bool subsampled = false; // chroma at half resolution both ways
+    int restartRows = 0;     // a restart marker every so many rows of blocks
+    int quality = 95;
+};
+std::string WriteJpegLayout(const cImage& argb, const JpegLayout& layout);
 // JIMG: colour length, colour JPEG, alpha length, alpha JPEG.
 std::string WriteJimg(const std::string& colourJpeg, const std::string& alphaJpeg);
 // AIMG: colour length, colour image, 4 skipped bytes, alpha image.

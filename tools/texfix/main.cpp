@@ -21,6 +21,12 @@ int main(int argc, char** argv) {
     const cImage opaque = MakePattern(12, 10, false);
     const cImage square = MakePattern(16, 16, true);
     const cImage few = MakePattern(4, 4, true);
+    JpegLayout progressive, progressiveGrey, restart, cmyk;
+    progressive.progressive = progressive.subsampled = true;
+    progressiveGrey.progressive = progressiveGrey.grey = true;
+    restart.restartRows = 1;
+    restart.subsampled = true;
+    cmyk.cmyk = true;
 
     std::vector<std::pair<std::string, std::string>> files = {
         {"png/rgba.png", WritePng(pattern, 0)},
@@ -28,6 +34,16 @@ int main(int argc, char** argv) {
         {"png/grey.png", WritePng(opaque, 2)},
         {"png/grey_alpha.png", WritePng(pattern, 3)},
         {"png/palette.png", WritePng(few, 4)},
+        {"png/grey1.png", WritePngLayout(opaque, {0, 1})},
+        {"png/grey4_interlaced.png", WritePngLayout(opaque, {0, 4, true})},
+        {"png/grey16_key.png", WritePngLayout(opaque, {0, 16, false, true})},
+        {"png/grey_alpha16_interlaced.png", WritePngLayout(pattern, {4, 16, true})},
+        {"png/rgb16_ancillary.png", WritePngLayout(opaque, {2, 16, false, false, true})},
+        {"png/rgb_key_interlaced.png", WritePngLayout(opaque, {2, 8, true, true})},
+        {"png/palette2.png", WritePngLayout(MakePattern(2, 2, true), {3, 2})},
+        {"png/palette4_alpha.png", WritePngLayout(few, {3, 4, false, true})},
+        {"png/rgba16.png", WritePngLayout(pattern, {6, 16})},
+        {"png/rgba_interlaced_ancillary.png", WritePngLayout(pattern, {6, 8, true, false, true})},
         {"tga/bottom_up32.tga", WriteTga(pattern, 32, false)},
         {"tga/top_down24.tga", WriteTga(opaque, 24, true)},
         {"tga/rle16.tga", WriteTga(MakeSolid(9, 5, 0xFF3366CC), 16, false, true)},
@@ -44,6 +60,17 @@ int main(int argc, char** argv) {
         {"jpeg/colour.jpg", WriteJpeg(opaque, false)},
         {"jpeg/grey.jpg", WriteJpeg(opaque, true)},
         {"jimg/pattern.jimg", WriteJimg(WriteJpeg(opaque, false), WriteJpeg(pattern, true))},
+        {"jimg/grey_colour.jimg", WriteJimg(WriteJpeg(opaque, true), WriteJpeg(pattern, true))},
+        {"jimg/colour_alpha.jimg", WriteJimg(WriteJpeg(opaque, false), WriteJpeg(pattern, false))},
+        {"jimg/small_alpha.jimg", WriteJimg(WriteJpeg(opaque, false), WriteJpeg(MakePattern(6, 5, true), true))},
+        {"jimg/large_alpha.jimg", WriteJimg(WriteJpeg(opaque, false), WriteJpeg(square, true))},
+        {"jimg/no_alpha.jimg", WriteJimg(WriteJpeg(opaque, false), "")},
+        {"jimg/progressive.jimg", WriteJimg(WriteJpegLayout(opaque, progressive), WriteJpegLayout(pattern, progressiveGrey))},
+        {"jimg/restart.jimg", WriteJimg(WriteJpegLayout(square, restart), WriteJpeg(square, true))},
+        {"jimg/cmyk_colour.jimg", WriteJimg(WriteJpegLayout(opaque, cmyk), WriteJpeg(pattern, true))},
+        {"jpeg/cmyk.jpg", WriteJpegLayout(opaque, cmyk)},
+        {"jpeg/progressive.jpg", WriteJpegLayout(opaque, progressive)},
+        {"jpeg/restart.jpg", WriteJpegLayout(square, restart)},
         {"aimg/png.aimg", WriteAimg(WritePng(opaque, 1), WritePng(opaque, 2))},
         {"aimg/jpeg.aimg", WriteAimg(WriteJpeg(opaque, false), WriteJpeg(opaque, true))},
         {"pvr/rgba8888.pvr", WritePvr(0x12, 12, 10, PvrPixels(pattern, 0x12), 0xFF)},

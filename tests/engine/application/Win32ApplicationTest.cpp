@@ -10,6 +10,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/application/Win32Application.h"
+#include "tests/support/FreshProcessTest.h"
 
 namespace {
 
@@ -45,10 +46,8 @@ sWindowMessage Msg(eWindowMessage type, int x = 0, int y = 0) {
     return m;
 }
 
-class Win32ApplicationTest : public testing::Test {
+class Win32ApplicationTest : public test::FreshProcessTest {
 protected:
-    void SetUp() override { SingletoneBase::DestroyAll(); }
-    void TearDown() override { SingletoneBase::DestroyAll(); }
     cWin32Application* App() { return cWin32Application::Instance(); }
 };
 
@@ -252,7 +251,7 @@ TEST_F(Win32ApplicationTest, SecondCopyOpensNoWindow) {
     cInstanceLock otherCopy;
     ASSERT_EQ(otherCopy.Acquire(lockPath), cInstanceLock::kAcquired);
 
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(App()->Create(cWindowParams(), "plr", "Loading..."));
     EXPECT_FALSE(App()->HasWindow());
     EXPECT_EQ(GetSdlWindow(), nullptr);
@@ -266,7 +265,7 @@ TEST_F(Win32ApplicationTest, SecondCopyOpensNoWindow) {
 
 TEST_F(Win32ApplicationTest, NoVideoSystemFailsWithItsLogLineAndLetsTheLockGo) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    LogCapture log;
+    test::LogCapture log;
     const bool created = App()->Create(cWindowParams(), "plr", "Loading...");
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     EXPECT_FALSE(created);
@@ -289,7 +288,7 @@ TEST_F(Win32ApplicationTest, TestCloseRequestTravelsThroughTheWindowAndEndsTheLo
     const bool created = App()->Create(cWindowParams(), "plr", "Loading...");
     unsetenv(cWin32Application::kCloseAfterFramesVariable);
     ASSERT_TRUE(created);
-    LogCapture log;
+    test::LogCapture log;
     ScriptedHandler handler;
     handler.onFrame = [](int frame) { return frame < 500; };
     EXPECT_EQ(App()->Run(&handler), 0);

@@ -10,16 +10,14 @@
 #include "engine/core/Config.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/core/XmlDocument.h"
+#include "tests/support/FreshProcessTest.h"
 
 namespace {
 
-class ConfigTest : public testing::Test {
-protected:
-    void SetUp() override { SingletoneBase::DestroyAll(); }
-    void TearDown() override { SingletoneBase::DestroyAll(); }
-};
+using ConfigTest = test::FreshProcessTest;
 
 } // namespace
 
@@ -157,18 +155,6 @@ std::vector<Item> ReadItems(const std::string& path) {
     return items;
 }
 
-struct LogCollector {
-    std::vector<std::string> lines;
-    void OnLine(const std::string* line) { lines.push_back(*line); }
-    bool Has(const std::string& part) const {
-        for (const std::string& l : lines)
-            if (l.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-};
-
-
 class ConfigFileTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -184,7 +170,7 @@ protected:
     // No singletons yet, and the log's lines collected.
     void FreshProcess() {
         SingletoneBase::DestroyAll();
-        cLog::Instance()->SetListener(MakeDelegate(&m_log, &LogCollector::OnLine));
+        m_log.Listen();
     }
 
     // A new run of the program up to the point where its settings are loaded.
@@ -196,7 +182,7 @@ protected:
         return config;
     }
 
-    LogCollector m_log;
+    test::LogCapture m_log;
 };
 
 // What the owners of the saved keys do when they start: the sound manager
@@ -339,7 +325,7 @@ TEST_F(ConfigFileTest, OnlySettingsAreTakenFromTheFile) {
     }
     EXPECT_EQ(config->GetString("log_directory"), ProfileFolder());
     EXPECT_EQ(config->GetString("engine_directory"), ProfileFolder());
-    EXPECT_TRUE(m_log.Has("Warning: Settings: \"video.width\" = \"0\" is not usable"));
+    EXPECT_TRUE(m_log.Contains("Warning: Settings: \"video.width\" = \"0\" is not usable"));
 
     // The renderer binds later: the refused values leave its defaults, the
     // accepted ones reach it.
@@ -395,17 +381,44 @@ TEST_F(ConfigFileTest, DamagedFileIsLeftAloneAtLoadAndKeptAsideAtSave) {
         std::filesystem::remove_all(ProfileFolder());
         test::MakeDirs(ProfileFolder());
         test::WriteFile(SettingsPath(), bytes);
-        m_log.lines.clear();
+        m_log.Clear();
 
         cConfig* config = StartRun();
         EXPECT_EQ(config->GetString("music_volume"), "0.7");
         EXPECT_EQ(test::ReadFile(SettingsPath()), bytes);
-        EXPECT_TRUE(m_log.Has("Warning: Settings file \"" + SettingsPath() + "\""));
+        EXPECT_TRUE(m_log.Contains("Warning: Settings file \"" + SettingsPath() + "\""));
 
         ASSERT_TRUE(config->Save());
         EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad"), bytes);
         EXPECT_EQ(ReadItems(SettingsPath()), (std::vector<Item>{{"item", "low_quality", "false"}}));
     }
+}
+
+TEST_F(ConfigFileTest, EveryDamagedFileIsKeptUnderANameOfItsOwn) {
+    const std::string runs[] = {"first damage", "second <damage", "third"};
+    test::MakeDirs(ProfileFolder());
+    for (const std::string& bytes : runs) {
+        test::WriteFile(SettingsPath(), bytes);
+        ASSERT_TRUE(StartRun()->Save());
+    }
+    EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad"), runs[0]);
+    EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad.2"), runs[1]);
+    EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad.3"), runs[2]);
+    EXPECT_TRUE(m_log.Contains("was kept as \"" + SettingsPath() + ".bad.3\""));
+    EXPECT_EQ(ReadItems(SettingsPath()), (std::vector<Item>{{"item", "low_quality", "false"}}));
+}
+
+TEST_F(ConfigFileTest, APipeAsTheSettingsFileIsNotWaitedOn) {
+    test::MakeDirs(ProfileFolder());
+    test::Fifo pipe(SettingsPath());
+    cConfig* config = StartRun();
+    EXPECT_FALSE(pipe.Released()) << "loading waited for a writer";
+    EXPECT_EQ(config->GetString("music_volume"), "0.7");
+    EXPECT_TRUE(m_log.Contains("\"" + SettingsPath() + "\" is not a regular file"));
+    // Kept aside like any settings file that could not be read.
+    ASSERT_TRUE(config->Save());
+    EXPECT_FALSE(pipe.Released()) << "saving waited for a reader";
+    EXPECT_EQ(ReadItems(SettingsPath()), (std::vector<Item>{{"item", "low_quality", "false"}}));
 }
 
 TEST_F(ConfigFileTest, AGoodFileIsReplacedWithoutACopy) {
@@ -437,7 +450,7 @@ TEST_F(ConfigFileTest, SaveWithoutLoadWritesNothing) {
     config->SetString("short_name", kShort);
     EXPECT_FALSE(config->Save());
     EXPECT_FALSE(test::FileExists(SettingsPath()));
-    EXPECT_TRUE(m_log.Has("Settings not saved"));
+    EXPECT_TRUE(m_log.Contains("Settings not saved"));
 }
 
 TEST_F(ConfigFileTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
@@ -467,7 +480,7 @@ TEST_F(ConfigFileTest, UnmakeableProfileFolderIsReportedToTheCaller) {
     EXPECT_FALSE(loaded);
     const std::string folder = blocker + "/Marrowby games/" + kShort;
     EXPECT_EQ(config->GetLoadError(), "Can not create profile folder: " + folder);
-    EXPECT_TRUE(m_log.Has("Can not create profile folder: " + folder));
+    EXPECT_TRUE(m_log.Contains("Can not create profile folder: " + folder));
     EXPECT_FALSE(config->Save());
     EXPECT_EQ(test::ReadFile(blocker), "x");
 }

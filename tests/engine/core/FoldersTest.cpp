@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -88,19 +89,95 @@ TEST(Folders, ExeFolderHoldsTheRunningProgram) {
 }
 
 TEST(Folders, LanguageNeedsItsLocalisationUnlessForced) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files; // a trailing "/" makes a folder
+        const char* language;           // for "-loc de"
+    } cases[] = {
+        {"nothing", {}, "en"},
+        {"a folder", {"localization.de/"}, "de"},
+        {"a pack under the name itself", {"localization.de"}, "de"},
+        {"a pack as \"-pack\" writes it", {"localization.de.pack"}, "de"},
+        {"the pack's name in capitals", {"LOCALIZATION.DE.PACK"}, "DE"},
+        {"another language's pack", {"localization.deu.pack", "localization.fr"}, "en"},
+        {"a pack being written", {"localization.de.pack.tmp-Ab12Cd"}, "en"},
+        {"a kept copy", {"localization.de.bak"}, "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        test::ScopedCurrentDir cd(dir.Path());
+        for (const std::string& file : c.files) {
+            if (file.back() == '/')
+                test::MakeDirs(dir / file);
+            else
+                test::WriteFile(dir / file, "pack");
+        }
+        SetCommandLineLanguage("");
+        EXPECT_EQ(GetLanguage(), "en");
+        SetCommandLineLanguage("de");
+        EXPECT_EQ(GetLanguage(), c.language);
+        SetLanguage("fr"); // forced: whatever exists
+        EXPECT_EQ(GetLanguage(), "fr");
+        SetCommandLineLanguage("");
+    }
+}
+
+TEST(Folders, StaleTemporaryFilesOfOurNamingAreRemoved) {
+    const struct {
+        const char* name;
+        bool removedForAny;       // RemoveStaleTempFiles(folder)
+        bool removedForDataPack;  // RemoveStaleTempFiles(folder, "data.pack")
+    } cases[] = {
+        {"Pellorin.xml.tmp-Ab12Cd", true, false},
+        {"Pellorin_3.txt.tmp-zZ9yY8", true, false},
+        {"data.pack.tmp-000000", true, true},
+        {"data.pack.tmp-abc", false, false},      // not six characters
+        {"data.pack.tmp-abcdefg", false, false},  // seven
+        {"data.pack.tmp-ab_12C", false, false},   // not letters and digits
+        {"xdata.pack.tmp-Ab12Cd", true, false},
+        {".tmp-Ab12Cd", false, false},            // no target
+        {"data.pack", false, false},
+        {"notes.tmp-Ab12Cd.txt", false, false},
+    };
+    for (bool forDataPack : {false, true}) {
+        SCOPED_TRACE(forDataPack);
+        test::TempDir dir;
+        for (const auto& c : cases)
+            test::WriteFile(dir / c.name, "x");
+        test::MakeDirs(dir / "folder.tmp-Ab12Cd"); // folders are never ours
+        std::vector<std::string> kept{"folder.tmp-Ab12Cd"};
+        int expected = 0;
+        for (const auto& c : cases) {
+            if (forDataPack ? c.removedForDataPack : c.removedForAny)
+                ++expected;
+            else
+                kept.push_back(c.name);
+        }
+        std::sort(kept.begin(), kept.end());
+        test::LogCapture log;
+        EXPECT_EQ(RemoveStaleTempFiles(dir.Path(), forDataPack ? "data.pack" : ""), expected);
+        EXPECT_EQ(test::ListDir(dir.Path()), kept);
+        EXPECT_TRUE(log.Contains("Removed a temporary file an interrupted save left: " + dir / "data.pack.tmp-000000"));
+    }
+}
+
+// The localisation is opened as "localization." + the language, so the
+// language is always the name of an entry of the game folder itself.
+TEST(Folders, CommandLineLanguageIsTheLocalisationAsTheFolderSpellsIt) {
     test::TempDir dir;
     test::ScopedCurrentDir cd(dir.Path());
-    SetCommandLineLanguage("");
-    EXPECT_EQ(GetLanguage(), "en");
-    SetCommandLineLanguage("de");
-    EXPECT_EQ(GetLanguage(), "en");
     test::MakeDirs(dir / "localization.de");
-    EXPECT_EQ(GetLanguage(), "de");
-    SetCommandLineLanguage("it");
-    test::WriteFile(dir / "localization.it", "pack");
-    EXPECT_EQ(GetLanguage(), "it");
-    SetLanguage("fr");
-    EXPECT_EQ(GetLanguage(), "fr");
+    const struct {
+        const char* code;
+        const char* language;
+    } cases[] = {{"de", "de"}, {"DE", "de"}, {"de.", "de"}, {"*", "en"}, {"d?", "en"},
+                 {"de/..", "en"}, {"de\\..", "en"}, {"*/../..", "en"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetCommandLineLanguage(c.code);
+        EXPECT_EQ(GetLanguage(), c.language);
+    }
     SetCommandLineLanguage("");
 }
 
@@ -128,7 +205,7 @@ TEST(Folders, SaveReplacesTheWholeFileOrNothing) {
     EXPECT_EQ(test::ReadFile(path), "second!");
     EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"settings.xml"});
 
-    LogCapture log;
+    test::LogCapture log;
     // A folder standing where the file should go: nothing is replaced and no
     // temporary file is left behind.
     test::MakeDirs(dir / "taken");
@@ -149,7 +226,7 @@ TEST(Folders, MoveFileByCopyReplacesTargetAndRemovesSource) {
     EXPECT_EQ(test::ReadFile(dir / "log_0.txt"), "newer");
     EXPECT_FALSE(test::FileExists(dir / "log_1.txt"));
 
-    LogCapture log;
+    test::LogCapture log;
     // A missing source leaves the target alone.
     EXPECT_FALSE(MoveFileByCopy(dir / "log_9.txt", dir / "log_0.txt"));
     EXPECT_EQ(test::ReadFile(dir / "log_0.txt"), "newer");
@@ -186,7 +263,7 @@ TEST(ShellTarget, OnlyWebAndMailLinksOfSaneLength) {
 }
 
 TEST_F(ShellTest, OpensSafeTargetsAndRefusesTheRest) {
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_TRUE(OpenWithShell("https://example.com/a b"));
     EXPECT_FALSE(OpenWithShell("-e /bin/sh"));
     EXPECT_EQ(g_opened, std::vector<std::string>{"https://example.com/a b"});
@@ -197,7 +274,7 @@ TEST_F(ShellTest, BetaUrlFileIsOpenedTrimmed) {
     test::TempDir dir;
     test::ScopedCurrentDir cd(dir.Path());
     {
-        LogCapture log;
+        test::LogCapture log;
         OpenBetaUrl();
         EXPECT_TRUE(g_opened.empty());
         EXPECT_TRUE(log.Contains("Could not open file: beta_url.txt error: 2"));

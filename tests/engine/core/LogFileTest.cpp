@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -10,6 +12,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Folders.h"
 #include "engine/core/Log.h"
+#include "platform/system/CrashSignals.h"
 #include "platform/system/SystemThread.h"
 #include "tests/support/TestSupport.h"
 
@@ -90,26 +93,37 @@ TEST_F(LogFileTest, RotationKeepsAtMostFiveFiles) {
     }
 }
 
-TEST_F(LogFileTest, GapsInTheNumbersNeverLetTheNewLogOverwriteAnOldOne) {
+TEST_F(LogFileTest, RotationGoesByAgeWhateverTheNumbers) {
     struct Case {
         const char* what;
-        std::vector<int> existing;
+        // Existing Pellorin_N.txt, oldest first (each holds "old N").
+        std::vector<int> byAge;
         std::string newFile;
         // What each Pellorin_N.txt holds afterwards ("" for the new log).
         std::map<int, std::string> contents;
     };
     const Case cases[] = {
-        {"a log deleted by hand", {0, 2}, "Pellorin_3.txt", {{0, "old 0"}, {2, "old 2"}, {3, ""}}},
-        {"a rotation cut short", {0, 2, 3, 4}, "Pellorin_5.txt",
-         {{0, "old 0"}, {2, "old 2"}, {3, "old 3"}, {4, "old 4"}, {5, ""}}},
-        {"five logs from one up", {1, 2, 3, 4, 5}, "Pellorin_5.txt",
-         {{1, "old 2"}, {2, "old 3"}, {3, "old 4"}, {4, "old 5"}, {5, ""}}},
+        {"numbers drifted up to ten", {6, 7, 8, 9, 10}, "Pellorin_4.txt",
+         {{0, "old 7"}, {1, "old 8"}, {2, "old 9"}, {3, "old 10"}, {4, ""}}},
+        {"a log deleted by hand", {0, 2}, "Pellorin_2.txt", {{0, "old 0"}, {1, "old 2"}, {2, ""}}},
+        {"a rotation cut short", {0, 2, 3, 4}, "Pellorin_4.txt",
+         {{0, "old 0"}, {1, "old 2"}, {2, "old 3"}, {3, "old 4"}, {4, ""}}},
+        {"five logs from one up", {1, 2, 3, 4, 5}, "Pellorin_4.txt",
+         {{0, "old 2"}, {1, "old 3"}, {2, "old 4"}, {3, "old 5"}, {4, ""}}},
+        {"the newest carries the lowest number", {1, 2, 3, 4, 0}, "Pellorin_4.txt",
+         {{0, "old 2"}, {1, "old 3"}, {2, "old 4"}, {3, "old 0"}, {4, ""}}},
+        {"seven logs", {3, 9, 1, 4, 5, 6, 2}, "Pellorin_4.txt",
+         {{0, "old 4"}, {1, "old 5"}, {2, "old 6"}, {3, "old 2"}, {4, ""}}},
     };
+    const auto base = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir folder;
-        for (int n : c.existing)
-            test::WriteFile(folder / ("Pellorin_" + std::to_string(n) + ".txt"), "old " + std::to_string(n));
+        for (size_t age = 0; age < c.byAge.size(); ++age) {
+            const std::string path = folder / ("Pellorin_" + std::to_string(c.byAge[age]) + ".txt");
+            test::WriteFile(path, "old " + std::to_string(c.byAge[age]));
+            std::filesystem::last_write_time(path, base + std::chrono::minutes(age));
+        }
 
         SingletoneBase::DestroyAll();
         cLog::Instance()->Open(true, true, folder.Path(), "Pellorin");
@@ -127,6 +141,23 @@ TEST_F(LogFileTest, GapsInTheNumbersNeverLetTheNewLogOverwriteAnOldOne) {
         }
         EXPECT_EQ(test::ListDir(folder.Path()), expectedNames);
     }
+}
+
+TEST_F(LogFileTest, RotationLeavesOtherFilesAlone) {
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int i = 0; i < 4; ++i)
+        test::WriteFile(dir / ("Pellorin_" + std::to_string(i) + ".txt"), "old");
+    // Matching the pattern, older than every log, but not named as a log.
+    for (const char* other : {"Pellorin_old.txt", "Pellorin_.txt", "Pellorin_1.txt.tmp-AbC123"}) {
+        test::WriteFile(dir / other, "other");
+        std::filesystem::last_write_time(dir / other, old);
+    }
+    // A folder where the new log would go is passed by.
+    test::MakeDirs(dir / "Pellorin_4.txt");
+    EXPECT_EQ(RotateLogFiles(dir.Path(), "Pellorin"), "Pellorin_5.txt");
+    EXPECT_EQ(test::ListDir(dir.Path()),
+              (std::vector<std::string>{"Pellorin_.txt", "Pellorin_0.txt", "Pellorin_1.txt", "Pellorin_1.txt.tmp-AbC123",
+                                        "Pellorin_2.txt", "Pellorin_3.txt", "Pellorin_4.txt", "Pellorin_old.txt"}));
 }
 
 TEST_F(LogFileTest, EachRunWritesTheNextFile) {
@@ -160,8 +191,7 @@ TEST_F(LogFileTest, LinesOfEachLevelAsWrittenToTheFile) {
                   ": Error: broken thing\n" + Prefix() + location + ": Error: again\n" + kFooter);
 }
 
-TEST_F(LogFileTest, NothingReachesTheFileBeforeOpenOrWhileDisabledOrWithoutFileLogging) {
-    LOG_MSG("before open");
+TEST_F(LogFileTest, NothingReachesTheFileWhileDisabledOrWithoutFileLogging) {
     cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
     cLog::Instance()->SetEnabled(false);
     LOG_MSG("disabled");
@@ -172,10 +202,39 @@ TEST_F(LogFileTest, NothingReachesTheFileBeforeOpenOrWhileDisabledOrWithoutFileL
     EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), kHeader + Prefix() + "kept\n" + kFooter);
 
     test::TempDir other;
+    LOG_MSG("held, then dropped");
     cLog::Instance()->Open(false, true, other.Path(), "Pellorin");
     LOG_MSG("no file logging");
     CloseLog();
     EXPECT_TRUE(test::ListDir(other.Path()).empty());
+}
+
+TEST_F(LogFileTest, LinesFromBeforeOpenFollowTheHeader) {
+    // What the settings report before the log can open.
+    LOG_WARN("Settings file \"x\" cannot be read; the defaults are used");
+    LOG_MSG("early");
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    LOG_MSG("after");
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"),
+              kHeader + Prefix() + "Warning: Settings file \"x\" cannot be read; the defaults are used\n" + Prefix() +
+                  "early\n" + Prefix() + "after\n" + kFooter);
+}
+
+TEST_F(LogFileTest, LinesHeldBeforeOpenAreCapped) {
+    // A program that never opens its log must not grow without end.
+    const std::string text(99, 'h');
+    const size_t lineBytes = Prefix().size() + text.size() + 1;
+    const size_t kept = cLog::kMaxHeldBytes / lineBytes;
+    for (size_t i = 0; i < kept + 25; ++i)
+        LOG_MSG("%s", text.c_str());
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    CloseLog();
+    std::string expected = kHeader;
+    for (size_t i = 0; i < kept; ++i)
+        expected += Prefix() + text + "\n";
+    expected += Prefix() + "Warning: 25 more lines logged before the log opened were not kept\n";
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), expected + kFooter);
 }
 
 TEST_F(LogFileTest, LongMessageIsCutInTheFileToo) {
@@ -228,6 +287,22 @@ TEST_F(LogFileTest, RenamedFileKeepsReceivingLinesThroughTheOpenStream) {
     LOG_MSG("two");
     CloseLog();
     EXPECT_EQ(test::ReadFile(dir / "moved.txt"), kHeader + Prefix() + "one\n" + Prefix() + "two\n" + kFooter);
+}
+
+TEST_F(LogFileTest, LinesAfterTheCrashSectionComeAfterIt) {
+    // The crash report appends its section through a descriptor of its own
+    // while other threads may still log.
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    LOG_MSG("before");
+    const int crash = CrashOpenFile(cLog::Instance()->GetFilePath().c_str(), true);
+    ASSERT_GE(crash, 0);
+    const std::string section = "==========CRASH==========\n";
+    CrashWriteAll(crash, section.data(), section.size());
+    CrashCloseFile(crash);
+    LOG_MSG("after");
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"),
+              kHeader + Prefix() + "before\n" + section + Prefix() + "after\n" + kFooter);
 }
 
 TEST_F(LogFileTest, OpenTakesFolderAndNameFromTheConfiguration) {

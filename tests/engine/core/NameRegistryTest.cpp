@@ -3,15 +3,12 @@
 #include <string>
 
 #include "engine/core/NameRegistry.h"
+#include "tests/support/FreshProcessTest.h"
 
 namespace {
 
-class NameRegistryTest : public testing::Test {
-protected:
-    // Every test starts before the registry exists, as a fresh process does.
-    void SetUp() override { SingletoneBase::DestroyAll(); }
-    void TearDown() override { SingletoneBase::DestroyAll(); }
-};
+// Every test starts before the registry exists.
+using NameRegistryTest = test::FreshProcessTest;
 
 const char* const kFixed[] = {"sort",  "visible",   "opaque",      "light_rec", "collision",
                               "3d",    "shader",    "filter",      "model",     "intensive",

@@ -7,14 +7,11 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/core/PropertyMap.h"
 #include "engine/core/PropertyValue.h"
+#include "tests/support/FreshProcessTest.h"
 
 namespace {
 
-class PropertyTest : public testing::Test {
-protected:
-    void SetUp() override { SingletoneBase::DestroyAll(); }
-    void TearDown() override { SingletoneBase::DestroyAll(); }
-};
+using PropertyTest = test::FreshProcessTest;
 
 } // namespace
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -275,7 +278,7 @@ TEST(FileStream, WritesResizesAndReadsBack) {
 TEST(FileStream, MissingFileLogsAndAnswersNothing) {
     test::TempDir dir;
     const std::string path = dir / "missing.bin";
-    LogCapture log;
+    test::LogCapture log;
     cFileStream f(path);
     EXPECT_FALSE(f.IsOpen());
     EXPECT_TRUE(log.Contains("Could not open file: " + path + " error: 2"));
@@ -293,6 +296,39 @@ TEST(FileStream, MissingFileLogsAndAnswersNothing) {
     // A folder is no file.
     cFileStream folder(dir.Path());
     EXPECT_FALSE(folder.IsOpen());
+}
+
+TEST(FileStream, ReadFailingPartWayAnswersWhatItDelivered) {
+    // The process's own memory read as a file: a page followed by a hole
+    // gives one full page, then an input/output error.
+    // Stream positions are 32-bit: the pages must lie below 2 GB.
+    const long page = sysconf(_SC_PAGESIZE);
+    char* mapped = nullptr;
+    for (uintptr_t at = 0x10000000; at < 0x80000000 && !mapped; at += 0x10000000) {
+        void* got = mmap(reinterpret_cast<void*>(at), 2 * page, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (got == reinterpret_cast<void*>(at))
+            mapped = static_cast<char*>(got);
+        else if (got != MAP_FAILED)
+            munmap(got, 2 * page);
+    }
+    ASSERT_NE(mapped, nullptr) << "no free pages below 2 GB";
+    std::memset(mapped, 'm', page);
+    munmap(mapped + page, page);
+
+    test::LogCapture log;
+    cFileStream memory("/proc/self/mem");
+    ASSERT_TRUE(memory.IsOpen());
+    const uint32_t start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(mapped));
+    ASSERT_EQ(memory.Seek(static_cast<int32_t>(start), cStream::kBegin), start);
+    std::vector<char> buffer(2 * page, '\0');
+    EXPECT_EQ(memory.Read(buffer.data(), static_cast<uint32_t>(buffer.size())), static_cast<uint32_t>(page));
+    EXPECT_EQ(std::string(buffer.data(), page), std::string(page, 'm'));
+    EXPECT_EQ(memory.GetPosition(), start + page);
+    EXPECT_TRUE(log.Contains("file read failed with critical error: 5"));
+    // Nothing more to deliver: the failure alone answers 0.
+    EXPECT_EQ(memory.Read(buffer.data(), 16), 0u);
+    munmap(mapped, page);
 }
 
 TEST(FileStream, CopyFromMovesAtMostOneMegabyteAtATime) {

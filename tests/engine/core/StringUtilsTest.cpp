@@ -142,6 +142,12 @@ TEST(Strings, SplitCommandLineTable) {
         {"mid\"quote\" x", {"mid\"quote\"", "x"}},
         {"\"unterminated text", {"unterminated text"}},
         {"\"\" a", {" a"}},  // the opening run of quotes is skipped whole
+        // Escapes inside quotes only: an argument with a blank and a quote.
+        {R"("say \"hi there\"" next)", {R"(say "hi there")", "next"}},
+        {R"("a b\\" c)", {R"(a b\)", "c"}},
+        {R"("a\\\"b c")", {R"(a\"b c)"}},
+        {R"("dir\sub x\\y")", {R"(dir\sub x\\y)"}},
+        {R"(back\"slash)", {R"(back\"slash)"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> out{"stale"};
@@ -151,6 +157,29 @@ TEST(Strings, SplitCommandLineTable) {
     std::vector<std::string> out{"stale"};
     SplitCommandLine(out, nullptr);
     EXPECT_TRUE(out.empty());
+}
+
+TEST(Strings, JoinedCommandLineSplitsIntoTheSameArguments) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-loc", "de"},
+        {R"(a "b" c)"},
+        {R"("leading)", R"(trailing")", R"(mid"dle)"},
+        {R"(tail\ x\)", R"(x\\" y)", R"(\\)", R"(\)"},
+        {"tab\there", "line\nend", "\r"},
+        {R"(C:\Program Files\Game\)", "-pack"},
+        {"", "kept", ""},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> expected;
+        for (const std::string& a : args)
+            if (!a.empty())
+                expected.push_back(a);
+        const std::string line = JoinCommandLine(args);
+        std::vector<std::string> back;
+        SplitCommandLine(back, line.c_str());
+        EXPECT_EQ(back, expected) << line;
+    }
+    EXPECT_EQ(JoinCommandLine({"-loc", "a b", R"(say "x")"}), R"(-loc "a b" "say \"x\"")");
 }
 
 TEST(Checksum, Adler32) {

@@ -108,7 +108,7 @@ TEST(XmlReader, AcceptsAndRefusesDocuments) {
         {"nesting at the limit", Nested(cXmlReader::kMaxDepth), nullptr},
         {"nesting beyond the limit", Nested(cXmlReader::kMaxDepth + 1), "FAIL"},
     };
-    LogCapture log;
+    test::LogCapture log;
     for (const auto& c : cases) {
         const std::string result = Parse(c.text);
         EXPECT_EQ(ParseTrickled(c.text), result) << c.what;
@@ -120,7 +120,7 @@ TEST(XmlReader, AcceptsAndRefusesDocuments) {
 }
 
 TEST(XmlReader, FailureKeepsRootNameAndLogs) {
-    LogCapture log;
+    test::LogCapture log;
     cXmlDocument doc("keep");
     doc.GetRoot().m_value = "v";
     doc.GetRoot().AddChild("old");
@@ -246,7 +246,7 @@ TEST(XmlBinary, BadRecordsFailWithALogLine) {
     doc.SaveBinary(good);
     const std::string bytes = Text(good);
 
-    LogCapture log;
+    test::LogCapture log;
     // Every cut of the record fails; none crashes.
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         cMemoryStream s = MemoryOf(bytes.substr(0, cut));

@@ -75,7 +75,7 @@ TEST(GimPicture, IndexedFormatsLookUpThePalette) {
     }
     // Without a palette block the pixels are transparent black.
     GimPart palette;
-    LogCapture log;
+    test::LogCapture log;
     const cImage image = Decode(WriteGim(GimIndexed(picture, 5, palette)));
     EXPECT_EQ(image.ArgbAt(1, 1), 0u);
     EXPECT_TRUE(log.Contains("without a palette"));
@@ -145,7 +145,7 @@ TEST(GimPicture, FilesWhoseBlocksDoNotFitAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cGimPicture picture;
         EXPECT_FALSE(LoadGimImage(Span(c.bytes), picture));
         EXPECT_TRUE(log.Contains(c.log));

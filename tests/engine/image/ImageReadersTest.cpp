@@ -83,10 +83,17 @@ TEST(PngReader, DamagedOrOversizedFilesFailWithALogLine) {
         {"pixel checksum broken", [&] { std::string s = good; s[s.size() - 20] ^= 0x5A; return s; }(), "PNG image"},
         // A claim of 60000 x 60000 pixels over a hundred bytes of data.
         {"size the data cannot back", PngWithSize(good, 60000, 60000), "PNG image size 60000x60000 refused"},
+        // A text chunk claiming 800 MB after the header, in a file of 60 bytes.
+        {"chunk longer than the file",
+         [&] {
+             std::string s = good.substr(0, 33) + std::string("\x2F\x00\x00\x03zTXtTitle", 13) + std::string(14, 'x');
+             return s;
+         }(),
+         "PNG image damaged: a chunk runs past the end of the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cImage image;
         EXPECT_FALSE(ReadPngImage(Span(c.bytes), image));
         EXPECT_TRUE(image.IsEmpty());
@@ -142,7 +149,7 @@ TEST(TgaReader, DamagedFilesFailWithALogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cImage image;
         EXPECT_FALSE(ReadTgaImage(Span(c.bytes), image));
         EXPECT_TRUE(image.IsEmpty());
@@ -200,7 +207,7 @@ TEST(BmpReader, DamagedFilesFailWithALogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cImage image;
         EXPECT_FALSE(ReadBmpImage(Span(c.bytes), image));
         EXPECT_TRUE(image.IsEmpty());
@@ -238,7 +245,7 @@ TEST(DdsReader, ShortOrUnknownImagesFailWithALogLine) {
     std::string unknownFourCC = dxt1;
     std::memcpy(&unknownFourCC[84], "ATI2", 4);
     for (const std::string& bytes : {dxt1.substr(0, dxt1.size() - 1), unknownFourCC, WriteDds(kPattern).substr(0, 300)}) {
-        LogCapture log;
+        test::LogCapture log;
         cImage image;
         EXPECT_FALSE(ReadDdsImage(Span(bytes), image));
         EXPECT_TRUE(log.Contains("DDS image"));

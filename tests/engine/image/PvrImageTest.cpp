@@ -72,7 +72,7 @@ TEST(PvrImage, HeadersThatCannotBeUsedAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cPvrImage pvr;
         EXPECT_FALSE(LoadPvrImage(Span(c.file), pvr));
         if (c.log)

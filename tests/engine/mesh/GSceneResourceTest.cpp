@@ -141,7 +141,7 @@ TEST_F(GSceneResourceTest, DamagedFileLeavesNoSceneAndSaysWhy) {
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->GetScene(), nullptr);
     EXPECT_EQ(cut->FindMesh("dummy"), nullptr);
-    EXPECT_EQ(CountLines("gscene \"cut\" is damaged: index buffer"), 1);
+    EXPECT_EQ(m_log.Count("gscene \"cut\" is damaged: index buffer"), 1);
     cResourcePtr<cGSceneResource> good("good");
     EXPECT_NE(good->FindMesh("dummy"), nullptr);
 }
@@ -150,8 +150,8 @@ TEST_F(GSceneResourceTest, SceneWithoutADeviceIsRefused) {
     // Buffers need a device; without one the scene stays empty instead of
     // holding buffers that lock nothing.
     SingletoneBase::DestroyAll();
-    s_lines.clear();
-    cLog::Instance()->SetListener(MakeFunctionDelegate(&RenderFixture::CaptureLine));
+    m_log.Clear();
+    m_log.Listen();
     std::string error;
     const std::string bytes = gscenefix::FullSample().BuildBytes(&error);
     cGScene scene;
@@ -159,7 +159,7 @@ TEST_F(GSceneResourceTest, SceneWithoutADeviceIsRefused) {
                             "nodevice"));
     EXPECT_TRUE(scene.IsEmpty());
     EXPECT_EQ(scene.FindMesh("dummy"), nullptr);
-    EXPECT_EQ(CountLines("gscene \"nodevice\": vertex buffer 0"), 1);
+    EXPECT_EQ(m_log.Count("gscene \"nodevice\": vertex buffer 0"), 1);
 }
 
 TEST_F(GSceneResourceTest, ShaderFilesLoadAndNoShaderIsEverFound) {

@@ -160,7 +160,7 @@ TEST_F(ModelInstanceTest, PartWithThreeTexturesGetsThreeStages) {
     EXPECT_EQ(m.GetStage(0).GetResource(), Texture("base"));
     EXPECT_EQ(m.GetStage(1).GetResource(), Texture("mask"));
     EXPECT_EQ(m.GetStage(2).GetResource(), nullptr);
-    EXPECT_EQ(CountLines("texture missing: glow"), 1);
+    EXPECT_EQ(m_log.Count("texture missing: glow"), 1);
     EXPECT_NE(m.GetStage(0).GetTexture(), nullptr);
 }
 
@@ -171,7 +171,7 @@ TEST_F(ModelInstanceTest, MaterialsBindOnce) {
     const cMaterial& m = *model.GetParts()[0].GetMaterial();
     EXPECT_EQ(m.GetStage(0).GetResource(), nullptr);
     EXPECT_FALSE(model.AreMaterialsBound());
-    EXPECT_EQ(CountLines("texture missing"), 0);
+    EXPECT_EQ(m_log.Count("texture missing"), 0);
     model.LoadMaterials();
     EXPECT_EQ(m.GetStage(0).GetResource(), Texture("base"));
     EXPECT_EQ(m.GetStage(1).GetResource(), Texture("mask"));
@@ -179,14 +179,14 @@ TEST_F(ModelInstanceTest, MaterialsBindOnce) {
     model.GetParts()[0].GetMaterial()->SetTexture(0, Texture("four"));
     model.LoadMaterials();
     EXPECT_EQ(m.GetStage(0).GetResource(), Texture("four"));
-    EXPECT_EQ(CountLines("texture missing: glow"), 1);
+    EXPECT_EQ(m_log.Count("texture missing: glow"), 1);
 
     // Bound at once, a later LoadMaterials looks nothing up again.
     cModelInstance reloaded;
     reloaded.ReloadModel("scene");
-    EXPECT_EQ(CountLines("texture missing: glow"), 2);
+    EXPECT_EQ(m_log.Count("texture missing: glow"), 2);
     reloaded.LoadMaterials();
-    EXPECT_EQ(CountLines("texture missing: glow"), 2);
+    EXPECT_EQ(m_log.Count("texture missing: glow"), 2);
 }
 
 TEST_F(ModelInstanceTest, OpaqueFlagDrawsWithoutBlendingOnlyAtFullAlpha) {

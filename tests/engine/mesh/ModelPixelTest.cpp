@@ -46,15 +46,8 @@ protected:
         OpenFolder();
 
         g->BeginFrame();
-        g->SetLighting(false);
         // Pixels with y up: x 0..64 and y 0..48 fill the window.
-        cMatrix projection;
-        projection.m11 = 2.0f / kWidth;
-        projection.m22 = 2.0f / kHeight;
-        projection.m41 = -1.0f;
-        projection.m42 = -1.0f;
-        g->SetProjectionMatrix(projection);
-        g->SetViewMatrix(cMatrix());
+        test::UsePixelSpace(kWidth, kHeight);
         // The quad covers x 16..48 and y 8..40, so window rows 8..40 from the top.
         cMatrix world;
         world.m11 = 32.0f;
@@ -123,7 +116,7 @@ TEST_F(ModelPixelTest, MissingTextureDrawsPlainFactorColourNotThePreviousTexture
     checker.SetModel("pix.checker", true);
     cModelInstance absent;
     absent.SetModel("pix.absent", true);
-    EXPECT_EQ(CountLines("texture missing: absent"), 1);
+    EXPECT_EQ(m_log.Count("texture missing: absent"), 1);
     const float white[4] = {1, 1, 1, 1};
     const float tint[4] = {0.5f, 1.0f, 0.5f, 1.0f};
     checker.Draw(white);

@@ -11,8 +11,8 @@
 #include "tools/gscene/GSceneBuilder.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxDisplay.h"
-#include "engine/core/Log.h"
 #include "engine/resources/ResourceManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RenderTestSupport.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/core/Singleton.h"
@@ -25,8 +25,8 @@ protected:
 
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        s_lines.clear();
-        cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
+        m_log.Clear();
+        m_log.Listen();
         m_window = GfxCreateHiddenWindow(kWidth, kHeight);
         ASSERT_NE(m_window, nullptr);
         ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1024, 768));
@@ -53,14 +53,6 @@ protected:
     // Opens the game's "data" folder: every file in it becomes a registered resource.
     void OpenFolder() { ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data")); }
 
-    // Log lines that contain the text.
-    static int CountLines(const std::string& text) {
-        int n = 0;
-        for (const std::string& line : s_lines)
-            n += line.find(text) != std::string::npos;
-        return n;
-    }
-
     std::vector<uint32_t> ReadBack() {
         std::vector<uint32_t> pixels;
         EXPECT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
@@ -71,6 +63,5 @@ protected:
     test::TempDir m_dir;
     test::ScopedCurrentDir m_cwd{m_dir.Path()};
     void* m_window = nullptr;
-    static inline std::vector<std::string> s_lines;
-    static void CaptureLine(const std::string* line) { s_lines.push_back(*line); }
+    test::LogCapture m_log;
 };

@@ -1,7 +1,9 @@
 // The graphics object's arithmetic and bookkeeping that needs no device.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/render/Aspect.h"
@@ -142,6 +144,25 @@ TEST(GraphicsSettings, ValuesLoadedBeforeTheObjectReachTheRecord) {
     SingletoneBase::DestroyAll(); // the graphics object goes first and unbinds its keys
 }
 
+#ifndef NDEBUG
+// Frame calls belong to the main thread; a debug build stops at one made from
+// any other, device or not.
+TEST_F(GraphicsTest, FrameCallsFromAnotherThreadStop) {
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"BeginFrame", [this] { g->BeginFrame(); }},
+        {"EndFrame", [this] { g->EndFrame(); }},
+        {"Clear", [this] { g->Clear(0, 0, 1.0f, 0); }},
+        {"DrawIndexed", [this] { g->DrawIndexed(0, 4, 0, 2); }},
+        {"DrawQuads", [this] { g->DrawQuads(0, 1); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        EXPECT_DEATH(std::thread(call).join(), std::string(name) + " called off the main thread");
+        call(); // on the main thread it runs (and without a device does nothing)
+    }
+}
+#endif
+
 TEST_F(GraphicsTest, StateBlocksAreInterned) {
     cBlendState a, b;
     a.srcBlend = GFXBLEND_ONE;
@@ -188,29 +209,93 @@ TEST_F(GraphicsTest, RenderTargetPoolIsReused) {
     EXPECT_EQ(g->GetRenderTargetPool().size(), 3u); // the own target never joins the pool
 }
 
+namespace {
+// A list member that notes its calls; its lost call may change the list.
+struct Member : cDeviceResource {
+    Member(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
+    void OnLostDevice() override {
+        log->push_back("lost " + name);
+        if (onLost)
+            onLost();
+    }
+    void OnResetDevice() override { log->push_back("reset " + name); }
+    std::vector<std::string>* log;
+    std::string name;
+    std::function<void()> onLost;
+};
+} // namespace
+
 TEST(DeviceResources, ListKeepsOrderAndOneEntryEach) {
-    struct Recorder : cDeviceResource {
-        explicit Recorder(std::vector<std::string>* log, std::string name) : log(log), name(std::move(name)) {}
-        void OnLostDevice() override { log->push_back("lost " + name); }
-        void OnResetDevice() override { log->push_back("reset " + name); }
-        std::vector<std::string>* log;
-        std::string name;
-    };
     std::vector<std::string> log;
     const size_t before = GetDeviceResourceCount();
     {
-        Recorder a(&log, "a"), b(&log, "b"), c(&log, "c");
+        Member a(&log, "a"), b(&log, "b"), c(&log, "c");
         EXPECT_TRUE(RegisterDeviceResource(&a));
         EXPECT_TRUE(RegisterDeviceResource(&b));
         EXPECT_FALSE(RegisterDeviceResource(&a));
         EXPECT_TRUE(RegisterDeviceResource(&c));
         EXPECT_TRUE(UnregisterDeviceResource(&b));
         EXPECT_FALSE(UnregisterDeviceResource(&b));
+        EXPECT_FALSE(IsDeviceResourceRegistered(&b));
+        EXPECT_EQ(GetDeviceResourceCount(), before + 2);
         LoseDeviceResources();
         ResetDeviceResources();
         EXPECT_EQ(log, (std::vector<std::string>{"lost a", "lost c", "reset a", "reset c"}));
+
+        // Joining again is joining at the end; the first and last can leave.
+        log.clear();
+        EXPECT_TRUE(RegisterDeviceResource(&b));
+        EXPECT_TRUE(UnregisterDeviceResource(&a));
+        EXPECT_TRUE(RegisterDeviceResource(&a));
+        LoseDeviceResources();
+        EXPECT_EQ(log, (std::vector<std::string>{"lost c", "lost b", "lost a"}));
+        EXPECT_TRUE(UnregisterDeviceResource(&a));
+        EXPECT_TRUE(UnregisterDeviceResource(&c));
+        log.clear();
+        LoseDeviceResources();
+        EXPECT_EQ(log, (std::vector<std::string>{"lost b"}));
     }
     EXPECT_EQ(GetDeviceResourceCount(), before); // destructors leave the list
+}
+
+TEST(DeviceResources, CallbacksMayChangeTheListDuringAWalk) {
+    // a, b and c are listed, d is not; b's lost call does what the case says.
+    struct Case {
+        const char* what;
+        std::function<void(Member& a, Member& b, Member& c, Member& d)> duringB;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"b leaves", [](Member&, Member& b, Member&, Member&) { UnregisterDeviceResource(&b); },
+         {"lost a", "lost b", "lost c", "reset a", "reset c"}},
+        {"b removes c, not called yet", [](Member&, Member&, Member& c, Member&) { UnregisterDeviceResource(&c); },
+         {"lost a", "lost b", "reset a", "reset b"}},
+        {"b removes a, called already", [](Member& a, Member&, Member&, Member&) { UnregisterDeviceResource(&a); },
+         {"lost a", "lost b", "lost c", "reset b", "reset c"}},
+        {"b adds d, called in the same pass",
+         [](Member&, Member&, Member&, Member& d) { RegisterDeviceResource(&d); },
+         {"lost a", "lost b", "lost c", "lost d", "reset a", "reset b", "reset c", "reset d"}},
+        {"b runs a nested walk in which c leaves",
+         [](Member&, Member&, Member& c, Member&) {
+             ResetDeviceResources();
+             UnregisterDeviceResource(&c);
+         },
+         {"lost a", "lost b", "reset a", "reset b", "reset c", "reset a", "reset b"}},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        const size_t before = GetDeviceResourceCount();
+        std::vector<std::string> log;
+        {
+            Member a(&log, "a"), b(&log, "b"), c(&log, "c"), d(&log, "d");
+            for (Member* m : {&a, &b, &c})
+                ASSERT_TRUE(RegisterDeviceResource(m));
+            b.onLost = [&] { cs.duringB(a, b, c, d); };
+            LoseDeviceResources();
+            ResetDeviceResources();
+        }
+        EXPECT_EQ(log, cs.log);
+        EXPECT_EQ(GetDeviceResourceCount(), before);
+    }
 }
 
 TEST(Buffers, GrowthRuleAndCapacities) {

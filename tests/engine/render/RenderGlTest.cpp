@@ -48,8 +48,10 @@ protected:
         s.window = true;
         ASSERT_TRUE(g->CreateDevice(s, m_window));
     }
-    // Full screen 1024 x 768 on a 1920 x 1080 desktop, with bars.
+    // Full screen 1024 x 768 on a 1920 x 1080 desktop, with bars, in a
+    // window of the desktop's size as a window manager makes it.
     void CreateLetterboxed() {
+        ReplaceWindow(1920, 1080);
         g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1040});
         g->SetVirtualScreen(GfxRect{0, 0, 1024, 768});
         cVideoSettings s;
@@ -58,6 +60,14 @@ protected:
         ASSERT_TRUE(g->CreateDevice(s, m_window));
     }
     cGfxDevice* Device() { return g->GetDevice(); }
+    // A hidden window of another size; made before the old one goes, so the
+    // GL library stays loaded in between.
+    void ReplaceWindow(int w, int h) {
+        void* window = GfxCreateHiddenWindow(w, h);
+        ASSERT_NE(window, nullptr);
+        GfxDestroyWindow(m_window);
+        m_window = window;
+    }
 
     // Projection of the virtual screen with y down, and the stage drawing the vertex colour.
     void ScreenSpace(float w, float h) {
@@ -90,6 +100,14 @@ protected:
         m_buffer->Bind();
         g->DrawQuads(0, static_cast<uint32_t>(v.size() / 4));
     }
+    // One rectangle of one colour on a screen of w x h points.
+    void FillRect(float w, float h, float x0, float y0, float x1, float y1, uint32_t c) {
+        ScreenSpace(w, h);
+        Stage(GFXTOP_SELECTARG1, GFXTA_DIFFUSE);
+        std::vector<Vertex> v;
+        Quad(v, x0, y0, x1, y1, c);
+        DrawVertices(v);
+    }
     uint32_t Pixel(int x, int y, cDirectXTexture* target = nullptr) {
         std::vector<uint32_t> out;
         EXPECT_TRUE(Device()->ReadPixels(target ? target->GetGfxTexture().get() : nullptr, x, y, 1, 1, out));
@@ -113,11 +131,7 @@ TEST_F(RenderTest, FrameClearsToOpaqueBlackWithBarsAndDrawsInsideThem) {
     EXPECT_EQ(Pixel(5, 540), 0xFF000000u);
     EXPECT_EQ(Pixel(960, 540), 0xFF000000u);
     EXPECT_EQ(Pixel(1915, 5), 0xFF000000u);
-    ScreenSpace(1024, 768);
-    Stage(GFXTOP_SELECTARG1, GFXTA_DIFFUSE);
-    std::vector<Vertex> v;
-    Quad(v, 0, 0, 1024, 768, 0xFFFFFFFF);
-    DrawVertices(v);
+    FillRect(1024, 768, 0, 0, 1024, 768, 0xFFFFFFFF);
     EXPECT_EQ(Pixel(239, 540), 0xFF000000u);
     EXPECT_EQ(Pixel(240, 540), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(1679, 1079), 0xFFFFFFFFu);
@@ -327,11 +341,7 @@ TEST_F(RenderTest, ResetTellsEveryResourceInOrderAndBuffersKeepTheirContents) {
     EXPECT_EQ(keptIdx[2], 9);
     indices.Unlock();
     g->BeginFrame();
-    ScreenSpace(96, 72);
-    Stage(GFXTOP_SELECTARG1, GFXTA_DIFFUSE);
-    std::vector<Vertex> q;
-    Quad(q, 90, 60, 96, 72, 0xFF00FF00);
-    DrawVertices(q);
+    FillRect(96, 72, 90, 60, 96, 72, 0xFF00FF00);
     EXPECT_EQ(Pixel(95, 71), 0xFF00FF00u);
     g->EndFrame();
 }
@@ -353,6 +363,51 @@ TEST_F(RenderTest, GrowingBuffersKeepWhatTheyHeld) {
     EXPECT_EQ(ib.Lock(150, 1, 0), nullptr);
     EXPECT_EQ(ib.Lock(10, 0, 0) != nullptr, true);
     ib.Unlock();
+}
+
+TEST_F(RenderTest, BuffersMadeBeforeTheDeviceGetStorageWhenItComes) {
+    const GfxVertexElement elements[] = {{0, 0, GFXDECLTYPE_FLOAT3, 0, GFXDECLUSAGE_POSITION, 0},
+                                         {0, 12, GFXDECLTYPE_D3DCOLOR, 0, GFXDECLUSAGE_COLOR, 0}, GFXDECL_END};
+    struct Case {
+        const char* what;
+        std::unique_ptr<cDirectXVertexBuffer> vertices;
+        uint32_t colour;
+    } cases[] = {
+        {"vertex format", std::make_unique<cDirectXVertexBuffer>(kFvf, nullptr, 0), 0xFF00FF00},
+        {"declaration", std::make_unique<cDirectXVertexBuffer>(cDirectXVertexBuffer::kDeclarationFvf, elements, 3),
+         0xFF0000FF},
+    };
+    cDirectXIndexBuffer indices;
+    indices.Create(6);
+    for (Case& c : cases)
+        c.vertices->Resize(4); // a capacity and a count, and no device yet
+    CreateWindowed(64, 48);
+    indices.Create(6); // the same capacity again
+    indices.Resize(6);
+    uint16_t* idx = indices.Lock(0, 0, kLockNone);
+    ASSERT_NE(idx, nullptr);
+    const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+    std::memcpy(idx, quad, sizeof(quad));
+    indices.Unlock();
+
+    g->BeginFrame();
+    ScreenSpace(64, 48);
+    Stage(GFXTOP_SELECTARG2, GFXTA_DIFFUSE);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Vertex> v;
+        Quad(v, 0, 0, 8, 8, c.colour);
+        uint8_t* p = c.vertices->Lock(0, 4, kLockNone);
+        ASSERT_NE(p, nullptr);
+        for (size_t i = 0; i < v.size(); ++i) // position and colour lead both layouts
+            std::memcpy(p + i * c.vertices->GetStride(), &v[i], 16);
+        c.vertices->Unlock();
+        c.vertices->Bind();
+        indices.Bind();
+        g->DrawIndexed(0, 4, 0, 2);
+        EXPECT_EQ(Pixel(4, 4), c.colour);
+    }
+    g->EndFrame();
 }
 
 TEST_F(RenderTest, LongQuadRunsAreDrawnInParts) {
@@ -406,6 +461,61 @@ TEST_F(RenderTest, WindowSizeChangeBetweenFramesIsSurvived) {
     EXPECT_EQ(Device()->GetStats().presents, 3u);
 }
 
+TEST_F(RenderTest, FullScreenFillsTheWindowItGotNotTheDesktop) {
+    // Without a window manager a window switched to full screen keeps its
+    // size: here the mode change reaches no window at all. The picture of the
+    // 1024 x 768 design screen must fill that window, centred, not a desktop
+    // the window does not cover.
+    struct Case {
+        const char* what;
+        int windowW, windowH;
+        bool widescreen;
+        uint32_t viewportW, viewportH;
+        int barX, barY;
+    } cases[] = {
+        {"4:3 window, aspect kept", 1024, 768, true, 1024, 768, 0, 0},
+        {"16:9 window, aspect kept", 1280, 720, true, 960, 720, 160, 0},
+        {"16:9 window, stretched", 1280, 720, false, 1280, 720, 0, 0},
+        {"window taller than 4:3", 800, 800, true, 800, 600, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingletoneBase::DestroyAll();
+        ReplaceWindow(c.windowW, c.windowH);
+        g = cDirectXGraphics::Instance();
+        g->SetDisplayModeHandler([](int, int, int, int, bool) {});
+        g->SetDesktop(1920, 1080, GfxRect{0, 0, 1920, 1080});
+        g->SetVirtualScreen(GfxRect{0, 0, 1024, 768});
+        cVideoSettings s;
+        s.window = false;
+        s.widescreen = c.widescreen;
+        ASSERT_TRUE(g->CreateDevice(s, m_window));
+        EXPECT_EQ(Device()->GetPresentParams().backBufferWidth, static_cast<uint32_t>(c.windowW));
+        EXPECT_EQ(Device()->GetPresentParams().backBufferHeight, static_cast<uint32_t>(c.windowH));
+        EXPECT_EQ(g->GetMainViewport().width, c.viewportW);
+        EXPECT_EQ(g->GetMainViewport().height, c.viewportH);
+        EXPECT_EQ(g->GetLetterboxX(), c.barX);
+        EXPECT_EQ(g->GetLetterboxY(), c.barY);
+
+        g->BeginFrame();
+        FillRect(1024, 768, 0, 0, 1024, 768, 0xFFFFFFFF);
+        const int right = c.barX + static_cast<int>(c.viewportW) - 1;
+        const int bottom = c.barY + static_cast<int>(c.viewportH) - 1;
+        EXPECT_EQ(Pixel(c.barX, c.barY), 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel(right, bottom), 0xFFFFFFFFu);
+        if (c.barX > 0) {
+            EXPECT_EQ(Pixel(c.barX - 1, c.windowH / 2), 0xFF000000u);
+            EXPECT_EQ(Pixel(right + 1, c.windowH / 2), 0xFF000000u);
+        }
+        if (c.barY > 0) {
+            EXPECT_EQ(Pixel(c.windowW / 2, c.barY - 1), 0xFF000000u);
+            EXPECT_EQ(Pixel(c.windowW / 2, bottom + 1), 0xFF000000u);
+        }
+        g->EndFrame();
+        m_buffer.reset();
+    }
+}
+
 TEST_F(RenderTest, WindowedAndFullScreenFramesAreBlackAtTheConfiguredSize) {
     g->SetDisplayModeHandler(nullptr); // the window itself changes mode
     g->SetDesktop(1280, 1024, GfxRect{0, 0, 1280, 1000});
@@ -415,8 +525,10 @@ TEST_F(RenderTest, WindowedAndFullScreenFramesAreBlackAtTheConfiguredSize) {
     windowed.height = 600;
     windowed.window = true;
     ASSERT_TRUE(g->CreateDevice(windowed, m_window));
+    // A hidden window is not resized by a switch to full screen: the
+    // picture fills the 800 x 600 it keeps.
     struct Step { bool window; uint32_t width, height; } steps[] = {
-        {true, 800, 600}, {false, 1280, 1024}, {true, 800, 600},
+        {true, 800, 600}, {false, 800, 600}, {true, 800, 600},
     };
     for (const Step& step : steps) {
         cVideoSettings s = windowed;

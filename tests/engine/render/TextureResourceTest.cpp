@@ -3,6 +3,7 @@
 // mends for damaged files, and the upload drawn and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -217,7 +218,7 @@ TEST_F(TextureResources, JpegJimgAndAimgCarryTheirAlpha) {
     EXPECT_EQ(aimgLevel.width, 16u);
     EXPECT_EQ(aimgLevel.ArgbAt(5, 5), (kOpaque.ArgbAt(5, 5) & 0xFFFFFF) | 0x40000000u);
 
-    LogCapture log;
+    test::LogCapture log;
     cResourcePtr<cResourceTexture> noAlpha("no_alpha");
     ASSERT_TRUE(noAlpha);
     EXPECT_TRUE(SameBytes(LevelOf(noAlpha->GetTexture()), kPattern));
@@ -335,7 +336,7 @@ TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        test::LogCapture log;
         cResourcePtr<cResourceTexture> handle(c.name);
         ASSERT_TRUE(handle);
         EXPECT_EQ(handle->GetRefCount(), 1); // loaded, whatever the file held
@@ -345,6 +346,42 @@ TEST_F(TextureResources, DamagedFilesGiveEmptyTexturesAndLogLines) {
         if (texture) {
             EXPECT_TRUE(texture->IsEmpty());
         }
+    }
+}
+
+TEST_F(TextureResources, ImagesThatFailToDecodeNameTheirFileOrPack) {
+    // A folder and a pack of their own: the manager keeps what other cases opened.
+    const std::string folder = m_dir / "broken_art";
+    const std::string pack = m_dir / "art.pack";
+    test::MakeDirs(folder);
+    test::WriteFile(folder + "/garbage.png", "this is no picture");
+    test::WriteFile(folder + "/cut.gim", WriteGim(GimDirect(kPattern, 3)).substr(0, 200));
+    cResourceManager* manager = cResourceManager::Instance();
+    ASSERT_TRUE(manager->AddResourceFile(folder));
+    ASSERT_TRUE(manager->SavePack(folder, pack, 2));
+    for (const char* name : {"garbage", "cut"}) {
+        SCOPED_TRACE(name);
+        test::LogCapture log;
+        cResourcePtr<cResourceTexture> loose(name);
+        ASSERT_TRUE(loose);
+        ASSERT_FALSE(log.lines.empty());
+        // The decoder's own line stays as it is; the next one says which.
+        const auto failed = std::find_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+            return line.find("Loading image failed") != std::string::npos;
+        });
+        ASSERT_NE(failed, log.lines.end());
+        ASSERT_NE(failed + 1, log.lines.end());
+        EXPECT_NE(failed[1].find("Texture \"" + std::string(name) + "\" from file \""), std::string::npos) << failed[1];
+        EXPECT_NE(failed[1].find(folder + "/" + name), std::string::npos) << failed[1];
+    }
+    // The same entries read from the pack (the later resource file wins).
+    ASSERT_TRUE(manager->AddResourceFile(pack));
+    for (const char* name : {"garbage", "cut"}) {
+        SCOPED_TRACE(name);
+        test::LogCapture log;
+        cResourcePtr<cResourceTexture> packed(name);
+        ASSERT_TRUE(packed);
+        EXPECT_TRUE(log.Contains("Texture \"" + std::string(name) + "\" from pack \"" + pack + "\" has no picture"));
     }
 }
 
@@ -431,23 +468,24 @@ TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
 
 TEST_F(TextureResources, CameraScissorIsShiftedByTheLetterbox) {
     cDirectXGraphics* g = cDirectXGraphics::Instance();
-    // Full screen at 1024 x 768 on a 1920 x 1080 desktop keeping the aspect:
-    // bars of 240 pixels left and right.
+    // Full screen at 1024 x 768 keeping the aspect fills the square window
+    // it stays in: bars of 8 pixels above and below.
     cVideoSettings fullScreen;
     fullScreen.window = false;
     fullScreen.widescreen = true;
     ASSERT_TRUE(g->Reset(fullScreen));
-    ASSERT_EQ(g->GetLetterboxX(), 240);
+    ASSERT_EQ(g->GetLetterboxX(), 0);
+    ASSERT_EQ(g->GetLetterboxY(), 8);
     cGraphicsCamera camera;
     camera.SetOrtho(0, 0, 1024, 768, 1, 2000);
     camera.SetCameraMatrix(cMatrix());
     camera.SetScissorRect(true, {10, 20, 30, 40});
     camera.Apply();
     const GfxRect& rect = g->GetDevice()->GetScissorRect();
-    EXPECT_EQ(rect.left, 250);
-    EXPECT_EQ(rect.top, 20);
-    EXPECT_EQ(rect.right, 270);
-    EXPECT_EQ(rect.bottom, 40);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.top, 28);
+    EXPECT_EQ(rect.right, 30);
+    EXPECT_EQ(rect.bottom, 48);
 }
 
 TEST_F(TextureResources, LightsReachTheirDeviceSlots) {

@@ -8,6 +8,7 @@
 #include "engine/resources/Archiver.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/Singleton.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -21,19 +22,6 @@ std::string Compressible() {
     std::string s;
     for (int i = 0; i < 200; ++i)
         s += "chairlift " + std::to_string(i % 7) + ";";
-    return s;
-}
-
-// Bytes zlib cannot shrink.
-std::string Noise(size_t n) {
-    std::string s(n, '\0');
-    uint32_t x = 2463534242u;
-    for (char& c : s) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
     return s;
 }
 
@@ -60,10 +48,10 @@ TEST_F(Archiver, ModesChooseTheMethodAndRoundTrip) {
         const char* method;
     } cases[] = {
         {"default method", cArchiver::kModeDefault, Compressible(), "Zlib"},
-        {"default method on noise still uses zlib", cArchiver::kModeDefault, Noise(300), "Zlib"},
+        {"default method on noise still uses zlib", cArchiver::kModeDefault, test::NoiseBytes(300, 2463534242u), "Zlib"},
         {"default method on nothing", cArchiver::kModeDefault, "", "Zlib"},
         {"smallest picks zlib where it helps", cArchiver::kModeSmallest, Compressible(), "Zlib"},
-        {"smallest keeps noise stored", cArchiver::kModeSmallest, Noise(300), ""},
+        {"smallest keeps noise stored", cArchiver::kModeSmallest, test::NoiseBytes(300, 2463534242u), ""},
         {"smallest keeps nothing stored (tie)", cArchiver::kModeSmallest, "", ""},
         {"store", cArchiver::kModeStore, Compressible(), ""},
         {"unknown mode stores", 7, Compressible(), ""},
@@ -104,7 +92,7 @@ TEST_F(Archiver, EmptyInputGivesAZeroSizeAndAnEmptyZlibStream) {
 }
 
 TEST_F(Archiver, DecompressFailuresAreReportedAndLeaveNothing) {
-    LogCapture log;
+    test::LogCapture log;
     cMemoryStream input = StreamOf("whatever");
     cMemoryStream direct = StreamOf("old");
     EXPECT_FALSE(archiver->Decompress(input, direct, "Lzma"));

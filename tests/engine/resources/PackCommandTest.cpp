@@ -93,11 +93,18 @@ TEST(PackCommandLine, WhichCommandLinesPackAndHow) {
         {"-pack", true, 2},
         {"-pack -compress", true, 0},
         {"-compress -pack", true, 0},
-        {"-loc de x-packer", true, 2},
         {"-pack -ttest", true, 2},
+        {"\"-pack\"", true, 2},
         {"-compress", false, 0},
         {"-PACK", false, 2},
         {"", false, 2},
+        // Only whole arguments count.
+        {"-loc x-pack", false, 2},
+        {"-loc de x-packer", false, 2},
+        {"-packing", false, 2},
+        {"\"my -pack\"", false, 2},
+        {"-pack x-compress", true, 2},
+        {"-pack -compressed", true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -108,10 +115,16 @@ TEST(PackCommandLine, WhichCommandLinesPackAndHow) {
     EXPECT_EQ(PackFileNameFor("localization.en"), "localization.en.pack");
 }
 
-TEST(PackCommandRun, CompressWithoutPackRunsTheGameAndWritesNothing) {
-    test::TempDir game, xdg;
-    test::MakeDirs(game / "data");
-    test::WriteFile(game / "data/a.txt", "a");
-    ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), {"-compress"}, {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=2"}), 0);
-    EXPECT_EQ(test::ListDir(game.Path()), (std::vector<std::string>{"data"}));
+TEST(PackCommandRun, WithoutAWholePackArgumentTheGameRunsAndWritesNothing) {
+    const std::vector<std::vector<std::string>> cases = {{"-compress"}, {"-loc", "x-pack"}, {"-packing"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        test::TempDir game, xdg;
+        test::MakeDirs(game / "data");
+        test::WriteFile(game / "data/a.txt", "a");
+        ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), args, {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=2"}), 0);
+        EXPECT_EQ(test::ListDir(game.Path()), (std::vector<std::string>{"data"}));
+        // The game ran: its settings were saved.
+        EXPECT_TRUE(test::FileExists(xdg / "Marrowby games/Pellorin/Pellorin.xml"));
+    }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/LogCapture.h"
+#include "engine/resources/ArchiverMethod.h"
 #include "engine/resources/DataResource.h"
 #include "tests/engine/resources/ResourceFixture.h"
 
@@ -16,17 +17,6 @@ std::string Compressible(const std::string& word) {
     std::string s;
     for (int i = 0; i < 300; ++i)
         s += word + std::to_string(i % 5) + "\n";
-    return s;
-}
-
-std::string Noise(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (char& c : s) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        c = static_cast<char>(seed);
-    }
     return s;
 }
 
@@ -86,7 +76,7 @@ protected:
         Put("data/alpha.probe", Compressible("alpha"));
         Put("data/notes.txt", Compressible("notes"));
         Put("data/music.stored", Compressible("music"));
-        Put("data/noise.bin", Noise(4000, 7));
+        Put("data/noise.bin", test::NoiseBytes(4000, 7));
         Put("data/empty.bin", "");
     }
 };
@@ -112,7 +102,7 @@ TEST_F(Pack, StoredPackLayoutByteByByte) {
         std::string content;
     } expected[] = {
         {0, 0, Compressible("cliff")}, {0, 1, Compressible("alpha")}, {1, 2, ""},
-        {2, 3, Compressible("music")}, {1, 4, Noise(4000, 7)},        {1, 5, Compressible("notes")},
+        {2, 3, Compressible("music")}, {1, 4, test::NoiseBytes(4000, 7)},        {1, 5, Compressible("notes")},
     };
     ASSERT_EQ(pack.entries.size(), std::size(expected));
     uint32_t next = static_cast<uint32_t>(pack.EntryAt(pack.entries.size()));
@@ -240,7 +230,7 @@ TEST_F(Pack, AFailedWriteKeepsWhatWasThereAndLeavesNoTemporaryFile) {
     // The rename over a folder cannot succeed.
     test::MakeDirs(Path("blocked.pack"));
     test::WriteFile(Path("blocked.pack/inside"), "x");
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(Manager()->SavePack("data", "blocked.pack", 0));
     EXPECT_TRUE(log.Contains("the old file is kept"));
     EXPECT_EQ(test::ReadFile(Path("blocked.pack/inside")), "x");
@@ -293,10 +283,11 @@ TEST_F(Pack, DamagedPacksAreRefusedAndTheRestGoesOn) {
         SCOPED_TRACE(c.what);
         Restart();
         Put("bad.pack", c.bytes);
-        LogCapture log;
+        test::LogCapture log;
         EXPECT_FALSE(Manager()->AddResourceFile("bad.pack"));
         EXPECT_TRUE(log.Contains(c.log));
         EXPECT_TRUE(log.Contains("): Error: "));
+        EXPECT_TRUE(log.Contains("pack \"bad.pack\" refused")); // which pack it was
         cResourcePtr<cProbeResource> alpha("alpha");
         EXPECT_FALSE(alpha);
         // What else there is still opens.
@@ -318,6 +309,53 @@ TEST_F(Pack, RdfzMagicReadsLikeVdfz) {
     EXPECT_EQ(BytesOf(Manager()->GetResourceFile("r.pack")->GetResources().at(0)), "a");
 }
 
+TEST_F(Pack, AnEntryClaimingMoreThanAnEntryMayHoldIsRefusedAndTheOthersOpen) {
+    // Noise stays about its size when compressed: big enough for its bytes
+    // to claim, by their count alone, more than the limit.
+    const size_t big = kMaxDecodedEntryBytes / 1032 + 8192;
+    Put("data/big.bin", test::NoiseBytes(big, 11));
+    Put("data/small.bin", "small");
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    ASSERT_TRUE(Manager()->SavePack("data", "out.pack", 0));
+    const std::string bytes = test::ReadFile(Path("out.pack"));
+    const Layout pack(bytes);
+    ASSERT_EQ(pack.entries.at(0).archiver, 1u); // "big" first, compressed
+    const size_t field = pack.entries[0].offset;
+    ASSERT_EQ(Le32(bytes, field), big);
+
+    struct Case {
+        const char* what;
+        uint32_t claim;
+        bool kept;
+    } cases[] = {
+        {"its own size", static_cast<uint32_t>(big), true},
+        {"exactly the limit", static_cast<uint32_t>(kMaxDecodedEntryBytes), true},
+        {"one byte more", static_cast<uint32_t>(kMaxDecodedEntryBytes + 1), false},
+        {"2 GB", 0x80000000u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string edited = bytes;
+        PutLe32(edited, field, c.claim);
+        Restart();
+        Put("out.pack", edited);
+        test::LogCapture log;
+        ASSERT_TRUE(Manager()->AddResourceFile("out.pack"));
+        const cResourceFile* file = Manager()->GetResourceFile("out.pack");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetResources().size(), c.kept ? 2u : 1u);
+        EXPECT_EQ(log.Contains("pack \"out.pack\": entry \"big\" refused"), !c.kept);
+        cResourcePtr<cDataResource> small("small");
+        ASSERT_TRUE(small);
+        EXPECT_EQ(BytesOf(small.Get()), "small");
+    }
+    // The honest entry still reads whole.
+    Restart();
+    Put("out.pack", bytes);
+    ASSERT_TRUE(Manager()->AddResourceFile("out.pack"));
+    EXPECT_EQ(BytesOf(Manager()->GetResourceFile("out.pack")->GetResources().at(0)).size(), big);
+}
+
 TEST_F(Pack, AnEntryWhoseBytesDoNotDecodeLoadsEmpty) {
     Put("data/beta.bin", Compressible("beta"));
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
@@ -330,7 +368,7 @@ TEST_F(Pack, AnEntryWhoseBytesDoNotDecodeLoadsEmpty) {
 
     Restart();
     ASSERT_TRUE(Manager()->AddResourceFile("out.pack"));
-    LogCapture log;
+    test::LogCapture log;
     cResourcePtr<cDataResource> beta("beta");
     ASSERT_TRUE(beta);
     EXPECT_EQ(beta->GetData().GetSize(), 0u);

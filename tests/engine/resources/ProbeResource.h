@@ -2,25 +2,19 @@
 #include <atomic>
 #include <string>
 
-#include "engine/resources/Resource.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/ResourceType.h"
 #include "engine/core/XmlDocument.h"
 
 // A resource type for tests that counts its loads and unloads and notices a
 // load of a loaded resource or an unload of an unloaded one.
-class cProbeResource : public cResource {
+class cProbeResource : public cResourceType<cProbeResource> {
 public:
     static constexpr const char* kTypeName = "probe";
 
-    cProbeResource(const std::string& name, const cResourceSource& source) : cResource(name, source) {}
+    using cResourceType::cResourceType;
 
-    static cResource* Create(const std::string& name, const cResourceSource& source) {
-        return new cProbeResource(name, source);
-    }
-    static void RegisterWith(cResourceManager* manager) {
-        manager->RegisterType(kTypeName, &Create);
-        manager->RegisterExtension("probe", kTypeName);
-    }
+    static void RegisterWith(cResourceManager* manager) { manager->RegisterType<cProbeResource>({"probe"}); }
 
     bool Load() override {
         if (m_loaded.exchange(true))
@@ -35,9 +29,6 @@ public:
         return true;
     }
     void LoadFromXml(const cXmlNode& element) override;
-    void Register() override { ResourceRegistry<cProbeResource>::Register(this); }
-    void Unregister() override { ResourceRegistry<cProbeResource>::Unregister(this); }
-    const char* GetTypeName() const override { return kTypeName; }
 
     int Loads() const { return m_loads; }
     int Unloads() const { return m_unloads; }

@@ -13,15 +13,12 @@
 #include "engine/core/Singleton.h"
 #include "tests/support/TestSupport.h"
 
-// A probe type that must always be stored in packs.
-class cStoredProbeResource : public cProbeResource {
+// A probe type that must always be stored in packs (found through the probes' names).
+class cStoredProbeResource : public cResourceType<cStoredProbeResource, cProbeResource> {
 public:
-    using cProbeResource::cProbeResource;
-    static cResource* Create(const std::string& name, const cResourceSource& source) {
-        return new cStoredProbeResource(name, source);
-    }
+    static constexpr const char* kTypeName = "stored_probe";
+    using cResourceType::cResourceType;
     bool CanCompress() const override { return false; }
-    const char* GetTypeName() const override { return "stored_probe"; }
 };
 
 // A game folder of its own as the current directory, a fresh resource
@@ -34,8 +31,7 @@ protected:
     static void RegisterTypes() {
         cResourceManager* manager = cResourceManager::Instance();
         cProbeResource::RegisterWith(manager);
-        manager->RegisterType("stored_probe", &cStoredProbeResource::Create);
-        manager->RegisterExtension("stored", "stored_probe");
+        manager->RegisterType<cStoredProbeResource>({"stored"});
     }
     // Starts over as a new run of the program would: no resources, no files.
     static void Restart() {

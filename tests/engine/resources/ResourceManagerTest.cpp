@@ -13,13 +13,6 @@ namespace {
 
 using ResourceManager = ResourceFixture;
 
-int CountLines(const LogCapture& log, const std::string& text) {
-    int n = 0;
-    for (const auto& line : log.lines)
-        n += line.find(text) != std::string::npos;
-    return n;
-}
-
 std::string DataText(cResourcePtr<cDataResource>& data) {
     cMemoryStream& m = data->GetData();
     return std::string(reinterpret_cast<const char*>(m.GetData()), m.GetSize());
@@ -35,11 +28,11 @@ TEST_F(ResourceManager, FolderScanNamesTypesAndWinners) {
     Put("data/Notes.TXT", "unknown extension");
     Put("data/.svn/hidden.probe", "never");
     Put("data/deep/.svn/entries.probe", "never");
-    LogCapture log;
+    test::LogCapture log;
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
 
     // The folder's own file replaces the ones below it: two replacements.
-    EXPECT_EQ(CountLines(log, "Duplicated:           probe  \"stone\""), 2);
+    EXPECT_EQ(log.Count("Duplicated:           probe  \"stone\""), 2);
     cResourcePtr<cProbeResource> stone("stone");
     ASSERT_TRUE(stone);
     EXPECT_EQ(BytesOf(stone.Get()), "top");
@@ -56,6 +49,22 @@ TEST_F(ResourceManager, FolderScanNamesTypesAndWinners) {
         EXPECT_FALSE(h) << hidden;
     }
     EXPECT_EQ(Manager()->GetResourceFile("data")->GetResources().size(), 5u);
+}
+
+TEST_F(ResourceManager, FolderLinksAreFollowedButNeverInACircle) {
+    Put("data/top.probe", "top");
+    Put("data/sub/below.probe", "below");
+    Put("elsewhere/far.probe", "far");
+    std::filesystem::create_directory_symlink("..", Path("data/sub/up"));
+    std::filesystem::create_directory_symlink(Path("elsewhere"), Path("data/sub/linked"));
+    std::filesystem::create_directory_symlink(Path("elsewhere"), Path("data/again"));
+    test::LogCapture log;
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    EXPECT_EQ(log.Count("Duplicated"), 0);
+    EXPECT_EQ(log.Count("was scanned already"), 2); // "up", then one of the two links to "elsewhere"
+    EXPECT_EQ(Contents("data"), (std::map<std::string, Seen>{{"below:probe", {"probe", "below"}},
+                                                             {"far:probe", {"probe", "far"}},
+                                                             {"top:probe", {"probe", "top"}}}));
 }
 
 // A folder named by its absolute path is scanned where it is, not below the
@@ -86,22 +95,43 @@ TEST_F(ResourceManager, DataResourceLoadsOnFirstReferenceAndFreesOnLast) {
 
 TEST_F(ResourceManager, OpeningAPathTwiceKeepsOneFile) {
     Put("data/a.probe", "a");
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_TRUE(Manager()->AddResourceFile("data"));
     EXPECT_TRUE(Manager()->AddResourceFile("data"));
     EXPECT_TRUE(log.Contains("cResourceManager m_files.size() = 0, data"));
     EXPECT_TRUE(log.Contains("cResourceManager m_files.size() = 1, data"));
-    EXPECT_EQ(CountLines(log, "Duplicated"), 0);
+    EXPECT_EQ(log.Count("Duplicated"), 0);
 }
 
 TEST_F(ResourceManager, NothingToOpenIsFalse) {
     test::MakeDirs(Path("hollow"));
-    LogCapture log;
+    test::LogCapture log;
     EXPECT_FALSE(Manager()->AddResourceFile("missing"));
     EXPECT_FALSE(Manager()->AddResourceFile("hollow"));
     EXPECT_EQ(Manager()->GetResourceFile("missing"), nullptr);
     EXPECT_EQ(Manager()->GetResourceFile("hollow"), nullptr);
     EXPECT_TRUE(log.Contains("bFiles empty"));
+}
+
+TEST_F(ResourceManager, PipesAmongTheResourceFilesAreNeverWaitedOn) {
+    // A pipe where a pack is looked for, and one among the loose files.
+    test::Fifo pack(Path("data"));
+    test::Fifo pipePack(Path("splash.pack"));
+    Put("loose/good.bin", "good");
+    test::Fifo loose(Path("loose/blob.bin"));
+    test::LogCapture log;
+    EXPECT_FALSE(Manager()->AddResourceFile("data"));
+    EXPECT_FALSE(Manager()->AddResourceFile("splash"));
+    ASSERT_TRUE(Manager()->AddResourceFile("loose"));
+    cResourcePtr<cDataResource> good("good"), blob("blob");
+    ASSERT_TRUE(good);
+    EXPECT_EQ(DataText(good), "good");
+    ASSERT_TRUE(blob); // listed, and empty once loaded
+    EXPECT_EQ(blob->GetData().GetSize(), 0u);
+    for (const test::Fifo* pipe : {&pack, &pipePack, &loose})
+        EXPECT_FALSE(pipe->Released()) << "an open waited for the other end";
+    EXPECT_TRUE(log.Contains("\"data\" is not a regular file"));
+    EXPECT_TRUE(log.Contains("\"splash.pack\" is not a regular file"));
 }
 
 TEST_F(ResourceManager, LaterResourceFileWinsWithOneWarning) {
@@ -113,10 +143,10 @@ TEST_F(ResourceManager, LaterResourceFileWinsWithOneWarning) {
     std::filesystem::remove_all(Path("data"));
     Put("splash/logo.probe", "from splash");
 
-    LogCapture log;
+    test::LogCapture log;
     ASSERT_TRUE(Manager()->AddResourceFile("data"));
     ASSERT_TRUE(Manager()->AddResourceFile("splash"));
-    EXPECT_EQ(CountLines(log, "Duplicated"), 1);
+    EXPECT_EQ(log.Count("Duplicated"), 1);
     EXPECT_TRUE(log.Contains("Warning: Duplicated:           probe  \"logo\""));
     cResourcePtr<cProbeResource> logo("logo"), other("other");
     ASSERT_TRUE(logo);

@@ -50,7 +50,7 @@ TEST_F(ResourceRef, FirstReferenceLoadsAndLastReleaseUnloads) {
 
 TEST_F(ResourceRef, AssigningNamesToAHandle) {
     RegisteredProbe a("a"), b("b");
-    LogCapture log;
+    test::LogCapture log;
     cResourcePtr<cProbeResource> handle("a");
 
     // The same name again keeps the resource loaded.
@@ -110,7 +110,7 @@ TEST_F(ResourceRef, ReleasingAnUnreferencedResourceChangesNothing) {
 }
 
 TEST_F(ResourceRef, DuplicatedNameWarnsOnceAndTheLaterWins) {
-    LogCapture log;
+    test::LogCapture log;
     cProbeResource first("twin", cResourceSource()), second("twin", cResourceSource());
     first.Register();
     second.Register();

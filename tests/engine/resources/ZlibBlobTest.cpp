@@ -114,3 +114,25 @@ TEST(ZlibBlob, DeclaredSizeIsBoundedByTheBlobsBytes) {
     ASSERT_TRUE(zlib_blob::Decode(blob.data(), blob.size(), back));
     EXPECT_EQ(back, zeros);
 }
+
+TEST(ZlibBlob, NoBlobMayClaimMoreThanAnEntryMayHoldWhateverItsSize) {
+    // Big enough for its bytes to expand to more than the limit.
+    std::vector<uint8_t> blob(kMaxDecodedEntryBytes / zlib_blob::kMaxExpansion + 4096, 0);
+    ASSERT_GT(zlib_blob::MaxDeclaredSize(blob.size()), kMaxDecodedEntryBytes);
+    struct Case {
+        uint64_t claim;
+        bool accepted;
+    } cases[] = {{kMaxDecodedEntryBytes, true}, {kMaxDecodedEntryBytes + 1, false}, {0xFFFFFFFFu, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claim);
+        const auto claim = static_cast<uint32_t>(c.claim);
+        std::memcpy(blob.data(), &claim, 4);
+        uint32_t declared = 1;
+        EXPECT_EQ(zlib_blob::ReadDeclaredSize(blob.data(), blob.size(), declared), c.accepted);
+        EXPECT_EQ(declared, c.accepted ? claim : 0u);
+        if (!c.accepted) {
+            std::vector<uint8_t> out;
+            EXPECT_FALSE(zlib_blob::Decode(blob.data(), blob.size(), out));
+        }
+    }
+}

@@ -15,6 +15,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "platform/system/SystemThread.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using namespace scene_test;
 
@@ -177,7 +178,7 @@ TEST_F(GameFormTest, UnknownStatesAreLoggedAndChangeNothing) {
     Taken();
     for (int state : {5, 99, -1}) {
         SCOPED_TRACE(state);
-        cLogLines lines;
+        test::LogCapture lines;
         form->SelectState(state);
         const auto found = lines.Matching("cGameForm::SelectState : unknown state " + std::to_string(state) + " received");
         ASSERT_EQ(found.size(), 1u);
@@ -185,7 +186,7 @@ TEST_F(GameFormTest, UnknownStatesAreLoggedAndChangeNothing) {
         EXPECT_TRUE(Taken().empty());
     }
     // The line names the form's source file and line at the message level.
-    cLogLines lines;
+    test::LogCapture lines;
     form->SelectState(5);
     ASSERT_EQ(lines.lines.size(), 1u);
     EXPECT_EQ(lines.lines[0], cLog::FormatLine(GetSystemThreadId(), cLog::kMessage, "source\\cGameForm", 104,

@@ -17,21 +17,23 @@
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxDisplay.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshAnimController.h"
+#include "engine/render/DebugBoundsDrawer.h"
+#include "engine/scene/SceneResource.h"
 #include "engine/math/MathTypes.h"
 #include "engine/scene/ModelHandle.h"
 #include "engine/scene/ModelVisual.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/scene/SceneManager.h"
+#include "tests/engine/scene/DrawFixture.h"
 #include "tests/engine/scene/SceneTestSupport.h"
 #include "engine/core/Singleton.h"
 #include "tests/support/TestSupport.h"
 #include "tools/texfix/TextureFixtures.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
-
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
 
 // "m": a 16 x 16 quad on the coloured tile, a full-screen quad on the white
 // one, a mesh without picking triangles, and collision shapes.
@@ -47,59 +49,94 @@ quad 0 0 64 48 uv 0 0 1 1
 collision tri triangles 0 0 0  10 0 0  0 10 0
 collision poly polygon 0 0 0  10 0 0  10 10 0  0 10 0
 collision dummy triangles 0 0 0  4 0 0  0 4 0
+
+# Two overlapping quads half a unit apart in depth: a unit-long pick
+# segment reaches both.
+mesh stack xyz,diffuse,tex1
+part tile
+quad 0 0 16 16 0
+quad 8 8 24 24 0.5
+
+# A quad with clips: one that ends, one that loops, two of no length.
+mesh clipped xyz,diffuse,tex1
+part tile
+quad 0 0 16 16
+keys 0 1 2
+clip walk 0 2 2
+clip run 0 2 1 loop
+clip blink 0 0 0
+clip still 1 1 0 loop
+
+motion slide
+key 0 move 0 0 0
+key 1 move 32 0 0
 )";
+
+// A scene whose quad slides right by 32 over 2 seconds when "go" plays.
+const char* const kMover = R"(<mover>
+  <geometry name="quad" model="m.quad" motion="m.slide" local="1 0 0 0 1 0 0 0 1 8 8 0">
+    <add_motion name="go" first="0" last="1" length="2"/>
+  </geometry>
+</mover>)";
+
+// A mesh controller whose clips are timed by the base and whose pose is a
+// count of refreshes; made for meshes that have clips.
+class cTimedController : public cMeshAnimController {
+public:
+    using cMeshAnimController::cMeshAnimController;
+    void ApplyVertices(cShaderResource*) override {}
+    cMeshAnimController* Clone(cModelInstance& instance) const override { return new cTimedController(instance); }
+    static cMeshAnimController* Make(cModelInstance& instance, uint32_t) {
+        return instance.GetMesh()->clips.IsEmpty() ? nullptr : new cTimedController(instance);
+    }
+    int refreshes = 0;
+
+protected:
+    void RefreshPose() override { ++refreshes; }
+};
+
+class cEndCounter {
+public:
+    void OnEnd(cGameObject*) { ++ends; }
+    cDelegatePtr Delegate() { return MakeDelegate(this, &cEndCounter::OnEnd); }
+    int ends = 0;
+};
+
+// A visual's own hit shape: its box, and its own answer inside it.
+class cFixedHitShape : public cHitShape {
+public:
+    cFixedHitShape(const cBoundBox& box, bool answer) : m_box(box), m_answer(answer) {}
+    const cBoundBox& GetHitBox() override { return m_box; }
+    bool IntersectsSegment(const cRay&) override { return m_answer; }
+    bool IntersectRay(const cRay& ray, cVector3& point) override {
+        point = ray.origin;
+        return m_answer;
+    }
+
+private:
+    cBoundBox m_box;
+    bool m_answer;
+};
 
 constexpr uint32_t kTile = 0xFF4080C0;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb Channels(uint32_t argb) {
-    return {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF), static_cast<int>(argb & 0xFF)};
-}
-
-::testing::AssertionResult Near(uint32_t got, Rgb want, int tolerance = 3) {
-    Rgb g = Channels(got);
-    if (std::abs(g.r - want.r) <= tolerance && std::abs(g.g - want.g) <= tolerance && std::abs(g.b - want.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << g.r << ", " << g.g << ", " << g.b << " want " << want.r << ", "
-                                         << want.g << ", " << want.b;
-}
-
-class ModelVisualTest : public ::testing::Test {
+class ModelVisualTest : public DrawFixture {
 protected:
     void SetUp() override {
-        SingletoneBase::DestroyAll();
-        test::MakeDirs(m_dir / "data/models");
+        DrawFixture::SetUp();
         test::MakeDirs(m_dir / "data/textures");
-        gscenefix::cGSceneBuilder builder;
-        std::string error;
-        ASSERT_TRUE(gscenefix::BuildFromText(kModels, builder, &error)) << error;
-        ASSERT_TRUE(builder.WriteFile(m_dir / "data/models/m.gscene", &error)) << error;
         test::WriteFile(m_dir / "data/textures/tile.png", texfix::WritePng(texfix::MakeSolid(4, 4, kTile)));
         test::WriteFile(m_dir / "data/textures/white.png", texfix::WritePng(texfix::MakeSolid(4, 4, 0xFFFFFFFF)));
-
-        m_window = GfxCreateHiddenWindow(kWidth, kHeight);
-        ASSERT_NE(m_window, nullptr);
-        const GfxRect screen{0, 0, kWidth, kHeight};
-        ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1920, 1080, &screen));
-        g = cDirectXGraphics::Instance();
-        manager = cSceneManager::Instance();
+        test::WriteFile(m_dir / "data/mover.rscene", kMover);
+        cMeshAnimController::SetFactory(&cTimedController::Make);
         cCollisionShape::SetFactory(&cModelHandle::CreateNamed);
-        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
-
-        // The scene camera as the game sets it up, on this small screen.
-        camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
-        ASSERT_NE(camera, nullptr);
-        camera->GetGraphicsCamera().SetOrtho(0, 0, kWidth, kHeight, 1, 2000);
-        camera->SetOffset(MatrixTranslation(0, 0, -1800));
-        camera->UpdateCameraMatrix();
+        Open(kModels);
     }
     void TearDown() override {
-        SingletoneBase::DestroyAll();
-        if (m_window)
-            GfxDestroyWindow(m_window);
+        DrawFixture::TearDown();
+        cMeshAnimController::SetFactory(nullptr);
+        cMotionPlayerBase::SetFactory(nullptr);
+        cCollisionShape::SetFactory(nullptr);
     }
 
     cGameGeometry* Geometry(const std::string& model, float x, float y, int sort = 0, cGameObject* parent = nullptr) {
@@ -109,26 +146,6 @@ protected:
         object->SetSortKey(sort);
         return object;
     }
-
-    // Draws a frame and reads it back, rows top first.
-    void Frame() {
-        manager->Update(0.0f);
-        g->BeginFrame();
-        manager->Render();
-        ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, m_pixels));
-        ASSERT_EQ(m_pixels.size(), size_t(kWidth * kHeight));
-        g->EndFrame();
-    }
-    // The pixel at design coordinates (y grows upwards on the screen).
-    uint32_t At(int x, int y) const { return m_pixels[static_cast<size_t>((kHeight - 1 - y) * kWidth + x)]; }
-
-    test::TempDir m_dir;
-    test::ScopedCurrentDir m_cwd{m_dir.Path()};
-    void* m_window = nullptr;
-    cDirectXGraphics* g = nullptr;
-    cSceneManager* manager = nullptr;
-    cGameCamera* camera = nullptr;
-    std::vector<uint32_t> m_pixels;
 };
 
 } // namespace
@@ -211,7 +228,7 @@ TEST_F(ModelVisualTest, PropertiesSetFilterBlendBlockAndModel) {
 }
 
 TEST_F(ModelVisualTest, AMissingModelEmptiesTheVisualAndOnlyItsChildrenAreQueued) {
-    scene_test::cLogLines log;
+    test::LogCapture log;
     cGameGeometry* empty = Geometry("m.nothing", 0, 0);
     cGameGeometry* child = Geometry("m.quad", 8, 8, 0, empty);
     EXPECT_EQ(log.Matching("Model not found: m.nothing").size(), 1u);
@@ -389,6 +406,27 @@ TEST_F(ModelVisualTest, PickRaysAgainstShapesModelsAndBounds) {
     EXPECT_FALSE(quad->HitTestPickRay());
 }
 
+TEST_F(ModelVisualTest, PickingAModelUploadsNothingAgain) {
+    // Picking reads the mesh file's shared buffers; a read changes nothing
+    // the device holds, so the next frame sends no buffer again.
+    cGameGeometry* quad = Geometry("m.quad", 0, 0);
+    auto* handle = dynamic_cast<cModelHandle*>(quad->GetTransform().GetCollisionShape());
+    ASSERT_NE(handle, nullptr);
+    const GfxStats& stats = g->GetDevice()->GetStats();
+    Frame();
+    uint64_t before = stats.bufferUploads;
+    Frame();
+    ASSERT_EQ(stats.bufferUploads, before) << "an idle frame uploads nothing";
+    const cRay down({2, 2, -5}, {0, 0, 10});
+    ASSERT_TRUE(handle->IntersectsRay(down));
+    cVector3 point;
+    ASSERT_TRUE(handle->RayHitPoint(down, point));
+    before = stats.bufferUploads;
+    Frame();
+    EXPECT_EQ(stats.bufferUploads, before);
+    EXPECT_TRUE(Near(At(8, 8), Channels(kTile)));
+}
+
 TEST(MeshHitTest, TriangleDistanceAlongTheRayAndInItsPlane) {
     const cVector3 p0(0, 0, 0), p1(10, 0, 0), p2(0, 10, 0);
     struct Case {
@@ -431,4 +469,259 @@ TEST_F(ModelVisualTest, DebugModeOneDrawsAHighlightFirstAndPutsTheTextureBack) {
     ASSERT_NE(stage.GetResource(), nullptr);
     EXPECT_EQ(stage.GetTexture(), stage.GetResource()->GetTexture());
     EXPECT_NE(stage.GetTexture(), cModelVisual::GetHighlightTexture());
+}
+
+TEST_F(ModelVisualTest, DebugModeOneTintsInTheVisualsDebugColourAtHalfAlpha) {
+    // An invisible object in debug mode is still drawn: its highlight shows
+    // alone, the white texture in the visual's colour blended at half alpha.
+    cGameGeometry* quad = Geometry("m.quad", 8, 8);
+    quad->GetTransform().SetColour(1, 1, 1, 0);
+    quad->SetDebugMode(1);
+    Frame();
+    float colour[4];
+    cModelVisual::HighlightColour(&quad->GetModelVisual(), colour);
+    EXPECT_EQ(colour[3], 0.5f);
+    float expected[4];
+    cDebugBoundsDrawer::ColorFor(&quad->GetModelVisual(), expected);
+    EXPECT_TRUE(Near(At(16, 16), {static_cast<int>(expected[0] * 0.5f * 255 + 0.5f),
+                                  static_cast<int>(expected[1] * 0.5f * 255 + 0.5f),
+                                  static_cast<int>(expected[2] * 0.5f * 255 + 0.5f)}));
+    EXPECT_TRUE(Near(At(4, 4), {0, 0, 0}));
+}
+
+// Clips.
+
+TEST_F(ModelVisualTest, ClipsPlayLoopPauseAndRunBackwardsOnTheMeshController) {
+    enum Op { kPlay, kUpdate, kPause, kResume, kBackward, kAt, kLoop, kLength };
+    struct Step {
+        Op op;
+        const char* clip; // kPlay, kLoop, kLength
+        float value;
+        // What the visual reports afterwards.
+        const char* current;
+        bool playing;
+        float time, duration;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"plays to its end and stays there",
+         {{kPlay, "walk", 0, "walk", true, 0, 2}, {kUpdate, "", 1.5f, "walk", true, 1.5f, 2},
+          {kUpdate, "", 1, "walk", false, 2, 2}, {kResume, "", 0, "walk", true, 2, 2},
+          {kUpdate, "", 0.5f, "walk", false, 2, 2}}},
+        {"a looping clip wraps and playing it again does not restart it",
+         {{kPlay, "run", 0, "run", true, 0, 1}, {kUpdate, "", 2.25f, "run", true, 0.25f, 1},
+          {kPlay, "run", 0, "run", true, 0.25f, 1}}},
+        {"a name the mesh lacks changes nothing",
+         {{kPlay, "walk", 0, "walk", true, 0, 2}, {kUpdate, "", 0.5f, "walk", true, 0.5f, 2},
+          {kPlay, "jump", 0, "walk", true, 0.5f, 2}}},
+        {"pause holds the time",
+         {{kPlay, "run", 0, "run", true, 0, 1}, {kUpdate, "", 0.5f, "run", true, 0.5f, 1},
+          {kPause, "", 0, "run", false, 0.5f, 1}, {kUpdate, "", 0.3f, "run", false, 0.5f, 1},
+          {kResume, "", 0, "run", true, 0.5f, 1}, {kUpdate, "", 0.25f, "run", true, 0.75f, 1}}},
+        {"backwards to the start, forwards again when played",
+         {{kPlay, "walk", 0, "walk", true, 0, 2}, {kAt, "", 0.75f, "walk", true, 1.5f, 2},
+          {kBackward, "", 0, "walk", true, 1.5f, 2}, {kUpdate, "", 1, "walk", true, 0.5f, 2},
+          {kUpdate, "", 1, "walk", false, 0, 2}, {kPlay, "walk", 0, "walk", true, 0, 2},
+          {kUpdate, "", 1, "walk", true, 1, 2}}},
+        {"overrides of length and looping",
+         {{kLength, "walk", 4, "", false, 0, 0}, {kLoop, "walk", 1, "", false, 0, 0},
+          {kPlay, "walk", 0, "walk", true, 0, 4}, {kUpdate, "", 5, "walk", true, 1, 4},
+          // Looping off applies to the current clip at once.
+          {kLoop, "walk", 0, "walk", true, 1, 4}, {kUpdate, "", 5, "walk", false, 4, 4}}},
+        {"no length: stops at once, or loops standing still",
+         {{kPlay, "blink", 0, "blink", true, 0, 0}, {kUpdate, "", 0.5f, "blink", false, 0, 0},
+          {kPlay, "still", 0, "still", true, 0, 0}, {kUpdate, "", 0.5f, "still", true, 0, 0},
+          {kAt, "", 0.5f, "still", true, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cGameGeometry* object = Geometry("m.clipped", 0, 0);
+        cModelVisual& visual = object->GetModelVisual();
+        auto* controller = dynamic_cast<cTimedController*>(visual.GetModel()->GetController());
+        ASSERT_NE(controller, nullptr);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i));
+            const int refreshes = controller->refreshes;
+            const bool wasPlaying = visual.IsPlaying();
+            switch (s.op) {
+            case kPlay: visual.PlayClip(s.clip); break;
+            case kUpdate: object->Update(s.value); break;
+            case kPause: visual.Pause(); break;
+            case kResume: visual.Resume(); break;
+            case kBackward: visual.SetPlayForward(false); break;
+            case kAt: visual.SetClipTimeNormalized(s.value); break;
+            case kLoop: visual.SetClipLooped(s.clip, s.value != 0); break;
+            case kLength: visual.SetClipDuration(s.clip, s.value); break;
+            }
+            EXPECT_EQ(visual.GetClipName(), s.current);
+            EXPECT_TRUE(visual.IsCurrentClip(s.current));
+            EXPECT_EQ(visual.IsPlaying(), s.playing);
+            EXPECT_EQ(visual.IsPlayingClip(s.current), s.playing);
+            if (s.op == kBackward || s.op == kPlay) {
+                EXPECT_EQ(visual.IsPlayingForward(), s.op == kPlay);
+            }
+            EXPECT_NEAR(visual.GetClipTime(), s.time, 1e-5f);
+            EXPECT_NEAR(visual.GetClipDuration(), s.duration, 1e-5f);
+            // Every setting of the time, and every step of a playing clip,
+            // shows its pose; a stopped clip is left alone.
+            if (s.op == kAt || (s.op == kUpdate && wasPlaying)) {
+                EXPECT_GT(controller->refreshes, refreshes);
+            } else if (s.op == kUpdate) {
+                EXPECT_EQ(controller->refreshes, refreshes);
+            }
+        }
+        delete object;
+    }
+}
+
+TEST_F(ModelVisualTest, ClipQueriesWithoutAControllerAndThroughTheAnimator) {
+    // The plain quad has no clips, so no controller: every clip call is harmless.
+    cGameGeometry* plain = Geometry("m.quad", 0, 0);
+    cModelVisual& visual = plain->GetModelVisual();
+    ASSERT_EQ(visual.GetModel()->GetController(), nullptr);
+    visual.PlayClip("walk");
+    visual.SetClipTime(1);
+    visual.SetPlayForward(false);
+    plain->Update(1);
+    EXPECT_FALSE(visual.IsPlaying());
+    EXPECT_FALSE(visual.IsCurrentClip(""));
+    EXPECT_EQ(visual.GetClipName(), "");
+    EXPECT_TRUE(visual.IsPlayingForward());
+    EXPECT_FALSE(visual.IsClipLooped());
+    EXPECT_EQ(visual.GetClipDuration(), 0.0f);
+    EXPECT_EQ(visual.GetClipTime(), 0.0f);
+
+    // The animator reaches the clip of a child's mesh.
+    cGameGeometry* child = Geometry("m.clipped", 0, 0, 0, plain);
+    plain->Animator().PlayClip("run");
+    EXPECT_TRUE(plain->Animator().IsPlayingClip("run"));
+    EXPECT_TRUE(child->GetModelVisual().IsClipLooped());
+    plain->Animator().SetClipTimeNormalizedFor("run", 0.5f);
+    EXPECT_FLOAT_EQ(plain->Animator().GetClipProgress("run"), 0.5f);
+    plain->Animator().PauseClip("run");
+    EXPECT_FALSE(plain->Animator().IsPlaying());
+}
+
+// Motions drawn.
+
+TEST_F(ModelVisualTest, AMotionFromTheSceneMovesTheModelWhereItsKeysSay) {
+    cResourcePtr<cSceneResource> scene("mover");
+    ASSERT_TRUE(scene && scene->GetRoot());
+    cGameObject* mover = CreateObjectFromNode(scene->GetRoot(), camera);
+    ASSERT_NE(mover, nullptr);
+    cGameObject* quad = mover->FindChild("quad");
+    ASSERT_NE(quad, nullptr);
+    cEndCounter ends;
+    quad->BindEvent(cGameObject::kMotionEndEvent, ends.Delegate());
+    Frame();
+    EXPECT_TRUE(Near(At(16, 16), Channels(kTile)));
+
+    // Half of the 2 seconds: half of the 32 to the right.
+    mover->Motion().Play("go");
+    manager->Update(1.0f);
+    Frame();
+    EXPECT_TRUE(Near(At(32, 16), Channels(kTile)));
+    EXPECT_TRUE(Near(At(26, 16), Channels(kTile)));
+    EXPECT_TRUE(Near(At(20, 16), {0, 0, 0}));
+    EXPECT_TRUE(Near(At(42, 16), {0, 0, 0}));
+    EXPECT_EQ(ends.ends, 0);
+
+    // Past its end it rests at the last key, having ended once.
+    manager->Update(1.5f);
+    manager->Update(1.0f);
+    Frame();
+    EXPECT_TRUE(Near(At(48, 16), Channels(kTile)));
+    EXPECT_TRUE(Near(At(36, 16), {0, 0, 0}));
+    EXPECT_FALSE(mover->Motion().IsPlaying());
+    EXPECT_EQ(ends.ends, 1);
+}
+
+// Picking against meshes and scene objects.
+
+TEST_F(ModelVisualTest, PickRaysFindTheNearestTriangleAndSkipWhatIsHiddenOrReplaced) {
+    // Hit points are exact along a unit direction, whose segment is one
+    // unit long: the nearest of the stacked quads.
+    cGameGeometry* stack = Geometry("m.stack", 0, 0);
+    auto* handle = dynamic_cast<cModelHandle*>(stack->GetTransform().GetCollisionShape());
+    ASSERT_NE(handle, nullptr);
+    const cVector3 forward(0, 0, 1), back(0, 0, -1);
+    struct PointCase {
+        const char* what;
+        cRay ray;
+        bool hit;
+        float z;
+    } points[] = {
+        {"only the near quad", {{4, 4, -0.25f}, forward}, true, 0},
+        {"both quads: the near one", {{12, 12, -0.25f}, forward}, true, 0},
+        {"both quads from behind: the far one", {{12, 12, 0.75f}, back}, true, 0.5f},
+        {"only the far quad", {{20, 20, -0.25f}, forward}, true, 0.5f},
+        {"between the quads' corners", {{20, 4, -0.25f}, forward}, false, 0},
+        {"outside the bounds", {{30, 30, -0.25f}, forward}, false, 0},
+        {"the segment stops short of both", {{12, 12, -2}, forward}, false, 0},
+    };
+    for (const PointCase& c : points) {
+        SCOPED_TRACE(c.what);
+        cVector3 point;
+        EXPECT_EQ(handle->RayHitPoint(c.ray, point), c.hit);
+        EXPECT_EQ(handle->IntersectsRay(c.ray), c.hit);
+        if (c.hit) {
+            EXPECT_NEAR(point.z, c.z, 1e-4f);
+        }
+    }
+
+    // An instance drawing only the first quad's vertices: triangles that
+    // would read past them end the walk instead of reading outside.
+    cGameGeometry* cut = Geometry("m.stack", 0, 0);
+    cut->GetModelVisual().GetModel()->SetVertexCount(4);
+    auto* cutHandle = dynamic_cast<cModelHandle*>(cut->GetTransform().GetCollisionShape());
+    ASSERT_NE(cutHandle, nullptr);
+    EXPECT_TRUE(cutHandle->IntersectsRay({{4, 4, -0.25f}, forward}));
+    EXPECT_FALSE(cutHandle->IntersectsRay({{20, 20, -0.25f}, forward}));
+    cVector3 point;
+    EXPECT_FALSE(cutHandle->RayHitPoint({{20, 20, -0.25f}, forward}, point));
+    delete cut;
+
+    // Scene objects under one parent, tested through the scene's pick ray.
+    auto* group = new cGameObject("group", camera);
+    Geometry("m.stack", 0, 0, 0, group);
+    cGameGeometry* hidden = Geometry("m.quad", 40, 0, 0, group);
+    hidden->SetVisible(false);
+    cGameGeometry* disabled = Geometry("m.quad", 40, 20, 0, group);
+    disabled->SetEnabled(false);
+    // Its model is the stack, but its named collision shape decides.
+    cGameGeometry* shaped = Geometry("m.stack", 0, 30, 0, group);
+    shaped->Properties().SetByName("collision", "m.tri");
+    // A visual's own hit shape answers inside its box.
+    cGameGeometry* custom = Geometry("m.quad", 60, 30, 0, group);
+    auto* customHandle = dynamic_cast<cModelHandle*>(custom->GetTransform().GetCollisionShape());
+    ASSERT_NE(customHandle, nullptr);
+    cFixedHitShape no({{0, 0, -1}, {16, 16, 1}}, false);
+    customHandle->Attach(&no);
+    manager->UpdateObject(manager->GetRoot());
+    struct ObjectCase {
+        const char* what;
+        cVector3 at;
+        bool hit;
+    } objects[] = {
+        {"the shown stack", {12, 12, -10}, true},
+        {"beside everything", {34, 10, -10}, false},
+        {"a hidden quad", {48, 8, -10}, false},
+        {"a disabled quad", {48, 28, -10}, false},
+        {"the named shape inside", {2, 32, -10}, true},
+        {"the model outside the named shape", {12, 42, -10}, false},
+        {"a hit shape that says no", {68, 38, -10}, false},
+    };
+    for (const ObjectCase& c : objects) {
+        SCOPED_TRACE(c.what);
+        manager->SetPickRay(cRay(c.at, forward * 20));
+        EXPECT_EQ(group->HitTestPickRay(), c.hit);
+    }
+    // Shown again, the hidden quad is hit.
+    hidden->SetVisible(true);
+    manager->SetPickRay(cRay({48, 8, -10}, forward * 20));
+    EXPECT_TRUE(group->HitTestPickRay());
+    customHandle->Init(custom->GetModelVisual().GetModel());
 }

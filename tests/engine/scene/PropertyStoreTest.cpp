@@ -7,14 +7,12 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/scene/PropertyBinders.h"
 #include "engine/scene/PropertyStore.h"
+#include "tests/support/FreshProcessTest.h"
 
 namespace {
 
-class PropertyStoreTest : public testing::Test {
+class PropertyStoreTest : public test::FreshProcessTest {
 protected:
-    void SetUp() override { SingletoneBase::DestroyAll(); }
-    void TearDown() override { SingletoneBase::DestroyAll(); }
-
     cGameObject object{"o", nullptr};
     cPropertyStore& store = object.Properties();
 };

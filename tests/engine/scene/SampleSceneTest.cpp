@@ -19,6 +19,7 @@
 #include "tests/engine/scene/SceneTestSupport.h"
 #include "engine/core/Singleton.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
 
     RegisterObjectType("geometry", &cModelObject::Create);
     RegisterObjectType("button", &cModelObject::Create);
-    scene_test::cLogLines log;
+    test::LogCapture log;
     cSceneManager* manager = cSceneManager::Instance();
     auto* form = new cGameForm("start", manager->GetCamera());
     form->BuildFromNode(scene->GetRoot());

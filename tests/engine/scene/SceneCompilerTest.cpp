@@ -9,6 +9,7 @@
 #include "engine/scene/SceneResource.h"
 #include "tests/engine/scene/SceneTestSupport.h"
 #include "engine/core/XmlDocument.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ TEST(SceneCompilerTest, ElementsNestedTooDeepAreCutWithALogLine) {
     cXmlNode* at = &document.GetRoot();
     for (int i = 0; i < levels; ++i)
         at = at->AddChild("o");
-    scene_test::cLogLines log;
+    test::LogCapture log;
     auto data = CompileScene(document.GetRoot(), "deep");
     EXPECT_EQ(data->nodes.size(), static_cast<size_t>(scene_format::kMaxDepth) + 1);
     EXPECT_EQ(log.Matching("nested deeper").size(), 1u);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/SceneData.h"
 #include "engine/scene/SceneManager.h"
 #include "tests/engine/scene/SceneTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using namespace scene_test;
 
@@ -168,7 +170,7 @@ TEST_F(SceneManagerTest, TheTypeTableKeepsItsOrderAndIndices) {
     EXPECT_EQ(plain->GetParent(), root);
     ASSERT_NE(manager->CreateObject(32, "meter", root), nullptr);
     EXPECT_EQ(manager->CreateObject(34, "meter", root), nullptr);
-    cLogLines log;
+    test::LogCapture log;
     EXPECT_EQ(manager->CreateObject(-1, "x", root), nullptr);
     EXPECT_EQ(manager->CreateObject(35, "x", root), nullptr);
     EXPECT_TRUE(log.lines.empty());
@@ -266,7 +268,7 @@ TEST_F(SceneManagerTest, AChildOfAnUnknownTypeIsLoggedAndSkipped) {
     (void)unbuilt;
     const cSceneNode* node = b.Link();
 
-    cLogLines log;
+    test::LogCapture log;
     root->BuildFromNode(node);
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"camera", "good", "after"}));
     EXPECT_EQ(root->FindDescendant("under_bad"), nullptr);
@@ -448,13 +450,14 @@ TEST_F(SceneManagerTest, DeletingAQueuedObjectDropsItsRequests) {
     cDone done;
     cGameObject* target = new cGameObject("target", root);
     cGameObject* a = new cGameObject("a", nullptr);
-    cGameObject* b = new cGameObject("b", nullptr);
+    cGameObject* b = new cGameObject("b", root);
     cGameObject* c = new cGameObject("c", nullptr);
     manager->QueueReparent(a, target, done.Delegate());
     manager->QueueReparent(b, a, done.Delegate());
     manager->QueueReparent(c, target, done.Delegate());
     delete a; // as object and as new parent
     EXPECT_EQ(manager->GetPendingReparentCount(), 1u);
+    EXPECT_EQ(b->GetParent(), root); // its move is off; it stays where it was
     // A done handler that deletes a later request's object drops that one too.
     cGameObject* d = new cGameObject("d", nullptr);
     cDone deleting([&](cGameObject*) { delete d; });
@@ -463,6 +466,75 @@ TEST_F(SceneManagerTest, DeletingAQueuedObjectDropsItsRequests) {
     manager->Update(0.0f);
     EXPECT_EQ(ChildNames(target), (std::vector<std::string>{"c", "b"}));
     EXPECT_EQ(done.objects, (std::vector<cGameObject*>{c}));
+}
+
+// A form the loading thread built waits detached for its parent; when that
+// parent goes first, nobody else holds the form, so it goes with its parent
+// (as a child of it would have) and its done handler never runs.
+TEST_F(SceneManagerTest, AFormWhoseNewParentIsDeletedFirstGoesWithIt) {
+    struct Case {
+        const char* name;
+        std::function<void(cSceneManager*, cGameObject* form, const cDelegatePtr& done)> loseParent;
+    };
+    const Case cases[] = {
+        {"parent deleted",
+         [](cSceneManager* m, cGameObject* form, const cDelegatePtr& done) {
+             cGameObject* parent = new cGameObject("parent", m->GetRoot());
+             m->QueueReparent(form, parent, done);
+             delete parent;
+         }},
+        {"parent deleted with its own parent",
+         [](cSceneManager* m, cGameObject* form, const cDelegatePtr& done) {
+             cGameObject* holder = new cGameObject("holder", m->GetRoot());
+             m->QueueReparent(form, new cGameObject("parent", holder), done);
+             delete holder;
+         }},
+        {"parent a queued form the loader dropped",
+         [](cSceneManager* m, cGameObject* form, const cDelegatePtr& done) {
+             cGameObject* dialog = new cGameObject("dialog", nullptr);
+             m->QueueReparent(dialog, m->GetCamera(), cDelegatePtr());
+             m->QueueReparent(form, dialog, done);
+             delete dialog;
+         }},
+        {"parent deleted by an earlier done handler in the same update",
+         [](cSceneManager* m, cGameObject* form, const cDelegatePtr& done) {
+             cGameObject* parent = new cGameObject("parent", m->GetRoot());
+             cDone killer([parent](cGameObject*) { delete parent; });
+             m->QueueReparent(nullptr, m->GetRoot(), killer.Delegate());
+             m->QueueReparent(form, parent, done);
+             m->Update(0.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Deleted() = 0;
+        cDone done;
+        cGameObject* form = new cCountedObject("form", nullptr);
+        new cCountedObject("part", form);
+        c.loseParent(manager, form, done.Delegate());
+        EXPECT_EQ(Deleted(), 2);
+        EXPECT_EQ(manager->GetPendingReparentCount(), 0u);
+        manager->Update(0.0f);
+        EXPECT_TRUE(done.objects.empty());
+        EXPECT_EQ(Deleted(), 2);
+    }
+}
+
+// A form that a later request will still deliver stays when the parent of
+// its earlier request goes (one already in the tree stays with its parent,
+// as DeletingAQueuedObjectDropsItsRequests shows).
+TEST_F(SceneManagerTest, AFormQueuedAgainOutlivesItsFirstNewParent) {
+    cDone done;
+    cGameObject* parent = new cGameObject("parent", root);
+    cGameObject* form = new cCountedObject("form", nullptr);
+    manager->QueueReparent(form, parent, done.Delegate());
+    manager->QueueReparent(form, root, done.Delegate());
+    delete parent;
+    EXPECT_EQ(Deleted(), 0);
+    EXPECT_EQ(manager->GetPendingReparentCount(), 1u);
+    manager->Update(0.0f);
+    EXPECT_EQ(form->GetParent(), root);
+    EXPECT_EQ(done.objects, (std::vector<cGameObject*>{form}));
 }
 
 TEST_F(SceneManagerTest, ObjectsStillQueuedAreDeletedOnceWithTheManager) {
@@ -482,6 +554,15 @@ TEST_F(SceneManagerTest, ObjectsStillQueuedAreDeletedOnceWithTheManager) {
 }
 
 // Update and locking.
+
+#ifndef NDEBUG
+// The scene's update and render belong to the main thread; a debug build
+// stops at either made from another.
+TEST_F(SceneManagerTest, UpdateAndRenderFromAnotherThreadStop) {
+    EXPECT_DEATH(std::thread([this] { manager->Update(0.0f); }).join(), "Update called off the main thread");
+    EXPECT_DEATH(std::thread([this] { manager->Render(); }).join(), "Render called off the main thread");
+}
+#endif
 
 TEST_F(SceneManagerTest, UpdateRefreshesTheHierarchyAndDeletesMarkedObjects) {
     cGameObject* parent = new cGameObject("parent", root);

@@ -14,6 +14,7 @@
 #include "engine/core/Singleton.h"
 #include "tests/support/TestSupport.h"
 #include "engine/core/XmlDocument.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -140,13 +141,13 @@ TEST_F(SceneResourceTest, DamagedBinaryScenesGiveAnEmptySceneAndALogLine) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
-        scene_test::cLogLines log;
+        test::LogCapture log;
         auto data = Read(bytes);
         EXPECT_EQ(data->GetRoot(), nullptr);
         EXPECT_TRUE(data->characters.empty() && data->matrices.empty() && data->colours.empty());
         EXPECT_EQ(log.Matching("is damaged").size(), 1u);
     }
-    scene_test::cLogLines log;
+    test::LogCapture log;
     EXPECT_NE(Read(good)->GetRoot(), nullptr);
     EXPECT_TRUE(log.lines.empty());
 }
@@ -168,7 +169,7 @@ TEST_F(SceneResourceTest, ANodeChainDeeperThanTheLimitIsRefused) {
         return bytes;
     };
     EXPECT_EQ(Read(chain(scene_format::kMaxDepth + 1))->nodes.size(), static_cast<size_t>(scene_format::kMaxDepth) + 1);
-    scene_test::cLogLines log;
+    test::LogCapture log;
     EXPECT_TRUE(Read(chain(scene_format::kMaxDepth + 2))->nodes.empty());
     EXPECT_EQ(log.Matching("deeper").size(), 1u);
 }

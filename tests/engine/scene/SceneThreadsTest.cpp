@@ -32,6 +32,14 @@ public:
     std::atomic<int> count{0};
 };
 
+// A form the loader queues under a frame of its own that it then drops.
+class cPopup : public cGameObject {
+public:
+    using cGameObject::cGameObject;
+    ~cPopup() override { deleted.fetch_add(1); }
+    static inline std::atomic<int> deleted{0};
+};
+
 // What the loading thread does for one form: everything outside the tree.
 cGameObject* BuildForm(int index, cArrivals& arrivals) {
     auto* form = new cGameObject("form" + std::to_string(index), nullptr);
@@ -53,6 +61,8 @@ TEST(SceneThreads, FormsBuiltOnAnotherThreadArriveThroughTheQueue) {
     cGameObject* camera = manager->GetCamera();
     cArrivals arrivals;
     std::atomic<bool> loaderDone{false};
+    cPopup::deleted.store(0);
+    int popups = 0;
 
     std::thread loader([&] {
         std::vector<cGameObject*> queued;
@@ -64,6 +74,15 @@ TEST(SceneThreads, FormsBuiltOnAnotherThreadArriveThroughTheQueue) {
             // deletes them once they are in the tree.
             if (i >= 10 && i % 10 == 0)
                 queued[static_cast<size_t>(i - 10)]->MarkForDeletion();
+            // A frame that never reaches the tree: the popup waiting for it
+            // goes with it, whether or not the main thread had moved it in.
+            if (i % 7 == 3) {
+                auto* frame = new cGameObject("frame", nullptr);
+                manager->QueueReparent(new cPopup("popup", nullptr), frame, cDelegatePtr());
+                ++popups;
+                std::this_thread::yield();
+                delete frame;
+            }
             std::this_thread::yield();
         }
         loaderDone.store(true);
@@ -96,6 +115,8 @@ TEST(SceneThreads, FormsBuiltOnAnotherThreadArriveThroughTheQueue) {
     EXPECT_EQ(camera->FindChild("form0"), nullptr);
     EXPECT_EQ(camera->FindChild("form40"), nullptr);
     EXPECT_EQ(arrivals.clicks, kForms - marked);
+    EXPECT_GT(popups, 0);
+    EXPECT_EQ(cPopup::deleted.load(), popups);
     EXPECT_GT(frames, 0);
     SingletoneBase::DestroyAll();
 }

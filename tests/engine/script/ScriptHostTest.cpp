@@ -10,9 +10,10 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "tests/engine/script/ScriptTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using script_test::Fixture;
-using script_test::LogCapture;
+using test::LogCapture;
 
 namespace {
 
@@ -244,13 +245,22 @@ TEST_F(ScriptHost, LogJoinsItsArgumentsIntoOnePlainLine) {
         {"log(1, 'a', true)", "1a"},
         {"log(1.5, nil, 'b', {}, -3)", "1.5b-3"},
         {"log()", ""},
+        // Written whole, not cut at the formatted messages' length; a "%"
+        // is no format.
+        {"log(string.rep('long ', 400), '%s %d')", nullptr},
     };
     for (const auto& c : cases) {
         log.Clear();
         ASSERT_TRUE(script->Run(c.chunk));
-        ASSERT_EQ(log.Lines().size(), 1u) << c.chunk;
-        const std::string& line = log.Lines()[0];
-        const std::string tail = std::string(" > ") + c.line;
+        ASSERT_EQ(log.lines.size(), 1u) << c.chunk;
+        const std::string& line = log.lines[0];
+        std::string text = c.line ? c.line : "";
+        if (!c.line) {
+            for (int i = 0; i < 400; ++i)
+                text += "long ";
+            text += "%s %d";
+        }
+        const std::string tail = " > " + text;
         ASSERT_GE(line.size(), tail.size());
         EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
         EXPECT_EQ(line.find("Error"), std::string::npos);

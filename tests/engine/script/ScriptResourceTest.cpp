@@ -10,8 +10,9 @@
 #include "engine/script/ScriptServer.h"
 #include "tests/engine/script/ScriptTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/LogCapture.h"
 
-using script_test::LogCapture;
+using test::LogCapture;
 
 namespace {
 

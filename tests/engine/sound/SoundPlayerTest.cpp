@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/Config.h"
 #include "engine/core/Log.h"
+#include "engine/core/PropertyValue.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPlayer.h"
@@ -14,21 +16,19 @@
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "engine/application/Win32Application.h"
+#include "tests/support/LogCapture.h"
 
 using namespace soundtest;
 
 namespace {
-
-std::vector<std::string> g_lines;
-void CaptureLine(const std::string* line) { g_lines.push_back(*line); }
 
 // Sound files in a folder opened as a resource file, one tone per name.
 class SoundPlayerTest : public testing::Test {
 protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        g_lines.clear();
-        cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
+        m_log.Clear();
+        m_log.Listen();
         test::MakeDirs(m_dir / "sounds");
         WriteTone("a440.wav", 440.0, 3.0, false);
         WriteTone("b660.ogg", 660.0, 3.0, true);
@@ -52,6 +52,7 @@ protected:
     cSoundPlayer* Player() { return cSoundPlayer::Instance(); }
     cSoundManager* Manager() { return cSoundManager::Instance(); }
 
+    test::LogCapture m_log;
     test::TempDir m_dir;
     test::ScopedCurrentDir m_cwd{m_dir.Path()};
     LoopbackSound m_device;
@@ -181,14 +182,11 @@ TEST_F(SoundPlayerTest, MusicThatEndsByItselfStaysUntilTheNextTrack) {
 }
 
 TEST_F(SoundPlayerTest, VolumesFollowTheSettings) {
-    // The settings' default 0.7 is truncated to 69 percent.
+    // The settings' default 0.7 is 70 percent.
     SingletoneBase::DestroyAll();
     cConfig::Instance();
-    EXPECT_EQ(cSoundManager::VolumePercent(0.7f), 69);
-    EXPECT_EQ(cSoundManager::VolumePercent(0.5f), 50);
-    EXPECT_EQ(cSoundManager::VolumePercent(0.9f), 89);
-    EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(true), 0.69f);
-    EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(false), 0.69f);
+    EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(true), 0.7f);
+    EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(false), 0.7f);
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("sounds"));
 
     cSoundHandle track("a440"), effect("b660");
@@ -196,13 +194,12 @@ TEST_F(SoundPlayerTest, VolumesFollowTheSettings) {
     Player()->PlayEffect(effect, true);
     m_device.Play(1.2);
     std::vector<int16_t> out = m_device.Play(0.4);
-    EXPECT_NEAR(ToneAmplitude(out, 0, out.size(), 440.0) / 16000.0, 0.69, 0.01);
-    EXPECT_NEAR(ToneAmplitude(out, 0, out.size(), 660.0) / 16000.0, 0.69, 0.02);
+    EXPECT_NEAR(ToneAmplitude(out, 0, out.size(), 440.0) / 16000.0, 0.7, 0.01);
+    EXPECT_NEAR(ToneAmplitude(out, 0, out.size(), 660.0) / 16000.0, 0.7, 0.02);
 
     // Writing the setting reaches the playing sources at once.
     cConfig::Instance()->SetString("music_volume", "0.7");
-    EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(true), 0.69f); // same text again: same result
-    Manager()->SetMusicVolume(70);
+    EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(true), 0.7f); // same text again: same result
     cConfig::Instance()->SetString("sound_volume", "0.25");
     out = m_device.Play(0.4);
     EXPECT_NEAR(ToneAmplitude(out, kRate / 10, out.size(), 440.0) / 16000.0, 0.7, 0.01);
@@ -213,14 +210,69 @@ TEST_F(SoundPlayerTest, VolumesFollowTheSettings) {
     EXPECT_TRUE(cConfig::Instance()->IsSavedKey("sound_volume"));
 }
 
-TEST_F(SoundPlayerTest, SettingsReadAtStartUp) {
-    SingletoneBase::DestroyAll();
-    cConfig::Instance()->SetString("music_volume", "0.5");
-    cConfig::Instance()->SetString("sound_volume", "0.9");
-    EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(true), 0.5f);
-    EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(false), 0.89f);
-    // Once the manager has gone the settings keep its last values as text.
-    SingletoneBase::DestroyAll();
+TEST_F(SoundPlayerTest, SettingsReadAtStartUpAndSavedAsTheyWereRead) {
+    const struct {
+        const char* text;
+        float volume;
+        const char* saved;
+    } cases[] = {
+        {"0.7", 0.7f, "0.700000"},
+        {"0.700000", 0.7f, "0.700000"},
+        {"0.9", 0.9f, "0.900000"},
+        {"0.29", 0.29f, "0.290000"},
+        {"0.123", 0.12f, "0.120000"},
+        {"0.006", 0.01f, "0.010000"},
+        {"0", 0.0f, "0.000000"},
+        {"1", 1.0f, "1.000000"},
+        // Out of range: clamped; not a number: the default.
+        {"2.5", 1.0f, "1.000000"},
+        {"-3", 0.0f, "0.000000"},
+        {"1e39", 1.0f, "1.000000"},
+        {"inf", 1.0f, "1.000000"},
+        {"-inf", 0.0f, "0.000000"},
+        {"nan", 0.7f, "0.700000"},
+        {"-nan", 0.7f, "0.700000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SingletoneBase::DestroyAll();
+        cConfig::Instance()->SetString("music_volume", c.text);
+        cConfig::Instance()->SetString("sound_volume", c.text);
+        EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(true), c.volume);
+        EXPECT_FLOAT_EQ(Manager()->GetChannelVolume(false), c.volume);
+        EXPECT_EQ(cConfig::Instance()->GetString("music_volume"), c.saved);
+        // Written while running, the same.
+        cConfig::Instance()->SetString("sound_volume", "0.5");
+        cConfig::Instance()->SetString("sound_volume", c.text);
+        EXPECT_EQ(cConfig::Instance()->GetString("sound_volume"), c.saved);
+    }
+}
+
+TEST_F(SoundPlayerTest, UnloadedSoundsLeaveNoFileOpen) {
+    auto openFiles = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    const size_t before = openFiles();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<cSoundHandle> held;
+        for (const char* name : {"a440", "b660", "short", "mislabelled", "broken"})
+            held.emplace_back(name);
+        for (const cSoundHandle& sound : held)
+            ASSERT_TRUE(sound);
+        // Loaded, each good sound reads through its own open file.
+        EXPECT_EQ(openFiles(), before + 4);
+    }
+    EXPECT_EQ(openFiles(), before);
+}
+
+TEST(SoundVolumes, EverySavedPercentReadsBackAsItself) {
+    for (int percent = 0; percent <= 100; ++percent) {
+        const std::string saved = FloatToText(static_cast<float>(percent / 100.0));
+        EXPECT_EQ(cSoundManager::VolumePercent(TextToFloat(saved)), percent) << saved;
+    }
 }
 
 TEST_F(SoundPlayerTest, InactiveApplicationPausesEverythingAndReactivationResumesWhatPlayed) {
@@ -265,8 +317,8 @@ TEST_F(SoundPlayerTest, SoundsStartedWhileInactiveWaitForReactivation) {
 
 TEST_F(SoundPlayerTest, WithoutADeviceTheGameRunsSilently) {
     SingletoneBase::DestroyAll();
-    cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
-    g_lines.clear();
+    m_log.Clear();
+    m_log.Listen();
     LoopbackSound none(false);
     EXPECT_FALSE(Manager()->IsDeviceOk());
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("sounds"));
@@ -279,10 +331,7 @@ TEST_F(SoundPlayerTest, WithoutADeviceTheGameRunsSilently) {
     EXPECT_FALSE(Player()->IsEffectPlaying(effect));
     EXPECT_EQ(Player()->GetEffectCount(), 0u);
     EXPECT_TRUE(Player()->GetCurrentMusic()->IsStopped());
-    std::vector<std::string> errors;
-    for (const auto& line : g_lines)
-        if (line.find("Error:") != std::string::npos)
-            errors.push_back(line);
+    const std::vector<std::string> errors = m_log.Matching("Error:");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("cSoundImpl: Error!! Unable Initialize sound device!"), std::string::npos);
 }

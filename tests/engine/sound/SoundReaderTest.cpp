@@ -14,15 +14,13 @@
 #include "engine/sound/SoundResource.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "engine/sound/WavFormatReader.h"
+#include "tests/support/LogCapture.h"
 
 using namespace soundtest;
 using soundfix::MakeWav;
 using soundfix::WavLayout;
 
 namespace {
-
-std::vector<std::string> g_lines;
-void CaptureLine(const std::string* line) { g_lines.push_back(*line); }
 
 cOwnedPtr<cStream> StreamOf(const std::string& bytes) {
     return cOwnedPtr<cStream>(new cMemoryStream(bytes.data(), static_cast<uint32_t>(bytes.size())));
@@ -65,17 +63,12 @@ class SoundReaderTest : public testing::Test {
 protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        g_lines.clear();
-        cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
+        m_log.Clear();
+        m_log.Listen();
     }
     void TearDown() override { SingletoneBase::DestroyAll(); }
 
-    bool Logged(const std::string& text) const {
-        for (const auto& line : g_lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    test::LogCapture m_log;
 };
 
 const std::string kPcm = Bytes(Tone16(8000, 1, 0.25, 440.0, 12000.0));
@@ -106,18 +99,18 @@ TEST_F(SoundReaderTest, WaveHeaderTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_lines.clear();
+        m_log.Clear();
         WavLayout layout;
         layout.rate = 8000;
         c.tweak(layout);
         auto reader = Probe(&cWavFormatReader::Probe, MakeWav(layout, c.pcm));
         if (c.error) {
             EXPECT_EQ(reader, nullptr);
-            EXPECT_TRUE(Logged(c.error)) << (g_lines.empty() ? "no log line" : g_lines[0]);
+            EXPECT_TRUE(m_log.Contains(c.error)) << (m_log.lines.empty() ? "no log line" : m_log.lines[0]);
             continue;
         }
         ASSERT_NE(reader, nullptr);
-        EXPECT_TRUE(g_lines.empty());
+        EXPECT_TRUE(m_log.lines.empty());
         const cSoundFormat& f = *reader->GetFormat();
         EXPECT_EQ(f.formatTag, 1);
         EXPECT_EQ(f.channels, layout.channels);
@@ -139,14 +132,14 @@ TEST_F(SoundReaderTest, StreamsThatAreNotWaveAreRefusedQuietly) {
         return MakeWav(l, kPcm);
     }();
     for (const std::string& bytes : {std::string(), std::string("RIFF"), std::string(64, '\0'), riffAvi}) {
-        g_lines.clear();
+        m_log.Clear();
         EXPECT_EQ(Probe(&cWavFormatReader::Probe, bytes), nullptr);
-        EXPECT_TRUE(g_lines.empty());
+        EXPECT_TRUE(m_log.lines.empty());
     }
     // A header cut inside the fmt chunk claims to be WAVE: that is worth a line.
     const std::string cut = MakeWav(WavLayout(), kPcm).substr(0, 26);
     EXPECT_EQ(Probe(&cWavFormatReader::Probe, cut), nullptr);
-    EXPECT_TRUE(Logged("fmt chunk"));
+    EXPECT_TRUE(m_log.Contains("fmt chunk"));
 }
 
 TEST_F(SoundReaderTest, WaveReadsToTheEndAndSeeksBySample) {
@@ -307,7 +300,7 @@ TEST_F(SoundReaderTest, OggSeeksPerCursor) {
 TEST_F(SoundReaderTest, OggWithMoreChannelsThanTheBackEndPlaysIsRefused) {
     const std::vector<int16_t> tone = Tone16(kRate, 3, 0.1, 440.0, 8000.0);
     EXPECT_EQ(Probe(&cOggFormatReader::Probe, soundfix::EncodeOgg(tone, 3, kRate, 0.4f)), nullptr);
-    EXPECT_TRUE(Logged("Ogg: cannot play 3 channels"));
+    EXPECT_TRUE(m_log.Contains("Ogg: cannot play 3 channels"));
 }
 
 TEST_F(SoundReaderTest, ChainedOggEndsWhereALinkChangesFormat) {
@@ -367,7 +360,7 @@ TEST_F(SoundReaderTest, SoundResourceLoadsFromSharedAndCompressedStreams) {
     packed->Seek(0, cStream::kBegin);
 
     // Two resources over one shared stream (entries of one pack) each read
-    // through their own window; a compressed entry is read into memory.
+    // their own copy of it, as a compressed entry does of its plain bytes.
     cSoundResource first("first", cResourceSource(shared, ""));
     cSoundResource second("second", cResourceSource(shared, ""));
     cSoundResource compressed("compressed", cResourceSource(packed, method));
@@ -376,7 +369,7 @@ TEST_F(SoundReaderTest, SoundResourceLoadsFromSharedAndCompressedStreams) {
         ASSERT_TRUE(r->Load()) << r->GetName();
     EXPECT_FALSE(garbage.Load());
     EXPECT_EQ(garbage.GetReader(), nullptr);
-    EXPECT_TRUE(Logged("Sound \"garbage\": no reader for its data"));
+    EXPECT_TRUE(m_log.Contains("Sound \"garbage\": no reader for its data"));
 
     auto a = first.GetReader()->CreateCursor();
     auto b = second.GetReader()->CreateCursor();

@@ -11,20 +11,18 @@
 #include "engine/sound/SoundSource.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "engine/sound/WavFormatReader.h"
+#include "tests/support/LogCapture.h"
 
 using namespace soundtest;
 
 namespace {
 
-std::vector<std::string> g_lines;
-void CaptureLine(const std::string* line) { g_lines.push_back(*line); }
-
 class SoundSourceTest : public testing::Test {
 protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        g_lines.clear();
-        cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
+        m_log.Clear();
+        m_log.Listen();
     }
     void TearDown() override { SingletoneBase::DestroyAll(); }
 
@@ -53,6 +51,7 @@ protected:
         return levels;
     }
 
+    test::LogCapture m_log;
     LoopbackSound m_device;
     std::vector<std::unique_ptr<cSoundFormatReader>> m_readers;
 };
@@ -289,19 +288,19 @@ TEST_F(SoundSourceTest, PausedFadeDoesNotAdvance) {
 
 TEST_F(SoundSourceTest, WithoutADeviceOneLineAndSourcesStopSilently) {
     SingletoneBase::DestroyAll();
-    cLog::Instance()->SetListener(MakeFunctionDelegate(&CaptureLine));
-    g_lines.clear();
+    m_log.Clear();
+    m_log.Listen();
     LoopbackSound none(false);
     EXPECT_FALSE(Manager()->IsDeviceOk());
-    ASSERT_EQ(g_lines.size(), 1u);
-    EXPECT_NE(g_lines[0].find("cSoundImpl: Error!! Unable Initialize sound device!"), std::string::npos);
+    ASSERT_EQ(m_log.lines.size(), 1u);
+    EXPECT_NE(m_log.lines[0].find("cSoundImpl: Error!! Unable Initialize sound device!"), std::string::npos);
     cSoundSource* source = Effect(Tone(1.0));
     source->Play(0.5f);
     EXPECT_TRUE(source->IsPlaying());
     none.Step(0.2);
     EXPECT_TRUE(source->IsStopped());
     EXPECT_NEAR(source->GetPosition(), 0.0f, 1e-6f);
-    EXPECT_EQ(g_lines.size(), 1u);
+    EXPECT_EQ(m_log.lines.size(), 1u);
 }
 
 } // namespace

@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/application/Win32Application.h"
 #include "engine/core/MemoryStream.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundSource.h"
-#include "tests/engine/sound/SoundTestSupport.h"
-#include "engine/application/Win32Application.h"
 #include "engine/sound/WavFormatReader.h"
+#include "tests/engine/sound/SoundTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace soundtest;
 
@@ -90,6 +97,82 @@ TEST_F(SoundThreadTest, MainThreadCallsRaceSafelyWithUpdates) {
     // Destroying the manager stops the thread and deletes what is left.
     SingletoneBase::DestroyAll();
     EXPECT_FALSE(cSoundManager::IsCreated());
+}
+
+// The game's start-up order: the sound manager and the script server
+// register their resource types before the resource files are opened.
+bool OpenResources(const std::string& path) {
+    cSoundManager::Instance();
+    cScriptServer::Instance();
+    return cResourceManager::Instance()->AddResourceFile(path);
+}
+
+// Stands in for a game function that a script calls.
+struct cScriptHook {
+    std::function<void()> run;
+    void Call(cScriptArgs*) { run(); }
+};
+
+// A script run through "using" keeps the resource manager's lock until the
+// used script ends. Meanwhile the sound thread refills the music it streams
+// from a pack; that pass must not wait for the lock (it holds the sound
+// list's lock, which the script takes as soon as it plays a sound: waiting
+// would stall the thread and could deadlock the game).
+TEST_F(SoundThreadTest, MusicFromAPackRefillsWhileAScriptHoldsTheResourceLock) {
+    test::TempDir dir;
+    test::ScopedCurrentDir cwd(dir.Path());
+    test::MakeDirs(dir / "data");
+    test::WriteFile(dir / "data/music.ogg", soundfix::EncodeOgg(Tone16(kRate, 1, 12.0, 440.0, 16000.0), 1, kRate, 1.0f));
+    test::WriteFile(dir / "data/blip.wav", soundfix::MakeWav(soundfix::WavLayout(), Bytes(Tone16(kRate, 1, 0.2, 880.0, 8000.0))));
+    test::WriteFile(dir / "data/busy.lua", "hold()");
+    LoopbackSound device; // updates run by hand: the pass below is the sound thread's
+    ASSERT_TRUE(OpenResources("data"));
+    ASSERT_TRUE(cResourceManager::Instance()->SavePack("data", "data.pack", 2));
+    SingletoneBase::DestroyAll();
+    ASSERT_TRUE(OpenResources("data.pack"));
+    cSoundManager* manager = cSoundManager::Instance();
+    manager->SetMusicVolume(100);
+
+    cSoundHandle music("music"), blip("blip");
+    ASSERT_TRUE(music && music->GetReader() && blip);
+    cSoundSource* track = manager->CreateSource(music, true);
+    track->Play(0.0f);
+    device.Render(kRate * 5 / 4); // the first of the three queued seconds has played
+
+    std::thread soundThread;
+    std::atomic<bool> passDone{false};
+    bool passInTime = false;
+    cSoundSource* effect = nullptr;
+    cScriptHook hold;
+    hold.run = [&] {
+        effect = manager->CreateSource(blip, false);
+        soundThread = std::thread([&] {
+            manager->GetImpl().RunTask();
+            passDone.store(true);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!passDone.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        passInTime = passDone.load();
+    };
+    cScriptServer::Instance()->RegisterFunction("hold", MakeDelegate(&hold, &cScriptHook::Call));
+    cScriptInterface* script = cScriptServer::Instance()->CreateInterface();
+    EXPECT_TRUE(script->Run("using(\"busy\")"));
+    if (soundThread.joinable())
+        soundThread.join();
+    EXPECT_TRUE(passInTime) << "the sound pass waited for the lock the script held";
+    // The pass queued the fourth second in place of the one played.
+    EXPECT_EQ(track->GetQueuedCount(), 3);
+    // And the music streams on to its end from what the pack held.
+    const std::vector<int16_t> rest = device.Play(3.6);
+    EXPECT_GT(ToneAmplitude(rest, rest.size() - kRate / 2, rest.size(), 440.0), 8000.0);
+
+    ASSERT_NE(effect, nullptr);
+    manager->ReleaseSource(effect);
+    manager->ReleaseSource(track);
+    cScriptServer::ReleaseInterface(script);
+    cScriptServer::Instance()->RegisterFunction("hold", cDelegatePtr());
+    SingletoneBase::DestroyAll();
 }
 
 } // namespace

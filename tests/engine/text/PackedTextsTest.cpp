@@ -4,12 +4,11 @@
 
 #include "engine/core/MemoryStream.h"
 #include "engine/text/PackedTexts.h"
+#include "tests/engine/text/StreamBytes.h"
+
+using text_test::Bytes;
 
 namespace {
-
-std::string Bytes(cMemoryStream& s) {
-    return std::string(reinterpret_cast<const char*>(s.GetData()), s.Size());
-}
 
 std::string Packed(const cTextTable& table) {
     cMemoryStream out;
@@ -39,7 +38,10 @@ cTextTable Sample() {
 
 } // namespace
 
-TEST(PackedTexts, WritesTheDocumentedLayout) {
+TEST(PackedTexts, WritesLittleEndianCountsNamesAndUtf16Texts) {
+    // Counts and lengths are 32-bit little-endian words: chapters, then each
+    // chapter's name and sections, each section's name and phrases, each
+    // phrase's name and its text's length in UTF-16 units and the units.
     cTextTable t;
     t["c"]["s"]["n"] = u"Hi";
     const std::string expected = U32(1) + U32(1) + "c" + U32(1) + U32(1) + "s" + U32(1) + U32(1) + "n" + U32(2) +

@@ -5,17 +5,16 @@
 #include "engine/resources/Archiver.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/text/PackedTexts.h"
+#include "tests/engine/text/StreamBytes.h"
 #include "engine/resources/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 #include "engine/text/TextManager.h"
 #include "engine/text/TextResource.h"
 #include "engine/resources/XmlResource.h"
 
-namespace {
+using text_test::Bytes;
 
-std::string Bytes(cMemoryStream& s) {
-    return std::string(reinterpret_cast<const char*>(s.GetData()), s.Size());
-}
+namespace {
 
 class TextResources : public testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/Config.h"
@@ -8,37 +9,32 @@
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameMain.h"
 #include "platform/window/SystemWindow.h"
+#include "platform/system/CrashReport.h"
 #include "platform/system/InstanceLock.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/application/Win32Application.h"
 
 namespace {
 
-struct LineCollector {
-    std::vector<std::string> lines;
-    void OnLine(const std::string* line) { lines.push_back(*line); }
-    bool Contains(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-};
-
 class GameMainTest : public testing::Test {
 protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
-        cLog::Instance()->SetListener(MakeDelegate(&log, &LineCollector::OnLine));
+        log.Listen();
     }
     void TearDown() override {
         unsetenv(cWin32Application::kCloseAfterFramesVariable);
         SingletoneBase::DestroyAll();
+        SetCrashReportFolder("");
+        SetCrashLogFile("");
+        // Settings, logs and locks a run left: the next case starts afresh.
+        std::filesystem::remove_all(UserFolder());
     }
     std::string UserFolder() const { return GetUserDataFolder(kGameShortName); }
 
-    LineCollector log;
+    test::LogCapture log;
 };
 
 } // namespace
@@ -68,6 +64,27 @@ TEST_F(GameMainTest, AnotherCopyRunningEndsAtOnceWithZero) {
     EXPECT_FALSE(HasGameWindow());
     EXPECT_FALSE(cWin32Application::Instance()->IsRunning());
     EXPECT_TRUE(log.Contains("Another copy is already running"));
+}
+
+TEST_F(GameMainTest, CrashReportsGoToTheUserFolderBeforeTheSettingsAreRead) {
+    // A damaged settings file makes its reading log a warning; the crash
+    // folder is looked at right then. Another copy running ends the start
+    // before the log opens.
+    ASSERT_TRUE(CreateDirectoryTree(UserFolder()));
+    test::WriteFile(UserFolder() + "/Pellorin.xml", "<config><damaged");
+    cInstanceLock running;
+    ASSERT_EQ(running.Acquire(UserFolder() + "/plrmy_project.lock"), cInstanceLock::kAcquired);
+    static std::string folderWhileReading;
+    folderWhileReading = "<not seen>";
+    cLog::Instance()->SetListener(MakeFunctionDelegate(+[](const std::string* line) {
+        if (line->find("Settings file") != std::string::npos)
+            folderWhileReading = GetCrashReportFolder();
+    }));
+
+    EXPECT_EQ(GameMain(cWindowParams()), 0);
+    EXPECT_EQ(folderWhileReading, UserFolder());
+    EXPECT_STREQ(GetCrashReportFolder(), UserFolder().c_str());
+    EXPECT_STREQ(GetCrashLogFile(), ""); // no log was opened
 }
 
 TEST_F(GameMainTest, NoWindowFailsAfterSavingTheSettings) {

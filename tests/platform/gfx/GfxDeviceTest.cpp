@@ -109,6 +109,24 @@ TEST_F(DeviceTest, RenderTargetKeepsTopRowAtTopWhenSampled) {
     EXPECT_EQ(Pixel(25, 5, target.get()), 0xFF000000u);
 }
 
+TEST_F(DeviceTest, ClearingARenderTargetKeepsTheStageTexturesOfTheNextDraw) {
+    // Binding a target's framebuffer goes through texture unit 0; the next
+    // draw must still sample what stage 0 holds, not the target. The same
+    // buffers draw twice, so no released resource makes the device rebind.
+    auto target = m_device->CreateTexture(16, 16, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT);
+    auto green = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
+    PlainState();
+    m_device->SetTexture(0, green);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+    DrawRect(0, 0, 4, 4, 0xFFFFFFFF);
+    ASSERT_EQ(Pixel(1, 1), 0xFF00FF00u);
+    ASSERT_EQ(m_device->SetRenderTarget(target), GFX_OK);
+    m_device->Clear(GFXCLEAR_TARGET, 0xFFFF0000, 1.0f, 0);
+    ASSERT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(Pixel(0, 0, target.get()), 0xFF00FF00u);
+}
+
 TEST_F(DeviceTest, LockedRenderTargetIsRefused) {
     auto target = m_device->CreateTexture(8, 8, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT);
     GfxLockedRect r;
@@ -221,6 +239,36 @@ TEST_F(DeviceTest, OutOfRangeDrawsAreRefused) {
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(vb->Lock(60, 0, &p, 0), GFX_OK);
     EXPECT_EQ(vb->Lock(0, 4, &p, 0), GFX_ERR_INVALIDCALL); // already locked
+}
+
+TEST_F(DeviceTest, ReadLocksShareTheBufferWithDrawsAndChangeNothing) {
+    PlainState();
+    DrawRect(0, 0, 4, 4, 0xFF00FF00); // leaves its vertex and index buffers bound
+    auto vb = m_device->GetStreamSource();
+    ASSERT_NE(vb, nullptr);
+    const uint64_t uploads = m_device->GetStats().bufferUploads;
+    void* first = nullptr;
+    void* second = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &first, GFXLOCK_READONLY), GFX_OK);
+    ASSERT_EQ(vb->Lock(0, 0, &second, GFXLOCK_READONLY), GFX_OK); // readers share
+    EXPECT_EQ(first, second);
+    void* writer = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &writer, 0), GFX_ERR_INVALIDCALL); // a writer waits for the readers
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(vb->Unlock(), GFX_OK);
+    EXPECT_EQ(vb->Unlock(), GFX_OK);
+    EXPECT_EQ(vb->Unlock(), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(m_device->GetStats().bufferUploads, uploads) << "reading is no change";
+
+    // A write lock keeps readers and draws out until it ends, and its end is a change.
+    ASSERT_EQ(vb->Lock(0, 0, &writer, 0), GFX_OK);
+    EXPECT_EQ(vb->Lock(0, 0, &first, GFXLOCK_READONLY), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_ERR_INVALIDCALL);
+    EXPECT_EQ(vb->Unlock(), GFX_OK);
+    EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(m_device->GetStats().bufferUploads, uploads + 1);
+    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
 }
 
 TEST_F(DeviceTest, ResetResizesTheBackBuffer) {

@@ -69,19 +69,6 @@ sProbeRun RunProbe(const std::vector<std::string>& args, const std::string& work
     return run;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> CrashLogs(const std::string& folder) {
     std::vector<std::string> found;
     for (const std::string& name : test::ListDir(folder))
@@ -98,7 +85,7 @@ void ExpectSection(const std::string& fileName, const std::string& text, const s
     ASSERT_TRUE(std::regex_match(fileName, nameParts,
                                  std::regex(R"(crash_log_(\d{2})(\d{2})(\d{2})(\d{2})-(\d{2})(\d{2})(\d{2})\.dmp)")))
         << fileName;
-    const std::vector<std::string> lines = Lines(text);
+    const std::vector<std::string> lines = test::SplitLines(text);
     ASSERT_GT(lines.size(), 8u) << text;
     EXPECT_EQ(lines[0], "==========CRASH==========");
     // The date line gives the same moment as the name, or the next second.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -34,6 +36,24 @@ TEST(SystemShell, EachArgumentArrivesWholeAndUninterpreted) {
                                               tricky, out}));
     EXPECT_EQ(WaitForFile(out, tricky.size()), tricky);
     EXPECT_FALSE(test::FileExists(dir / "pwned"));
+}
+
+TEST(SystemShell, TheProgramGetsTheDefaultPipeSignal) {
+    // The game ignores SIGPIPE for itself; an opener it starts must not.
+    struct sigaction previous {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+    test::TempDir dir;
+    const std::string out = dir / "ignored.txt";
+    const bool spawned = platform::SpawnDetached(
+        "sh", {"-c", "grep SigIgn /proc/self/status > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"", "sh", out});
+    sigaction(SIGPIPE, &previous, nullptr);
+    ASSERT_TRUE(spawned);
+    const std::string line = WaitForFile(out, 8);
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
 
 TEST(SystemShell, MissingProgramIsReported) {

@@ -1,0 +1,9 @@
+# Font resources without a device; layout, building and drawing of text on
+# a hidden window's device.
+pellorin_test(test_render_fonts
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FontResourceTest.cpp
+  DEPS pellorin_render pellorin_fonttestsupport)
+
+pellorin_test(test_render_text
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextLayoutTest.cpp
+  DEPS pellorin_render pellorin_fonttestsupport pellorin_rendertestsupport)

@@ -1,0 +1,115 @@
+// The game's localised texts and fonts as the build makes them: every text
+// set loads, and the baked fonts have a glyph for every character of every
+// localised text, so no text the game shows loses a letter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Singleton.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/render/ResourceFont.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/text/TextManager.h"
+#include "game/shell/GameTexts.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestSupport.h"
+#include "tools/fontbake/FontBaker.h"
+
+namespace {
+
+class GameTextsTest : public ::testing::Test {
+protected:
+    // The fonts are baked once for the suite.
+    static void SetUpTestSuite() {
+        s_game = new test::TempDir();
+        test::MakeDirs(*s_game / "data/texts");
+        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", *s_game / "data/texts/texts.xml");
+        std::string error;
+        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, *s_game / "data", &error))
+            << error;
+    }
+    static void TearDownTestSuite() {
+        delete s_game;
+        s_game = nullptr;
+    }
+
+    void SetUp() override {
+        SingletoneBase::DestroyAll();
+        m_log = std::make_unique<test::LogCapture>();
+        cDirectXGraphics::Instance();
+        cResourceManager::Instance()->AddResourceFile(*s_game / "data");
+    }
+    void TearDown() override {
+        m_log.reset();
+        SingletoneBase::DestroyAll();
+    }
+
+    std::unique_ptr<test::LogCapture> m_log;
+    static inline test::TempDir* s_game = nullptr;
+};
+
+} // namespace
+
+TEST_F(GameTextsTest, EveryLanguageLoadsAndTheFontsHaveEveryCharacterOfItsTexts) {
+    const char* const fonts[] = {"font_normal", "font_small", "font_title"};
+    for (const char* language : {"en", "de", "ru", "el"}) {
+        SCOPED_TRACE(language);
+        SingletoneBase::DestroyAll();
+        cDirectXGraphics::Instance();
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(*s_game / "data"));
+        ASSERT_TRUE(LoadGameTexts(language));
+        AddGameFonts();
+        const TextManager& texts = *TextManager::Instance();
+        EXPECT_FALSE(texts.GetText("menu\\start\\title").empty());
+        EXPECT_FALSE(texts.GetText("menu\\start\\play").empty());
+        EXPECT_FALSE(texts.GetText("menu\\start\\version").empty()); // from the common set
+
+        for (int id = kFontNormal; id <= kFontTitle; ++id) {
+            cResourcePtr<cResourceFont> font(fonts[id]);
+            ASSERT_TRUE(font) << fonts[id];
+            EXPECT_EQ(cTextRenderer::Instance()->Text().GetFont(id), font.Get());
+            ASSERT_FALSE(font->GetTextures().empty());
+            for (const cResourceTexture* page : font->GetTextures())
+                EXPECT_NE(page, nullptr) << fonts[id];
+            for (const auto& [group, subgroups] : texts.GetTable())
+                for (const auto& [subgroup, phrases] : subgroups)
+                    for (const auto& [name, text] : phrases)
+                        for (char16_t c : text)
+                            EXPECT_TRUE(font->HasGlyph(c))
+                                << fonts[id] << " lacks U+" << std::hex << static_cast<int>(c) << " of " << name;
+        }
+    }
+}
+
+TEST_F(GameTextsTest, BakedGlyphsShareTheFontsLineHeight) {
+    for (const char* name : {"font_normal", "font_small", "font_title"}) {
+        SCOPED_TRACE(name);
+        cResourcePtr<cResourceFont> font(name);
+        ASSERT_TRUE(font);
+        EXPECT_GT(font->GetHeight(), 0);
+        EXPECT_GT(font->GetSpace(), 0);
+        for (const cGlyphTable::Entry& e : font->GetData().glyphs.Entries()) {
+            EXPECT_EQ(e.glyph.rectBottom - e.glyph.rectTop, font->GetHeight()) << e.code;
+            EXPECT_GE(e.glyph.texture, 0);
+            EXPECT_LT(static_cast<size_t>(e.glyph.texture), font->GetTextures().size());
+        }
+        for (uint32_t c : {uint32_t{'A'}, uint32_t{0xE9}, uint32_t{0x416}, uint32_t{0x3A9}, uint32_t{'?'}, uint32_t{'.'}})
+            EXPECT_TRUE(font->HasGlyph(c)) << c;
+    }
+}
+
+TEST_F(GameTextsTest, MissingTextsAreLoggedAndLeaveTheTableEmpty) {
+    // A game folder without data.
+    m_log.reset();
+    SingletoneBase::DestroyAll();
+    m_log = std::make_unique<test::LogCapture>();
+    cDirectXGraphics::Instance();
+    EXPECT_FALSE(LoadGameTexts("en"));
+    EXPECT_TRUE(m_log->Contains("Error loading TextManager from \"texts\""));
+    EXPECT_TRUE(TextManager::Instance()->GetTable().empty());
+    AddGameFonts();
+    EXPECT_TRUE(m_log->Contains("Font resource not found: font_normal"));
+}
