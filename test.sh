@@ -22,8 +22,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_stri
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 cmake --preset asan >/dev/null
+# Every include against the layers and the link graph the configure step
+# wrote; a second or so, so before the long build.
+python3 scripts/check_layers.py build/asan
 cmake --build build/asan -j"$JOBS"
 ctest --test-dir build/asan -j"$JOBS" --output-on-failure --no-tests=error
+echo "test.sh: sanitizer build and tests done after ${SECONDS}s"
 
 # The threading tests once more under ThreadSanitizer (a build of only those binaries).
 if [ "${PELLORIN_SKIP_TSAN:-0}" != "1" ]; then
@@ -32,4 +36,14 @@ if [ "${PELLORIN_SKIP_TSAN:-0}" != "1" ]; then
   # TSan needs a fixed address layout on kernels with high mmap randomisation.
   TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R \
     ctest --test-dir build/tsan -j"$JOBS" -L threads --output-on-failure --no-tests=error
+  echo "test.sh: ThreadSanitizer pass done after ${SECONDS}s"
+fi
+
+# Every test once more against the optimised build: what the sanitizers'
+# allocator hides (an address handed back at once) shows here.
+if [ "${PELLORIN_SKIP_RELEASE:-0}" != "1" ]; then
+  cmake --preset release-tests >/dev/null
+  cmake --build build/release-tests -j"$JOBS"
+  ctest --test-dir build/release-tests -j"$JOBS" --output-on-failure --no-tests=error
+  echo "test.sh: release tests done after ${SECONDS}s"
 fi

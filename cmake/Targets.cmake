@@ -1,7 +1,7 @@
 # Helpers that keep every folder's CMakeLists.txt short.
 #
 #   pellorin_library(name [GLOB] [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
-#   pellorin_test(name SOURCES ... [DEPS ...] [LABELS ...])   -> gtest binary, one ctest per case
+#   pellorin_test(name SOURCES ... [DEPS ...] [LABELS ...])   -> gtest binary, one ctest running it whole
 #   pellorin_bench(name SOURCES ... [DEPS ...])                -> Google Benchmark binary
 #   pellorin_fuzz(name SOURCES ... [DEPS ...])                 -> replay test over fuzz/corpus/<name>,
 #                                                                 plus a libFuzzer binary under PELLORIN_FUZZ
@@ -31,6 +31,7 @@ function(pellorin_library name)
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${PELLORIN_UNITY_BUILD})
 endfunction()
 
 function(pellorin_test name)
@@ -40,13 +41,17 @@ function(pellorin_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pellorin_testmain GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${PELLORIN_UNITY_BUILD})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 600)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  # One process per binary, as the program runs its code: cases share the
+  # process-wide state, so a fixture that leaves some behind shows up. The
+  # order is shuffled on every run; gtest prints the seed, and
+  # GTEST_RANDOM_SEED=<seed> replays an order.
+  add_test(NAME ${name} COMMAND ${name} --gtest_shuffle
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
   if("threads" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY PELLORIN_THREAD_TESTS ${name})
   endif()
@@ -55,10 +60,28 @@ endfunction()
 function(pellorin_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT PELLORIN_BENCH)
+    # Not built in this folder, but the include check still sees what it would link.
+    pellorin_declare_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pellorin_benchsupport)
+endfunction()
+
+# Records an executable this build does not make, with its sources and what it
+# links, in the form cmake/LinkGraph.cmake writes.
+function(pellorin_declare_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(text "target\t${name}\tEXECUTABLE\t${dir}\n")
+  foreach(s ${ARG_SOURCES})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${s})
+    string(APPEND text "source\t${name}\t${rel}\n")
+  endforeach()
+  foreach(dep ${ARG_DEPS})
+    string(APPEND text "link\t${name}\t${dep}\n")
+  endforeach()
+  set_property(GLOBAL APPEND_STRING PROPERTY PELLORIN_DECLARED_GRAPH "${text}")
 endfunction()
 
 function(pellorin_fuzz name)
@@ -66,11 +89,11 @@ function(pellorin_fuzz name)
   set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
   if(PELLORIN_FUZZ)
     add_executable(fuzz_${name} ${ARG_SOURCES})
-    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS} pellorin_fuzzsupport)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   elseif(PELLORIN_TESTS)
     add_executable(fuzz_${name}_replay ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
-    target_link_libraries(fuzz_${name}_replay PRIVATE ${ARG_DEPS})
+    target_link_libraries(fuzz_${name}_replay PRIVATE ${ARG_DEPS} pellorin_fuzzsupport)
     add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name}_replay ${corpus})
     set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
   endif()

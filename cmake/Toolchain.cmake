@@ -15,6 +15,11 @@ if(LLD_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# In a unity build each source is an included file, and GCC then takes a
+# fixture in an unnamed namespace for one a header hands to other units.
+if(PELLORIN_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 if(PELLORIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build tools
-  cmake ninja-build pkg-config g++ ccache lld clang
+  cmake ninja-build pkg-config g++ ccache lld clang python3
   # libraries the engine calls
   libsdl2-dev libx11-dev libepoxy-dev libopenal-dev liblua5.1-0-dev
   libogg-dev libvorbis-dev libtheora-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev

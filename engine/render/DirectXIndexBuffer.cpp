@@ -8,11 +8,11 @@
 namespace {
 // Written by the main thread's binds; buffers made, resized or destroyed
 // on the loading thread clear it only while it still names them.
-std::atomic<const cDirectXIndexBuffer*> g_bound{nullptr};
+std::atomic<const cDirectXIndexBuffer*> g_boundIndices{nullptr};
 } // namespace
 
-const cDirectXIndexBuffer* cDirectXIndexBuffer::GetBound() { return g_bound.load(); }
-void cDirectXIndexBuffer::ForgetBound() { g_bound.store(nullptr); }
+const cDirectXIndexBuffer* cDirectXIndexBuffer::GetBound() { return g_boundIndices.load(); }
+void cDirectXIndexBuffer::ForgetBound() { g_boundIndices.store(nullptr); }
 
 cDirectXIndexBuffer::cDirectXIndexBuffer() : cDirectXElementBuffer("index") { m_elementSize = 2; }
 
@@ -20,7 +20,7 @@ cDirectXIndexBuffer::~cDirectXIndexBuffer() { ForgetBinding(); }
 
 void cDirectXIndexBuffer::ForgetBinding() {
     const cDirectXIndexBuffer* expected = this;
-    g_bound.compare_exchange_strong(expected, nullptr);
+    g_boundIndices.compare_exchange_strong(expected, nullptr);
 }
 
 std::shared_ptr<cGfxBuffer> cDirectXIndexBuffer::MakeStorage(cGfxDevice& device, uint32_t bytes, uint32_t usage,
@@ -40,9 +40,9 @@ void cDirectXIndexBuffer::SetData(const uint16_t* indices, uint32_t n) {
 
 void cDirectXIndexBuffer::Bind() {
     EnsureStorage();
-    if (g_bound.load() == this)
+    if (g_boundIndices.load() == this)
         return;
-    g_bound.store(this);
+    g_boundIndices.store(this);
     if (cGfxDevice* device = cDirectXGraphics::GetGfxDevice())
         device->SetIndices(GetBuffer());
 }

@@ -11,7 +11,7 @@
 namespace {
 // Written by the main thread's binds; buffers made, resized or destroyed
 // on the loading thread clear it only while it still names them.
-std::atomic<const cDirectXVertexBuffer*> g_bound{nullptr};
+std::atomic<const cDirectXVertexBuffer*> g_boundVertices{nullptr};
 
 bool SameElements(const std::vector<GfxVertexElement>& a, const GfxVertexElement* b, uint32_t n) {
     if (a.size() != n)
@@ -23,8 +23,8 @@ bool SameElements(const std::vector<GfxVertexElement>& a, const GfxVertexElement
 }
 } // namespace
 
-const cDirectXVertexBuffer* cDirectXVertexBuffer::GetBound() { return g_bound.load(); }
-void cDirectXVertexBuffer::ForgetBound() { g_bound.store(nullptr); }
+const cDirectXVertexBuffer* cDirectXVertexBuffer::GetBound() { return g_boundVertices.load(); }
+void cDirectXVertexBuffer::ForgetBound() { g_boundVertices.store(nullptr); }
 
 cDirectXVertexBuffer::cDirectXVertexBuffer() : cDirectXElementBuffer("vertex") {}
 
@@ -41,7 +41,7 @@ cDirectXVertexBuffer::~cDirectXVertexBuffer() {
 
 void cDirectXVertexBuffer::ForgetBinding() {
     const cDirectXVertexBuffer* expected = this;
-    g_bound.compare_exchange_strong(expected, nullptr);
+    g_boundVertices.compare_exchange_strong(expected, nullptr);
 }
 
 std::shared_ptr<cGfxBuffer> cDirectXVertexBuffer::MakeStorage(cGfxDevice& device, uint32_t bytes, uint32_t usage,
@@ -119,9 +119,9 @@ void cDirectXVertexBuffer::Assign(const void* vertices, uint32_t n) {
 void cDirectXVertexBuffer::Bind() {
     EnsureStorage();
     EnsureDeclaration();
-    if (g_bound.load() == this)
+    if (g_boundVertices.load() == this)
         return;
-    g_bound.store(this);
+    g_boundVertices.store(this);
     cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
     if (!device)
         return;

@@ -124,8 +124,7 @@ bool RangeInside(uint32_t first, uint32_t end, size_t count) { return first <= e
 } // namespace
 
 void WriteSceneBinary(const cSceneData& data, std::vector<uint8_t>& out) {
-    out.clear();
-    out.resize(kHeaderSize, 0);
+    out.assign(kHeaderSize, 0);
     sSection sections[kSectionCount];
     auto begin = [&](uint32_t s) { sections[s].offset = static_cast<uint32_t>(out.size() - kHeaderSize); };
 

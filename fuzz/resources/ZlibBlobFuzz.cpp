@@ -24,10 +24,12 @@ std::vector<uint8_t> Blob(const std::vector<uint8_t>& stream, size_t plainSize, 
     uint32_t declared = static_cast<uint32_t>(plainSize);
     if (random.Below(8) == 0)
         declared += random.Below(5) - 2;
-    std::vector<uint8_t> blob(4);
+    // Sized once: growing a four-byte vector makes GCC 12 warn of a copy
+    // out of bounds it cannot see is never made.
+    std::vector<uint8_t> blob(4 + stream.size());
     for (int i = 0; i < 4; ++i)
         blob[i] = static_cast<uint8_t>(declared >> (8 * i));
-    blob.insert(blob.end(), stream.begin(), stream.end());
+    std::copy(stream.begin(), stream.end(), blob.begin() + 4);
     return blob;
 }
 

@@ -10,11 +10,33 @@ bool EnsureVideo() {
         return true;
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
+
+// The video system for one query: started only when nobody runs it, and
+// stopped again, so asking for the desktop before the window exists does not
+// leave the video system (and the driver it chose) running for the process.
+class cVideoForQuery {
+public:
+    cVideoForQuery() : m_started(!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (m_started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            m_started = false;
+    }
+    ~cVideoForQuery() {
+        if (m_started)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    cVideoForQuery(const cVideoForQuery&) = delete;
+    cVideoForQuery& operator=(const cVideoForQuery&) = delete;
+    bool Running() const { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+
+private:
+    bool m_started;
+};
 } // namespace
 
 void GfxGetDesktopSize(int* width, int* height) {
+    cVideoForQuery video;
     SDL_DisplayMode mode{};
-    if (EnsureVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    if (video.Running() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         *width = mode.w;
         *height = mode.h;
     } else {
@@ -24,8 +46,9 @@ void GfxGetDesktopSize(int* width, int* height) {
 }
 
 GfxRect GfxGetWorkArea() {
+    cVideoForQuery video;
     SDL_Rect r{};
-    if (EnsureVideo() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
+    if (video.Running() && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0)
         return GfxRect{r.x, r.y, r.x + r.w, r.y + r.h};
     int w = 0, h = 0;
     GfxGetDesktopSize(&w, &h);

@@ -16,31 +16,6 @@
 
 namespace {
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_had)
-            setenv(m_name.c_str(), m_old.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_had = false;
-};
-
 std::vector<std::string> g_opened;
 bool RecordOpen(const std::string& target) {
     g_opened.push_back(target);
@@ -94,15 +69,15 @@ TEST(Folders, CurrentDirectoryStack) {
 TEST(Folders, AppDataFolderFollowsTheDataHome) {
     test::TempDir dir;
     {
-        ScopedEnv xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
+        test::ScopedEnv xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
         EXPECT_EQ(GetAppDataFolder(), dir / "xdg");
         EXPECT_TRUE(test::FileExists(dir / "xdg"));
         EXPECT_EQ(GetUserDataFolder("Pellorin"), dir / "xdg/Marrowby games/Pellorin");
     }
     {
         // Without it, or with a relative one, the home's .local/share is used.
-        ScopedEnv xdg("XDG_DATA_HOME", "relative/path");
-        ScopedEnv home("HOME", dir.Path().c_str());
+        test::ScopedEnv xdg("XDG_DATA_HOME", "relative/path");
+        test::ScopedEnv home("HOME", dir.Path().c_str());
         EXPECT_EQ(GetAppDataFolder(), dir / ".local/share");
     }
 }
@@ -207,7 +182,7 @@ TEST(Folders, CommandLineLanguageIsTheLocalisationAsTheFolderSpellsIt) {
 }
 
 TEST(Folders, TimeStringIsTheCtimeText) {
-    ScopedEnv tz("TZ", "UTC");
+    test::ScopedEnv tz("TZ", "UTC");
     tzset();
     SetTimeStringClock(&FixedClock);
     g_now = 1796791313;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,6 @@ const char* const kFooter = "\n======== Pellorin Log end: Sun Feb  3 14:15:09 20
 class LogFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("TZ", "UTC", 1);
         tzset();
         SingletoneBase::DestroyAll();
         SetTimeStringClock(&StartClock);
@@ -35,6 +35,8 @@ protected:
     void TearDown() override {
         SingletoneBase::DestroyAll();
         SetTimeStringClock(nullptr);
+        m_tz.reset();
+        tzset();
     }
     // Destroys the log as the program's end does, with the later clock.
     void CloseLog() {
@@ -43,6 +45,8 @@ protected:
     }
     std::string Prefix() const { return " > " + std::to_string(GetSystemThreadId()) + " > "; }
 
+    // Times are written in UTC; the zone the process had comes back after each case.
+    std::optional<test::ScopedEnv> m_tz{std::in_place, "TZ", "UTC"};
     test::TempDir dir;
 };
 

@@ -20,7 +20,13 @@ TEST(LogLine, FormatsEachLevel) {
     EXPECT_EQ(cLog::FormatLine(1, cLog::kFatal, "f.cpp", 9, "bye"), " > 1 > f.cpp(9): PROGRAM ABORTING! bye");
 }
 
-TEST(LogLine, ListenerSeesLinesCutTo1000AndNothingWhenDisabled) {
+// The log is made here and goes after the case, with its listener and switch.
+class LogLineListener : public testing::Test {
+protected:
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+};
+
+TEST_F(LogLineListener, SeesLinesCutTo1000AndNothingWhenDisabled) {
     Collector c;
     cLog* log = cLog::Instance();
     log->SetListener(MakeDelegate(&c, &Collector::OnLine));

@@ -11,7 +11,7 @@ std::vector<std::string> g_destroyed;
 
 template <int N>
 struct Probe : Singletone<Probe<N>> {
-    ~Probe() override { g_destroyed.push_back("P" + std::to_string(N)); }
+    ~Probe() override { g_destroyed.push_back(std::string("P").append(std::to_string(N))); }
 };
 
 // Creates another singleton from its destructor.

@@ -12,18 +12,18 @@ namespace {
 // Quality 100 without chroma subsampling keeps every channel within a few steps.
 constexpr int kJpegTolerance = 6;
 
-const cImage kOpaque = MakePattern(16, 8, false);
+const cImage kOpaqueStripes = MakePattern(16, 8, false);
 
 std::vector<uint8_t> Filled(size_t n, uint8_t v) { return std::vector<uint8_t>(n, v); }
 } // namespace
 
 TEST(JpegReader, ColourAndGreyImagesDecodeToArgb) {
     cImage image;
-    ASSERT_TRUE(ReadJpegImage(Span(WriteJpeg(kOpaque, false, 100)), image));
-    EXPECT_LE(MaxChannelDifference(image, kOpaque), kJpegTolerance);
+    ASSERT_TRUE(ReadJpegImage(Span(WriteJpeg(kOpaqueStripes, false, 100)), image));
+    EXPECT_LE(MaxChannelDifference(image, kOpaqueStripes), kJpegTolerance);
 
-    ASSERT_TRUE(ReadJpegImage(Span(WriteJpeg(kOpaque, true, 100)), image));
-    const cImage grey = MapPixels(kOpaque, [](uint32_t c) {
+    ASSERT_TRUE(ReadJpegImage(Span(WriteJpeg(kOpaqueStripes, true, 100)), image));
+    const cImage grey = MapPixels(kOpaqueStripes, [](uint32_t c) {
         const uint32_t r = (c >> 16) & 0xFF;
         return 0xFF000000u | r << 16 | r << 8 | r;
     });
@@ -31,7 +31,7 @@ TEST(JpegReader, ColourAndGreyImagesDecodeToArgb) {
 }
 
 TEST(JpegReader, TextureDecodeFillsThreeChannelsAndOpaqueAlphaAndRefusesGrey) {
-    const std::string colour = WriteJpeg(kOpaque, false, 100);
+    const std::string colour = WriteJpeg(kOpaqueStripes, false, 100);
     cJpegImageReader reader(reinterpret_cast<const uint8_t*>(colour.data()), colour.size());
     uint32_t w = 0, h = 0;
     ASSERT_EQ(reader.ReadHeader(w, h), 1);
@@ -48,9 +48,9 @@ TEST(JpegReader, TextureDecodeFillsThreeChannelsAndOpaqueAlphaAndRefusesGrey) {
         std::memcpy(decoded.Row(y), &bits[y * pitch], 64);
         EXPECT_EQ(bits[y * pitch + 64], 0x11);
     }
-    EXPECT_LE(MaxChannelDifference(decoded, kOpaque), kJpegTolerance);
+    EXPECT_LE(MaxChannelDifference(decoded, kOpaqueStripes), kJpegTolerance);
 
-    const std::string grey = WriteJpeg(kOpaque, true);
+    const std::string grey = WriteJpeg(kOpaqueStripes, true);
     cJpegImageReader greyReader(reinterpret_cast<const uint8_t*>(grey.data()), grey.size());
     ASSERT_EQ(greyReader.ReadHeader(w, h), 1);
     std::vector<uint8_t> untouched = Filled(16 * 4 * 8, 0x22);
@@ -59,7 +59,7 @@ TEST(JpegReader, TextureDecodeFillsThreeChannelsAndOpaqueAlphaAndRefusesGrey) {
 }
 
 TEST(JpegReader, BrokenDataNeverEndsTheProcess) {
-    const std::string good = WriteJpeg(kOpaque, false);
+    const std::string good = WriteJpeg(kOpaqueStripes, false);
     cImage image;
     {
         test::LogCapture log;
@@ -93,7 +93,7 @@ TEST(JpegReader, BrokenDataNeverEndsTheProcess) {
 
 TEST(JimgReader, ColourAndAlphaOfEqualSize) {
     const cImage alphaSource = MakePattern(16, 8, true);
-    const std::string file = WriteJimg(WriteJpeg(kOpaque, false, 100), WriteJpeg(alphaSource, true, 100));
+    const std::string file = WriteJimg(WriteJpeg(kOpaqueStripes, false, 100), WriteJpeg(alphaSource, true, 100));
     cJimgImageReader reader(reinterpret_cast<const uint8_t*>(file.data()), file.size());
     uint32_t w = 0, h = 0;
     ASSERT_EQ(reader.ReadHeader(w, h), 1);
@@ -101,7 +101,7 @@ TEST(JimgReader, ColourAndAlphaOfEqualSize) {
     image.Allocate(w, h, kPixelA8R8G8B8);
     ASSERT_EQ(reader.Decode(image.pixels.data(), image.pitch), 1);
     // The alpha is the alpha JPEG's grey, which the writer took from red.
-    const cImage expected = MapPixels(kOpaque, [&](uint32_t c) { return c & 0xFFFFFFu; });
+    const cImage expected = MapPixels(kOpaqueStripes, [&](uint32_t c) { return c & 0xFFFFFFu; });
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
             const uint32_t got = image.ArgbAt(x, y);
@@ -138,7 +138,7 @@ TEST(JimgReader, AlphaOfAnotherSizeCoversOnlyTheCommonPart) {
 }
 
 TEST(JimgReader, LengthsThatDoNotFitAreRefused) {
-    const std::string colour = WriteJpeg(kOpaque, false), alpha = WriteJpeg(kOpaque, true);
+    const std::string colour = WriteJpeg(kOpaqueStripes, false), alpha = WriteJpeg(kOpaqueStripes, true);
     const std::string good = WriteJimg(colour, alpha);
     auto withLength = [](std::string s, size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)

@@ -31,6 +31,12 @@ cDirectXGraphics* Graphics() {
     return g;
 }
 
+// The graphics object the cases set up goes after each of them.
+class GraphicsCamera : public testing::Test {
+protected:
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+};
+
 void ExpectNear(const cVector3& v, float x, float y, float z) {
     EXPECT_NEAR(v.x, x, 1e-3f);
     EXPECT_NEAR(v.y, y, 1e-3f);
@@ -39,7 +45,7 @@ void ExpectNear(const cVector3& v, float x, float y, float z) {
 
 } // namespace
 
-TEST(GraphicsCamera, OrthographicScreenMapsToTheClipRange) {
+TEST_F(GraphicsCamera, OrthographicScreenMapsToTheClipRange) {
     cGraphicsCamera camera;
     camera.SetOrtho(0, 0, 1024, 768, 1, 2000);
     EXPECT_EQ(camera.farDistance, 2000.0f);
@@ -58,7 +64,7 @@ TEST(GraphicsCamera, OrthographicScreenMapsToTheClipRange) {
     }
 }
 
-TEST(GraphicsCamera, ProjectionSetUpKeepsTheView) {
+TEST_F(GraphicsCamera, ProjectionSetUpKeepsTheView) {
     cGraphicsCamera camera;
     const cMatrix world = MatrixTranslation(5, 6, -7);
     camera.SetCameraMatrix(world);
@@ -70,7 +76,7 @@ TEST(GraphicsCamera, ProjectionSetUpKeepsTheView) {
     EXPECT_EQ(camera.GetViewMatrix(), view);
 }
 
-TEST(GraphicsCamera, PickRayRunsFromTheNearToTheFarPlane) {
+TEST_F(GraphicsCamera, PickRayRunsFromTheNearToTheFarPlane) {
     Graphics();
     cGraphicsCamera camera;
     camera.SetPerspective(60, 0.75f, 1, 100);
@@ -95,7 +101,7 @@ TEST(GraphicsCamera, PickRayRunsFromTheNearToTheFarPlane) {
     ExpectNear(ray.origin, 0, 0, -9);
 }
 
-TEST(GraphicsCamera, ApplyMakesTheCameraCurrentWithItsStates) {
+TEST_F(GraphicsCamera, ApplyMakesTheCameraCurrentWithItsStates) {
     cDirectXGraphics* g = Graphics();
     cGraphicsCamera camera;
     camera.SetOrtho(0, 0, 1024, 768, 1, 2000);
@@ -119,7 +125,7 @@ TEST(GraphicsCamera, ApplyMakesTheCameraCurrentWithItsStates) {
     EXPECT_EQ(g->GetCurrentCamera(), &other);
 }
 
-TEST(GraphicsCamera, ScissorBoxBecomesAScreenRectangle) {
+TEST_F(GraphicsCamera, ScissorBoxBecomesAScreenRectangle) {
     cDirectXGraphics* g = Graphics();
     cGraphicsCamera camera;
     camera.SetOrtho(0, 0, 1024, 768, 1, 2000);
@@ -159,7 +165,7 @@ TEST(GraphicsCamera, ScissorBoxBecomesAScreenRectangle) {
     EXPECT_EQ(camera.GetScissorRect().left, 0);
 }
 
-TEST(GraphicsCamera, FrustumIsRebuiltWhenTheOrientationStateChanges) {
+TEST_F(GraphicsCamera, FrustumIsRebuiltWhenTheOrientationStateChanges) {
     cDirectXGraphics* g = Graphics();
     cGraphicsCamera camera;
     camera.SetPerspective(60, 0.75f, 1, 100);

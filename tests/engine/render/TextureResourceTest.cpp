@@ -51,6 +51,12 @@ cImage LevelOf(cDirectXTexture* texture) {
     return ::testing::AssertionSuccess();
 }
 
+// The format of the texture a handle holds now; -1 without one.
+int FormatOf(const cResourcePtr<cResourceTexture>& handle) {
+    const cDirectXTexture* texture = GetHandleTexture(handle);
+    return texture ? texture->GetFormat() : -1;
+}
+
 int MaxDifference(const cImage& a, const cImage& b) {
     if (a.pixels.size() != b.pixels.size())
         return 256;
@@ -60,14 +66,22 @@ int MaxDifference(const cImage& a, const cImage& b) {
     return worst;
 }
 
+// Every case gets its own window, device and resource manager: the files a
+// case opens and the quality it switches are gone before the next case.
 class TextureResources : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_window = GfxCreateHiddenWindow(kSide, kSide);
-        ASSERT_NE(s_window, nullptr);
+    void SetUp() override {
+        SingletoneBase::DestroyAll();
+        m_window = GfxCreateHiddenWindow(kSide, kSide);
+        ASSERT_NE(m_window, nullptr);
         const GfxRect screen{0, 0, kSide, kSide};
-        ASSERT_TRUE(test::CreateWindowedDevice(s_window, kSide, kSide, 1920, 1080, &screen));
+        ASSERT_TRUE(test::CreateWindowedDevice(m_window, kSide, kSide, 1920, 1080, &screen));
         cDirectXGraphics::Instance()->SetHighQualityTextures(true);
+    }
+    void TearDown() override {
+        SingletoneBase::DestroyAll();
+        if (m_window)
+            GfxDestroyWindow(m_window);
     }
 
     // Writes the files into a game folder and opens it as a resource file.
@@ -85,11 +99,10 @@ protected:
         return it == map.end() ? nullptr : it->second;
     }
 
-    static void* s_window;
+    void* m_window = nullptr;
     test::TempDir m_dir;
     std::unique_ptr<test::ScopedCurrentDir> m_cwd;
 };
-void* TextureResources::s_window = nullptr;
 
 const cImage kPattern = MakePattern(12, 10, true);
 const cImage kOpaque = MakePattern(16, 8, false);
@@ -186,17 +199,20 @@ TEST_F(TextureResources, JpegJimgAndAimgCarryTheirAlpha) {
     EXPECT_EQ(LevelOf(greyJpg->GetTexture()).ArgbAt(3, 3), 0u);
 
     cResourcePtr<cResourceTexture> jimg("photo_alpha");
+    ASSERT_TRUE(jimg);
     const cImage jimgLevel = LevelOf(jimg->GetTexture());
     for (uint32_t x = 0; x < 16; ++x)
         EXPECT_NEAR(int(jimgLevel.ArgbAt(x, 5) >> 24), int((alphaSource.ArgbAt(x, 5) >> 16) & 0xFF), 6);
 
     // An alpha JPEG larger than the colour is clipped to the colour's size.
     cResourcePtr<cResourceTexture> big("big_alpha");
+    ASSERT_TRUE(big);
     const cImage bigLevel = LevelOf(big->GetTexture());
     EXPECT_EQ(bigLevel.width, 8u);
     EXPECT_EQ(bigLevel.ArgbAt(7, 3) >> 24, 255u);
 
     cResourcePtr<cResourceTexture> aimg("picture");
+    ASSERT_TRUE(aimg);
     const cImage aimgLevel = LevelOf(aimg->GetTexture());
     EXPECT_EQ(aimgLevel.format, kPixelA8R8G8B8);
     EXPECT_EQ(aimgLevel.width, 16u);
@@ -204,6 +220,7 @@ TEST_F(TextureResources, JpegJimgAndAimgCarryTheirAlpha) {
 
     test::LogCapture log;
     cResourcePtr<cResourceTexture> noAlpha("no_alpha");
+    ASSERT_TRUE(noAlpha);
     EXPECT_TRUE(SameBytes(LevelOf(noAlpha->GetTexture()), kPattern));
     EXPECT_TRUE(log.Contains("alpha image missing or unreadable"));
 }
@@ -217,19 +234,21 @@ TEST_F(TextureResources, LowQualityMakesImagesDxt3WhileDdsKeepsItsFormat) {
     });
     cDirectXGraphics* g = cDirectXGraphics::Instance();
     cResourcePtr<cResourceTexture> png("picture"), dds("blocks"), aimg("layered");
+    ASSERT_TRUE(png && dds && aimg);
     cResourcePtr<cResourceTexture> second = png;
     ASSERT_EQ(png->GetRefCount(), 2);
-    EXPECT_EQ(png->GetTexture()->GetFormat(), kPixelA8R8G8B8);
-    EXPECT_EQ(aimg->GetTexture()->GetFormat(), kPixelA8R8G8B8);
-    EXPECT_EQ(aimg->GetTexture()->GetLevelWidth(), 12u);
+    EXPECT_EQ(FormatOf(png), kPixelA8R8G8B8);
+    EXPECT_EQ(FormatOf(aimg), kPixelA8R8G8B8);
+    EXPECT_EQ(LevelOf(aimg->GetTexture()).width, 12u);
 
     g->SetHighQualityTextures(false);
     ASSERT_EQ(g->GetDefaultTextureFormat(), kPixelDXT3);
-    EXPECT_EQ(png->GetTexture()->GetFormat(), kPixelDXT3);
+    EXPECT_EQ(FormatOf(png), kPixelDXT3);
     EXPECT_EQ(LevelOf(png->GetTexture()).format, kPixelDXT3);
-    EXPECT_EQ(dds->GetTexture()->GetFormat(), kPixelDXT1);
+    EXPECT_EQ(FormatOf(dds), kPixelDXT1);
     // The alpha image in low quality: a power-of-two DXT3 level showing the picture.
     cDirectXTexture* layered = aimg->GetTexture();
+    ASSERT_NE(layered, nullptr);
     EXPECT_EQ(layered->GetFormat(), kPixelDXT3);
     EXPECT_EQ(layered->GetLevelWidth(), 16u);
     EXPECT_EQ(layered->GetLevelHeight(), 16u);
@@ -238,33 +257,43 @@ TEST_F(TextureResources, LowQualityMakesImagesDxt3WhileDdsKeepsItsFormat) {
     EXPECT_FLOAT_EQ(layered->GetVScale(), 0.625f);
     // The references are what they were; a texture nobody referenced stays unloaded.
     EXPECT_EQ(png->GetRefCount(), 2);
-    EXPECT_EQ(Find("unused")->GetTexture(), nullptr);
+    const cResourceTexture* unused = Find("unused");
+    ASSERT_NE(unused, nullptr);
+    EXPECT_EQ(unused->GetTexture(), nullptr);
 
     g->SetHighQualityTextures(true);
-    EXPECT_EQ(png->GetTexture()->GetFormat(), kPixelA8R8G8B8);
+    EXPECT_EQ(FormatOf(png), kPixelA8R8G8B8);
     EXPECT_TRUE(SameBytes(LevelOf(png->GetTexture()), kSquare));
 }
 
 TEST_F(TextureResources, HandlesSeeTheReloadedTexture) {
     Open({{"face.png", WritePng(kSquare)}});
     cResourcePtr<cResourceTexture> handle("face");
-    cDirectXTexture* before = handle->GetTexture();
-    cDirectXGraphics::Instance()->SetTexture(0, before);
+    ASSERT_TRUE(handle);
+    ASSERT_TRUE(SameBytes(LevelOf(GetHandleTexture(handle)), kSquare));
+    cDirectXGraphics::Instance()->SetTexture(0, handle->GetTexture());
+    // The file changes on disk; the reload reads it again, and the handle
+    // shows what it holds now.
+    const cImage changed = MakeSolid(16, 16, 0xFF3060A0u);
+    test::WriteFile(m_dir / "data/face.png", WritePng(changed));
     ReloadAllTextures();
+    EXPECT_EQ(handle->GetRefCount(), 1);
     cDirectXTexture* after = GetHandleTexture(handle);
     ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before);
+    EXPECT_TRUE(SameBytes(LevelOf(after), changed));
     // The stage no longer names the deleted texture.
     EXPECT_EQ(cDirectXGraphics::Instance()->GetBoundTexture(0), nullptr);
-    EXPECT_TRUE(SameBytes(LevelOf(after), kSquare));
     handle.Reset();
-    EXPECT_EQ(Find("face")->GetTexture(), nullptr);
+    const cResourceTexture* face = Find("face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->GetTexture(), nullptr);
 }
 
 TEST_F(TextureResources, GimOfNonPowerOfTwoSizeShowsItsPartOfTheLevel) {
     Open({{"wide.gim", WriteGim(GimDirect(MakePattern(100, 60, true), 3))}});
     cResourcePtr<cResourceTexture> handle("wide");
-    cDirectXTexture* texture = handle->GetTexture();
+    cDirectXTexture* texture = GetHandleTexture(handle);
+    ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetLevelWidth(), 128u);
     EXPECT_EQ(texture->GetLevelHeight(), 64u);
     EXPECT_EQ(texture->GetImageWidth(), 100u);
@@ -359,13 +388,15 @@ TEST_F(TextureResources, ImagesThatFailToDecodeNameTheirFileOrPack) {
 TEST_F(TextureResources, OnlyCompressedImageFilesAreStoredAsTheyAre) {
     Open({{"a.png", WritePng(kSquare)}, {"b.tga", WriteTga(kSquare, 32, false)}, {"c.dds", WriteDds(kSquare)},
           {"d.aimg", WriteAimg(WritePng(kSquare), "")}, {"e.jpg", WriteJpeg(kOpaque, false)}});
-    EXPECT_FALSE(Find("a")->CanCompress());
-    EXPECT_TRUE(Find("b")->CanCompress());
-    EXPECT_FALSE(Find("c")->CanCompress());
-    EXPECT_TRUE(Find("d")->CanCompress());
-    EXPECT_FALSE(Find("e")->CanCompress());
-    for (const char* name : {"a", "b", "c", "d", "e"})
-        EXPECT_TRUE(Find(name)->CanSaveUnloaded());
+    const std::pair<const char*, bool> compressible[] = {
+        {"a", false}, {"b", true}, {"c", false}, {"d", true}, {"e", false}};
+    for (const auto& [name, compress] : compressible) {
+        SCOPED_TRACE(name);
+        const cResourceTexture* texture = Find(name);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->CanCompress(), compress);
+        EXPECT_TRUE(texture->CanSaveUnloaded());
+    }
 }
 
 TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
@@ -394,7 +425,9 @@ TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
         camera.SetCameraMatrix(cMatrix(1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, kSide, 0, 1));
         camera.Apply();
         g->SetWorldMatrix(cMatrix());
-        GetHandleTexture(handle)->Bind(0);
+        cDirectXTexture* texture = GetHandleTexture(handle);
+        ASSERT_NE(texture, nullptr);
+        texture->Bind(0);
         cTextureStageState stage;
         stage.colorOp = GFXTOP_SELECTARG1;
         stage.colorArg1 = GFXTA_TEXTURE;

@@ -6,4 +6,4 @@ pellorin_test(test_render_camera
 
 pellorin_test(test_render_textures
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextureResourceTest.cpp
-  DEPS pellorin_render pellorin_texfix pellorin_rendertestsupport)
+  DEPS pellorin_render pellorin_texfix pellorin_rendertestsupport pellorin_testsupport)

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kModels = R"(
+const char* const kBoundsModels = R"(
 mesh screen xyz,diffuse,tex1
 part white
 quad 0 0 64 48 uv 0 0 1 1
@@ -20,7 +20,7 @@ class DebugBoundsTest : public DrawFixture {
 protected:
     void SetUp() override {
         DrawFixture::SetUp();
-        Open(kModels);
+        Open(kBoundsModels);
     }
 
     static const void* Address(uint64_t value) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(value)); }

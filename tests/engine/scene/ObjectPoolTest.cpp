@@ -42,7 +42,7 @@ struct sLive {
 
 template <size_t kBytes>
 sLive Make(cGameObject* parent, int n) {
-    auto* o = new cPadded<kBytes>("o" + std::to_string(n), parent);
+    auto* o = new cPadded<kBytes>(std::string("o").append(std::to_string(n)), parent);
     return {o, sizeof(cPadded<kBytes>),
             [](const cGameObject* p) { return static_cast<const cPadded<kBytes>*>(p)->Intact(); }};
 }

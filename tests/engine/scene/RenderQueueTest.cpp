@@ -216,7 +216,7 @@ TEST_F(RenderQueueTest, CamerasAreAppliedOnlyWhenTheyChange) {
     cRenderList entries;
     for (int i = 0; i < 6; ++i) {
         cRenderEntry e;
-        e.SetObject(Add("o" + std::to_string(i), &root, i, false, 0));
+        e.SetObject(Add(std::string("o").append(std::to_string(i)), &root, i, false, 0));
         e.camera = i < 3 ? camA : (i < 5 ? camB : nullptr);
         entries.push_back(e);
     }

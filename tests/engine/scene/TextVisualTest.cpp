@@ -14,7 +14,7 @@
 namespace {
 
 // "box": the 48 x 32 layout box, only its bounds matter.
-const char* const kModels = R"(
+const char* const kTextModels = R"(
 mesh box
 quad 0 0 48 32
 )";
@@ -27,7 +27,7 @@ class TextVisualTest : public DrawFixture {
 protected:
     void SetUp() override {
         DrawFixture::SetUp();
-        Open(kModels, kWideFont);
+        Open(kTextModels, kWideFont);
         cGraphicsTextBase& text = cTextRenderer::Instance()->Text();
         text.AddFont(0, "fx");
         text.AddFont(1, "wide");

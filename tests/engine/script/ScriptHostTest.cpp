@@ -111,6 +111,7 @@ protected:
         cScriptServer::ReleaseInterface(script);
         for (const std::string& name : registered)
             server->RegisterFunction(name, cDelegatePtr());
+        SingletoneBase::DestroyAll();
     }
     void Register(const std::string& name, void (Probe::*method)(cScriptArgs*)) {
         server->RegisterFunction(name, MakeDelegate(&probe, method));

@@ -29,6 +29,8 @@ protected:
         test::ScopedCurrentDir fixtures(test::SourceDir() + "/tests/fixtures");
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("script"));
     }
+    // The folder, the server and the manager go with the suite.
+    static void TearDownTestSuite() { SingletoneBase::DestroyAll(); }
     void SetUp() override {
         server = cScriptServer::Instance();
         server->RegisterFunction("count_load", MakeDelegate(&counter, &LoadCounter::Count));

@@ -4,12 +4,11 @@
 
 #include "engine/core/MemoryStream.h"
 #include "engine/text/PackedTexts.h"
+#include "tests/engine/text/StreamBytes.h"
+
+using text_test::Bytes;
 
 namespace {
-
-std::string Bytes(cMemoryStream& s) {
-    return std::string(reinterpret_cast<const char*>(s.GetData()), s.Size());
-}
 
 std::string Packed(const cTextTable& table) {
     cMemoryStream out;

@@ -5,17 +5,16 @@
 #include "engine/resources/Archiver.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/text/PackedTexts.h"
+#include "tests/engine/text/StreamBytes.h"
 #include "engine/resources/ResourceManager.h"
 #include "tests/support/TestSupport.h"
 #include "engine/text/TextManager.h"
 #include "engine/text/TextResource.h"
 #include "engine/resources/XmlResource.h"
 
-namespace {
+using text_test::Bytes;
 
-std::string Bytes(cMemoryStream& s) {
-    return std::string(reinterpret_cast<const char*>(s.GetData()), s.Size());
-}
+namespace {
 
 class TextResources : public testing::Test {
 protected:
@@ -25,6 +24,8 @@ protected:
         test::ScopedCurrentDir fixtures(test::SourceDir() + "/tests/fixtures");
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("text"));
     }
+    // The folder and the manager go with the suite.
+    static void TearDownTestSuite() { SingletoneBase::DestroyAll(); }
 };
 
 TEST_F(TextResources, TextManagerLoadsFromItsXmlResource) {

@@ -96,7 +96,13 @@ TEST_F(GameMainTest, NoWindowFailsAfterSavingTheSettings) {
     EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
 }
 
-TEST(GameApplication, FramesKeepTimeAndNeverEndTheLoop) {
+// The frame handler makes the engine's singletons as the game's frames do.
+class GameApplication : public testing::Test {
+protected:
+    void TearDown() override { SingletoneBase::DestroyAll(); }
+};
+
+TEST_F(GameApplication, FramesKeepTimeAndNeverEndTheLoop) {
     cGameApplication handler;
     // Without a graphics device the loop is told the frame cannot be drawn.
     EXPECT_FALSE(handler.IsReady());

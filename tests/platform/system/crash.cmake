@@ -8,6 +8,6 @@ pellorin_test(test_crash_report
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CrashTextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrashProbeTest.cpp
-  DEPS pellorin_platform_system)
+  DEPS pellorin_platform_system pellorin_testsupport)
 target_compile_definitions(test_crash_report PRIVATE CRASH_PROBE_PATH="$<TARGET_FILE:crash_probe>")
 add_dependencies(test_crash_report crash_probe)
