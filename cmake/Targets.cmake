@@ -61,7 +61,7 @@ function(pellorin_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT PELLORIN_BENCH)
     # Not built in this folder, but the include check still sees what it would link.
-    pellorin_declare_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} benchmark::benchmark)
+    pellorin_declare_executable(${name} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} pellorin_benchsupport benchmark::benchmark)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})

@@ -212,6 +212,12 @@ class Checker:
                 return self.compiled_by[stem + source_suffix]
         return self.in_folder.get(os.path.dirname(path), set())
 
+    def shared_test_header(self, path, name):
+        """A test's header-only fixture that no target compiles: any test may
+        use it; what it includes is checked in its own folder's targets."""
+        return (path.startswith("tests/") and name.startswith("tests/") and name.endswith(HEADER_SUFFIXES)
+                and name not in self.compiled_by)
+
     def internal(self, path):
         """A header that only files of its own targets include."""
         owners = self.owners(path)
@@ -263,6 +269,8 @@ class Checker:
             if target_rank > rank:
                 self.error(path, number, f'"{name}": a layer above this file\'s')
                 return
+        if self.shared_test_header(path, name):
+            return
         owners = self.owners(name)
         if allowed and not any(owners & usable for usable in allowed):
             names = ", ".join(sorted(owners)) or "no target"

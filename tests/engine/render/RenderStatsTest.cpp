@@ -21,8 +21,8 @@
 namespace {
 
 // Wide enough that the line wraps only once in the overlay's box.
-constexpr int kWidth = 320;
-constexpr int kHeight = 64;
+constexpr int kStatsWidth = 320;
+constexpr int kStatsHeight = 64;
 
 // A run of frames of one length, each an update followed by a draw.
 struct Frames {
@@ -37,14 +37,14 @@ struct Figures {
 class RenderStatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_device = std::make_unique<test::HiddenDevice>(kWidth, kHeight);
+        m_device = std::make_unique<test::HiddenDevice>(kStatsWidth, kStatsHeight);
         ASSERT_TRUE(m_device->IsReady());
         m_log = std::make_unique<test::LogCapture>();
         g = cDirectXGraphics::Instance();
         test::WriteFixtureFont(m_dir / "data");
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
         cTextRenderer::Instance()->Text().AddFont(0, "fx");
-        stats = std::make_unique<cRenderStats>(static_cast<float>(kWidth), static_cast<float>(kHeight), 1.0f,
+        stats = std::make_unique<cRenderStats>(static_cast<float>(kStatsWidth), static_cast<float>(kStatsHeight), 1.0f,
                                                2000.0f, cVector3(0, 0, 0));
     }
     void TearDown() override {
@@ -98,7 +98,7 @@ TEST_F(RenderStatsTest, FiguresOfOneSecondWindowsOverRecordedFrames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        stats = std::make_unique<cRenderStats>(float(kWidth), float(kHeight), 1.0f, 2000.0f, cVector3(0, 0, 0));
+        stats = std::make_unique<cRenderStats>(float(kStatsWidth), float(kStatsHeight), 1.0f, 2000.0f, cVector3(0, 0, 0));
         Play(c.first);
         const Figures one = Now();
         EXPECT_FLOAT_EQ(one.framesPerSecond, c.afterFirst.framesPerSecond);
@@ -150,7 +150,7 @@ TEST_F(RenderStatsTest, TheLineIsDrawnOverTheFrameWithTheFramesCounters) {
     text.DrawTextF(0, red, "AB");
     stats->Draw();
     std::vector<uint32_t> pixels;
-    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
+    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kStatsWidth, kStatsHeight, pixels));
     g->EndFrame();
 
     const uint32_t memory = g->GetDevice()->GetAvailableTextureMem();
@@ -168,10 +168,10 @@ TEST_F(RenderStatsTest, TheLineIsDrawnOverTheFrameWithTheFramesCounters) {
     auto whiteInRows = [&](int fromRow, int toRow) {
         int n = 0;
         for (int row = fromRow; row < toRow; ++row)
-            for (int x = 0; x < kWidth; ++x)
-                n += (pixels[static_cast<size_t>(row) * kWidth + x] & 0xFFFFFF) == 0xFFFFFF;
+            for (int x = 0; x < kStatsWidth; ++x)
+                n += (pixels[static_cast<size_t>(row) * kStatsWidth + x] & 0xFFFFFF) == 0xFFFFFF;
         return n;
     };
-    EXPECT_GT(whiteInRows(kHeight - 32, kHeight), 200);
-    EXPECT_EQ(whiteInRows(0, kHeight - 34), 0);
+    EXPECT_GT(whiteInRows(kStatsHeight - 32, kStatsHeight), 200);
+    EXPECT_EQ(whiteInRows(0, kStatsHeight - 34), 0);
 }

@@ -12,7 +12,7 @@ namespace {
 // "clip": the rectangle's box, 16..48 x 12..36, on a texture of its own so
 // that it would show if it drew itself. "screen": a quad over the whole
 // screen; "corner": a small one at the origin.
-const char* const kModels = R"(
+const char* const kClipModels = R"(
 mesh clip xyz,diffuse,tex1
 part white
 quad 16 12 48 36 uv 0 0 1 1
@@ -32,7 +32,7 @@ protected:
         DrawFixture::SetUp();
         test::MakeDirs(m_dir / "data/textures");
         test::WriteFile(m_dir / "data/textures/white.png", texfix::WritePng(texfix::MakeSolid(4, 4, 0xFFFFFFFF)));
-        Open(kModels);
+        Open(kClipModels);
     }
 
     cGameGeometry* Geometry(const std::string& model, cGameObject* parent, float r, float g, float b, int sort) {

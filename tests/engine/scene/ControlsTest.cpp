@@ -23,7 +23,7 @@ namespace {
 
 // "track" 0..100 x 0..10; "knob" a 10 x 10 box round its origin; "narrow"
 // a track that leaves the knob no travel; "box" a textured 10 x 10 quad.
-const char* const kModels = R"(
+const char* const kControlModels = R"(
 mesh track
 quad 0 0 100 10
 mesh narrow
@@ -36,7 +36,7 @@ quad 0 0 10 10 uv 0 0 1 1
 
 // The knob starts at the track's left end: x 0..10, y 0..10. "max" comes
 // before "cur", so the value set before the slider is created is 40.
-const char* const kForm = R"(<form>
+const char* const kControlForm = R"(<form>
   <slider name="slider" max="95" cur="40">
     <geometry name="track" model="m.track" object="tracker"/>
     <object name="knob" collision="m.knob" object="button" local="1 0 0 0 1 0 0 0 1 5 5 0"/>
@@ -75,8 +75,8 @@ protected:
         ASSERT_TRUE(m_events.IsReady());
         test::MakeDirs(m_dir / "data/textures");
         test::WriteFile(m_dir / "data/textures/white.png", texfix::WritePng(texfix::MakeSolid(4, 4, 0xFFFFFFFF)));
-        test::WriteFile(m_dir / "data/form.rscene", kForm);
-        Open(kModels);
+        test::WriteFile(m_dir / "data/form.rscene", kControlForm);
+        Open(kControlModels);
         input = cInputManager::Instance();
         ASSERT_TRUE(input->Init(false));
         cResourcePtr<cSceneResource> scene("form");

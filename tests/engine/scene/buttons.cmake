@@ -3,4 +3,4 @@
 pellorin_test(test_scene_buttons
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ButtonTest.cpp
   DEPS pellorin_scene pellorin_input pellorin_gscenefix pellorin_texfix pellorin_soundtest pellorin_fonttestsupport
-       pellorin_rendertestsupport pellorin_testsupport)
+       pellorin_rendertestsupport pellorin_testsupport pellorin_application)
