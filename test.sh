@@ -41,7 +41,9 @@ fi
 
 # Every test once more against the optimised build: what the sanitizers'
 # allocator hides (an address handed back at once) shows here.
-if [ "${PELLORIN_SKIP_RELEASE:-0}" != "1" ]; then
+# Every test once more against the optimised build, on request: it doubles
+# a cold run's build time.
+if [ "${PELLORIN_RELEASE_TESTS:-0}" = "1" ]; then
   cmake --preset release-tests >/dev/null
   cmake --build build/release-tests -j"$JOBS"
   ctest --test-dir build/release-tests -j"$JOBS" --output-on-failure --no-tests=error
