@@ -125,8 +125,9 @@ TEST_F(EffectObjectsTest, ASceneFileDrawsBothEffectsAndFiresItsSoundsOnTheMotion
         EXPECT_EQ(cSoundPlayer::Instance()->IsEffectPlaying(boom), steps[i].boom);
         const auto [clickLevel, boomLevel] = Levels();
         EXPECT_EQ(clickLevel > 10 * boomLevel + 1, steps[i].click && !steps[i].boom) << clickLevel << " " << boomLevel;
-        if (steps[i].boom)
+        if (steps[i].boom) {
             EXPECT_GT(boomLevel, 1.0) << "the boom is heard";
+        }
     }
 
     Frame();

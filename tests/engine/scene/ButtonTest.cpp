@@ -192,8 +192,11 @@ protected:
     std::string Sound() const {
         std::string text;
         for (auto [hz, name] : {std::pair{kSelectHz, "select"}, {kClickHz, "click"}, {kDingHz, "ding"}})
-            if (Heard(hz))
-                text += (text.empty() ? "" : " ") + std::string(name);
+            if (Heard(hz)) {
+                if (!text.empty())
+                    text += ' ';
+                text += name;
+            }
         return text;
     }
 
