@@ -12,6 +12,7 @@
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/DirectXTexture.h"
 #include "engine/render/GraphicsCamera.h"
+#include "engine/scene/GameButton.h"
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameGeometry.h"
 #include "engine/scene/GameRenderTarget.h"
@@ -266,6 +267,11 @@ TEST_F(CameraDrawTest, TheMouseHitsWhatAScreenCameraDrawsUnderIt) {
         cGameGeometry* square = Geometry(view, "m.quad", 16, 16, 1800);
         cGameGeometry* beside = Geometry(camera, "m.quad", 48, 0);
         auto* squareProbe = new cHitProbe(view, square);
+        // A button over the square takes the same ray in its own input hook.
+        auto* button = static_cast<cGameButtonBase*>(manager->CreateObject("button", "button", view));
+        ASSERT_NE(button, nullptr);
+        button->SetModel("m.quad");
+        button->GetTransform().SetLocalMatrix(MatrixTranslation(16, 16, 1800));
         auto* besideProbe = new cHitProbe(camera, beside);
         Frame();
         for (const Mouse& m : mice) {
@@ -278,6 +284,7 @@ TEST_F(CameraDrawTest, TheMouseHitsWhatAScreenCameraDrawsUnderIt) {
             input->Update(0.0f);
             manager->ProcessInput();
             EXPECT_EQ(squareProbe->hit, m.hit);
+            EXPECT_EQ(button->IsHover(), m.hit);
             EXPECT_EQ(besideProbe->hit, m.besideHit);
             // Hit exactly where the square is drawn.
             EXPECT_EQ(Near(At(m.x, kHeight - 1 - m.y), Channels(kTile)), m.hit || m.besideHit);
