@@ -39,10 +39,9 @@ if [ "${PELLORIN_SKIP_TSAN:-0}" != "1" ]; then
   echo "test.sh: ThreadSanitizer pass done after ${SECONDS}s"
 fi
 
-# Every test once more against the optimised build: what the sanitizers'
-# allocator hides (an address handed back at once) shows here.
-# Every test once more against the optimised build, on request: it doubles
-# a cold run's build time.
+# Every test once more against the optimised build, on request (it doubles
+# a cold run's build time): what the sanitizers' allocator hides (an address
+# handed back at once) shows here.
 if [ "${PELLORIN_RELEASE_TESTS:-0}" = "1" ]; then
   cmake --preset release-tests >/dev/null
   cmake --build build/release-tests -j"$JOBS"

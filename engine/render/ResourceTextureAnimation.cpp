@@ -28,7 +28,6 @@ void cResourceTextureAnimation::Clear() {
 }
 
 bool cResourceTextureAnimation::Load() {
-    MakeBuffers();
     cMemoryStream bytes;
     if (!GetSource().ReadTo(bytes)) {
         Clear();

@@ -169,7 +169,8 @@ void cCursorManager::Update(float dt) {
     // A drawn cursor may be animated; the window's cursors are still.
     if (m_hardware || !m_currentModel)
         return;
-    if (cMeshAnimController* controller = m_currentModel->GetController())
+    cMeshAnimController* controller = m_currentModel->GetController();
+    if (controller && controller->IsPlaying())
         controller->Update(dt);
 }
 

@@ -43,6 +43,11 @@ public:
 
     float GetFov() const { return m_fov; }
     float GetAspect() const { return m_aspect; }
+    // As the "aspect" property does, without going through its text.
+    void SetAspect(float aspect) {
+        m_aspect = aspect;
+        m_dirty = true;
+    }
     float GetNear() const { return m_znear; }
     float GetFar() const { return m_zfar; }
     bool IsOrtho() const { return m_ortho; }

@@ -2,6 +2,7 @@
 
 #include "engine/core/NameRegistry.h"
 #include "engine/input/InputManager.h"
+#include "engine/scene/PointerInput.h"
 
 namespace {
 
@@ -47,23 +48,21 @@ void cGameCheckControl::UpdateView() {
 }
 
 bool cGameCheckControl::OnInput() {
-    const cInputManager* input = cInputManager::InstanceIfCreated();
-    if (!input)
+    if (!cInputManager::InstanceIfCreated())
         return false;
-    const bool hit = GetTransform().GetLocalBox().IntersectsSegment(GetLocalPickRay());
+    const bool hit = pointer::HitsLocalBox(*this);
     if (hit != m_hover) {
         m_hover = hit;
         m_pushed = m_pushed && hit;
         if (!m_pushed)
             UpdateView();
     }
-    const cKeyStateBuffer& mouse = input->MouseButtons();
-    if (mouse.IsPressed(cInputManager::kMouseLeft) && m_hover && TakesPress()) {
+    if (pointer::LeftPressed() && m_hover && TakesPress()) {
         m_pushed = true;
         UpdateView();
         return false;
     }
-    if (mouse.IsReleased(cInputManager::kMouseLeft)) {
+    if (pointer::LeftReleased()) {
         // Let go before the change is shown, so the new state shows hovered.
         const bool pushed = m_pushed;
         m_pushed = false;

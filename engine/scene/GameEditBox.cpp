@@ -6,6 +6,7 @@
 #include "engine/application/Win32Application.h"
 #include "engine/core/NameRegistry.h"
 #include "engine/input/InputManager.h"
+#include "engine/scene/PointerInput.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundPlayer.h"
@@ -16,13 +17,6 @@ namespace {
 // Control characters (C0, DEL, C1) never enter a text, typed or pasted.
 bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
-// True when ancestor is the object or one of its ancestors.
-bool IsWithin(const cGameObject* object, const cGameObject* ancestor) {
-    for (const cGameObject* o = object; o; o = o->GetParent())
-        if (o == ancestor)
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -147,7 +141,7 @@ bool cGameEditBox::CanUseFocus() const {
         return false;
     const cSceneManager* manager = cSceneManager::Existing();
     const cGameObject* modal = manager ? manager->GetModalTop() : nullptr;
-    return !modal || IsWithin(this, modal);
+    return !modal || modal->IsInSubtree(this);
 }
 
 bool cGameEditBox::ClaimFocus() {
@@ -158,9 +152,7 @@ bool cGameEditBox::ClaimFocus() {
 }
 
 bool cGameEditBox::IsClicked() {
-    const cInputManager* input = cInputManager::InstanceIfCreated();
-    return input && input->MouseButtons().IsPressed(cInputManager::kMouseLeft) &&
-           GetTransform().GetLocalBox().IntersectsSegment(GetLocalPickRay());
+    return pointer::LeftPressed() && pointer::HitsLocalBox(*this);
 }
 
 // Input.

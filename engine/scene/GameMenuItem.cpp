@@ -2,6 +2,7 @@
 
 #include "engine/core/NameRegistry.h"
 #include "engine/input/InputManager.h"
+#include "engine/scene/PointerInput.h"
 #include "engine/scene/GameCheckbox.h"
 #include "engine/scene/GameText.h"
 #include "engine/scene/SceneManager.h"
@@ -43,11 +44,10 @@ void cGameMenuItem::SetChecked(bool checked) {
 }
 
 bool cGameMenuItem::OnInput() {
-    const cInputManager* input = cInputManager::InstanceIfCreated();
-    if (!input)
+    if (!cInputManager::InstanceIfCreated())
         return false;
-    m_hover = GetTransform().GetLocalBox().IntersectsSegment(GetLocalPickRay());
-    if (m_hover && input->MouseButtons().IsReleased(cInputManager::kMouseLeft)) {
+    m_hover = pointer::HitsLocalBox(*this);
+    if (m_hover && pointer::LeftReleased()) {
         SetChecked(true);
         FireEventById(m_onClickId);
     }

@@ -89,6 +89,8 @@ public:
 
     // Hierarchy.
     cGameObject* GetParent() const;
+    // True when the object is this one or lies below it.
+    bool IsInSubtree(const cGameObject* object) const;
     const cChildList& GetChildren() const { return m_children; }
     // Moves the object under newParent (null detaches it). keepWorld keeps
     // it where it is in the world by recomputing its local matrix. A parent
@@ -200,7 +202,6 @@ private:
     void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
     void RemoveChild(cGameObject* child);
     void UpdateMotion(float dt);
-    bool IsInSubtree(const cGameObject* object) const;
 
     // Only what the frame walks read of every object is kept here, so an
     // object without state of its own fills little more than a cache line

@@ -42,8 +42,6 @@ cMatrix ViewProjectionOf(cGraphicsCamera* camera) {
                   : cDirectXGraphics::Instance()->GetViewProjection();
 }
 
-void SetAspect(cGameCameraEx* view, float aspect) { view->Properties().SetByName("aspect", FloatToText(aspect)); }
-
 } // namespace
 
 cGameScreenCamera::cGameScreenCamera(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
@@ -155,7 +153,7 @@ void cGameScreenCamera::SizeCapture(cGameCameraEx* view, cGraphicsCamera* camera
     if (box.IsEmpty())
         return;
     const float aspect = BoxAspect(box);
-    SetAspect(view, aspect);
+    view->SetAspect(aspect);
     const cMatrix m = GetTransform().GetWorldMatrix() * ViewProjectionOf(camera);
     const sUnitPoint a = ToUnit(m, box.min);
     const sUnitPoint b = ToUnit(m, cVector3(box.max.x, box.min.y, box.min.z));
@@ -202,7 +200,7 @@ void cGameScreenCamera::SqueezeView(cGameCameraEx* view, cGraphicsCamera* camera
     const cBoundBox& box = GetTransform().GetWorldBox();
     if (box.IsEmpty() || viewport.width == 0 || viewport.height == 0)
         return;
-    SetAspect(view, BoxAspect(box));
+    view->SetAspect(BoxAspect(box));
     const cMatrix m = ViewProjectionOf(camera);
     const sUnitPoint low = ToUnit(m, box.min), high = ToUnit(m, box.max);
     const float vw = static_cast<float>(viewport.width), vh = static_cast<float>(viewport.height);

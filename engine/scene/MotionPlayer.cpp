@@ -11,10 +11,10 @@ namespace {
 // The motion's track and resource: split at the first dot, or the whole
 // name for both (unlike model names, a track has no "dummy" default).
 cModelName SplitTrackName(const std::string& name) {
-    const size_t dot = name.find('.');
-    if (dot == std::string::npos)
-        return {name, name};
-    return {name.substr(0, dot), name.substr(dot + 1)};
+    cModelName split = SplitModelName(name);
+    if (name.find('.') == std::string::npos)
+        split.part = name;
+    return split;
 }
 
 cVector4 Lerp(const cVector4& a, const cVector4& b, float f) { return a + (b - a) * f; }

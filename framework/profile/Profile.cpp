@@ -127,7 +127,8 @@ bool cProfile::LoadFromFile(const std::string& path) {
                 LOG_ERR("Profile file ends early: %s", path.c_str());
         } else if (cProfileDataRegistry::Instance()->IsOldLayout()) {
             file.Seek(0, cStream::kBegin);
-            if (!Read(file, -1))
+            m_valid = Read(file, -1);
+            if (!m_valid)
                 LOG_WARN("Profile file of the old layout does not read: %s", path.c_str());
         } else {
             LOG_ERR("Profile file is damaged: %s", path.c_str());

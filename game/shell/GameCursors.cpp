@@ -16,7 +16,6 @@ void SetUpGameCursors() {
     cursors->AddResourceCursor(kGameCursorName, kGameCursorResource);
     cursors->AddCursor(kGameCursorName, kCursorModel);
     cursors->SetCursorOffset(kGameCursorName, cVector3(0.0f, 0.0f, 0.0f));
-    cursors->SetupCamera();
     cursors->SetCursorName(kGameCursorName);
     cursors->Apply(true);
 }

@@ -234,6 +234,9 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
                              params.backBufferHeight == m_params.backBufferHeight;
     m_params = params;
     m_params.deviceWindow = window;
+    m_fullScreenWidth = m_fullScreenHeight = 0;
+    if (!params.windowed)
+        GfxGetWindowSize(window, &m_fullScreenWidth, &m_fullScreenHeight);
     ProcessPendingDeletes();
 
     if (!keepBuffers) {
@@ -351,8 +354,11 @@ GfxResult cGfxDevice::Present() {
     ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.presents;
-    int dw = 0, dh = 0;
-    GfxGetWindowSize(gl.window, &dw, &dh);
+    // SDL takes a full-screen switch as done even where the window kept its
+    // size: full screen uses the size the window system gave at the reset.
+    int dw = m_fullScreenWidth, dh = m_fullScreenHeight;
+    if (m_params.windowed || dw <= 0 || dh <= 0)
+        SDL_GL_GetDrawableSize(gl.window, &dw, &dh);
     const GLint bw = static_cast<GLint>(m_params.backBufferWidth), bh = static_cast<GLint>(m_params.backBufferHeight);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.backFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -173,6 +173,9 @@ private:
     std::shared_ptr<GfxDeviceLink> m_link;
     std::unique_ptr<GfxDeviceGl> m_gl;
     GfxPresentParams m_params;
+    // The full-screen window's real size, asked of the window system once per
+    // reset (a round trip to the server is too dear for every frame).
+    int m_fullScreenWidth = 0, m_fullScreenHeight = 0;
     GfxCaps m_caps;
     GfxAdapterIdentifier m_adapter;
     uint32_t m_textureMemory = 0;

@@ -208,11 +208,6 @@ void RestoreGameWindow() {
         SDL_RestoreWindow(g_window);
 }
 
-void FocusGameWindow() {
-    if (g_window)
-        SDL_RaiseWindow(g_window);
-}
-
 void BringGameWindowToFront() {
     if (!g_window)
         return;

@@ -64,7 +64,6 @@ void SetGameWindowTitle(const std::string& utf8);
 std::string GetGameWindowTitle();
 void ShowGameWindow(bool show);
 void RestoreGameWindow();
-void FocusGameWindow();
 // Restores the window when it is minimised, shows it and raises it above
 // the others (another copy of the program asked for it).
 void BringGameWindowToFront();

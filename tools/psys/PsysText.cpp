@@ -111,7 +111,8 @@ bool BuildFromText(const std::string& text, cParticleSystemDef& def, std::string
 
 std::string WriteDef(const cParticleSystemDef& def) {
     cMemoryStream stream;
-    def.Write(stream);
+    if (!def.Write(stream))
+        return std::string();
     return std::string(reinterpret_cast<const char*>(stream.GetData()), stream.GetSize());
 }
 
@@ -120,7 +121,9 @@ bool WriteFromText(const std::string& text, std::string& bytes, std::string* err
     if (!BuildFromText(text, def, error))
         return false;
     bytes = WriteDef(def);
-    return true;
+    if (bytes.empty() && error)
+        *error = "the description does not make a file that can be written";
+    return !bytes.empty();
 }
 
 std::string Describe(const cParticleSystemDef& def) {

@@ -30,7 +30,7 @@ namespace psysfix {
 bool BuildFromText(const std::string& text, cParticleSystemDef& def, std::string* error);
 // The file's bytes for a description; false with the reason in error.
 bool WriteFromText(const std::string& text, std::string& bytes, std::string* error);
-// The file's bytes of a definition.
+// The file's bytes of a definition; empty when it cannot be written.
 std::string WriteDef(const cParticleSystemDef& def);
 // What a definition holds, in the text form above (reads back to the same
 // definition apart from the unused words).
