@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/particles/RoundRatio.h"
+#include "bench/support/Ratio.h"
 #include "engine/core/Random.h"
 #include "engine/core/Singleton.h"
 #include "engine/particles/EmitterLayerState.h"
@@ -175,7 +175,7 @@ void BM_ControllersOverPlainLoop(benchmark::State& state) {
         state.SkipWithError("the controllers and the plain loop disagree");
         return;
     }
-    benchrounds::RunRounds(state, "controllers_over_plain", 20, [&b] { b.Ours(); }, [&b] { b.Baseline(); });
+    bench::RunRatio(state, "particle controllers, 10,000 particles", 1.5, 20, [&b] { b.Ours(); }, [&b] { b.Baseline(); });
 }
 
 } // namespace

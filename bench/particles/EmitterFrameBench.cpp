@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/particles/RoundRatio.h"
+#include "bench/support/Ratio.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/Random.h"
 #include "engine/core/Singleton.h"
@@ -181,8 +181,17 @@ void BM_FrameOverPlainLoop(benchmark::State& state) {
         state.SkipWithError("the emitter and the plain loop disagree");
         return;
     }
-    benchrounds::RunRounds(state, "frame_over_plain", 40, [&b] { b.Ours(); }, [&b] { b.Baseline(); },
-                           [&b] { b.Rewind(); });
+    // Every round starts both sides from the same particles.
+    auto ours = [&b] { b.Ours(); };
+    auto base = [&b] { b.Baseline(); };
+    bench::cRatio ratio("emitter frame, 10,000 particles", 1.5, "us");
+    b.Rewind();
+    bench::cRatio::Warm(ours, base, 40);
+    for (auto _ : state) {
+        b.Rewind();
+        ratio.Round(ours, base, 40);
+    }
+    ratio.Report(state);
     state.counters["particles"] = static_cast<double>(b.Particles().size());
 }
 
