@@ -1,9 +1,11 @@
 // "profiles.data" from outside: the first byte chooses the layout, the rest
 // is the record (also tried as a checksummed block). A list that reads is
 // written again; that record reads back to the same names, and writing the
-// state it left gives the same bytes.
+// state it left gives the same bytes. The same bytes are also read as the
+// slot list "saveslots.data", which must read back to the same names.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/profile/ProfileFormat.h"
 #include "framework/profile/ProfileList.h"
@@ -36,6 +38,17 @@ void ReadList(cMemoryStream& in, bool oldLayout) {
     FuzzRequire(BytesOf(WriteList(names, again.current)) == BytesOf(first));
 }
 
+void ReadSlots(cMemoryStream& in) {
+    std::vector<wstring16> names;
+    if (!ReadSlotList(in, kApp, names))
+        return;
+    cMemoryStream out;
+    FuzzRequire(WriteSlotList(out, kApp, names));
+    out.Seek(0, cStream::kBegin);
+    std::vector<wstring16> again;
+    FuzzRequire(ReadSlotList(out, kApp, again) && again == names);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     cMemoryStream record(data + 1, static_cast<uint32_t>(size - 1));
     ReadList(record, (data[0] & 1) != 0);
+    record.Seek(0, cStream::kBegin);
+    ReadSlots(record);
     record.Seek(0, cStream::kBegin);
     cMemoryStream payload;
     if (ReadChecksummedBlock(record, payload))

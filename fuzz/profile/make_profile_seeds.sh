@@ -27,6 +27,8 @@ global_record() { u32 106; u32 0; blocks; }
 { byte 0; printf PRFL; u32 106; u32 10; u32 0; byte 1; global_record; u32 2; wide Anna; wide Bob; wide Bob; } >"$list/with_global.bin"
 { byte 0; printf PRFL; u32 100; u32 10; u32 0; byte 0; u32 1; wide Bob; wide ""; } >"$list/version_100.bin"
 { byte 1; printf PRFL; u32 10; u32 2; wide Bob; wide Zoe; wide Zoe; } >"$list/old_layout.bin"
+# "saveslots.data": the target reads every input as a slot list too.
+{ byte 0; printf PRFL; u32 106; u32 10; u32 2; wide "Slot one"; wide Beach; } >"$list/slot_list.bin"
 # The same list as a checksummed block is made by the target from its
 # record bytes; this seed starts with a block's header over a short payload.
 { byte 0; u32 4; u32 $(((4 * 65536) + 1)); printf '\x00\x00\x00\x00'; } >"$list/empty_block.bin"
