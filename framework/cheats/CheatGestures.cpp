@@ -12,7 +12,8 @@ cCheatGestures::~cCheatGestures() {
 void cCheatGestures::Update(float dt) {
     cGameObject::Update(dt);
     bool multi = false;
-    const cCheatManager::eGesture gesture = cCheatManager::Instance()->Poll(cCheatManager::CurrentFrame(), multi);
+    cCheatManager* manager = cCheatManager::Instance();
+    const cCheatManager::eGesture gesture = manager->Poll(manager->NextFrame(), multi);
     if (multi)
         FireEvent(kMultiTouchEvent);
     if (gesture != cCheatManager::eGesture::kNone)

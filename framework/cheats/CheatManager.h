@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/core/Singleton.h"
@@ -48,6 +49,11 @@ public:
     eGesture Poll(const sPointerFrame& frame, bool& multi);
     // The frame as the input manager and the scene's pick ray give it.
     static sPointerFrame CurrentFrame();
+    // What the gestures object polls with: CurrentFrame, unless a source
+    // (a test's) is installed; an empty source restores it.
+    using FrameSource = std::function<sPointerFrame()>;
+    void SetFrameSource(FrameSource source) { m_frameSource = std::move(source); }
+    sPointerFrame NextFrame() const { return m_frameSource ? m_frameSource() : CurrentFrame(); }
 
     cCheatGestures* GetGestures() const { return m_gestures; }
     // The gestures object tells the manager when it goes.
@@ -66,4 +72,5 @@ private:
     bool m_enabled = false;
     cCheatGestures* m_gestures = nullptr;
     std::string m_word = kDefaultWord;
+    FrameSource m_frameSource;
 };
