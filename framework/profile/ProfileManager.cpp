@@ -213,6 +213,9 @@ bool cProfileManager::KeepAside(const std::string& path) {
 }
 
 bool cProfileManager::SaveProfileList() {
+    // Before Init the names are not known: a list written now would lose them.
+    if (!m_initialised)
+        return false;
     if (m_listLocked) {
         LOG_ERR("The profile list is not written: the damaged one could not be kept aside");
         return false;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Singleton.h"
 #include "engine/core/StringUtils.h"
+#include "framework/profile/Profile.h"
 #include "framework/profile/ProfileList.h"
 
 class cGameForm;
