@@ -25,12 +25,19 @@ sDialogSlot<cMessageBoxOk> s_ok;
 sDialogSlot<cMessageBoxYesNo> s_yesNo;
 sDialogSlot<cEditBoxDialog> s_edit;
 
+// Compares by address alone: the object may be under destruction, no
+// longer a T.
 template <class T>
-void ForgetDialog(sDialogSlot<T>& slot, cGameObject* object) {
-    T* expected = static_cast<T*>(object);
-    slot.made.compare_exchange_strong(expected, nullptr);
-    expected = static_cast<T*>(object);
-    slot.arrived.compare_exchange_strong(expected, nullptr);
+void ForgetIfSame(std::atomic<T*>& pointer, const cGameObject* object) {
+    T* current = pointer.load();
+    if (current && static_cast<const cGameObject*>(current) == object)
+        pointer.compare_exchange_strong(current, nullptr);
+}
+
+template <class T>
+void ForgetDialog(sDialogSlot<T>& slot, const cGameObject* object) {
+    ForgetIfSame(slot.made, object);
+    ForgetIfSame(slot.arrived, object);
 }
 
 // "on_delete" of every dialog. The pointer is only compared: the object is
@@ -43,9 +50,10 @@ void OnDialogDeleted(cGameObject* object) {
 
 template <class T>
 void PublishIfMade(sDialogSlot<T>& slot, cGameObject* object) {
-    if (slot.made.load() == object) {
-        slot.arrived.store(static_cast<T*>(object));
-        static_cast<T*>(object)->OnArrived();
+    T* made = slot.made.load();
+    if (made && made == object) {
+        slot.arrived.store(made);
+        made->OnArrived();
     }
 }
 
