@@ -4,6 +4,7 @@
 // for buttons and fields and block-glyph texts. Input goes in the way a
 // player's does: keys, text and mouse events through the window system's
 // queue, sampled by the input manager, handed out by the scene's input pass.
+// The "hint" scene is a 20 x 10 bubble for the hint windows.
 #include <deque>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/window/InputKeys.h"
 #include "platform/window/ScancodeTable.h"
 #include "tests/engine/scene/DrawFixture.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace dialogs_test {
 
@@ -33,7 +35,29 @@ quad 0 0 40 8
 
 mesh line
 quad 0 0 56 8
+
+mesh bubble xyz,diffuse,tex1
+part bubble_colour
+quad 0 0 20 10 uv 0 0 1 1
+
+mesh hintline
+quad 0 0 18 8
+
+mesh target xyz,diffuse,tex1
+part target_colour
+quad -4 -4 4 4 uv 0 0 1 1
 )";
+
+// The colours of the bubble and of the hint targets.
+constexpr uint32_t kBubbleArgb = 0xFF3366CC;
+constexpr uint32_t kTargetArgb = 0xFF20A040;
+
+// A hint bubble 20 x 10 around its origin, measured by its "bbox".
+inline const char* const kHintScene = R"(<hint><object name="bubble">
+  <geometry name="frame" model="m.bubble" local="1 0 0 0 1 0 0 0 1 -10 -5 0" sort="5"/>
+  <text name="text" model="m.hintline" font_id="0" local="1 0 0 0 1 0 0 0 1 -9 -4 0" sort="6"/>
+  <geometry name="bbox" model="m.bubble" local="1 0 0 0 1 0 0 0 1 -10 -5 0"/>
+</object></hint>)";
 
 // Where the player clicks (design points, y up): inside each control.
 struct sPoint {
@@ -107,6 +131,10 @@ protected:
             test::WriteFile(m_dir / "data/mb_yn.rscene", YesNoScene());
             test::WriteFile(m_dir / "data/edit_box.rscene", EditScene());
         }
+        test::WriteFile(m_dir / "data/hint.rscene", kHintScene);
+        test::MakeDirs(m_dir / "data/textures");
+        test::WriteFile(m_dir / "data/textures/bubble_colour.png", texfix::WritePng(texfix::MakeSolid(4, 4, kBubbleArgb)));
+        test::WriteFile(m_dir / "data/textures/target_colour.png", texfix::WritePng(texfix::MakeSolid(4, 4, kTargetArgb)));
         Open(kModels);
         cTextRenderer::Instance()->Text().AddFont(0, "fx");
         input = cInputManager::Instance();
@@ -130,10 +158,12 @@ protected:
 
     // One frame: queued events to their listeners, input sampled, the input
     // pass, the update and a drawing.
-    void Step() {
+    void Step(float dt = 0.0f) {
         m_events.Pump();
-        input->Update(0.0f);
+        input->Update(dt);
         manager->ProcessInput();
+        if (dt > 0.0f)
+            manager->Update(dt);
         Frame();
     }
     // Frames until the forms have finished closing (no clips: a few frames).
