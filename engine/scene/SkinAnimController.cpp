@@ -234,7 +234,7 @@ void cSkinAnimController::BuildNodes(const cGSceneTables& t, const cGSceneSkin& 
     // Breadth first without recursion, so a deep chain of joints cannot
     // exhaust the stack; a record reached twice is taken once.
     std::vector<uint8_t> seen(t.nodes.size(), 0);
-    auto add = [&](const cGSceneRange& range, std::vector<uint32_t>& into) {
+    auto add = [&](const cGSceneRange range, std::vector<uint32_t>& into) {
         for (uint32_t r = range.first; r < range.end && r < t.nodes.size(); ++r) {
             if (seen[r])
                 continue;
