@@ -2,7 +2,9 @@
 // against values worked out by hand.
 #include <cmath>
 
+#include "engine/scene/ModelVisual.h"
 #include "engine/scene/MorphAnimController.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SkinAnimController.h"
 #include "engine/scene/UVAnimController.h"
 #include "tests/engine/scene/MeshAnimFixture.h"
@@ -376,6 +378,22 @@ TEST_F(SkinAnimTest, CopyKeepsThePoseOnItsOwnVertices) {
     other->Update(0.1f);
     ExpectNear(Positions(copy), ArmAtDegrees(0.0f));
     ExpectNear(Positions(model), ArmAtDegrees(90.0f));
+}
+
+TEST_F(SkinAnimTest, ModelVisualDrivesTheControllerTheSceneManagerGives) {
+    cMeshAnimController::SetFactory(nullptr);
+    ASSERT_NE(cSceneManager::Instance(), nullptr); // gives model instances their controllers
+    cModelVisual visual(true);
+    visual.SetModel("anim.arm");
+    ASSERT_NE(dynamic_cast<cSkinAnimController*>(visual.GetModel()->GetController()), nullptr);
+    visual.PlayClip("bend"); // fades in over 0.3 s; alone, it is the whole pose at once
+    EXPECT_TRUE(visual.IsPlaying());
+    EXPECT_EQ(visual.GetClipName(), ""); // skinned clips keep their own times
+    visual.Update(0.15f);
+    ExpectNear(Positions(*visual.GetModel()), ArmAtDegrees(90.0f));
+    visual.Pause();
+    visual.Update(0.3f);
+    EXPECT_FALSE(visual.IsPlaying());
 }
 
 } // namespace
