@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/render/DirectXVertexBuffer.h"
 #include "engine/render/GScene.h"
 #include "engine/render/ModelInstance.h"
 
@@ -14,6 +15,13 @@ std::atomic<cMeshAnimController::Factory> g_factory{nullptr};
 cMeshAnimController::~cMeshAnimController() = default;
 
 void cMeshAnimController::SetFactory(Factory factory) { g_factory.store(factory); }
+
+cMeshAnimController::Factory cMeshAnimController::GetFactory() { return g_factory.load(); }
+
+const cMatrix& cMeshAnimController::GetBoneMatrix(const std::string&) const {
+    static const cMatrix identity;
+    return identity;
+}
 
 cMeshAnimController* cMeshAnimController::Create(cModelInstance& instance, uint32_t kind) {
     Factory factory = g_factory.load();
@@ -55,6 +63,15 @@ float cMeshAnimController::Confine(float t) const {
     if (wrapped < 0.0f)
         wrapped += m_duration;
     return wrapped;
+}
+
+cDirectXVertexBuffer* cMeshAnimController::OwnVertices() const {
+    return m_owner->HasOwnVertices() ? m_owner->GetDrawVertexBuffer() : nullptr;
+}
+
+bool cMeshAnimController::IsCopyLost() const {
+    cDirectXVertexBuffer* copy = OwnVertices();
+    return copy && copy->IsContentsLost();
 }
 
 bool cMeshAnimController::Play(int, const cMeshAnimPlayParams& params) {

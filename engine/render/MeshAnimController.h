@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/mesh/GSceneFormat.h"
+#include "engine/math/Matrix.h"
 
+class cDirectXVertexBuffer;
 class cModelInstance;
 class cShaderResource;
 
@@ -41,6 +43,13 @@ public:
     virtual void ApplyVertices(cShaderResource* shader) = 0;
     // A new controller of the same kind for another instance.
     virtual cMeshAnimController* Clone(cModelInstance& instance) const = 0;
+    // True when the pose is a texture offset rather than vertices.
+    virtual bool AnimatesTexture() const { return false; }
+    // Kinds that play several clips on layers answer per layer.
+    virtual bool IsLayerPlaying(int) const { return false; }
+    virtual float GetLayerDuration(int) const { return 0.0f; }
+    // The pose matrix of a named bone; identity where there are no bones.
+    virtual const cMatrix& GetBoneMatrix(const std::string& name) const;
 
     // Makes the named clip of the mesh current and starts it from 0, going
     // forward. A name the mesh lacks changes nothing (false); the current
@@ -75,6 +84,7 @@ public:
 
     using Factory = cMeshAnimController* (*)(cModelInstance& instance, uint32_t kind);
     static void SetFactory(Factory factory);
+    static Factory GetFactory();
     // The factory's controller for the kind, or null.
     static cMeshAnimController* Create(cModelInstance& instance, uint32_t kind);
 
@@ -90,6 +100,10 @@ protected:
     // t brought into 0 .. duration: wrapped when looping, else clamped. A
     // clip of no (or a negative) duration has only the position 0.
     float Confine(float t) const;
+    // The instance's own vertex copy (null while it draws the shared
+    // buffer), and whether a device reset left it waiting for a pose.
+    cDirectXVertexBuffer* OwnVertices() const;
+    bool IsCopyLost() const;
 
     cModelInstance* m_owner;
     std::map<std::string, float> m_durationOverrides;

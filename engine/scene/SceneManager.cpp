@@ -27,6 +27,8 @@
 #include "engine/scene/GameTextureAnimation.h"
 #include "engine/scene/GameWater2D.h"
 #include "engine/core/Log.h"
+#include "engine/render/MeshAnimController.h"
+#include "engine/scene/MeshAnimControllers.h"
 #include "engine/scene/ModelHandle.h"
 #include "engine/scene/MotionPlayer.h"
 #include "engine/scene/ModelVisual.h"
@@ -99,6 +101,9 @@ cSceneManager::cSceneManager() : m_root("root", nullptr) {
     // Motions play tracks of mesh scenes.
     if (!cMotionPlayerBase::GetFactory())
         cMotionPlayerBase::SetFactory(&cMotionPlayer::Create);
+    // Meshes play their morph, texture-frame and skin clips.
+    if (!cMeshAnimController::GetFactory())
+        cMeshAnimController::SetFactory(&CreateMeshAnimController);
     // Object types draw through the graphics object; it exists before any
     // of them is made.
     cDirectXGraphics::Instance();

@@ -1,8 +1,9 @@
 // What scene objects do with a mesh scene's contents, on arbitrary bytes
 // loaded as a "gscene" resource: every mesh and collision shape picked with
-// rays through its bounds and across them, and every motion track played
+// rays through its bounds and across them, every motion track played
 // forwards, backwards, looping, with no length and with times far outside
-// its keys.
+// its keys, and every mesh's clips played by its animation controller
+// (morph, texture frames, skinning) with its vertices written and copied.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +12,10 @@
 
 #include "engine/core/MemoryStream.h"
 #include "engine/render/GScene.h"
+#include "engine/render/MeshAnimController.h"
 #include "engine/render/ModelInstance.h"
 #include "engine/resources/ResourceSource.h"
+#include "engine/scene/MeshAnimControllers.h"
 #include "engine/scene/ModelHandle.h"
 #include "engine/scene/MotionPlayer.h"
 #include "engine/scene/Transform.h"
@@ -63,6 +66,40 @@ void Play(cMotionPlayer& player, const cGScene& scene) {
     }
 }
 
+// Every clip of the mesh, blended with the one before it, at zero, odd and
+// huge steps, forwards and backwards, with no length and a long one; the
+// pose written before each would-be draw, and once more into a copy.
+void Animate(cModelInstance& model, const cGScene& scene) {
+    cMeshAnimController* controller = model.GetController();
+    const cGSceneMesh* mesh = model.GetMesh();
+    if (!controller || !mesh)
+        return;
+    const cGSceneTables& tables = scene.GetTables();
+    for (uint32_t c = mesh->clips.first; c < mesh->clips.end; ++c) {
+        const std::string name = tables.GetString(tables.clips[c].name);
+        controller->SetClipDuration(name, c % 3 == 0 ? 0.0f : 2.5f);
+        controller->SetClipLooped(name, c % 2 == 0);
+        cMeshAnimPlayParams params;
+        params.clip = name;
+        params.fadeIn = c % 2 ? 0.0f : 0.3f;
+        controller->Play(static_cast<int>(c % 2), params);
+        controller->SetForward(c % 4 != 1);
+        for (float dt : {0.0f, 0.1f, 0.7f, 5.0f, 1e9f}) {
+            controller->Update(dt);
+            controller->ApplyVertices(nullptr);
+        }
+        controller->SetTime(-3.0f);
+        controller->SetTime(1e30f);
+        controller->ApplyVertices(nullptr);
+        controller->Pause(0);
+    }
+    cModelInstance copy(model);
+    if (copy.GetController()) {
+        copy.GetController()->Update(0.25f);
+        copy.GetController()->ApplyVertices(nullptr);
+    }
+}
+
 void Exercise(cGSceneResource& resource) {
     const cGScene* scene = resource.GetScene();
     if (!scene)
@@ -74,6 +111,7 @@ void Exercise(cGSceneResource& resource) {
         cModelHandle handle;
         handle.Init(&model);
         Pick(handle);
+        Animate(model, *scene);
     }
     const cGSceneTables& tables = scene->GetTables();
     for (const cGSceneCollision& shape : tables.collisions) {
@@ -97,6 +135,7 @@ void Exercise(cGSceneResource& resource) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MakeFuzzDevice();
+    cMeshAnimController::SetFactory(&CreateMeshAnimController);
     if (size > 0xFFFFFFFFu)
         return 0;
     cSharedPtr<cStream> bytes(new cMemoryStream(data, static_cast<uint32_t>(size)));

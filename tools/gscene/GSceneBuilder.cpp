@@ -473,6 +473,30 @@ bool cGSceneBuilder::WriteFile(const std::string& path, std::string* error) cons
     return true;
 }
 
+namespace {
+
+// The animation record of a mesh: its frame grid, morph channels or skin.
+template <class Add>
+void DescribeAnimation(const cGSceneTables& t, const cGSceneMeshRecord& m, Add& add) {
+    if (m.animKind == kGSceneAnimFrames) {
+        const cGSceneFrameGrid& g = t.frameGrids[m.animRecord];
+        add("  frames: %u of %g x %g, %u a row", g.frameCount, g.du, g.dv, g.framesPerRow);
+    } else if (m.animKind == kGSceneAnimMorph) {
+        const cGSceneRange& channels = t.morphs[m.animRecord];
+        for (uint32_t c = channels.first; c < channels.end; ++c)
+            add("  morph channel: component %u, %u key frames", t.morphChannels[c].component,
+                t.morphChannels[c].keys.Size());
+    } else if (m.animKind == kGSceneAnimSkin) {
+        const cGSceneSkin& skin = t.skins[m.animRecord];
+        add("  skin: %u bones, %u root nodes, %u channels", skin.bones.Size(), skin.roots.Size(),
+            skin.channels.Size());
+        for (uint32_t b = skin.bones.first; b < skin.bones.end; ++b)
+            add("  bone \"%s\": %u weights", t.GetString(t.bones[b].name), t.bones[b].weights.Size());
+    }
+}
+
+} // namespace
+
 std::string Describe(const cGSceneFile& file) {
     const cGSceneTables& t = file.tables;
     std::string text;
@@ -508,6 +532,7 @@ std::string Describe(const cGSceneFile& file) {
         for (uint32_t c = m.clips.first; c < m.clips.end; ++c)
             add("  clip \"%s\": %g..%g in %g s, flags %u", t.GetString(t.clips[c].name), t.clips[c].start,
                 t.clips[c].end, t.clips[c].duration, t.clips[c].flags);
+        DescribeAnimation(t, m, add);
     }
     for (const cGSceneCollision& c : t.collisions)
         add("collision \"%s\": kind %u, %u vertices, %u indices", t.GetString(c.name), c.kind, c.vertices.Size(),

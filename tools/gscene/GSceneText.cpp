@@ -19,6 +19,20 @@
 //   motion NAME             starts a motion; its keys follow:
 //   key T [move X Y Z] [turn X Y Z W] [scale X Y Z] [color R G B A]
 //                           a channel may stop at some key, never start late
+//   morph COMPONENT         a vertex-morph channel of the mesh (position,
+//                           normal, diffuse or tex0 .. tex7); its key frames
+//                           follow, one per key time:
+//   frame V ...             one value per vertex: X Y Z, or U V for tex
+//   node ID BONE [parent ID] [move X Y Z] [turn X Y Z W] [scale X Y Z]
+//                           a skeleton joint and its rest pose; BONE is the
+//                           index of the bone it drives or "-"; a parent
+//                           comes before its children
+//   bone NAME [offset M11 .. M44] [weights V W ...]
+//                           a bone: its offset matrix (identity without
+//                           one) and the vertices it moves with their weights
+//   channel NODE_ID         a skin channel; its poses follow, one per key time:
+//   pose [move X Y Z] [turn X Y Z W] [scale X Y Z]
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -67,12 +81,40 @@ private:
     bool Format(const std::string& word, uint32_t& format);
     bool Collision();
     bool Key();
+    // Reads "move", "turn", "scale" (and "color" when allowed) groups from
+    // word `from` on into key k of the lists.
+    bool Transforms(size_t from, size_t k, bool color, std::vector<cVector3>& moves,
+                    std::vector<cQuaternion>& turns, std::vector<cVector3>& scales, std::vector<cVector4>* colors);
+    bool Morph();
+    bool Frame();
+    bool Node();
+    bool Bone();
+    bool Pose();
     void EndMotion() {
         if (m_inMotion)
             m_builder.AddMotion(m_motion);
         m_inMotion = false;
     }
+    void EndMorph() {
+        if (m_inMorph)
+            m_builder.AddMorphChannel(m_morphComponent, m_morphFrames);
+        m_inMorph = false;
+    }
+    void EndChannel() {
+        if (m_inChannel)
+            m_skinChannels.push_back(m_channel);
+        m_inChannel = false;
+    }
+    // Ends the open statements that take following lines; a new mesh (or
+    // the end) also hands the mesh's skeleton over.
+    void EndBlocks(const std::string& next);
+    std::vector<SkinNode> Children(uint32_t parent, bool roots) const;
 
+    struct TextNode {
+        SkinNode node;
+        bool hasParent = false;
+        uint32_t parent = 0;
+    };
     cGSceneBuilder& m_builder;
     std::vector<std::string> m_words;
     std::string m_error;
@@ -80,7 +122,41 @@ private:
     bool m_inMotion = false;
     bool m_hasPart = false;
     Motion m_motion;
+    bool m_inMorph = false;
+    uint32_t m_morphComponent = 0;
+    std::vector<std::vector<cVector3>> m_morphFrames;
+    bool m_inChannel = false;
+    SkinChannel m_channel;
+    std::vector<TextNode> m_nodes;
+    std::vector<SkinBone> m_bones;
+    std::vector<SkinChannel> m_skinChannels;
 };
+
+void cTextReader::EndBlocks(const std::string& next) {
+    if (next != "key")
+        EndMotion();
+    if (next != "frame")
+        EndMorph();
+    if (next != "pose")
+        EndChannel();
+    if (next != "mesh" && !next.empty())
+        return;
+    if (!m_nodes.empty() || !m_bones.empty() || !m_skinChannels.empty())
+        m_builder.SetSkin(Children(0, true), m_bones, m_skinChannels);
+    m_nodes.clear();
+    m_bones.clear();
+    m_skinChannels.clear();
+}
+
+std::vector<SkinNode> cTextReader::Children(uint32_t parent, bool roots) const {
+    std::vector<SkinNode> out;
+    for (const TextNode& n : m_nodes)
+        if (roots ? !n.hasParent : (n.hasParent && n.parent == parent)) {
+            out.push_back(n.node);
+            out.back().children = Children(n.node.id, false);
+        }
+    return out;
+}
 
 bool cTextReader::Run(const std::string& text, std::string* error) {
     std::istringstream lines(text);
@@ -103,7 +179,7 @@ bool cTextReader::Run(const std::string& text, std::string* error) {
             return false;
         }
     }
-    EndMotion();
+    EndBlocks("");
     return true;
 }
 
@@ -135,8 +211,7 @@ bool cTextReader::Format(const std::string& word, uint32_t& format) {
 
 bool cTextReader::Statement() {
     const std::string& what = m_words[0];
-    if (what != "key")
-        EndMotion();
+    EndBlocks(what);
     if (what == "mesh") {
         if (m_words.size() < 2 || m_words.size() > 3)
             return Fail("mesh NAME [FORMAT]");
@@ -263,6 +338,27 @@ bool cTextReader::Statement() {
     }
     if (what == "key")
         return Key();
+    if (what == "morph")
+        return Morph();
+    if (what == "frame")
+        return Frame();
+    if (what == "node")
+        return Node();
+    if (what == "bone")
+        return Bone();
+    if (what == "channel") {
+        uint32_t id = 0;
+        if (!NeedMesh())
+            return false;
+        if (m_words.size() != 2 || !Unsigned(m_words[1], id))
+            return m_error.empty() ? Fail("channel NODE_ID") : false;
+        m_channel = SkinChannel();
+        m_channel.nodeId = id;
+        m_inChannel = true;
+        return true;
+    }
+    if (what == "pose")
+        return Pose();
     return Fail("unknown statement \"" + what + "\"");
 }
 
@@ -316,11 +412,17 @@ bool cTextReader::Key() {
         return m_error.empty() ? Fail("key T [move X Y Z] [turn X Y Z W] [scale X Y Z] [color R G B A]") : false;
     const size_t k = m_motion.keyTimes.size();
     m_motion.keyTimes.push_back(t);
-    for (size_t i = 2; i < m_words.size();) {
+    return Transforms(2, k, true, m_motion.translations, m_motion.rotations, m_motion.scales, &m_motion.colors);
+}
+
+bool cTextReader::Transforms(size_t from, size_t k, bool color, std::vector<cVector3>& moves,
+                             std::vector<cQuaternion>& turns, std::vector<cVector3>& scales,
+                             std::vector<cVector4>* colors) {
+    for (size_t i = from; i < m_words.size();) {
         const std::string& channel = m_words[i];
         const size_t n = channel == "turn" || channel == "color" ? 4 : 3;
         float v[4] = {};
-        if (channel != "move" && channel != "turn" && channel != "scale" && channel != "color")
+        if (channel != "move" && channel != "turn" && channel != "scale" && (channel != "color" || !color))
             return Fail("unknown key channel \"" + channel + "\"");
         if (!Floats(i + 1, n, v))
             return false;
@@ -332,18 +434,121 @@ bool cTextReader::Key() {
         };
         bool ok = true;
         if (channel == "move")
-            ok = put(m_motion.translations, cVector3(v[0], v[1], v[2]));
+            ok = put(moves, cVector3(v[0], v[1], v[2]));
         else if (channel == "scale")
-            ok = put(m_motion.scales, cVector3(v[0], v[1], v[2]));
+            ok = put(scales, cVector3(v[0], v[1], v[2]));
         else if (channel == "turn")
-            ok = put(m_motion.rotations, cQuaternion(v[0], v[1], v[2], v[3]));
+            ok = put(turns, cQuaternion(v[0], v[1], v[2], v[3]));
         else
-            ok = put(m_motion.colors, cVector4(v[0], v[1], v[2], v[3]));
+            ok = put(*colors, cVector4(v[0], v[1], v[2], v[3]));
         if (!ok)
             return false;
         i += n + 1;
     }
     return true;
+}
+
+bool cTextReader::Morph() {
+    if (!NeedMesh())
+        return false;
+    static const char* const kNames[] = {"position", "normal", "diffuse", "tex0", "tex1", "tex2",
+                                         "tex3",     "tex4",   "tex5",    "tex6", "tex7"};
+    for (uint32_t c = 0; m_words.size() == 2 && c <= kGSceneMorphTexCoord7; ++c)
+        if (m_words[1] == kNames[c]) {
+            m_morphComponent = c;
+            m_morphFrames.clear();
+            m_inMorph = true;
+            return true;
+        }
+    return Fail("morph position|normal|diffuse|tex0..tex7");
+}
+
+bool cTextReader::Frame() {
+    if (!m_inMorph)
+        return Fail("frame outside a morph channel");
+    const size_t n = m_morphComponent >= kGSceneMorphTexCoord0 ? 2 : 3;
+    if (m_words.size() < 2 || (m_words.size() - 1) % n != 0)
+        return Fail("a frame holds " + std::to_string(n) + " numbers per vertex");
+    std::vector<cVector3> values((m_words.size() - 1) / n);
+    for (size_t v = 0; v < values.size(); ++v)
+        if (!Floats(1 + v * n, n, &values[v].x))
+            return false;
+    m_morphFrames.push_back(values);
+    return true;
+}
+
+bool cTextReader::Node() {
+    if (!NeedMesh())
+        return false;
+    TextNode n;
+    if (m_words.size() < 3 || !Unsigned(m_words[1], n.node.id) ||
+        (m_words[2] != "-" && !Unsigned(m_words[2], n.node.bone)))
+        return m_error.empty() ? Fail("node ID BONE|- [parent ID] [move X Y Z] [turn X Y Z W] [scale X Y Z]") : false;
+    if (m_words[2] == "-")
+        n.node.bone = 0xFFFFFFFFu;
+    for (const TextNode& other : m_nodes)
+        if (other.node.id == n.node.id)
+            return Fail("node " + m_words[1] + " is given twice");
+    size_t from = 3;
+    if (m_words.size() > 4 && m_words[3] == "parent") {
+        if (!Unsigned(m_words[4], n.parent))
+            return false;
+        bool known = false;
+        for (const TextNode& other : m_nodes)
+            known = known || other.node.id == n.parent;
+        if (!known)
+            return Fail("parent " + m_words[4] + " is not an earlier node");
+        n.hasParent = true;
+        from = 5;
+    }
+    std::vector<cVector3> moves, scales;
+    std::vector<cQuaternion> turns;
+    if (!Transforms(from, 0, false, moves, turns, scales, nullptr))
+        return false;
+    if (!moves.empty())
+        n.node.translation = moves[0];
+    if (!turns.empty())
+        n.node.rotation = turns[0];
+    if (!scales.empty())
+        n.node.scale = scales[0];
+    m_nodes.push_back(n);
+    return true;
+}
+
+bool cTextReader::Bone() {
+    if (!NeedMesh())
+        return false;
+    if (m_words.size() < 2)
+        return Fail("bone NAME [offset M11 .. M44] [weights V W ...]");
+    SkinBone bone;
+    bone.name = m_words[1];
+    size_t i = 2;
+    if (i < m_words.size() && m_words[i] == "offset") {
+        if (!Floats(i + 1, 16, bone.offset.Data()))
+            return false;
+        i += 17;
+    }
+    if (i < m_words.size()) {
+        if (m_words[i] != "weights" || (m_words.size() - i - 1) % 2 != 0)
+            return Fail("bone weights are \"weights\" then vertex and weight pairs");
+        for (size_t k = i + 1; k < m_words.size(); k += 2) {
+            cGSceneWeight w;
+            if (!Unsigned(m_words[k], w.vertex) || !Number(m_words[k + 1], w.weight))
+                return false;
+            bone.weights.push_back(w);
+        }
+    }
+    m_bones.push_back(bone);
+    return true;
+}
+
+bool cTextReader::Pose() {
+    if (!m_inChannel)
+        return Fail("pose outside a skin channel");
+    // Every pose line is one key time: a group it leaves out must be left
+    // out of all of them.
+    const size_t k = std::max({m_channel.translations.size(), m_channel.rotations.size(), m_channel.scales.size()});
+    return Transforms(1, k, false, m_channel.translations, m_channel.rotations, m_channel.scales, nullptr);
 }
 
 } // namespace

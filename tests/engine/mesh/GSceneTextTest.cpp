@@ -147,6 +147,18 @@ TEST(GSceneText, BadDescriptionsNameTheirLine) {
         {"motion m\nkey 0\nkey 1 move 0 0 0\n", "from the first key on"},
         {"motion m\nkey 0 spin 1 1 1\n", "unknown key channel"},
         {"color green\n", "color AARRGGBB"},
+        {"mesh a\nframe 1 2 3\n", "frame outside a morph channel"},
+        {"mesh a\nmorph colour\n", "morph position|normal"},
+        {"mesh a\nmorph tex0\nframe 1 2 3\n", "2 numbers per vertex"},
+        {"mesh a\nnode 1 0 parent 7\n", "not an earlier node"},
+        {"mesh a\nnode 1 0\nnode 1 1\n", "given twice"},
+        {"mesh a\nnode 1 x\n", "\"x\" is not an unsigned number"},
+        {"mesh a\nbone b weights 1\n", "vertex and weight pairs"},
+        {"mesh a\nbone b offset 1 0 0\n", "needs 16 numbers"},
+        {"mesh a\npose move 1 1 1\n", "line 2: pose outside a skin channel"},
+        {"mesh a\nchannel 1\npose move 0 0 0\npose turn 0 0 0 1\n", "line 4: channel \"turn\" must be given"},
+        {"mesh a\nchannel 1\npose color 1 1 1 1\n", "unknown key channel"},
+        {"mesh a\nchannel 1\nframe 0 0 0\n", "frame outside a morph channel"},
     };
     for (const BadText& c : cases) {
         cGSceneFile f;
@@ -157,10 +169,67 @@ TEST(GSceneText, BadDescriptionsNameTheirLine) {
 }
 
 TEST(GSceneText, IndicesTheFileCannotHoldAreRefusedByTheBuild) {
+    const BadText cases[] = {
+        {"collision c triangles 0 0 0 1 1 1 2 2 2 indices 0 1 3\n", "collision 0: index 3"},
+        {"mesh a\nquad 0 0 1 1\nnode 1 0\nbone b weights 4 1\n", "names vertex 4 of mesh 0's 4"},
+        {"mesh a\nquad 0 0 1 1\nkeys 0 1\nmorph position\nframe 0 0 0\n", "1 key frames for 2 key times"},
+        {"mesh a\nquad 0 0 1 1\nkeys 0 1\nnode 1 0\nchannel 1\npose move 0 0 0\n", "1 keys for 2 key times"},
+    };
+    for (const BadText& c : cases) {
+        cGSceneFile f;
+        std::string error;
+        EXPECT_FALSE(BuildText(c.text, f, &error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
+// The sample of every animation kind: morph frames land per vertex, the
+// skeleton keeps its parent links and rest poses, bones their offsets and
+// weights, and skin channels one key per key time.
+TEST(GSceneText, AnimatedSampleBuildsEachKind) {
+    const std::string text = test::ReadFile(std::string(PELLORIN_SOURCE_DIR) + "/tools/gscene/samples/animated.txt");
+    ASSERT_FALSE(text.empty());
     cGSceneFile f;
     std::string error;
-    EXPECT_FALSE(BuildText("collision c triangles 0 0 0 1 1 1 2 2 2 indices 0 1 3\n", f, &error));
-    EXPECT_NE(error.find("collision 0: index 3"), std::string::npos) << error;
+    ASSERT_TRUE(BuildText(text, f, &error)) << error;
+    const cGSceneTables& t = f.tables;
+    ASSERT_EQ(t.meshes.size(), 3u);
+    EXPECT_EQ(t.meshes[0].animKind, kGSceneAnimMorph);
+    EXPECT_EQ(t.meshes[1].animKind, kGSceneAnimFrames);
+    EXPECT_EQ(t.meshes[2].animKind, kGSceneAnimSkin);
+
+    const cGSceneRange& channels = t.morphs[t.meshes[0].animRecord];
+    ASSERT_EQ(channels.Size(), 2u);
+    const cGSceneMorphChannel& position = t.morphChannels[channels.first];
+    const cGSceneMorphChannel& uv = t.morphChannels[channels.first + 1];
+    EXPECT_EQ(position.component, kGSceneMorphPosition);
+    EXPECT_EQ(uv.component, kGSceneMorphTexCoord0);
+    const cGSceneRange& leaning = t.morphKeys[position.keys.first + 1];
+    EXPECT_FLOAT_EQ(t.float3s[leaning.first + 1].x, 0.5f);
+    EXPECT_FLOAT_EQ(t.float3s[leaning.first + 1].z, 1.0f);
+    EXPECT_FLOAT_EQ(t.float2s[t.morphKeys[uv.keys.first + 1].first + 2].x, 1.5f);
+
+    const cGSceneSkin& skin = t.skins[t.meshes[2].animRecord];
+    ASSERT_EQ(skin.roots.Size(), 1u);
+    const cGSceneNode& shoulder = t.nodes[skin.roots.first];
+    ASSERT_EQ(shoulder.children.Size(), 1u);
+    const cGSceneNode& elbow = t.nodes[shoulder.children.first];
+    EXPECT_EQ(shoulder.id, 10u);
+    EXPECT_EQ(elbow.id, 11u);
+    EXPECT_EQ(elbow.bone, 1u);
+    EXPECT_FLOAT_EQ(elbow.restTranslation.y, 2.0f);
+    const cGSceneBone& lower = t.bones[skin.bones.first + 1];
+    EXPECT_STREQ(t.GetString(lower.name), "lower");
+    EXPECT_FLOAT_EQ(lower.offset.m42, -2.0f);
+    ASSERT_EQ(lower.weights.Size(), 6u);
+    EXPECT_EQ(t.weights[lower.weights.first].vertex, 5u);
+    EXPECT_FLOAT_EQ(t.weights[lower.weights.first + 2].weight, 0.5f);
+    ASSERT_EQ(skin.channels.Size(), 1u);
+    const cGSceneSkinChannel& bend = t.skinChannels[skin.channels.first];
+    EXPECT_EQ(bend.nodeId, 11u);
+    EXPECT_TRUE(bend.translations.IsEmpty());
+    ASSERT_EQ(bend.rotations.Size(), 3u);
+    EXPECT_FLOAT_EQ(t.float4s[bend.rotations.first + 1].z, 0.38268343f);
 }
 
 int RunCommand(const std::string& command) {
@@ -190,6 +259,20 @@ TEST(GSceneCommand, BuildsAndListsAFile) {
     EXPECT_EQ(RunCommand(tool + " dump " + dir / "cut.gscene" + " 2> " + dir / "err.txt"), 1);
     EXPECT_NE(test::ReadFile(dir / "err.txt").find("index buffer"), std::string::npos);
     EXPECT_EQ(RunCommand(tool + " 2> /dev/null"), 2);
+}
+
+TEST(GSceneCommand, ListsEachAnimationKind) {
+    test::TempDir dir;
+    const std::string tool = PELLORIN_GSCENE_TOOL;
+    const std::string sample = std::string(PELLORIN_SOURCE_DIR) + "/tools/gscene/samples/animated.txt";
+    ASSERT_EQ(RunCommand(tool + " build " + sample + " " + dir / "animated.gscene"), 0);
+    ASSERT_EQ(RunCommand(tool + " dump " + dir / "animated.gscene" + " > " + dir / "listing.txt"), 0);
+    const std::string listing = test::ReadFile(dir / "listing.txt");
+    for (const char* line : {"mesh \"wave\": kind 1", "  morph channel: component 0, 3 key frames",
+                             "  morph channel: component 3, 3 key frames", "mesh \"flag\": kind 2",
+                             "  frames: 8 of 0.25 x 0.5, 4 a row", "mesh \"arm\": kind 3",
+                             "  skin: 2 bones, 1 root nodes, 1 channels", "  bone \"lower\": 6 weights"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
 }
 
 } // namespace
