@@ -53,10 +53,14 @@ void cOggStream::Submit(ogg_page& page) {
         m_lastPageSeen = true;
 }
 
-void cOggStream::SubmitPages() {
+int cOggStream::SubmitPages() {
     ogg_page page;
-    while (ogg_sync_pageout(&m_sync, &page) > 0)
+    int count = 0;
+    while (ogg_sync_pageout(&m_sync, &page) > 0) {
         Submit(page);
+        ++count;
+    }
+    return count;
 }
 
 void cOggStream::ReportCut() {
@@ -71,11 +75,14 @@ int cOggStream::NextPacket(ogg_packet& packet) {
         const int result = ogg_stream_packetout(&m_stream, &packet);
         if (result != 0)
             return result > 0 ? 1 : -1;
+        // Pages already in the sync buffer come first: the last chunk of
+        // a file holds pages too.
+        if (SubmitPages() > 0)
+            continue;
         if (!ReadChunk()) {
             ReportCut();
             return 0;
         }
-        SubmitPages();
     }
 }
 

@@ -36,8 +36,9 @@ protected:
 
     // Reads the next chunk into the sync state; false at the end of the file.
     bool ReadChunk();
-    // Hands every complete page to the stream state (pages of other streams are dropped).
-    void SubmitPages();
+    // Hands every complete page to the stream state (pages of other streams
+    // are dropped); answers how many pages there were.
+    int SubmitPages();
     // The next packet of our stream, reading more of the file as needed:
     // 1 a packet, 0 the file ended, < 0 a gap or a damaged packet.
     int NextPacket(ogg_packet& packet);

@@ -91,13 +91,10 @@ void cSubtitleResource::Parse(cStream& stream) {
     }
 }
 
-std::vector<cSubtitleEntry> ReadXmlSubtitles(const cXmlNode& documentRoot) {
+std::vector<cSubtitleEntry> ReadXmlSubtitles(const cXmlNode& root) {
     std::vector<cSubtitleEntry> entries;
-    const cXmlNode* top = documentRoot.GetFirstChild();
-    if (!top)
-        return entries;
     std::string start, end, title;
-    for (const cXmlNode* child = top->GetFirstChild(); child; child = child->GetNext()) {
+    for (const cXmlNode* child = root.GetFirstChild(); child; child = child->GetNext()) {
         GetXmlAttribute(start, child, "start", "0");
         GetXmlAttribute(end, child, "end", "0");
         GetXmlAttribute(title, child, "title", "");

@@ -36,10 +36,10 @@ private:
     std::vector<cSubtitleEntry> m_entries;
 };
 
-// The entries of an XML subtitle document: every child element of its top
+// The entries of an XML subtitle document: every child element of its root
 // element is one entry with the attributes "start", "end" (seconds) and
 // "title" (a text key).
-std::vector<cSubtitleEntry> ReadXmlSubtitles(const cXmlNode& documentRoot);
+std::vector<cSubtitleEntry> ReadXmlSubtitles(const cXmlNode& root);
 
 // Seconds of one side of an SRT timing ("hh:mm:ss,mmm"); missing parts count 0.
 float ParseSubtitleTime(const std::string& text, bool startSide);

@@ -26,7 +26,8 @@ bool cTheoraStream::IsHeader(ogg_packet& packet) {
 
 int cTheoraStream::NextHeader(ogg_packet& packet) {
     const int result = th_decode_headerin(&m_info, &m_comment, &m_setup, &packet);
-    return result > 0 ? 1 : result == 0 ? 1 : -1;
+    // 0 would be a picture packet: the headers are incomplete.
+    return result > 0 ? 1 : -1;
 }
 
 bool cTheoraStream::StartDecoder() {

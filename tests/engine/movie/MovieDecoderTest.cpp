@@ -247,6 +247,8 @@ TEST(MovieDecoder, ATrackMissingFromTheFileIsMissingFromTheDecoder) {
     DecoderOver noSound(moviefix::MakeMovie(silent));
     EXPECT_TRUE(noSound.decoder.HasVideo());
     EXPECT_FALSE(noSound.decoder.HasAudio());
+    MemoryTarget picture(128, 96);
+    EXPECT_EQ(PlayPicture(noSound.decoder, picture, 0.05).size(), 20u);
     DecoderOver noPicture(moviefix::MakeMovie(blind));
     EXPECT_FALSE(noPicture.decoder.HasVideo());
     EXPECT_TRUE(noPicture.decoder.HasAudio());
