@@ -51,6 +51,8 @@ public:
     bool HasVideo() const { return m_video && m_video->GetDecoder(); }
     double GetTime();
     double GetAlphaTime();
+    // Seconds of the movie's sound played so far; -1 without a sound.
+    float GetSoundPosition() { return m_audio ? m_audio->GetPosition() : -1.0f; }
     cMovieDecoder* GetDecoder() const { return m_video ? m_video->GetDecoder() : nullptr; }
     // The picture's video stream (null without video).
     const cTheoraStream* GetVideoStream() const;
