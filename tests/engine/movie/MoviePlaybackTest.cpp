@@ -328,3 +328,36 @@ TEST_F(MoviePlayback, OnlyRegisteredMovieClipsStartTheMovie) {
 }
 
 } // namespace
+
+namespace {
+
+// The sample movie's subtitles have their texts in every language of the game.
+TEST(SampleMovieSubtitles, EveryLineHasItsTextInEveryLanguage) {
+    for (const char* language : {"en", "de", "ru", "el"}) {
+        SCOPED_TRACE(language);
+        SingletoneBase::DestroyAll();
+        test::TempDir dir;
+        test::MakeDirs(dir / "sample");
+        test::WriteFile(dir / "sample/texts.xml", test::ReadFile(test::SourceDir() + "/data/texts/texts.xml"));
+        test::WriteFile(dir / "sample/intro_subtitles.xml",
+                        test::ReadFile(test::SourceDir() + "/data/movies/intro_subtitles.xml"));
+        TextManager::Instance();
+        {
+            test::ScopedCurrentDir here(dir.Path());
+            ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("sample"));
+        }
+        cResourcePtr<cXmlResource> texts("texts");
+        ASSERT_TRUE(TextManager::Instance()->Load(texts.Get(), language));
+        cResourcePtr<cXmlResource> subtitles("intro_subtitles");
+        ASSERT_TRUE(subtitles);
+        const std::vector<cSubtitleEntry> entries = ReadXmlSubtitles(subtitles->GetDocument().GetRoot());
+        ASSERT_EQ(entries.size(), 2u);
+        for (const cSubtitleEntry& entry : entries) {
+            EXPECT_FALSE(entry.text.empty());
+            EXPECT_LT(entry.start, entry.end);
+        }
+    }
+    SingletoneBase::DestroyAll();
+}
+
+} // namespace
