@@ -7,20 +7,10 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/SceneManager.h"
 
-namespace {
-std::string& MovieShaderName() {
-    static std::string name;
-    return name;
-}
-} // namespace
-
-void InitMoviePlayer(const std::string& shaderName, int /*frameRate*/) {
+void InitMoviePlayer(const std::string& /*shaderName*/, int /*frameRate*/) {
     cYuvTables::Get();
-    MovieShaderName() = shaderName;
     cResourceManager::Instance()->RegisterType<cOgvResource>({"ogv"});
     RegisterSubtitleResourceType();
     RegisterObjectType("movie_player", &cGameMoviePlayer::CreateMoviePlayer);
     RegisterObjectType("ogv_movie_player", &cGameMoviePlayer::CreateOgvMoviePlayer);
 }
-
-const std::string& GetMovieShaderName() { return MovieShaderName(); }
