@@ -1,11 +1,11 @@
 #include "tools/moviefix/MovieFixtures.h"
 
+#include "tools/soundfix/SoundFixtures.h"
+
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace moviefix {
@@ -132,56 +132,34 @@ bool EncodeVideo(const MovieSpec& spec, Pages& pages) {
     return true;
 }
 
+// The sound is an Ogg Vorbis file of its own (made by the sound fixtures),
+// taken apart into its pages.
 bool EncodeAudio(const MovieSpec& spec, Pages& pages) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, spec.channels, spec.audioRate, 0.6f) != 0) {
-        vorbis_info_clear(&info);
+    const std::vector<int16_t> tone =
+        soundfix::Tone16(spec.audioRate, spec.channels, spec.audioSeconds, spec.toneHertz, 16383.0);
+    const std::string ogg = soundfix::EncodeOgg(tone, spec.channels, spec.audioRate, 0.6f, spec.serial + 1);
+    if (ogg.empty())
         return false;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state os;
-    ogg_stream_init(&os, spec.serial + 1);
-    ogg_packet headers[3];
-    vorbis_analysis_headerout(&dsp, &comment, &headers[0], &headers[1], &headers[2]);
-    TakeHeaderPages(os, headers, 3, pages);
-
-    auto timeOf = [&dsp](ogg_int64_t granule) { return granule < 0 ? 0.0 : vorbis_granule_time(&dsp, granule); };
-    const auto total = static_cast<size_t>(std::lround(spec.audioSeconds * spec.audioRate));
-    const double step = 2.0 * M_PI * spec.toneHertz / spec.audioRate;
-    for (size_t done = 0;;) {
-        const size_t n = std::min<size_t>(1024, total - done);
-        if (n > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-            for (size_t i = 0; i < n; ++i)
-                for (int c = 0; c < spec.channels; ++c)
-                    buffer[c][i] = static_cast<float>(0.5 * std::sin(step * static_cast<double>(done + i)));
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(ogg.size()));
+    std::copy(ogg.begin(), ogg.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(ogg.size()));
+    ogg_page page;
+    double time = 0.0;
+    while (ogg_sync_pageout(&sync, &page) > 0) {
+        const ogg_int64_t granule = ogg_page_granulepos(&page);
+        if (ogg_page_bos(&page))
+            pages.first.push_back(PageBytes(page));
+        else if (granule == 0)
+            pages.headers.push_back(PageBytes(page));
+        else {
+            if (granule > 0)
+                time = static_cast<double>(granule) / spec.audioRate;
+            pages.data.push_back({time, PageBytes(page)});
         }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(n)); // 0 marks the end
-        ogg_packet packet;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&os, &packet);
-                TakePages(os, false, pages.data, timeOf);
-            }
-        }
-        if (n == 0)
-            break;
-        done += n;
     }
-    TakePages(os, true, pages.data, timeOf);
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
+    ogg_sync_clear(&sync);
     return true;
 }
 
