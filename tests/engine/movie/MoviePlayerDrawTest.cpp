@@ -9,6 +9,7 @@
 #include "engine/movie/GameMoviePlayer.h"
 #include "engine/movie/MoviePlayer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/resources/XmlResource.h"
 #include "engine/text/TextManager.h"
 #include "tests/engine/movie/MovieTestSupport.h"
 #include "tests/engine/scene/DrawFixture.h"
@@ -23,6 +24,9 @@ quad 0 0 64 48 uv 0 0 1 1
 )";
 
 const char kSubtitles[] = R"(<lines><line start="0" end="5" title="missing\key"/></lines>)";
+const char kShownSubtitles[] = R"(<lines><line start="0" end="5" title="movie\line"/></lines>)";
+const char kTexts[] = R"(<group><group name="texts"><group name="common"><group><group name="movie">
+<phrase name="line" text="AB"/></group></group></group></group></group>)";
 
 class MoviePlayerDrawTest : public DrawFixture {
 protected:
@@ -36,6 +40,9 @@ protected:
         test::WriteFile(m_dir / "data/textures/white.png", texfix::WritePng(texfix::MakeSolid(4, 4, 0xFFFFFFFF)));
         test::WriteFile(m_dir / "data/movies/intro.ogv", moviefix::MakeMovie(silent));
         test::WriteFile(m_dir / "data/movies/intro_subtitles.xml", kSubtitles);
+        test::WriteFile(m_dir / "data/movies/shown_subtitles.xml", kShownSubtitles);
+        test::WriteFile(m_dir / "data/movies/strings.xml", kTexts);
+        TextManager::Instance();
         Open(kScreen);
     }
 
@@ -119,4 +126,35 @@ TEST_F(MoviePlayerDrawTest, SubtitlesComeFromTheXmlResourceTheObjectNames) {
     ASSERT_NE(shown.entry, nullptr);
     EXPECT_EQ(shown.entry->text, u"") << "a key the texts lack gives an empty text";
     Frame();
+}
+
+// The subtitle lies in front of the movie at the "y" height, in the fixture
+// font's white blocks, faded in over its first half second.
+TEST_F(MoviePlayerDrawTest, SubtitlesAreDrawnOverTheMovieWithTheirFade) {
+    cResourcePtr<cXmlResource> strings("strings");
+    ASSERT_TRUE(TextManager::Instance()->Load(strings.Get(), "en"));
+    cTextRenderer::Instance()->Text().AddFont(1, "fx");
+    cGameMoviePlayer* player = Player("movie_player");
+    ASSERT_NE(player, nullptr);
+    player->Properties().SetByName("font_id", "1");
+    player->Properties().SetByName("y", "30");
+    player->Properties().SetByName("subtitle", "shown_subtitles");
+    player->Animator().PlayClip("movie_intro");
+    // Column 34 crosses the red bar; the text's blocks lie over it somewhere in rows 28 to 42.
+    auto greenest = [this] {
+        int most = 0;
+        for (int y = 28; y <= 42; ++y)
+            most = std::max(most, Channels(At(34, y)).g);
+        return most;
+    };
+    manager->Update(0.25f); // opacity 0.5
+    Frame();
+    const int half = greenest();
+    manager->Update(0.75f); // opacity 1
+    Frame();
+    const int full = greenest();
+    EXPECT_GT(full, 240) << "white text over the red bar";
+    EXPECT_NEAR(half, 127, 30) << "half faded in";
+    for (int y = 0; y < 28; ++y)
+        EXPECT_LT(Channels(At(34, y)).g, 140) << "nothing white below the text at " << y;
 }
