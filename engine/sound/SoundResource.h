@@ -27,11 +27,11 @@ public:
 protected:
     // For resources that are their own decoder (movies with an audio track).
     void SetReader(cSoundFormatReader* reader) { m_reader.Reset(reader); }
-
-private:
     // The stream the reader takes: its own window over a loose file, or a
     // memory copy of a pack entry.
     cOwnedPtr<cStream> OpenForReader();
+
+private:
 
     cOwnedPtr<cSoundFormatReader> m_reader;
 };

@@ -1,0 +1,43 @@
+// Writes a movie of our own: "pellorin_moviefix OUT.ogv [frames fps width
+// height audio-seconds hertz]", or "--alpha OUT.ogv ..." for an alpha movie.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "tools/moviefix/MovieFixtures.h"
+
+int main(int argc, char** argv) {
+    int arg = 1;
+    moviefix::MovieSpec spec;
+    if (arg < argc && std::strcmp(argv[arg], "--alpha") == 0) {
+        spec.pattern = moviefix::Pattern::kAlphaRamp;
+        spec.audioSeconds = 0.0;
+        ++arg;
+    }
+    if (arg >= argc) {
+        std::fprintf(stderr, "usage: %s [--alpha] OUT.ogv [frames fps width height audio-seconds hertz]\n", argv[0]);
+        return 2;
+    }
+    const char* out = argv[arg++];
+    int* ints[] = {&spec.frames, &spec.fps, &spec.width, &spec.height};
+    for (int* value : ints)
+        if (arg < argc)
+            *value = std::atoi(argv[arg++]);
+    if (arg < argc)
+        spec.audioSeconds = std::atof(argv[arg++]);
+    if (arg < argc)
+        spec.toneHertz = std::atof(argv[arg++]);
+    const std::string movie = moviefix::MakeMovie(spec);
+    if (movie.empty()) {
+        std::fprintf(stderr, "movie could not be encoded\n");
+        return 1;
+    }
+    std::ofstream file(out, std::ios::binary);
+    file.write(movie.data(), static_cast<std::streamsize>(movie.size()));
+    if (!file) {
+        std::fprintf(stderr, "%s could not be written\n", out);
+        return 1;
+    }
+    return 0;
+}
