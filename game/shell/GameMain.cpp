@@ -12,6 +12,7 @@
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
 #include "engine/particles/ParticleEngines.h"
+#include "engine/movie/MoviePlayer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/resources/ResourcePacks.h"
@@ -75,6 +76,9 @@ void CreateServices() {
     // Particle effects of both engines ("psys" and "emitter" files) and
     // their object types.
     RegisterParticleEngines();
+    // Movies ("ogv"), their subtitles and the movie player object types;
+    // frames are converted on the processor, so no shader is named.
+    InitMoviePlayer("", 0);
     SetUpSceneCamera();
 }
 
