@@ -317,7 +317,7 @@ TEST(MessageBoxTrim, RemovesBlanksAndControlCharactersAtBothEnds) {
         EXPECT_EQ(TrimWhitespace(in), want);
 }
 
-// Dialogs are usable only once they have arrived under the root; a dialog
+// Dialogs are usable only once they have arrived in the tree; a dialog
 // without its scene still shows and answers.
 class MessageBoxArrivalTest : public DialogFixture {
 protected:
@@ -342,7 +342,7 @@ TEST_F(MessageBoxArrivalTest, ShowsWaitForArrivalAndEmptyDialogsStillAnswer) {
     cMessageBoxOk* box = Find<cMessageBoxOk>(cMessageBoxOk::kFormName);
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->IsBuilt());
-    EXPECT_EQ(box->GetParent(), manager->GetRoot());
+    EXPECT_EQ(box->GetParent(), manager->GetCamera());
     ASSERT_TRUE(ShowOkBoxWithHandler(u"t", u"t", answers.Handler("ok")));
     Tap(kKeyEscape);
     Settle();
