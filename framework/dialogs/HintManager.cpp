@@ -9,11 +9,19 @@ cHintManager::cHintManager(const std::string& name, cGameObject* parent)
       m_onWindowDeleted(MakeDelegate(this, &cHintManager::OnWindowDeleted)) {}
 
 cHintManager::~cHintManager() {
+    // Windows that outlive us must not call back: the ones we showed carry
+    // our "on_delete" handler (a ready-made window that went already was
+    // dropped from its entry).
+    UnbindWindow(m_shown);
+    for (const cHintEntry& entry : m_entries)
+        UnbindWindow(entry.window);
     while (!m_entries.empty())
         RemoveObject(m_entries.back().target);
-    // A window still shown outlives us: it must not call back.
-    if (m_shown)
-        m_shown->BindEvent("on_delete", cDelegatePtr());
+}
+
+void cHintManager::UnbindWindow(cHintWindow* window) {
+    if (window && DelegatesEqual(window->GetEventHandler("on_delete"), m_onWindowDeleted))
+        window->BindEvent("on_delete", cDelegatePtr());
 }
 
 int cHintManager::FindEntry(const cGameObject* target) const {
@@ -156,8 +164,12 @@ void cHintManager::RemoveObject(cGameObject* target) {
 }
 
 void cHintManager::OnWindowDeleted(cGameObject* window) {
+    // Addresses only: the window is being destroyed.
     if (window && static_cast<const cGameObject*>(m_shown) == window)
         m_shown = nullptr;
+    for (cHintEntry& entry : m_entries)
+        if (entry.window && static_cast<const cGameObject*>(entry.window) == window)
+            entry.window = nullptr;
 }
 
 bool cHintManager::IsHit(cGameObject* target) { return pointer::HitsOwnModel(*target); }

@@ -80,6 +80,8 @@ private:
     void Present(cHintEntry& entry);
     // Hides the shown window when the hovered entry is at index.
     void HideIfHovered(int index);
+    void UnbindWindow(cHintWindow* window);
+    // A window we showed is going: it is neither shown nor reused any more.
     void OnWindowDeleted(cGameObject* window);
     void OnTargetDeleted(cGameObject* target) { RemoveObject(target); }
 

@@ -313,3 +313,41 @@ TEST_F(HintTest, PinnedHintsShowAtOnceAndHoverResumesAfterwards) {
     hints->HideHint();
     EXPECT_EQ(hints->GetShownWindow(), nullptr);
 }
+
+TEST_F(HintTest, WindowsAndTheManagerMayGoInEitherOrder) {
+    cHintFactory factory(camera);
+    cGameObject* target = Target("target", 20, 20);
+    cGameObject* other = Target("other", 50, 10);
+    cTextHintWindow* kept = Window();
+    hints->AddObjectHint(target, {kept, cDelegatePtr()});
+    hints->AddObjectHint(other, {nullptr, factory.Delegate()});
+
+    // A ready-made window that was shown, then deleted by its owner: the
+    // entry forgets it and shows nothing more.
+    Hover({20, 20}, 1.1f);
+    ASSERT_EQ(hints->GetShownWindow(), kept);
+    Hover(kNowhere, 0.2f);
+    delete kept;
+    Hover({20, 20}, 1.1f);
+    EXPECT_EQ(hints->GetShownWindow(), nullptr);
+    EXPECT_EQ(hints->GetEntries()[0].window, nullptr);
+
+    // The manager goes while a window it made is shown, and while another
+    // window it showed lives on: they close and go later without it.
+    cTextHintWindow* survivor = Window();
+    hints->RegisterHint(target, {survivor, cDelegatePtr()});
+    Hover(kNowhere, 0.2f);
+    Hover({20, 20}, 1.1f);
+    ASSERT_EQ(hints->GetShownWindow(), survivor);
+    Hover(kNowhere, 0.2f);
+    Hover({50, 10}, 1.1f);
+    ASSERT_NE(hints->GetShownWindow(), nullptr);
+    EXPECT_EQ(factory.made, 1);
+    delete hints;
+    hints = nullptr;
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_EQ(camera->FindChild("made"), nullptr);
+    delete survivor;
+    Step(0.1f);
+}
