@@ -9,9 +9,9 @@ cHintManager::cHintManager(const std::string& name, cGameObject* parent)
       m_onWindowDeleted(MakeDelegate(this, &cHintManager::OnWindowDeleted)) {}
 
 cHintManager::~cHintManager() {
-    // Windows that outlive us must not call back: the ones we showed carry
-    // our "on_delete" handler (a ready-made window that went already was
-    // dropped from its entry).
+    // Windows that outlive us must not call back: the ready-made ones and
+    // the one shown carry our "on_delete" handler (and a window that went
+    // already was dropped through it).
     UnbindWindow(m_shown);
     for (const cHintEntry& entry : m_entries)
         UnbindWindow(entry.window);
@@ -46,6 +46,7 @@ void cHintManager::AddObjectHint(cGameObject* target, const cHintWindowRef& ref)
 void cHintManager::AddEntry(const cHintEntry& entry) {
     if (!entry.target)
         return;
+    WatchWindow(entry.window);
     const int index = FindEntry(entry.target);
     if (index >= 0) {
         m_entries[static_cast<size_t>(index)] = entry;
@@ -53,6 +54,11 @@ void cHintManager::AddEntry(const cHintEntry& entry) {
     }
     entry.target->BindEvent("on_delete", m_onTargetDeleted);
     m_entries.push_back(entry);
+}
+
+void cHintManager::WatchWindow(cHintWindow* window) {
+    if (window)
+        window->BindEvent("on_delete", m_onWindowDeleted);
 }
 
 void cHintManager::HideIfHovered(int index) {
@@ -70,6 +76,7 @@ void cHintManager::RegisterHint(cGameObject* target, const cHintWindowRef& ref) 
         return;
     }
     HideIfHovered(index);
+    WatchWindow(ref.window);
     cHintEntry& entry = m_entries[static_cast<size_t>(index)];
     entry.window = ref.window;
     entry.factory = ref.factory;
@@ -124,7 +131,7 @@ void cHintManager::Present(cHintEntry& entry) {
     if (entry.hasAnchor)
         window->SetAnchorRect(entry.anchor);
     entry.target->LoadMaterials();
-    window->BindEvent("on_delete", m_onWindowDeleted);
+    WatchWindow(window);
     m_shown = window;
     window->ShowNextTo(entry.target);
 }
@@ -174,7 +181,13 @@ void cHintManager::OnWindowDeleted(cGameObject* window) {
 
 bool cHintManager::IsHit(cGameObject* target) { return pointer::HitsOwnModel(*target); }
 
+void cHintManager::PreInput() {
+    cGameObject::PreInput();
+    m_inputBlocked = true;
+}
+
 bool cHintManager::OnInput() {
+    m_inputBlocked = false;
     if (m_pinned)
         return false;
     if (m_shown) {
@@ -210,6 +223,10 @@ void cHintManager::Update(float dt) {
     cGameObject::Update(dt);
     if (m_hovered < 0 || m_pinned)
         return;
+    if (m_inputBlocked) {
+        HideIfHovered(m_hovered);
+        return;
+    }
     m_hoverTime += dt;
     cHintEntry& entry = m_entries[static_cast<size_t>(m_hovered)];
     // A target that disappears takes its hint with it, shown or pending.

@@ -8,6 +8,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/scene/GameText.h"
 #include "engine/text/TextManager.h"
+#include "engine/scene/GameWindow.h"
 #include "framework/dialogs/HintManager.h"
 #include "framework/dialogs/TextHintWindow.h"
 #include "tests/framework/dialogs/DialogFixture.h"
@@ -321,6 +322,12 @@ TEST_F(HintTest, WindowsAndTheManagerMayGoInEitherOrder) {
     cTextHintWindow* kept = Window();
     hints->AddObjectHint(target, {kept, cDelegatePtr()});
     hints->AddObjectHint(other, {nullptr, factory.Delegate()});
+    // A ready-made window deleted by its owner before it was ever shown.
+    cGameObject* third = Target("third", 50, 40);
+    cTextHintWindow* unused = Window();
+    hints->AddObjectHint(third, {unused, cDelegatePtr()});
+    delete unused;
+    EXPECT_EQ(hints->GetEntries()[2].window, nullptr);
 
     // A ready-made window that was shown, then deleted by its owner: the
     // entry forgets it and shows nothing more.
@@ -350,4 +357,26 @@ TEST_F(HintTest, WindowsAndTheManagerMayGoInEitherOrder) {
     EXPECT_EQ(camera->FindChild("made"), nullptr);
     delete survivor;
     Step(0.1f);
+}
+
+// Under an open modal window the targets are out of the pointer's reach:
+// a pending hint never shows and a shown one goes.
+TEST_F(HintTest, AModalWindowOverTheTargetsSuspendsTheHints) {
+    cGameObject* target = Target("target", 20, 20);
+    cTextHintWindow* window = Window();
+    hints->AddObjectHint(target, {window, cDelegatePtr()});
+    auto* modal = new cGameWindow("modal", camera);
+    Hover({20, 20}, 0.5f);
+    modal->Show();
+    Hover({20, 20}, 1.0f);
+    EXPECT_EQ(hints->GetShownWindow(), nullptr);
+    EXPECT_FALSE(window->IsVisible());
+    modal->Close();
+    Hover({20, 20}, 1.1f);
+    ASSERT_EQ(hints->GetShownWindow(), window);
+    modal->Show();
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_EQ(hints->GetHoveredTarget(), nullptr);
 }
