@@ -9,11 +9,19 @@ cHintManager::cHintManager(const std::string& name, cGameObject* parent)
       m_onWindowDeleted(MakeDelegate(this, &cHintManager::OnWindowDeleted)) {}
 
 cHintManager::~cHintManager() {
+    // Windows that outlive us must not call back: the ready-made ones and
+    // the one shown carry our "on_delete" handler (and a window that went
+    // already was dropped through it).
+    UnbindWindow(m_shown);
+    for (const cHintEntry& entry : m_entries)
+        UnbindWindow(entry.window);
     while (!m_entries.empty())
         RemoveObject(m_entries.back().target);
-    // A window still shown outlives us: it must not call back.
-    if (m_shown)
-        m_shown->BindEvent("on_delete", cDelegatePtr());
+}
+
+void cHintManager::UnbindWindow(cHintWindow* window) {
+    if (window && DelegatesEqual(window->GetEventHandler("on_delete"), m_onWindowDeleted))
+        window->BindEvent("on_delete", cDelegatePtr());
 }
 
 int cHintManager::FindEntry(const cGameObject* target) const {
@@ -38,6 +46,7 @@ void cHintManager::AddObjectHint(cGameObject* target, const cHintWindowRef& ref)
 void cHintManager::AddEntry(const cHintEntry& entry) {
     if (!entry.target)
         return;
+    WatchWindow(entry.window);
     const int index = FindEntry(entry.target);
     if (index >= 0) {
         m_entries[static_cast<size_t>(index)] = entry;
@@ -45,6 +54,11 @@ void cHintManager::AddEntry(const cHintEntry& entry) {
     }
     entry.target->BindEvent("on_delete", m_onTargetDeleted);
     m_entries.push_back(entry);
+}
+
+void cHintManager::WatchWindow(cHintWindow* window) {
+    if (window)
+        window->BindEvent("on_delete", m_onWindowDeleted);
 }
 
 void cHintManager::HideIfHovered(int index) {
@@ -62,6 +76,7 @@ void cHintManager::RegisterHint(cGameObject* target, const cHintWindowRef& ref) 
         return;
     }
     HideIfHovered(index);
+    WatchWindow(ref.window);
     cHintEntry& entry = m_entries[static_cast<size_t>(index)];
     entry.window = ref.window;
     entry.factory = ref.factory;
@@ -116,7 +131,7 @@ void cHintManager::Present(cHintEntry& entry) {
     if (entry.hasAnchor)
         window->SetAnchorRect(entry.anchor);
     entry.target->LoadMaterials();
-    window->BindEvent("on_delete", m_onWindowDeleted);
+    WatchWindow(window);
     m_shown = window;
     window->ShowNextTo(entry.target);
 }
@@ -156,13 +171,23 @@ void cHintManager::RemoveObject(cGameObject* target) {
 }
 
 void cHintManager::OnWindowDeleted(cGameObject* window) {
+    // Addresses only: the window is being destroyed.
     if (window && static_cast<const cGameObject*>(m_shown) == window)
         m_shown = nullptr;
+    for (cHintEntry& entry : m_entries)
+        if (entry.window && static_cast<const cGameObject*>(entry.window) == window)
+            entry.window = nullptr;
 }
 
 bool cHintManager::IsHit(cGameObject* target) { return pointer::HitsOwnModel(*target); }
 
+void cHintManager::PreInput() {
+    cGameObject::PreInput();
+    m_inputBlocked = true;
+}
+
 bool cHintManager::OnInput() {
+    m_inputBlocked = false;
     if (m_pinned)
         return false;
     if (m_shown) {
@@ -198,6 +223,10 @@ void cHintManager::Update(float dt) {
     cGameObject::Update(dt);
     if (m_hovered < 0 || m_pinned)
         return;
+    if (m_inputBlocked) {
+        HideIfHovered(m_hovered);
+        return;
+    }
     m_hoverTime += dt;
     cHintEntry& entry = m_entries[static_cast<size_t>(m_hovered)];
     // A target that disappears takes its hint with it, shown or pending.

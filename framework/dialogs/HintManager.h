@@ -61,9 +61,13 @@ public:
     // The target's "on_delete": its entry goes, a window shown for it closes.
     void RemoveObject(cGameObject* target);
 
+    // Every input pass reaches the manager here, blocked or not.
+    void PreInput() override;
     // The hover test; never consumes the input.
     bool OnInput() override;
-    // The object update, then the hover delay.
+    // The object update, then the hover delay. While the input pass does
+    // not reach the hover test (a modal window above the targets takes the
+    // input) nothing counts as hovered.
     void Update(float dt) override;
 
     void SetDelay(float seconds) { m_delay = seconds; }
@@ -80,6 +84,11 @@ private:
     void Present(cHintEntry& entry);
     // Hides the shown window when the hovered entry is at index.
     void HideIfHovered(int index);
+    // Ready-made windows from their registration on, made ones from their
+    // showing: their "on_delete" tells us they are going.
+    void WatchWindow(cHintWindow* window);
+    void UnbindWindow(cHintWindow* window);
+    // A window we showed is going: it is neither shown nor reused any more.
     void OnWindowDeleted(cGameObject* window);
     void OnTargetDeleted(cGameObject* target) { RemoveObject(target); }
 
@@ -89,6 +98,8 @@ private:
     int m_hovered = -1; // index into m_entries
     cHintWindow* m_shown = nullptr;
     bool m_pinned = false;
+    // The last input pass stopped before the hover test.
+    bool m_inputBlocked = false;
     cDelegatePtr m_onTargetDeleted;
     cDelegatePtr m_onWindowDeleted;
 };

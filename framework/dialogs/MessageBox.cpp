@@ -12,8 +12,8 @@
 namespace {
 
 // One shared dialog: made (by the builder, on any thread) and arrived
-// (published by the main thread once the re-parent queue moved it under
-// the root; only then may the show calls touch it). The dialog's own
+// (published by the main thread once the re-parent queue moved it into
+// the tree; only then may the show calls touch it). The dialog's own
 // deletion clears both, so nothing points at a dialog that is gone.
 template <class T>
 struct sDialogSlot {
@@ -73,7 +73,10 @@ void BuildDialog(sDialogSlot<T>& slot, cSceneManager* scene) {
     T* dialog = new T();
     dialog->BindEvent("on_delete", MakeFunctionDelegate(&OnDialogDeleted));
     slot.made.store(dialog);
-    scene->QueueReparent(dialog, scene->GetRoot(), MakeFunctionDelegate(&OnDialogArrived));
+    // Under the scene camera, where forms are placed: objects are drawn
+    // through the camera above them.
+    cGameObject* parent = scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+    scene->QueueReparent(dialog, parent, MakeFunctionDelegate(&OnDialogArrived));
 }
 
 // The dialog when it can take a show request: arrived, and neither

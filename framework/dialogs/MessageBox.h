@@ -5,23 +5,24 @@
 #include "engine/core/StringUtils.h"
 
 // The three shared modal dialogs every screen uses: an Ok box, a Yes/No box
-// and an edit box. They are built once, live under the scene root for the
-// whole run and are filled and shown again and again; callers never own
-// them, and answers come back only through the handlers a caller binds when
-// it shows one (each handler is invoked with a null sender).
+// and an edit box. They are built once, live under the scene camera (the
+// root when there is none) for the whole run and are filled and shown again
+// and again; callers never own them, and answers come back only through the
+// handlers a caller binds when it shows one (each handler is invoked with a
+// null sender).
 //
 // Threads: CreateMessageBoxes may run on any thread (the loading thread
 // builds them); it only makes detached subtrees and queues them through the
 // scene manager's re-parent queue. A dialog becomes usable at the main
-// thread's next scene update, when it has arrived under the root. Every
+// thread's next scene update, when it has arrived in the tree. Every
 // other call here is for the main thread.
 
 // Builds whichever dialog does not exist yet (nor waits in the queue), in
-// the order Ok, Yes/No, edit box, and queues each under the scene root. A
+// the order Ok, Yes/No, edit box, and queues each under the scene camera. A
 // dialog whose scene is missing is built empty (logged) and still answers.
 void CreateMessageBoxes();
 
-// Whether each dialog has arrived under the root and can be shown.
+// Whether each dialog has arrived in the tree and can be shown.
 bool AreMessageBoxesReady();
 
 // A request to show a dialog that is appearing or working, or before it

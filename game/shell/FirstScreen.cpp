@@ -6,6 +6,8 @@
 #include "engine/math/MathTypes.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "framework/dialogs/HintManager.h"
+#include "framework/dialogs/TextHintWindow.h"
 
 bool SetUpSceneCamera() {
     cSceneManager* scene = cSceneManager::Instance();
@@ -30,6 +32,15 @@ namespace {
 
 void OnStartClicked(cGameObject*) { LOG_MSG("%s\n", kStartClickedLine); }
 
+// The start button's hint: a bubble beside it, to its upper right, once the
+// pointer has rested on it.
+void AddStartHint(cGameForm* form, cGameObject* start) {
+    auto* hints = new cHintManager("hints", form);
+    auto* bubble = new cTextHintWindow("start_hint", form, kHintScene, kStartHintKey);
+    hints->AddObjectHint(start, {bubble, cDelegatePtr()});
+    hints->SetHintRect(start, start->GetTransform().GetLocalBox());
+}
+
 } // namespace
 
 cGameForm* ShowFirstScreen(const std::string& sceneName) {
@@ -45,8 +56,10 @@ cGameForm* ShowFirstScreen(const std::string& sceneName) {
     form->BuildFromNode(root);
     // Text objects take their localised texts and fonts now that both are there.
     ReloadResourcesTree(form);
-    if (cGameObject* start = form->FindByPath(kStartButtonPath))
+    if (cGameObject* start = form->FindByPath(kStartButtonPath)) {
         start->BindEvent("on_click", MakeFunctionDelegate(&OnStartClicked));
+        AddStartHint(form, start);
+    }
     scene->UpdateObject(form);
     form->Show();
     LOG_MSG("First screen shown: %s\n", sceneName.c_str());

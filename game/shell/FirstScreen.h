@@ -17,7 +17,7 @@ void ReloadResourcesTree(cGameObject* object);
 // Builds the form of the named scene resource under the scene camera and
 // shows it; null (logged) when the scene is missing or empty. A click on
 // the start button (the child at kStartButtonPath) is logged, as there is
-// nowhere further to go yet.
+// nowhere further to go yet; resting the pointer on it shows its hint.
 cGameForm* ShowFirstScreen(const std::string& sceneName);
 
 // The scene resource of the sample first screen (data/ui/start.rscene).
@@ -26,3 +26,7 @@ constexpr const char* kFirstScreenScene = "start";
 // The start button inside the first screen's form, and the log line of its click.
 constexpr const char* kStartButtonPath = "panel/start";
 constexpr const char* kStartClickedLine = "The start button was clicked";
+
+// The start button's hint: the hint bubble scene (data/ui/hint.rscene) and its text.
+constexpr const char* kHintScene = "hint";
+constexpr const char* kStartHintKey = "menu\\start\\play_hint";

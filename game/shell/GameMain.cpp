@@ -4,6 +4,7 @@
 #include "platform/system/CrashReport.h"
 #include "engine/render/DirectXGraphics.h"
 #include "game/shell/FirstScreen.h"
+#include "framework/dialogs/MessageBox.h"
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
@@ -133,6 +134,8 @@ int GameMain(const cWindowParams& params) {
     LoadGameTexts(GetLanguage());
     AddGameFonts();
     ShowFirstScreen(kFirstScreenScene);
+    // The shared dialogs arrive under the scene root at the first frame.
+    CreateMessageBoxes();
     SetUpGameCursors();
 
     {

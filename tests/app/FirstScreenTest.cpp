@@ -180,7 +180,8 @@ protected:
     void SetUp() override {
         test::MakeDirs(game / "data/ui");
         test::MakeDirs(game / "data/texts");
-        std::filesystem::copy_file(test::SourceDir() + "/data/ui/start.rscene", game / "data/ui/start.rscene");
+        for (const auto& scene : std::filesystem::directory_iterator(test::SourceDir() + "/data/ui"))
+            std::filesystem::copy_file(scene.path(), std::filesystem::path(game / "data/ui") / scene.path().filename());
         std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
         std::string error;
         ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
@@ -349,6 +350,34 @@ TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNo
         ASSERT_EQ(heard.size(), c.sounds.size());
         for (size_t i = 0; i < heard.size(); ++i)
             EXPECT_NEAR(heard[i], pitch[c.sounds[i]], pitch[c.sounds[i]] * 0.1) << c.sounds[i];
+    }
+}
+
+TEST_F(FirstScreen, RestingThePointerOnTheStartButtonShowsItsHintBesideIt) {
+    // The bubble (240 x 64) goes to the button's upper right: x 612..852,
+    // y 334..398; its text in dark brown, on the dialogs' parchment tile.
+    const std::set<uint32_t> parchment = {0xFFF3E2C0, 0xFFECD8B0};
+    const Tint ink{0.2f, 0.12f, 0.05f};
+    struct Case {
+        const char* what;
+        const char* script;
+        int frames;
+        bool shown;
+    } cases[] = {
+        {"resting for well over the delay", "3 move 512 464", 110, true},
+        {"passing over it", "3 move 512 464; 20 move 900 100", 110, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cImage shot;
+        ASSERT_NO_FATAL_FAILURE(Run(shot, {std::string("PELLORIN_TEST_MOUSE=") + c.script}, c.frames));
+        EXPECT_EQ(log.find("scene not found"), std::string::npos) << log;
+        int bubble = 0;
+        for (float x : {620.0f, 700.0f, 845.0f})
+            for (float y : {338.0f, 394.0f})
+                bubble += IsTileColour(At(shot, x, y), parchment, {1, 1, 1});
+        EXPECT_EQ(bubble, c.shown ? 6 : 0);
+        EXPECT_EQ(CountNear(shot, 620, 340, 845, 392, ink, 40) > 20, c.shown);
     }
 }
 

@@ -302,6 +302,9 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&
            WriteParticleSystem(sampleFolder, folder, "sparkle", error) &&
            WritePicture(sampleFolder, folder, "sparkle_dot", &PictureFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "dialogs", error) &&
+           WritePicture(sampleFolder, folder, "dialog_tile", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "dialog_button", &TileFromText, error) &&
            WriteSounds(sampleFolder, folder, error);
 }
 

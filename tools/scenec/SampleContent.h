@@ -10,7 +10,9 @@
 // "start_tile" and "start_button" textures that data/ui/start.rscene draws
 // with, the buttons' sounds, the "cursor" mesh scene with its
 // "cursor_arrow" picture, and the "sparkle" particle system over the badge
-// with its "sparkle_dot" picture.
+// with its "sparkle_dot" picture; the "dialogs" mesh scene of the shared
+// dialogs and the hint bubble with its "dialog_tile" and "dialog_button"
+// textures.
 namespace samplecontent {
 
 // A tile from its description: "size W H", "square N" (checker square
@@ -37,7 +39,8 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
 
 // Writes models/start.gscene, textures/start_tile.png,
 // textures/start_button.png, models/cursor.gscene,
-// textures/cursor_arrow.png, effects/sparkle.psys, textures/sparkle_dot.png
+// textures/cursor_arrow.png, effects/sparkle.psys, textures/sparkle_dot.png,
+// models/dialogs.gscene, textures/dialog_tile.png, textures/dialog_button.png
 // and the sounds of sounds.txt into sounds/ below folder (made when missing) from the descriptions in sampleFolder.
 // False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);

@@ -130,8 +130,8 @@ protected:
             test::WriteFile(m_dir / "data/mb_ok.rscene", OkScene());
             test::WriteFile(m_dir / "data/mb_yn.rscene", YesNoScene());
             test::WriteFile(m_dir / "data/edit_box.rscene", EditScene());
+            test::WriteFile(m_dir / "data/hint.rscene", kHintScene);
         }
-        test::WriteFile(m_dir / "data/hint.rscene", kHintScene);
         test::MakeDirs(m_dir / "data/textures");
         test::WriteFile(m_dir / "data/textures/bubble_colour.png", texfix::WritePng(texfix::MakeSolid(4, 4, kBubbleArgb)));
         test::WriteFile(m_dir / "data/textures/target_colour.png", texfix::WritePng(texfix::MakeSolid(4, 4, kTargetArgb)));
@@ -150,7 +150,7 @@ protected:
 
     template <class T>
     T* Find(const char* name) {
-        return dynamic_cast<T*>(manager->GetRoot()->FindChild(name));
+        return dynamic_cast<T*>(manager->GetCamera()->FindChild(name));
     }
     cMessageBoxOk* OkBox() { return Find<cMessageBoxOk>(cMessageBoxOk::kFormName); }
     cMessageBoxYesNo* YesNoBox() { return Find<cMessageBoxYesNo>(cMessageBoxYesNo::kFormName); }

@@ -8,6 +8,7 @@
 #include "engine/render/TextMesh.h"
 #include "engine/scene/GameText.h"
 #include "engine/text/TextManager.h"
+#include "engine/scene/GameWindow.h"
 #include "framework/dialogs/HintManager.h"
 #include "framework/dialogs/TextHintWindow.h"
 #include "tests/framework/dialogs/DialogFixture.h"
@@ -312,4 +313,70 @@ TEST_F(HintTest, PinnedHintsShowAtOnceAndHoverResumesAfterwards) {
     EXPECT_FALSE(otherWindow->IsVisible());
     hints->HideHint();
     EXPECT_EQ(hints->GetShownWindow(), nullptr);
+}
+
+TEST_F(HintTest, WindowsAndTheManagerMayGoInEitherOrder) {
+    cHintFactory factory(camera);
+    cGameObject* target = Target("target", 20, 20);
+    cGameObject* other = Target("other", 50, 10);
+    cTextHintWindow* kept = Window();
+    hints->AddObjectHint(target, {kept, cDelegatePtr()});
+    hints->AddObjectHint(other, {nullptr, factory.Delegate()});
+    // A ready-made window deleted by its owner before it was ever shown.
+    cGameObject* third = Target("third", 50, 40);
+    cTextHintWindow* unused = Window();
+    hints->AddObjectHint(third, {unused, cDelegatePtr()});
+    delete unused;
+    EXPECT_EQ(hints->GetEntries()[2].window, nullptr);
+
+    // A ready-made window that was shown, then deleted by its owner: the
+    // entry forgets it and shows nothing more.
+    Hover({20, 20}, 1.1f);
+    ASSERT_EQ(hints->GetShownWindow(), kept);
+    Hover(kNowhere, 0.2f);
+    delete kept;
+    Hover({20, 20}, 1.1f);
+    EXPECT_EQ(hints->GetShownWindow(), nullptr);
+    EXPECT_EQ(hints->GetEntries()[0].window, nullptr);
+
+    // The manager goes while a window it made is shown, and while another
+    // window it showed lives on: they close and go later without it.
+    cTextHintWindow* survivor = Window();
+    hints->RegisterHint(target, {survivor, cDelegatePtr()});
+    Hover(kNowhere, 0.2f);
+    Hover({20, 20}, 1.1f);
+    ASSERT_EQ(hints->GetShownWindow(), survivor);
+    Hover(kNowhere, 0.2f);
+    Hover({50, 10}, 1.1f);
+    ASSERT_NE(hints->GetShownWindow(), nullptr);
+    EXPECT_EQ(factory.made, 1);
+    delete hints;
+    hints = nullptr;
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_EQ(camera->FindChild("made"), nullptr);
+    delete survivor;
+    Step(0.1f);
+}
+
+// Under an open modal window the targets are out of the pointer's reach:
+// a pending hint never shows and a shown one goes.
+TEST_F(HintTest, AModalWindowOverTheTargetsSuspendsTheHints) {
+    cGameObject* target = Target("target", 20, 20);
+    cTextHintWindow* window = Window();
+    hints->AddObjectHint(target, {window, cDelegatePtr()});
+    auto* modal = new cGameWindow("modal", camera);
+    Hover({20, 20}, 0.5f);
+    modal->Show();
+    Hover({20, 20}, 1.0f);
+    EXPECT_EQ(hints->GetShownWindow(), nullptr);
+    EXPECT_FALSE(window->IsVisible());
+    modal->Close();
+    Hover({20, 20}, 1.1f);
+    ASSERT_EQ(hints->GetShownWindow(), window);
+    modal->Show();
+    Step(0.1f);
+    Step(0.1f);
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_EQ(hints->GetHoveredTarget(), nullptr);
 }

@@ -4,6 +4,10 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/MemoryStream.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/scene/GameText.h"
+#include "engine/text/TextManager.h"
 #include "tests/framework/dialogs/DialogFixture.h"
 
 namespace {
@@ -42,6 +46,11 @@ protected:
             return;
         MakeDialogs();
         screen = std::make_unique<cTestScreen>(camera);
+    }
+    // What a text object of the dialog shows.
+    static wstring16 ShownText(cDialogForm* dialog, const char* path) {
+        auto* text = dynamic_cast<cGameText*>(dialog->FindByPath(path));
+        return text ? text->GetTextVisual().GetText() : u"(none)";
     }
     cDialogForm* Open(std::function<void()> show, cDialogForm* dialog) {
         screen->open = std::move(show);
@@ -128,8 +137,8 @@ TEST_F(MessageBoxTest, EachDialogAnswersTheRightHandlerOnceByMouseAndKeys) {
 
 TEST_F(MessageBoxTest, TextsGoToTheirObjectsAndEveryShowReplacesTheHandlers) {
     ASSERT_TRUE(ShowYesNoBox(u"Τίτλος", u"Text", answers.Handler("yes 1"), answers.Handler("no 1")));
-    cGameObject* panel = YesNoBox()->FindChild("window_profile_small");
-    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(ShownText(YesNoBox(), cMessageBoxYesNo::kTitlePath), u"Τίτλος");
+    EXPECT_EQ(ShownText(YesNoBox(), cMessageBoxYesNo::kTextPath), u"Text");
     Tap(kKeyEscape);
     Settle();
     ASSERT_TRUE(ShowYesNoBox(u"Second", u"Again", answers.Handler("yes 2"), cDelegatePtr()));
@@ -144,6 +153,20 @@ TEST_F(MessageBoxTest, TextsGoToTheirObjectsAndEveryShowReplacesTheHandlers) {
     Tap(kKeyEnter);
     Settle();
     EXPECT_EQ(answers.Take(), "ok 1");
+
+    // By text keys, chained.
+    cXmlDocument texts;
+    const std::string xml = R"(<set><group name="dialogs"><group name="save">
+        <phrase name="title" text="Saved"/><phrase name="text" text="All done"/></group></group></set>)";
+    cMemoryStream in(xml.data(), static_cast<uint32_t>(xml.size()));
+    ASSERT_TRUE(texts.Load(in));
+    TextManager::Instance()->LoadGroups(texts.GetRoot());
+    cMessageBox().OkByTextIds("dialogs\\save\\title", "dialogs\\save\\text").YesNo(u"Q", u"Q", {}, {});
+    EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTitlePath), u"Saved");
+    EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTextPath), u"All done");
+    EXPECT_TRUE(OkBox()->IsOpen());
+    EXPECT_TRUE(YesNoBox()->IsOpen());
+    EXPECT_EQ(manager->GetModalTop(), YesNoBox());
 }
 
 // A show request while the dialog appears or works is dropped; one that
@@ -317,7 +340,7 @@ TEST(MessageBoxTrim, RemovesBlanksAndControlCharactersAtBothEnds) {
         EXPECT_EQ(TrimWhitespace(in), want);
 }
 
-// Dialogs are usable only once they have arrived under the root; a dialog
+// Dialogs are usable only once they have arrived in the tree; a dialog
 // without its scene still shows and answers.
 class MessageBoxArrivalTest : public DialogFixture {
 protected:
@@ -342,7 +365,7 @@ TEST_F(MessageBoxArrivalTest, ShowsWaitForArrivalAndEmptyDialogsStillAnswer) {
     cMessageBoxOk* box = Find<cMessageBoxOk>(cMessageBoxOk::kFormName);
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->IsBuilt());
-    EXPECT_EQ(box->GetParent(), manager->GetRoot());
+    EXPECT_EQ(box->GetParent(), manager->GetCamera());
     ASSERT_TRUE(ShowOkBoxWithHandler(u"t", u"t", answers.Handler("ok")));
     Tap(kKeyEscape);
     Settle();

@@ -41,9 +41,9 @@ TEST_F(MessageBoxThreadsTest, DialogsBuiltOnAnotherThreadArriveWhileFramesRun) {
     EXPECT_FALSE(shownEarly);
     EXPECT_EQ(manager->GetPendingReparentCount(), 0u);
 
-    // Each arrived once, under the root, with its scene built.
+    // Each arrived once, under the scene camera, with its scene built.
     int dialogs = 0;
-    for (cGameObject* child : manager->GetRoot()->GetChildren())
+    for (cGameObject* child : camera->GetChildren())
         if (auto* dialog = dynamic_cast<cDialogForm*>(child)) {
             ++dialogs;
             EXPECT_TRUE(dialog->IsBuilt()) << dialog->GetName();

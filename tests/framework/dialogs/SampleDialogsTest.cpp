@@ -1,0 +1,90 @@
+// The game's own dialog and hint scenes (data/ui) with the sample content
+// made from tools/scenec/sample: each dialog builds whole, with the objects
+// the message-box service fills, and the Ok box draws and answers a click
+// on the 1024 x 768 design screen.
+#include <filesystem>
+
+#include "engine/scene/GameForm.h"
+#include "engine/scene/GameText.h"
+#include "framework/dialogs/TextHintWindow.h"
+#include "tests/framework/dialogs/DialogFixture.h"
+#include "tools/scenec/SampleContent.h"
+
+namespace {
+
+using namespace dialogs_test;
+
+class SampleDialogsTest : public DialogFixture {
+protected:
+    void SetUp() override {
+        m_writeScenes = false;
+        test::MakeDirs(m_dir / "data/ui");
+        for (const char* scene : {"mb_ok", "mb_yn", "edit_box", "hint"})
+            std::filesystem::copy_file(test::SourceDir() + "/data/ui/" + scene + ".rscene",
+                                       m_dir / ("data/ui/" + std::string(scene) + ".rscene"));
+        std::string error;
+        ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", m_dir / "data",
+                                                      &error))
+            << error;
+        DialogFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cTextRenderer::Instance()->Text().AddFont(2, "fx");
+        // The design screen on the small window: 16 design points a pixel.
+        camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
+        camera->UpdateCameraMatrix();
+    }
+};
+
+} // namespace
+
+TEST_F(SampleDialogsTest, EachDialogBuildsWithTheObjectsTheServiceFills) {
+    MakeDialogs();
+    EXPECT_TRUE(m_log->Matching("Create object failed").empty());
+    EXPECT_TRUE(m_log->Matching("not found").empty());
+    struct sCase {
+        cDialogForm* dialog;
+        std::vector<const char*> paths;
+    };
+    const sCase cases[] = {
+        {OkBox(), {cMessageBoxOk::kTitlePath, cMessageBoxOk::kTextPath, cMessageBoxOk::kOkPath}},
+        {YesNoBox(),
+         {cMessageBoxYesNo::kTitlePath, cMessageBoxYesNo::kTextPath, cMessageBoxYesNo::kYesPath,
+          cMessageBoxYesNo::kNoPath}},
+        {EditBox(),
+         {cEditBoxDialog::kTitlePath, cEditBoxDialog::kTextPath, cEditBoxDialog::kOkPath,
+          cEditBoxDialog::kCancelPath, cEditBoxDialog::kFieldPath}},
+    };
+    for (const sCase& c : cases) {
+        ASSERT_NE(c.dialog, nullptr);
+        SCOPED_TRACE(c.dialog->GetName());
+        EXPECT_TRUE(c.dialog->IsBuilt());
+        for (const char* path : c.paths)
+            EXPECT_NE(c.dialog->FindByPath(path), nullptr) << path;
+    }
+    EXPECT_STREQ(EditBox()->FindByPath(cEditBoxDialog::kFieldPath)->GetTypeName(), "editbox");
+    EXPECT_STREQ(OkBox()->FindByPath(cMessageBoxOk::kOkPath)->GetTypeName(), "button");
+
+    // The hint bubble measures 240 x 64 around its origin.
+    cTextHintWindow hint("hint", nullptr, "hint", "");
+    EXPECT_EQ(hint.GetBox().Size(), cVector3(240, 64, 0));
+    EXPECT_EQ(hint.GetBox().Center(), cVector3(0, 0, 0));
+}
+
+TEST_F(SampleDialogsTest, TheOkBoxDrawsOverTheScreenAndAnswersItsButton) {
+    MakeDialogs();
+    cAnswers answers;
+    ASSERT_TRUE(ShowOkBoxWithHandler(u"Title", u"Text", answers.Handler("ok")));
+    Step();
+    // A plain part of the frame: the parchment tile's two colours, mixed as
+    // the small window shrinks them, at 0xF8 of their strength.
+    EXPECT_TRUE(Near(At(19, 20), {233, 214, 177}, 10));
+    // Outside the frame: the clear colour.
+    EXPECT_TRUE(Near(At(4, 24), {0, 0, 0}));
+    // The ok button spans design x 442..582, y 294..338: window pixels
+    // 28..36 across, 18..21 up.
+    Click({32, 20});
+    Settle();
+    EXPECT_EQ(answers.Take(), "ok");
+    EXPECT_FALSE(OkBox()->IsVisible());
+}
