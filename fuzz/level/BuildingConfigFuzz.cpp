@@ -1,5 +1,5 @@
 // building_config text into the catalogue's tables: whatever the text, every
-// kind stands on 1..64 cells a side with counts and times that are not
+// kind stands on 1..64 cells a side (or has no size) with counts and times that are not
 // negative, finite bonuses and research times, and a second reading of the
 // same text leaves the kinds as the first made them.
 #include <cmath>
@@ -14,7 +14,8 @@
 namespace {
 
 void CheckKind(const BuildingKind& kind) {
-    FuzzRequire(kind.width >= 1 && kind.width <= 64 && kind.height >= 1 && kind.height <= 64);
+    const bool unsized = kind.width == 0 && kind.height == 0;
+    FuzzRequire(unsized || (kind.width >= 1 && kind.width <= 64 && kind.height >= 1 && kind.height <= 64));
     FuzzRequire(kind.income >= 0 && kind.materials >= 0 && kind.worker >= 0 && kind.demolish_worker >= 0);
     FuzzRequire(kind.raiting_0 >= 0);
     for (int cost : kind.upgrade_cost)

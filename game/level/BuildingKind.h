@@ -4,8 +4,9 @@
 #include <vector>
 
 // The record of one building kind as building_config gives it. Every count,
-// cost and time is checked when it is read: sizes are 1..64 cells a side,
-// numbers are never negative and times are finite.
+// cost and time is checked when it is read: a size given is 1..64 cells a
+// side (0 x 0 means none was given: the footprint then comes from the
+// model), numbers are never negative and times are finite.
 struct BuildingKind {
     // What ground the footprint needs; the numbers are the file's.
     static constexpr int kPadNone = 0; // no cell accepts the kind
@@ -15,8 +16,8 @@ struct BuildingKind {
 
     std::string name;
     int pad_type = kPadNone;
-    int width = 1;
-    int height = 1;
+    int width = 0;
+    int height = 0;
     int income = 0;
     int materials = 0;
     int worker = 0;

@@ -119,9 +119,12 @@ cBuilding* cBuildingManager::CreateBuilding(const std::string& kind, cGameObject
     cSceneResource* model = FindModel(kind);
     const cSceneNode* root = model ? model->GetRoot() : nullptr;
     if (!root) {
-        // The building stands without geometry: its footprint is the kind's.
+        // The building stands without geometry: its footprint is the kind's,
+        // one cell when the kind gives none either.
         if (m_reportedWithoutModel.insert(kind).second)
             LOG_ERR("Building kind \"%s\" has no model: its buildings have no geometry", kind.c_str());
+        if (building->GetCellsWide() == 0 || building->GetCellsHigh() == 0)
+            building->SetFootprintSize(1, 1);
         return building;
     }
     building->BuildFromNode(root);

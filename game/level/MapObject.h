@@ -12,8 +12,8 @@ struct BuildingKind;
 class cMapObject : public cGameGeometry {
 public:
     // Named after its kind, under its owner (the level). The footprint is
-    // the kind's size; 0 x 0 for a name without a kind record until the
-    // model's box gives one.
+    // the kind's size; 0 x 0 for a name without a kind record or without a
+    // size until the model's box gives one.
     cMapObject(const std::string& name, cGameObject* owner);
 
     // The catalogue's record of the object's name; null when none. Never
@@ -21,6 +21,10 @@ public:
     const BuildingKind* GetKind() const { return m_kind; }
     int GetCellsWide() const { return m_cellsWide; }
     int GetCellsHigh() const { return m_cellsHigh; }
+    void SetFootprintSize(int cellsWide, int cellsHigh) {
+        m_cellsWide = cellsWide;
+        m_cellsHigh = cellsHigh;
+    }
 
 protected:
     const BuildingKind* m_kind = nullptr;

@@ -44,7 +44,9 @@ TEST(BuildingConfig, SizeOutsideOneToSixtyFourCellsBecomesOneByOneWithALine) {
         EXPECT_EQ(kind.height, c.height);
         EXPECT_EQ(log.Count("size"), c.logged ? 1 : 0);
     }
-    EXPECT_EQ(Read(OneKind("")).kinds.at("k").width, 1) << "a kind without a size stands on one cell";
+    const BuildingKind unsized = Read(OneKind("")).kinds.at("k");
+    EXPECT_EQ(unsized.width, 0) << "no size given: the footprint is left to the model";
+    EXPECT_EQ(unsized.height, 0);
 }
 
 TEST(BuildingConfig, NegativeOrNonFiniteNumbersBecomeZeroWithALine) {
@@ -101,7 +103,7 @@ TEST(BuildingConfig, ASecondRecordOfANameReplacesTheFirstWhole) {
     ASSERT_EQ(config.kinds.size(), 1u);
     const BuildingKind& kind = config.kinds.at("h");
     EXPECT_EQ(kind.income, 70);
-    EXPECT_EQ(kind.width, 1) << "the size of the first record does not survive";
+    EXPECT_EQ(kind.width, 0) << "the size of the first record does not survive";
     EXPECT_EQ(kind.GetInt("people", 9), 9);
     EXPECT_EQ(kind.attributes.at("colour"), "blue");
 }

@@ -194,9 +194,11 @@ TEST_F(Catalogue, AKindWithoutAModelIsLoggedOnceAndStandsOnItsKindsFootprint) {
         EXPECT_EQ(building->GetCellsHigh(), 3);
         delete building;
     }
+    // Neither a model nor a kind to size it: one cell, never an empty footprint.
     cBuilding* unknown = Manager()->CreateBuilding("no_such_kind", Root());
     EXPECT_EQ(unknown->GetKind(), nullptr);
-    EXPECT_EQ(unknown->GetCellsWide(), 0);
+    EXPECT_EQ(unknown->GetCellsWide(), 1);
+    EXPECT_EQ(unknown->GetCellsHigh(), 1);
     delete unknown;
 }
 

@@ -173,7 +173,7 @@ void FakeResourceHud::RefreshFromProfile() { m_log.push_back("Hud.RefreshFromPro
 void FakeResourceHud::Reset() {
     m_log.push_back("Hud.Reset");
     pendingArrivals = 0;
-    m_sincePay = 0.0f;
+    m_sincePay = 0.0;
 }
 void FakeResourceHud::AddTouristCapacity(int n) { m_panel.capacity = std::max(0, m_panel.capacity + n); }
 void FakeResourceHud::AddArrivedTourists(int n) {

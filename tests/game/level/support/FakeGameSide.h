@@ -180,7 +180,7 @@ public:
 private:
     CallLog& m_log;
     FakeGamePanel& m_panel;
-    float m_sincePay = 0.0f;
+    double m_sincePay = 0.0;
 };
 
 class FakeGoalsPanel : public iGoalsPanel {
