@@ -3,8 +3,10 @@
 #include "game/level/BuildingKind.h"
 #include "game/level/BuildingManager.h"
 
-cMapObject::cMapObject(const std::string& name, cGameObject* owner)
-    : cGameGeometry(name, owner), m_kind(cBuildingManager::Instance()->FindKind(name)) {
+cMapObject::cMapObject(const std::string& name, cGameObject* owner) : cGameGeometry(name, owner) {
+    // Never brings a catalogue back to life during teardown.
+    if (const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated())
+        m_kind = catalogue->FindKind(name);
     if (m_kind) {
         m_cellsWide = m_kind->width;
         m_cellsHigh = m_kind->height;
