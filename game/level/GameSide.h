@@ -23,7 +23,7 @@ class cGameForm;
 class cGameLevel;
 class cGameObject;
 class cGameProfile;
-class cLocationDesc;
+struct cLocationDesc;
 class cWorkerPool;
 
 // The build tool of the game panel.
