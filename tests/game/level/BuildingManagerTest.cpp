@@ -265,15 +265,22 @@ TEST_F(Catalogue, BuildingsOutliveTheCatalogueWhenItDiesBeforeTheScene) {
     EXPECT_FALSE(cBuildingManager::IsCreated());
 }
 
-TEST_F(Catalogue, AMissingConfigLeavesAnEmptyCatalogueWithALine) {
-    SingletoneBase::DestroyAll();
-    test::LogCapture log;
-    cSceneManager::Instance();
-    EXPECT_TRUE(Manager()->GetConfig().kinds.empty());
-    EXPECT_EQ(log.Count("building_config"), 1);
-    cBuilding* building = Manager()->CreateBuilding("hotel_button_0", Root());
-    EXPECT_EQ(building->GetKind(), nullptr);
-    delete building;
+TEST_F(Catalogue, AMissingOrBrokenConfigLeavesAnEmptyCatalogueWithALine) {
+    const std::pair<const char*, const char*> cases[] = {{"", "building_config"}, {"level_broken", "Looking for name building"}};
+    for (const auto& [folder, line] : cases) {
+        SCOPED_TRACE(*folder ? folder : "no folder");
+        SingletoneBase::DestroyAll();
+        test::LogCapture log;
+        if (*folder)
+            OpenFolder(test::SourceDir() + "/tests/fixtures", folder);
+        else
+            cSceneManager::Instance();
+        EXPECT_TRUE(Manager()->GetConfig().kinds.empty());
+        EXPECT_GE(log.Count(line), 1);
+        cBuilding* building = Manager()->CreateBuilding("hotel_button_0", Root());
+        EXPECT_EQ(building->GetKind(), nullptr);
+        delete building;
+    }
 }
 
 } // namespace
