@@ -48,6 +48,10 @@ cGameObject::~cGameObject() {
     // costs nothing.
     while (!m_children.empty())
         delete m_children.back();
+    // Last: "on_delete" handlers, here and in the children, may still hand
+    // the object to a script.
+    if (m_details->scriptHandle != 0)
+        ObjectHandles::Forget(this);
     delete m_details;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/scene/GameAnimator.h"
 #include "engine/scene/GameMotion.h"
+#include "engine/scene/ObjectHandles.h"
 #include "engine/scene/PropertyStore.h"
 #include "engine/math/Ray.h"
 #include "engine/scene/RenderQueue.h"
@@ -198,6 +199,9 @@ protected:
 
 private:
     friend class cGameMotion;
+    friend int32_t ObjectHandles::Get(cGameObject* object);
+    friend int32_t ObjectHandles::Peek(const cGameObject* object);
+    friend void ObjectHandles::Forget(cGameObject* object);
     struct Details;
     void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
     void RemoveChild(cGameObject* child);
@@ -240,6 +244,8 @@ struct cGameObject::Details {
     cGameObject* parent = nullptr;
     cMotionPlayerBase* motionPlayer = nullptr; // owned; driven through motion
     int debugMode = 0;
+    // The script handle (ObjectHandles); 0 until a script is given the object.
+    int32_t scriptHandle = 0;
     cTransform transform;
     cGameMotion motion;
     std::string name;

@@ -5,6 +5,7 @@
 #include "engine/render/DirectXGraphics.h"
 #include "game/shell/FirstScreen.h"
 #include "framework/dialogs/MessageBox.h"
+#include "game/level/BuildingManager.h"
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
@@ -130,6 +131,11 @@ int GameMain(const cWindowParams& params) {
     OpenGameResourceFiles(localisation);
     if (IsPackCommand(params.commandLine))
         return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
+
+    // The building catalogue reads its configuration and models from the
+    // packs. It dies before the scene manager: buildings in the scene may
+    // outlive it, never the other way round.
+    SingletoneBase::DestroyBefore(cBuildingManager::Instance(), cSceneManager::Instance());
 
     LoadGameTexts(GetLanguage());
     AddGameFonts();

@@ -3,12 +3,14 @@
 // frames (input pass, update, render) over the tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/ObjectHandles.h"
 #include "engine/scene/SceneManager.h"
 
 namespace {
@@ -119,4 +121,46 @@ TEST(SceneThreads, FormsBuiltOnAnotherThreadArriveThroughTheQueue) {
     EXPECT_EQ(cPopup::deleted.load(), popups);
     EXPECT_GT(frames, 0);
     SingletoneBase::DestroyAll();
+}
+
+// The loading thread makes and drops objects of its own, taking their
+// script handles, while the main thread looks handles up: every handle is
+// given once, and a dropped object's handle finds nothing.
+TEST(SceneThreads, HandlesAreGivenOnceAcrossThreads) {
+    constexpr int kObjects = 2000;
+    const size_t liveBefore = ObjectHandles::GetLiveCount();
+    std::vector<int32_t> given(kObjects, 0);
+    std::atomic<int> published{0};
+    std::thread loader([&] {
+        for (int i = 0; i < kObjects; ++i) {
+            auto* object = new cGameObject("loaded", nullptr);
+            given[static_cast<size_t>(i)] = ObjectHandles::Get(object);
+            if (i % 2 == 0)
+                delete object;
+            published.store(i + 1, std::memory_order_release);
+        }
+    });
+    std::vector<cGameObject*> kept;
+    int seen = 0;
+    while (seen < kObjects) {
+        const int upTo = published.load(std::memory_order_acquire);
+        for (; seen < upTo; ++seen) {
+            cGameObject* found = ObjectHandles::Find(given[static_cast<size_t>(seen)]);
+            if (seen % 2 == 1) {
+                ASSERT_NE(found, nullptr);
+                kept.push_back(found);
+            } else {
+                ASSERT_EQ(found, nullptr) << "deleted before it was published";
+            }
+        }
+        std::this_thread::yield();
+    }
+    loader.join();
+    std::vector<int32_t> sorted = given;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_GT(sorted.front(), 0);
+    for (cGameObject* object : kept)
+        delete object;
+    EXPECT_EQ(ObjectHandles::GetLiveCount(), liveBefore);
 }

@@ -1,0 +1,6 @@
+#include "game/level/GameSide.h"
+
+cGameSide& cGameSide::Get() {
+    static cGameSide side;
+    return side;
+}
