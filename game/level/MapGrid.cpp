@@ -194,7 +194,9 @@ void cMapGrid::Occupy(iGridBuilding* building, const CellRect& rect, float z, bo
 }
 
 iGridBuilding* cMapGrid::PlaceBuilding(int32_t index, const std::string& kind, bool prebuilt) {
-    iGridBuilding* building = m_host && !m_cells.empty() ? m_host->CreateBuilding(kind) : nullptr;
+    if (m_cells.empty())
+        return nullptr; // a refused grid said so once
+    iGridBuilding* building = m_host ? m_host->CreateBuilding(kind) : nullptr;
     if (!building) {
         LOG_ERR("cMapGrid::PlaceBuilding:\tno building of kind \"%s\" at cell %i", kind.c_str(), index);
         return nullptr;
