@@ -109,12 +109,14 @@ void cMapGrid::Reset() {
     }
     m_roadTiles.clear();
     m_tiles.assign(m_cells.size(), 0xFF);
+    m_roadLabelsValid = false;
     if (m_field)
         m_field->SetVisible(false);
     RebuildOverlay();
 }
 
 MapCell* cMapGrid::GetCell(int32_t index) {
+    m_roadLabelsValid = false;
     return index >= 0 && index < GetCellCount() ? &m_cells[static_cast<size_t>(index)] : nullptr;
 }
 
@@ -246,6 +248,7 @@ void cMapGrid::PlaceRoad(int32_t index) {
     if (!cell || !cell->available || cell->state != kCellFree || cell->water != 0)
         return;
     cell->state = kCellRoad;
+    m_roadLabelsValid = false;
     cell->occupant = static_cast<int32_t>(m_roadTiles.size());
     auto* tile = new cRoadTile(m_owner, this, index);
     m_roadTiles.push_back(tile);

@@ -87,7 +87,8 @@ public:
     int32_t GetHeight() const { return m_height; }
     int32_t GetCellCount() const { return m_width * m_height; }
     bool IsEmpty() const { return m_cells.empty(); }
-    // Null for an index outside the grid.
+    // Null for an index outside the grid. Writing through it may change
+    // roads, so the road routes are worked out again afterwards.
     MapCell* GetCell(int32_t index);
     const MapCell* GetCell(int32_t index) const;
     const std::vector<MapCell>& GetCells() const { return m_cells; }
@@ -143,9 +144,12 @@ public:
     void FindPath(const std::vector<CellRect>& sources, const CellRect& target, iPathReceiver& walker);
     // The same path as cell indices, from the source side; false without one.
     bool FindPathCells(const std::vector<CellRect>& sources, const CellRect& target, std::vector<int32_t>& cells);
-    // Whether a and b are joined by road cells alone.
+    // Whether a and b are joined by road cells alone (cells of a and b
+    // themselves do not carry the route). Answered from the connected road
+    // pieces, labelled again only after the roads changed, so a worker
+    // dispatch that asks for every car costs no search per call.
     bool HasRoute(const CellRect& a, const CellRect& b);
-    // The cost table the last search left (for tests and measurements).
+    // The cost table the last path search left (for tests and measurements).
     const std::vector<int32_t>& GetLastCostTable() const { return m_search.table; }
 
 private:
@@ -161,6 +165,7 @@ private:
     void RefreshRoadTiles();
     void RefreshRoadTilesAround(int32_t index);
     int OverlayTileOf(const MapCell& cell, int padType) const;
+    void LabelRoads();
 
     cGameObject* m_field = nullptr;
     cGameObject* m_owner = nullptr;
@@ -177,4 +182,9 @@ private:
     cBoundBox m_localBox;
     cBoundBox m_worldBox;
     pathsearch::cSearchScratch m_search;
+    // Per cell the connected road piece it belongs to, -1 off the roads.
+    std::vector<int32_t> m_roadLabels;
+    std::vector<int32_t> m_labelQueue;
+    std::vector<int32_t> m_routeLabels;
+    bool m_roadLabelsValid = false;
 };

@@ -16,18 +16,6 @@ void FillRect(const GridView& grid, const CellRect& rect, int32_t value, std::ve
             table[static_cast<size_t>(y * grid.width + x)] = value;
 }
 
-// The four neighbours in the order every step of the search uses: left,
-// right, up, down. Outside the grid: -1.
-struct Neighbours {
-    int32_t cell[4];
-};
-
-Neighbours NeighboursOf(const GridView& grid, int32_t index) {
-    const int32_t x = index % grid.width, y = index / grid.width;
-    return {{x > 0 ? index - 1 : -1, x + 1 < grid.width ? index + 1 : -1, y > 0 ? index - grid.width : -1,
-             y + 1 < grid.height ? index + grid.width : -1}};
-}
-
 // The first neighbour (in search order) whose value is >= 0 and below best.
 int32_t CheapestNeighbour(const GridView& grid, int32_t index, const std::vector<int32_t>& table, int32_t& best) {
     int32_t chosen = -1;
@@ -159,11 +147,65 @@ void cMapGrid::FindPath(const std::vector<CellRect>& sources, const CellRect& ta
     }
 }
 
+void cMapGrid::LabelRoads() {
+    const pathsearch::GridView grid = View();
+    m_roadLabels.assign(m_cells.size(), -1);
+    int32_t label = 0;
+    for (int32_t start = 0; start < grid.Count(); ++start) {
+        if (m_cells[static_cast<size_t>(start)].state != kCellRoad || m_roadLabels[static_cast<size_t>(start)] >= 0)
+            continue;
+        m_labelQueue.assign(1, start);
+        m_roadLabels[static_cast<size_t>(start)] = label;
+        for (size_t k = 0; k < m_labelQueue.size(); ++k)
+            for (int32_t n : pathsearch::NeighboursOf(grid, m_labelQueue[k]).cell)
+                if (n >= 0 && m_cells[static_cast<size_t>(n)].state == kCellRoad &&
+                    m_roadLabels[static_cast<size_t>(n)] < 0) {
+                    m_roadLabels[static_cast<size_t>(n)] = label;
+                    m_labelQueue.push_back(n);
+                }
+        ++label;
+    }
+    m_roadLabelsValid = true;
+}
+
+// A route runs over road cells outside both rectangles, from a road cell
+// beside a cell of a (one that b does not cover) to a road cell beside b.
+// Road pieces joined only through cells of a or b answer the same: the
+// road cells beside a joining cell of a are all starts, those beside a
+// joining cell of b all ends.
 bool cMapGrid::HasRoute(const CellRect& a, const CellRect& b) {
     if (m_cells.empty())
         return false;
+    if (!m_roadLabelsValid)
+        LabelRoads();
     const pathsearch::GridView grid = View();
-    pathsearch::PrepareRoute(grid, a, b, m_search.table);
-    pathsearch::Relax(grid, pathsearch::kRouteSource, m_search);
-    return pathsearch::FindEntry(grid, m_search.table) >= 0;
+    auto inRects = [&](int32_t cell) {
+        const int32_t x = cell % m_width, y = cell / m_width;
+        return a.Contains(x, y) || b.Contains(x, y);
+    };
+    // Calls visit(label) for each road cell outside both rectangles beside a cell of rect.
+    auto besides = [&](const CellRect& rect, bool skipB, auto&& visit) {
+        const int32_t x0 = std::max(rect.x0, 0), x1 = std::min(rect.x1, m_width);
+        const int32_t y0 = std::max(rect.y0, 0), y1 = std::min(rect.y1, m_height);
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) {
+                if (skipB && b.Contains(x, y))
+                    continue;
+                for (int32_t n : pathsearch::NeighboursOf(grid, y * m_width + x).cell)
+                    if (n >= 0 && m_roadLabels[static_cast<size_t>(n)] >= 0 && !inRects(n) &&
+                        visit(m_roadLabels[static_cast<size_t>(n)]))
+                        return true;
+            }
+        return false;
+    };
+    m_routeLabels.clear();
+    besides(a, true, [&](int32_t label) {
+        m_routeLabels.push_back(label);
+        return false;
+    });
+    if (m_routeLabels.empty())
+        return false;
+    return besides(b, false, [&](int32_t label) {
+        return std::find(m_routeLabels.begin(), m_routeLabels.end(), label) != m_routeLabels.end();
+    });
 }

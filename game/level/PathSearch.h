@@ -37,6 +37,17 @@ inline int32_t StepCost(const MapCell& cell) {
     return cell.state == kCellRoad ? 1 : cell.state == kCellFree ? 11 : 21;
 }
 
+// The four neighbours of a cell in the order every step of the searches
+// uses: left, right, up, down; -1 where the grid ends.
+struct Neighbours {
+    int32_t cell[4];
+};
+inline Neighbours NeighboursOf(const GridView& grid, int32_t index) {
+    const int32_t x = index % grid.width, y = index / grid.width;
+    return {{x > 0 ? index - 1 : -1, x + 1 < grid.width ? index + 1 : -1, y > 0 ? index - grid.width : -1,
+             y + 1 < grid.height ? index + grid.width : -1}};
+}
+
 // Reusable memory of the searches: the table and the bucket ring.
 class cSearchScratch {
 public:
@@ -50,7 +61,10 @@ public:
 // available), the rest kBlocked; sources 0, then the target kTarget.
 void PrepareFindPath(const GridView& grid, const std::vector<CellRect>& sources, const CellRect& target,
                      std::vector<int32_t>& table);
-// Start values: road cells kUnreached, the rest kBlocked; a kRouteSource, then b kTarget.
+// Start values of the road-only search the routes are defined by (the grid
+// answers routes from its road labels instead): road cells kUnreached, the
+// rest kBlocked; a kRouteSource, then b kTarget. A route exists when, after
+// Relax from kRouteSource, FindEntry finds a cell.
 void PrepareRoute(const GridView& grid, const CellRect& a, const CellRect& b, std::vector<int32_t>& table);
 
 // Relaxes the table from every cell holding seedValue (0 or kRouteSource):

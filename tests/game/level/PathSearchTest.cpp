@@ -143,6 +143,22 @@ TEST_F(PathSearchTest, RoutesFollowConnectedRoadsOnly) {
     }
 }
 
+TEST_F(PathSearchTest, RoutesSeeRoadsLaidLaterAndIgnoreRoadsInsideTheRectangles) {
+    Load({"#.###"});
+    const CellRect a{0, 0, 1, 1}, b{4, 0, 5, 1};
+    EXPECT_FALSE(grid->HasRoute(a, b));
+    grid->PlaceRoad(1);
+    EXPECT_TRUE(grid->HasRoute(a, b)) << "a road laid joins the pieces";
+    EXPECT_TRUE(grid->HasRoute({-5, -5, 1, 1}, {4, 0, 9, 9})) << "rectangles partly outside";
+    EXPECT_FALSE(grid->HasRoute({0, 0, 2, 1}, {2, 0, 5, 1})) << "no road cell outside both";
+    EXPECT_FALSE(grid->HasRoute({1, 0, 2, 1}, {0, 0, 5, 1})) << "b covers all of a";
+    EXPECT_TRUE(grid->HasRoute({2, 0, 3, 1}, {0, 0, 1, 1})) << "a road piece inside a starts nothing, those beside it do";
+    grid->GetCell(2)->state = kCellFree;
+    EXPECT_FALSE(grid->HasRoute(a, b)) << "cells written directly count too";
+    grid->Init(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(grid->HasRoute({0, 0, 1, 1}, {1, 0, 2, 1})) << "a reset removes the roads";
+}
+
 TEST_F(PathSearchTest, AWholeMaximumGridIsSearchedWithoutRecursion) {
     MakeGrid("128", "128");
     // A road snaking through every other row: the cheapest path is as long
@@ -327,7 +343,6 @@ TEST_F(PathSearchTest, RandomGridsMatchTheReferenceSearches) {
         const bool route = grid->HasRoute(from[0], to);
         std::vector<int32_t> roads = ref.RouteTable(from[0], to);
         ref.Dijkstra(roads, -1);
-        ASSERT_EQ(grid->GetLastCostTable(), roads);
         EXPECT_EQ(route, !ref.Trace(roads).empty());
         routes += route;
     }
