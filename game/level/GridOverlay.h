@@ -23,9 +23,9 @@ public:
 
 // The build-mode view of a grid: one quad per cell showing one of the four
 // tiles of a 2 x 2 atlas. A child of the field, so it shows exactly while
-// the field is visible. The vertices live on the CPU; a change of tiles
-// uploads only the vertex range it touched, the whole buffer when the
-// device's copy is missing or lost.
+// the field is visible. The vertices live on the CPU; drawing uploads
+// only the vertex range the tile changes since the last upload touched,
+// the whole buffer when the device's copy is missing or lost.
 class cGridOverlay : public cGameObject {
 public:
     // Quads of columns x rows cells over box (in the field's space), each

@@ -358,8 +358,6 @@ void cMapGrid::RebuildOverlay() {
         if (m_overlay)
             m_overlay->SetTile(static_cast<int32_t>(i), tile);
     }
-    if (m_overlay)
-        m_overlay->Upload();
 }
 
 int cMapGrid::GetOverlayTile(int32_t index) const {

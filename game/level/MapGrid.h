@@ -132,7 +132,8 @@ public:
 
     void SetBuildMode(bool on);
     bool IsBuildMode() const;
-    // Recomputes every cell's overlay tile and uploads what changed.
+    // Recomputes every cell's overlay tile; the overlay uploads what changed
+    // when it is next drawn.
     void RebuildOverlay();
     // The overlay tile of a cell (0..3 in the 2 x 2 atlas), -1 outside.
     int GetOverlayTile(int32_t index) const;

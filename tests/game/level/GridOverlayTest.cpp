@@ -165,10 +165,12 @@ TEST_F(GridOverlayTest, AChangeUploadsOnlyTheVerticesItTouched) {
     EXPECT_GE(before, 24u * 16u * 4u);
     host.padType = kPadLand;
     grid->CanPlace({3, 3, 5, 4}, kPadLand); // two neighbouring cells
+    EXPECT_EQ(overlay->GetUploadedVertices(), before) << "sent when drawn";
+    Frame();
     EXPECT_EQ(overlay->GetUploadedVertices() - before, 8u);
     grid->RebuildOverlay();
-    EXPECT_EQ(overlay->GetUploadedVertices() - before, 8u) << "nothing changed, nothing sent";
     Frame();
+    EXPECT_EQ(overlay->GetUploadedVertices() - before, 8u) << "nothing changed, nothing sent";
     EXPECT_TRUE(Near(AtCell(4, 3), kTileColour[2]));
     EXPECT_TRUE(Near(AtCell(5, 3), kTileColour[1]));
 }
