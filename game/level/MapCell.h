@@ -30,3 +30,7 @@ struct CellRect {
     bool operator==(const CellRect&) const = default;
     bool Contains(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
+
+// The part of rect that lies on a grid of width x height cells (empty when
+// none does: x0 >= x1 or y0 >= y1).
+CellRect ClipToGrid(const CellRect& rect, int32_t width, int32_t height);

@@ -142,10 +142,9 @@ cVector3 cMapGrid::CellToWorld(int32_t column, int32_t row) const {
 bool cMapGrid::CanPlace(const CellRect& rect, int padType) {
     const bool out = rect.x0 < 0 || rect.x1 > m_width || rect.y0 < 0 || rect.y1 > m_height;
     bool result = !out;
-    const int32_t x0 = std::max(rect.x0, 0), x1 = std::min(rect.x1, m_width);
-    const int32_t y0 = std::max(rect.y0, 0), y1 = std::min(rect.y1, m_height);
-    for (int32_t y = y0; y < y1; ++y) {
-        for (int32_t x = x0; x < x1; ++x) {
+    const CellRect in = ClipToGrid(rect, m_width, m_height);
+    for (int32_t y = in.y0; y < in.y1; ++y) {
+        for (int32_t x = in.x0; x < in.x1; ++x) {
             MapCell& cell = m_cells[static_cast<size_t>(y * m_width + x)];
             if (out) {
                 cell.placement = kPlaceBlocked;

@@ -9,10 +9,9 @@ namespace {
 
 // Writes value into the cells of the rectangle that lie inside the grid.
 void FillRect(const GridView& grid, const CellRect& rect, int32_t value, std::vector<int32_t>& table) {
-    const int32_t x0 = std::max(rect.x0, 0), x1 = std::min(rect.x1, grid.width);
-    const int32_t y0 = std::max(rect.y0, 0), y1 = std::min(rect.y1, grid.height);
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x)
+    const CellRect in = ClipToGrid(rect, grid.width, grid.height);
+    for (int32_t y = in.y0; y < in.y1; ++y)
+        for (int32_t x = in.x0; x < in.x1; ++x)
             table[static_cast<size_t>(y * grid.width + x)] = value;
 }
 
@@ -185,10 +184,9 @@ bool cMapGrid::HasRoute(const CellRect& a, const CellRect& b) {
     };
     // Calls visit(label) for each road cell outside both rectangles beside a cell of rect.
     auto besides = [&](const CellRect& rect, bool skipB, auto&& visit) {
-        const int32_t x0 = std::max(rect.x0, 0), x1 = std::min(rect.x1, m_width);
-        const int32_t y0 = std::max(rect.y0, 0), y1 = std::min(rect.y1, m_height);
-        for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = x0; x < x1; ++x) {
+        const CellRect in = ClipToGrid(rect, m_width, m_height);
+        for (int32_t y = in.y0; y < in.y1; ++y)
+            for (int32_t x = in.x0; x < in.x1; ++x) {
                 if (skipB && b.Contains(x, y))
                     continue;
                 for (int32_t n : pathsearch::NeighboursOf(grid, y * m_width + x).cell)

@@ -60,13 +60,8 @@ public:
     void OnPlayerPlacing(iGridBuilding* b) override { events.push_back("placing " + b->GetKindName()); }
     void OnPlayerPlaced(iGridBuilding* b) override { events.push_back("placed " + b->GetKindName()); }
 
-    cFakeBuilding* Make(const std::string& kind) {
-        auto it = sizes.find(kind);
-        if (it == sizes.end())
-            return nullptr;
-        made.push_back(std::make_unique<cFakeBuilding>(kind, it->second.first, it->second.second, &events));
-        return made.back().get();
-    }
+    // A building of the kind's size, or null for a kind not in sizes.
+    cFakeBuilding* Make(const std::string& kind);
 
     int padType = kPadNone;
     std::map<std::string, std::pair<int32_t, int32_t>> sizes{
@@ -95,18 +90,7 @@ protected:
     // A field of columns x rows cells of 40 units whose box starts at
     // (x, y) in the level, then the grid on it.
     void MakeGrid(const std::string& columns, const std::string& rows, float x = 0.0f, float y = 0.0f,
-                  float boxWidth = -1.0f, float boxHeight = -1.0f) {
-        field = new cGameGeometry("field", level);
-        field->Properties().SetByName("width", columns);
-        field->Properties().SetByName("height", rows);
-        const float w = boxWidth >= 0.0f ? boxWidth : kCell * std::stof(columns);
-        const float h = boxHeight >= 0.0f ? boxHeight : kCell * std::stof(rows);
-        field->GetTransform().SetLocalBox(cBoundBox(cVector3(x, y, 0), cVector3(x + w, y + h, 0)));
-        cSceneManager::Instance()->GetRoot()->UpdateHierarchy(true, true);
-        grid.reset();
-        grid = std::make_unique<cMapGrid>();
-        grid->Init(field, level, &host);
-    }
+                  float boxWidth = -1.0f, float boxHeight = -1.0f);
 
     int32_t Index(int32_t column, int32_t row) const { return row * grid->GetWidth() + column; }
     MapCell& Cell(int32_t column, int32_t row) { return *grid->GetCell(Index(column, row)); }
