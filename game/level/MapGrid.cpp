@@ -13,8 +13,9 @@
 
 namespace {
 
-// The cell size map objects read; the newest grid's.
+// The cell size map objects read: the newest grid's, until that grid goes.
 cVector3 g_cellSize;
+const cMapGrid* g_cellSizeGrid = nullptr;
 
 // The field's model box in its own space: the visual's bounds, else the
 // box the transform was given.
@@ -42,8 +43,10 @@ cMapGrid::~cMapGrid() {
     for (cRoadTile* tile : m_roadTiles)
         if (!tile->GetParent())
             delete tile;
-    if (!m_cells.empty())
+    if (g_cellSizeGrid == this) {
         g_cellSize = cVector3();
+        g_cellSizeGrid = nullptr;
+    }
 }
 
 cVector3 cMapGrid::GetCellSize() { return g_cellSize; }
@@ -79,6 +82,7 @@ bool cMapGrid::SetUpFromField(cGameObject* field) {
     m_cellWidth = (box.max.x - box.min.x) / static_cast<float>(width);
     m_cellHeight = (box.max.y - box.min.y) / static_cast<float>(height);
     g_cellSize = cVector3(m_cellWidth, m_cellHeight, 0.0f);
+    g_cellSizeGrid = this;
 
     const cModelInstance* model = field->GetVisual() ? field->GetVisual()->GetModel() : nullptr;
     m_overlay = new cGridOverlay(field, width, height, box, model ? *model : cModelInstance());
@@ -270,7 +274,7 @@ void cMapGrid::RefreshRoadTilesAround(int32_t index) {
         if (at[0] < 0 || at[1] < 0 || at[0] >= m_width || at[1] >= m_height)
             continue;
         const MapCell& cell = m_cells[static_cast<size_t>(at[1] * m_width + at[0])];
-        if (cell.state == kCellRoad)
+        if (cell.state == kCellRoad && cell.occupant >= 0 && static_cast<size_t>(cell.occupant) < m_roadTiles.size())
             m_roadTiles[static_cast<size_t>(cell.occupant)]->UpdateTile();
     }
 }
@@ -296,12 +300,13 @@ void cMapGrid::RemoveBuilding(iGridBuilding* building) {
 }
 
 void cMapGrid::DemolishAt(int32_t index) {
-    const MapCell* cell = GetCell(index);
-    if (cell && cell->state == kCellBuilding) {
-        iGridBuilding* building = m_buildings[static_cast<size_t>(cell->occupant)].building;
-        if (building->GetKindName() != "hq")
-            building->AskDemolish();
-    }
+    // A cell written directly (state 1 without a building) names none.
+    const MapCell* cell = static_cast<const cMapGrid*>(this)->GetCell(index);
+    const bool held = cell && cell->state == kCellBuilding && cell->occupant >= 0 &&
+                      static_cast<size_t>(cell->occupant) < m_buildings.size();
+    iGridBuilding* building = held ? m_buildings[static_cast<size_t>(cell->occupant)].building : nullptr;
+    if (building && building->GetKindName() != "hq")
+        building->AskDemolish();
     SetBuildMode(IsBuildMode());
 }
 

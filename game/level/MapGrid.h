@@ -18,7 +18,9 @@ public:
     virtual ~iGridBuilding() = default;
     // Cells the building covers, from its kind or its model.
     virtual void GetFootprintSize(int32_t& width, int32_t& height) const = 0;
-    // Where the grid put it: the cells and the world position of its centre.
+    // Where the grid put it: the cells, then the world position of its
+    // centre (the building's world matrix becomes that translation, its
+    // hierarchy is refreshed and its motion takes the pose as its base).
     virtual void SetFootprint(const CellRect& rect) = 0;
     virtual void PlaceAt(const cVector3& world) = 0;
     virtual void AddCellType(const std::string& name) = 0;
@@ -127,7 +129,8 @@ public:
     iGridBuilding* GetBuilding(size_t i) const { return m_buildings[i].building; }
     const CellRect& GetFootprint(size_t i) const { return m_buildings[i].rect; }
     const std::vector<cRoadTile*>& GetRoadTiles() const { return m_roadTiles; }
-    // A dry-land-free water cell away from the two side columns, or -1.
+    // A random available, free water cell at least two columns from either
+    // side (the level drops falling tourists there), or -1.
     int32_t RandomWaterCell() const;
 
     void SetBuildMode(bool on);

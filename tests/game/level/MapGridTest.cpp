@@ -32,6 +32,18 @@ TEST_F(MapGridTest, FieldPropertiesAndBoxGiveTheCellsAndHideTheField) {
     EXPECT_TRUE(log->lines.empty());
 }
 
+TEST_F(MapGridTest, TheCellSizeIsTheNewestLivingGrids) {
+    EXPECT_EQ(cMapGrid::GetCellSize(), cVector3());
+    MakeGrid("24", "16");
+    auto older = std::move(grid);
+    MakeGrid("10", "10", 0, 0, 300, 200);
+    EXPECT_EQ(cMapGrid::GetCellSize(), cVector3(30, 20, 0));
+    older.reset();
+    EXPECT_EQ(cMapGrid::GetCellSize(), cVector3(30, 20, 0)) << "the older grid going leaves the newer's";
+    grid.reset();
+    EXPECT_EQ(cMapGrid::GetCellSize(), cVector3());
+}
+
 TEST_F(MapGridTest, OverlayQuadsReachIntoTheirRightAndLowerNeighbours) {
     MakeGrid("3", "2");
     const std::vector<OverlayVertex>& v = grid->GetOverlay()->GetVertices();
@@ -327,7 +339,8 @@ TEST_F(MapGridTest, DemolitionIsAskedForEveryBuildingButTheHeadquarters) {
     grid->PlaceBuilding(Index(0, 0), "hq", true);
     grid->PlaceBuilding(Index(5, 5), "hotel", true);
     grid->PlaceRoad(Index(9, 9));
-    for (int32_t index : {Index(1, 1), Index(6, 6), Index(9, 9), Index(4, 4), -5, 1000})
+    Cell(8, 0).state = kCellBuilding; // written by hand, no building behind it
+    for (int32_t index : {Index(1, 1), Index(6, 6), Index(9, 9), Index(4, 4), Index(8, 0), -5, 1000})
         grid->DemolishAt(index);
     EXPECT_EQ(host.events, (std::vector<std::string>{"ask demolish hotel"}));
 }
@@ -390,6 +403,16 @@ TEST_F(MapGridTest, RandomWaterCellsKeepTwoColumnsClearOnEachSide) {
     std::sort(seen.begin(), seen.end());
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     EXPECT_EQ(seen, (std::vector<int32_t>{Index(2, 1), Index(4, 1)}));
+}
+
+TEST_F(MapGridTest, RoadCellsWrittenByHandDoNotTripLaterRoads) {
+    MakeGrid("4", "1");
+    Cell(1, 0).state = kCellRoad; // no tile behind it
+    grid->PlaceRoad(Index(0, 0));
+    grid->PlaceRoad(Index(2, 0));
+    ASSERT_EQ(grid->GetRoadTiles().size(), 2u);
+    EXPECT_EQ(grid->GetRoadTiles()[0]->GetTileIndex(), 1);
+    EXPECT_EQ(grid->GetRoadTiles()[1]->GetTileIndex(), 4);
 }
 
 TEST_F(MapGridTest, RoadsGoOnlyOnAvailableFreeLand) {
