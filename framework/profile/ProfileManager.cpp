@@ -139,11 +139,21 @@ void cProfileManager::TakeReadList(const sProfileListContents& contents, bool ol
     for (const wstring16& name : contents.names) {
         m_names.insert(name);
         if (oldLayout)
-            SelectProfile(name, false);
+            ConvertOldProfile(name);
         LOG_MSG("loaded profile %s", NameForLog(name).c_str());
     }
     if (!contents.current.empty())
         SelectProfile(contents.current, false);
+}
+
+// Each profile of an old list is opened in turn and written again in the
+// checksummed layout: once the list itself is written anew, old-layout files
+// would no longer read.
+void cProfileManager::ConvertOldProfile(const wstring16& name) {
+    if (!SelectProfile(name, false) || !m_current->IsValid())
+        return;
+    if (platform::PathExists(m_current->GetFilePath()))
+        m_current->Save();
 }
 
 // The list is kept aside for whoever wants to look at it; the players keep

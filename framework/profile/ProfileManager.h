@@ -118,6 +118,7 @@ private:
     void ReportToken(int token) const;
     void ResetGlobalBlocks();
     void TakeReadList(const sProfileListContents& contents, bool oldLayout);
+    void ConvertOldProfile(const wstring16& name);
     void ListUnusable(const char* why);
     void ListOfOtherVersion(const char* why);
     void RebuildNamesFromFiles();

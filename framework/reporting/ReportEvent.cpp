@@ -61,7 +61,7 @@ cReportEvent::cReportEvent(int eventId, int valueIndex) : cReportEvent(eventId) 
     m_valid = SetParamFromList(0, valueIndex);
 }
 
-cReportEvent::cReportEvent(const std::string& name) : m_valid(true), m_sendName(name) {}
+cReportEvent::cReportEvent(const std::string& name) : m_valid(true), m_byName(true), m_sendName(name) {}
 
 cReportEvent::~cReportEvent() {
     const bool sequence = m_timedParam >= 0 && m_params[m_timedParam].type == eParamValueType::kTimedSequence;
@@ -97,7 +97,7 @@ bool cReportEvent::SetParamFromList(int index, int valueIndex) {
 }
 
 bool cReportEvent::SetNamedParam(const std::string& name, const std::string& value) {
-    return m_id == -1 && m_valid && SetValue(name, value);
+    return m_byName && m_valid && SetValue(name, value);
 }
 
 void cReportEvent::Substitute(const std::string& name, const std::string& text) {
@@ -122,7 +122,7 @@ bool cReportEvent::RequiredParamsSet() const {
 }
 
 bool cReportEvent::Send(bool timed) {
-    if (m_id == -1)
+    if (m_byName)
         m_timed = timed;
     else if (!RequiredParamsSet())
         m_valid = false;

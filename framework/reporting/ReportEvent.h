@@ -41,7 +41,7 @@ public:
     cReportEvent(int eventId, const std::string& text);
     // Parameter 0 takes its listed value of that index.
     cReportEvent(int eventId, int valueIndex);
-    // An event outside the tables, with no parameters described.
+    // An event outside the tables, with no parameters described (id -1).
     explicit cReportEvent(const std::string& name);
     ~cReportEvent();
     cReportEvent(const cReportEvent&) = delete;
@@ -64,6 +64,7 @@ public:
     bool EndTimed(bool reusable);
 
     bool IsValid() const { return m_valid; }
+    int GetId() const { return m_id; }
     eState GetState() const { return m_state; }
     const std::string& GetSendName() const { return m_sendName; }
     const ReportValues& GetValues() const { return m_values; }
@@ -71,11 +72,13 @@ public:
 
 private:
     bool SetValue(const std::string& name, const std::string& value);
-    bool HasTableEvent() const { return m_id != -1 && m_valid; }
+    bool HasTableEvent() const { return !m_byName && m_valid; }
     bool RequiredParamsSet() const;
 
     bool m_valid = false;
     int m_id = -1;
+    // Built by name: even a table may hold an event whose id is -1.
+    bool m_byName = false;
     bool m_timed = false;
     std::string m_tableName;
     std::vector<sParamDescription> m_params;

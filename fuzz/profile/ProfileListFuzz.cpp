@@ -2,9 +2,12 @@
 // is the record (also tried as a checksummed block). A list that reads is
 // written again; that record reads back to the same names, and writing the
 // state it left gives the same bytes. The same bytes are also read as the
-// slot list "saveslots.data", which must read back to the same names.
+// slot list "saveslots.data", which must read back to the same names, and as
+// a profile file's base name (a lost list is rebuilt from those): a name it
+// reads back as must give that file name again.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/profile/ProfileFormat.h"
@@ -49,10 +52,18 @@ void ReadSlots(cMemoryStream& in) {
     FuzzRequire(ReadSlotList(out, kApp, again) && again == names);
 }
 
+void ReadFileName(const uint8_t* data, size_t size) {
+    const std::string file(reinterpret_cast<const char*>(data), size);
+    wstring16 name;
+    if (ProfileNameFromFileName(file, name))
+        FuzzRequire(ProfileFileName(name, false) == file);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareProfileFuzz();
+    ReadFileName(data, size);
     if (size == 0)
         return 0;
     cMemoryStream record(data + 1, static_cast<uint32_t>(size - 1));

@@ -26,11 +26,22 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/text/TextManager.h"
 #include "engine/application/Win32Application.h"
+#include "framework/cheats/CheatManager.h"
+#include "framework/profile/Profile.h"
+#include "framework/profile/ProfileManager.h"
+#include "framework/reporting/ReportingAPI.h"
 #include "platform/window/MessageBox.h"
 
 namespace {
 
+// The numbers this game's profile files carry.
+constexpr uint32_t kProfileApplicationId = 10;
+constexpr uint32_t kProfileDataVersion = 0;
+
 void LoadSettings() {
+    // Cheat mode's console word is a setting: its owner binds it before the
+    // settings file is read.
+    cCheatManager::Instance();
     cConfig* config = cConfig::Instance();
     config->SetString(cConfig::kShortName, kGameShortName);
     if (!config->MakeProfileFolder()) {
@@ -82,6 +93,28 @@ void CreateServices() {
     // frames are converted on the processor, so no shader is named.
     InitMoviePlayer("", 0);
     SetUpSceneCamera();
+}
+
+// The players' profiles, once the resource packs are open. The analytics
+// service comes first: its play time is a block of the profile list.
+// The game's progress profile has no factory here yet, so the stored
+// profiles are listed (and kept) but none is opened.
+void StartProfiles() {
+    ReportingAPI::Instance();
+    cProfileManager* profiles = cProfileManager::Instance();
+    profiles->SetDefaultWindowed(true);
+    profiles->Init(nullptr, nullptr, kProfileApplicationId, kProfileDataVersion);
+}
+
+// The current profile, and the list with the play time, which is kept only
+// with it. A profile whose file did not read is not written.
+void SaveProfiles() {
+    cProfileManager* profiles = cProfileManager::InstanceIfCreated();
+    if (!profiles)
+        return;
+    if (cProfile* current = profiles->GetCurrentProfile(); current && current->IsValid())
+        current->Save();
+    profiles->SaveProfileList();
 }
 
 // The mouse script a test run asks for; false without one, or for one
@@ -137,6 +170,7 @@ int GameMain(const cWindowParams& params) {
     // outlive it, never the other way round.
     SingletoneBase::DestroyBefore(cBuildingManager::Instance(), cSceneManager::Instance());
 
+    StartProfiles();
     LoadGameTexts(GetLanguage());
     AddGameFonts();
     ShowFirstScreen(kFirstScreenScene);
@@ -160,6 +194,7 @@ int GameMain(const cWindowParams& params) {
             shot.WritePng(shotPath);
     }
 
+    SaveProfiles();
     SaveSettings();
     return 0;
 }

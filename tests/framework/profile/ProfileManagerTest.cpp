@@ -149,6 +149,33 @@ TEST_F(ProfileManagerTest, ProgressSurvivesSwitchingAndRestarting) {
     EXPECT_TRUE(manager->ShowDamagedMessage());
 }
 
+// A list of the old layout (no checksum, no version): its names are taken,
+// and every profile is opened in turn and written again in the checksummed
+// layout, so it still reads once the list is written anew.
+TEST_F(ProfileManagerTest, AnOldLayoutListIsReadWithItsOldProfiles) {
+    test::WriteFile(dir / "profiles.data",
+                    test::Bytes().Magic().U32(kGameId).U32(2).Wide(u"Anna").Wide(u"Bob").Wide(u"Bob").str());
+    test::WriteFile(dir / "6611198.profile", test::Bytes().Narrow("old bob").str());
+    cProfileManager* manager = Start();
+    EXPECT_TRUE(manager->IsOldLayout());
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob"}));
+    ASSERT_EQ(manager->GetCurrentName(), u"Bob");
+    EXPECT_EQ(Current()->progress, "old bob");
+    // Read back from the file as it was converted.
+    EXPECT_EQ(Current()->lastDataVersion, 0);
+    EXPECT_TRUE(manager->ShowDamagedMessage());
+    // Written again, the list takes the checksummed layout.
+    ASSERT_TRUE(manager->SaveProfileList());
+    EXPECT_EQ(OnDisk(), (Files{"6611198.profile", "profiles.data"}));
+    manager = Start();
+    EXPECT_FALSE(manager->IsOldLayout());
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob"}));
+    ASSERT_EQ(manager->GetCurrentName(), u"Bob");
+    EXPECT_TRUE(Current()->IsValid());
+    EXPECT_EQ(Current()->progress, "old bob");
+    EXPECT_TRUE(manager->ShowDamagedMessage());
+}
+
 TEST_F(ProfileManagerTest, FirstStartHasNothingAndWritesTheListOnlyThroughTheGamesHandler) {
     cProfileManager* manager = Start(false);
     Names names{u"left over"};

@@ -56,6 +56,7 @@ constexpr const char* kEngineTable = R"(<events>
     <param name="steps" value_type="timed_sequence"><value id="1000060" val="10"/><value val="20"/></param>
   </event>
   <event name=""><param name="x"><value id="1000070" val="v"/></param></event>
+  <event id="-1" name="minus one"><param name="a" value_type="generic"/></event>
 </events>)";
 
 constexpr const char* kGameTable = R"(<game><e id="1000040" name="score @who@ @who@"><p name="who" value_type="generic"/></e>
@@ -109,7 +110,7 @@ TEST_F(ReportingTest, TablesAreReadAsTheyDescribe) {
     std::vector<int> ids;
     for (const auto& [id, event] : tables.events)
         ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<int>{1000008, 1000012, 1000013, 1000020, 1000030, 1000031, 1000032, 1000040}));
+    EXPECT_EQ(ids, (std::vector<int>{-1, 1000008, 1000012, 1000013, 1000020, 1000030, 1000031, 1000032, 1000040}));
     // The first description of an id counts, across the two tables too.
     EXPECT_EQ(tables.events.at(1000020).name, "menu");
     EXPECT_EQ(tables.events.at(1000008).name, "played @N@ minutes");
@@ -161,6 +162,8 @@ TEST_F(ReportingTest, ReportsReachTheSinkOnlyWhenComplete) {
         {"text into a listed parameter", [&] { reporting->ReportWithText(1000020, "play"); }, {}},
         {"text", [&] { reporting->ReportWithText(1000040, "Bob"); },
          {{"score @who@ @who@", {{"who", "Bob"}}, false, false}}},
+        {"an event of the tables whose id is -1", [&] { reporting->ReportWithText(-1, "x"); },
+         {{"minus one", {{"a", "x"}}, false, false}}},
         {"by name", [&] { reporting->ReportByName("newsletter", "email", "yes"); },
          {{"newsletter", {{"email", "yes"}}, false, false}}},
         {"timed event", [&] { reporting->ReportWithText(1000031, "peak"); }, {}},
