@@ -266,4 +266,39 @@ bool cGameProfile::AddAward(int32_t id) {
     return true;
 }
 
+std::vector<int32_t> cGameProfile::AddCompletionAwards() {
+    std::vector<int32_t> added;
+    const auto award = [this, &added](int32_t id) {
+        const bool hadAllCups = HasAward(kAwardAllCups);
+        if (!AddAward(id))
+            return;
+        added.push_back(id);
+        if (!hadAllCups && HasAward(kAwardAllCups) && id != kAwardAllCups)
+            added.push_back(kAwardAllCups);
+    };
+    int gold = 0;
+    int locations = 0;
+    bool allPassed = true;
+    bool allGold = true;
+    for (const auto& [key, result] : m_locationResults) {
+        const int number = LocationNumberOfKey(key, kMaxLocationNumber);
+        if (number == 0)
+            continue;
+        ++locations;
+        gold += result.m_cup == cLocationResult::kGold;
+        if (number > kMaxLocation)
+            continue;
+        allPassed = allPassed && result.m_cup != cLocationResult::kNoCup;
+        allGold = allGold && result.m_cup == cLocationResult::kGold;
+    }
+    if (gold >= 20)
+        award(kAwardTenGold);
+    if (locations >= kMaxLocation && allPassed) {
+        award(kAwardAllComplete);
+        if (allGold)
+            award(kAwardAllGold);
+    }
+    return added;
+}
+
 bool cGameProfile::HasAward(int32_t id) const { return std::find(m_awards.begin(), m_awards.end(), id) != m_awards.end(); }

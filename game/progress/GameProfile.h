@@ -74,6 +74,12 @@ public:
     // id was there already.
     bool AddAward(int32_t id);
     bool HasAward(int32_t id) const;
+    // The awards a completed level may bring, checked in this order: 2 when
+    // 20 or more results hold gold; 9 when the results hold 40 or more
+    // locations and every one numbered up to 40 has a cup; 10 when those
+    // cups are all gold. Each due award is added; answers the ids that were
+    // new, in order (award 11 too when it came with the tenth).
+    std::vector<int32_t> AddCompletionAwards();
 
     static constexpr int kMaxLocation = 40;
     static constexpr int kMaxLocationNumber = 9999;
