@@ -64,7 +64,7 @@ cGameProfile::~cGameProfile() {
         s_current = nullptr;
 }
 
-cProfile* CreateGameProfile() { return new cGameProfile(); }
+std::unique_ptr<cProfile> CreateGameProfile() { return std::make_unique<cGameProfile>(); }
 
 void cGameProfile::Reset() {
     sProgressBlock fresh;

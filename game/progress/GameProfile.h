@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,9 @@ private:
     bool m_blockRefused = false;
 };
 
-// The profile factory the game gives the profile manager.
-cProfile* CreateGameProfile();
+// The profile factory the game gives the profile manager: a new progress
+// profile with an empty name.
+std::unique_ptr<cProfile> CreateGameProfile();
 
 // A requirement: "item#N" holds when the current profile has the item at
 // level N or more; "spec_N" (split at the last "_") likewise when "spec" is
