@@ -1,16 +1,14 @@
 #include "game/progress/GameProfile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstring>
 
+#include "engine/core/Folders.h"
 #include "engine/core/Log.h"
 #include "engine/core/XmlNode.h"
 #include "engine/scene/GameForm.h"
 #include "game/progress/Awards.h"
 #include "game/progress/ResearchList.h"
-#include "platform/system/SystemFile.h"
 
 cGameProfile* cGameProfile::s_current = nullptr;
 
@@ -34,20 +32,12 @@ int LocationNumberOfKey(const std::string& key, int max) {
 
 // The refused file goes beside its name, never over one kept before.
 void KeepRefusedProfileFile(const std::string& path) {
-    constexpr int kMaxKept = 1000;
-    for (int n = 1; n <= kMaxKept; ++n) {
-        const std::string kept = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
-        int error = 0;
-        if (platform::RenameFileNoReplace(path, kept, error)) {
-            LOG_WARN("The profile file that could not be read was kept as \"%s\"", kept.c_str());
-            return;
-        }
-        if (error != EEXIST) {
-            LOG_ERR("The profile file \"%s\" could not be kept aside (%s)", path.c_str(), std::strerror(error));
-            return;
-        }
-    }
-    LOG_ERR("The profile file \"%s\" stays: %d damaged copies are kept already", path.c_str(), kMaxKept);
+    std::string error;
+    const std::string kept = KeepFileAside(path, error);
+    if (kept.empty())
+        LOG_ERR("The profile file \"%s\" could not be kept aside (%s)", path.c_str(), error.c_str());
+    else
+        LOG_WARN("The profile file that could not be read was kept as \"%s\"", kept.c_str());
 }
 
 } // namespace

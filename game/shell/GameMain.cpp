@@ -8,6 +8,7 @@
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameCursors.h"
+#include "game/shell/GameProfiles.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
@@ -55,6 +56,7 @@ void CreateServices() {
     // into whatever mode the settings ask for. It always starts in a window:
     // full screen is the player's choice, kept with the player's profile and
     // applied once that is read, never the first run's default.
+    SetUpProfileDefaults();
     cDirectXGraphics* graphics = cDirectXGraphics::Instance();
     graphics->SetVirtualScreen({0, 0, 1024, 768});
     cVideoSettings windowed = graphics->GetConfiguredSettings();
@@ -126,6 +128,10 @@ int GameMain(const cWindowParams& params) {
     if (IsPackCommand(params.commandLine))
         return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
 
+    // The players' profiles need the game data (the research list): after
+    // the resource files, and never in a run that only writes packs.
+    InitGameProfiles();
+
     LoadGameTexts(GetLanguage());
     AddGameFonts();
     ShowFirstScreen(kFirstScreenScene);
@@ -147,6 +153,7 @@ int GameMain(const cWindowParams& params) {
             shot.WritePng(shotPath);
     }
 
+    SaveCurrentProgress();
     SaveSettings();
     return 0;
 }

@@ -196,20 +196,7 @@ TEST_F(NewProfileBlockTest, ANewProfileWritesTheKnownBytesAndReadsThemBack) {
     OpenTestData();
     cGameProfile profile;
     profile.OnActivate();
-    const std::string expected = Bytes()
-                                     .F32(0).F32(0).U32(0).U32(0)
-                                     .U32(0).U32(0).Flag(false).U32(0).F32(0)
-                                     .Flag(true).U32(0)
-                                     .U32(0).U32(0).U32(0).U32(0).U32(0).U32(0)
-                                     .U32(0).U32(0)
-                                     .U32(5)
-                                     .Narrow("dop").U32(0)
-                                     .Narrow("lift").U32(0)
-                                     .Narrow("snowcannon").U32(Signed(-1))
-                                     .Narrow("spa").U32(Signed(-1))
-                                     .Narrow("tower_big").U32(0)
-                                     .U32(0).U32(0).U32(0).U32(0)
-                                     .str();
+    const std::string expected = test::NewPlayerBlock(true, 0);
     cMemoryStream written;
     ASSERT_TRUE(profile.Write(written));
     EXPECT_EQ(test::StreamBytes(written), expected);

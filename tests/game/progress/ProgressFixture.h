@@ -4,6 +4,7 @@
 #include "engine/core/Config.h"
 #include "engine/resources/ResourceManager.h"
 #include "framework/profile/ProfileFormat.h"
+#include "tests/framework/profile/ProfileBytes.h"
 #include "tests/support/FreshProcessTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,6 +52,26 @@ inline const char* const kTestAwardsBalance = R"(<awards_balance>
   <award type="workshop" name="no_such_award" count="1"/>
   <award type="saved_tourists" name="60saved" count="3"/>
 </awards_balance>)";
+
+// The progress block of a new player over the test data, saved right after
+// activation: nothing played, every research locked but the spec buildings
+// and what opens at location 0.
+inline std::string NewPlayerBlock(bool male, uint32_t logo) {
+    return Bytes()
+        .F32(0).F32(0).U32(0).U32(0)
+        .U32(0).U32(0).Flag(false).U32(0).F32(0)
+        .Flag(male).U32(logo)
+        .U32(0).U32(0).U32(0).U32(0).U32(0).U32(0)
+        .U32(0).U32(0)
+        .U32(5)
+        .Narrow("dop").U32(0)
+        .Narrow("lift").U32(0)
+        .Narrow("snowcannon").U32(0xFFFFFFFF)
+        .Narrow("spa").U32(0xFFFFFFFF)
+        .Narrow("tower_big").U32(0)
+        .U32(0).U32(0).U32(0).U32(0)
+        .str();
+}
 
 // A test with a profile folder and a folder of game data of its own, as a
 // fresh process has them; Open() adds the data folder to the resource
