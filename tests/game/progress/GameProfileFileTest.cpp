@@ -16,19 +16,7 @@ namespace {
 
 using test::Bytes;
 
-// A profile whose own data is whatever bytes it is given: writes the file a
-// damaged progress block would leave.
-class RawProgressProfile : public cProfile {
-public:
-    explicit RawProgressProfile(std::string bytes) : m_bytes(std::move(bytes)) {}
-    bool Write(cStream& stream) override {
-        return stream.Write(m_bytes.data(), static_cast<uint32_t>(m_bytes.size())) == m_bytes.size();
-    }
-    bool Read(cStream&, int32_t) override { return true; }
-
-private:
-    std::string m_bytes;
-};
+using test::RawProgressProfile;
 
 class GameProfileFileTest : public test::ProgressTest {
 protected:

@@ -1,5 +1,8 @@
 #pragma once
 #include <string>
+#include <utility>
+
+#include "engine/core/Stream.h"
 
 #include "engine/core/Config.h"
 #include "engine/resources/ResourceManager.h"
@@ -72,6 +75,20 @@ inline std::string NewPlayerBlock(bool male, uint32_t logo) {
         .U32(0).U32(0).U32(0).U32(0)
         .str();
 }
+
+// A profile whose own data is whatever bytes it is given: writes the file a
+// damaged progress block would leave, inside an intact checksummed record.
+class RawProgressProfile : public cProfile {
+public:
+    explicit RawProgressProfile(std::string bytes) : m_bytes(std::move(bytes)) {}
+    bool Write(cStream& stream) override {
+        return stream.Write(m_bytes.data(), static_cast<uint32_t>(m_bytes.size())) == m_bytes.size();
+    }
+    bool Read(cStream&, int32_t) override { return true; }
+
+private:
+    std::string m_bytes;
+};
 
 // A test with a profile folder and a folder of game data of its own, as a
 // fresh process has them; Open() adds the data folder to the resource

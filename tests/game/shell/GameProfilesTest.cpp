@@ -9,6 +9,7 @@
 #include "engine/core/Folders.h"
 #include "engine/core/MemoryStream.h"
 #include "framework/profile/ProfileDataRegistry.h"
+#include "framework/notices/OkMessage.h"
 #include "framework/profile/ProfileManager.h"
 #include "game/progress/GameProfile.h"
 #include "game/progress/ProgressBlock.h"
@@ -96,6 +97,42 @@ TEST_F(GameProfilesTest, ANewPlayerIsCurrentAfterTheGameQuitAndStartedAgain) {
     EXPECT_EQ(static_cast<const sProgressBlock&>(*again), expected);
     EXPECT_EQ(again->m_awards, std::vector<int32_t>{6});
     EXPECT_TRUE(EndsWith(test::ReadFile(ProfilePath(u"Ann")), ProgressBlockBytes(saved)));
+}
+
+// A player whose progress block does not read, found at start: the file is
+// kept aside, the player told, nothing written where it was, and the name
+// starts over with a fresh profile.
+TEST_F(GameProfilesTest, ADamagedPlayerIsKeptAsideAndNeverSavedOver) {
+    WriteTestData();
+    Start();
+    CreatePlayer(u"Ann", true, 1);
+    SingletoneBase::DestroyAll();
+
+    cConfig::Instance()->SetString(cConfig::kEngineDirectory, dir.Path());
+    test::RawProgressProfile writer(test::NewPlayerBlock(true, 1).substr(0, 30));
+    writer.SetName(u"Ann");
+    ASSERT_TRUE(writer.Save());
+    const std::string path = ProfilePath(u"Ann");
+    const std::string damaged = test::ReadFile(path);
+    std::vector<sOkMessage> messages;
+    const OkMessageHandler previous = SetOkMessageHandler([&messages](const sOkMessage& m) { messages.push_back(m); });
+
+    Start();
+    cProfileManager* manager = cProfileManager::Instance();
+    EXPECT_EQ(manager->GetCurrentName(), u"Ann");
+    EXPECT_TRUE(manager->IsDamaged());
+    EXPECT_EQ(cGameProfile::s_current, nullptr);
+    EXPECT_EQ(test::ReadFile(path + ".bad"), damaged);
+    EXPECT_FALSE(SaveCurrentProgress());
+    EXPECT_FALSE(test::FileExists(path));
+
+    EXPECT_FALSE(manager->ShowDamagedMessage());
+    EXPECT_EQ(messages.size(), 1u);
+    ASSERT_NE(cGameProfile::s_current, nullptr);
+    EXPECT_EQ(cGameProfile::s_current->GetName(), u"Ann");
+    EXPECT_TRUE(SaveCurrentProgress());
+    EXPECT_EQ(test::ReadFile(path + ".bad"), damaged);
+    SetOkMessageHandler(previous);
 }
 
 // The real game main over the sample data: a player made in one run is
