@@ -10,6 +10,7 @@
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameCursors.h"
+#include "game/shell/GameProfiles.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
@@ -33,10 +34,6 @@
 #include "platform/window/MessageBox.h"
 
 namespace {
-
-// The numbers this game's profile files carry.
-constexpr uint32_t kProfileApplicationId = 10;
-constexpr uint32_t kProfileDataVersion = 0;
 
 void LoadSettings() {
     // Cheat mode's console word is a setting: its owner binds it before the
@@ -69,6 +66,7 @@ void CreateServices() {
     // into whatever mode the settings ask for. It always starts in a window:
     // full screen is the player's choice, kept with the player's profile and
     // applied once that is read, never the first run's default.
+    SetUpProfileDefaults();
     cDirectXGraphics* graphics = cDirectXGraphics::Instance();
     graphics->SetVirtualScreen({0, 0, 1024, 768});
     cVideoSettings windowed = graphics->GetConfiguredSettings();
@@ -97,13 +95,10 @@ void CreateServices() {
 
 // The players' profiles, once the resource packs are open. The analytics
 // service comes first: its play time is a block of the profile list.
-// The game's progress profile has no factory here yet, so the stored
-// profiles are listed (and kept) but none is opened.
+// Players' profiles are made as progress profiles.
 void StartProfiles() {
     ReportingAPI::Instance();
-    cProfileManager* profiles = cProfileManager::Instance();
-    profiles->SetDefaultWindowed(true);
-    profiles->Init(nullptr, nullptr, kProfileApplicationId, kProfileDataVersion);
+    InitGameProfiles();
 }
 
 // The current profile, and the list with the play time, which is kept only
@@ -112,8 +107,7 @@ void SaveProfiles() {
     cProfileManager* profiles = cProfileManager::InstanceIfCreated();
     if (!profiles)
         return;
-    if (cProfile* current = profiles->GetCurrentProfile(); current && current->IsValid())
-        current->Save();
+    SaveCurrentProgress();
     profiles->SaveProfileList();
 }
 
@@ -170,6 +164,8 @@ int GameMain(const cWindowParams& params) {
     // outlive it, never the other way round.
     SingletoneBase::DestroyBefore(cBuildingManager::Instance(), cSceneManager::Instance());
 
+    // The players' profiles need the game data (the research list): after
+    // the resource files, and never in a run that only writes packs.
     StartProfiles();
     LoadGameTexts(GetLanguage());
     AddGameFonts();

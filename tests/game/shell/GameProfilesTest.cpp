@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/application/Win32Application.h"
+#include "engine/core/Config.h"
+#include "engine/core/Folders.h"
+#include "engine/core/MemoryStream.h"
+#include "framework/profile/ProfileDataRegistry.h"
+#include "framework/notices/OkMessage.h"
+#include "framework/profile/ProfileManager.h"
+#include "game/progress/GameProfile.h"
+#include "game/progress/ProgressBlock.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/GameProfiles.h"
+#include "platform/system/CrashReport.h"
+#include "tests/framework/profile/ProfileBytes.h"
+#include "tests/game/progress/ProgressFixture.h"
+
+namespace {
+
+std::string ProgressBlockBytes(const sProgressBlock& block) {
+    cMemoryStream stream;
+    EXPECT_TRUE(WriteProgressBlock(stream, block));
+    return test::StreamBytes(stream);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The player created in the profile menu: the game selects the new profile
+// and fills its figure and logo from the menu.
+void CreatePlayer(const std::u16string& name, bool male, int32_t logo) {
+    cProfileManager* manager = cProfileManager::Instance();
+    manager->SetOnProfileCreated([manager, male, logo](const std::u16string& created) {
+        ASSERT_TRUE(manager->SelectProfile(created, true));
+        cGameProfile::s_current->m_male = male;
+        cGameProfile::s_current->m_logo = logo;
+    });
+    ASSERT_TRUE(manager->CreateProfile(name));
+}
+
+class GameProfilesTest : public test::ProgressTest {
+protected:
+    // One start of the game's profiles over the test data.
+    void Start() {
+        cConfig::Instance()->SetString(cConfig::kEngineDirectory, dir.Path());
+        cProfileDataRegistry::Instance()->SetDisplayModeApplier([] {});
+        Open();
+        SetUpProfileDefaults();
+        ASSERT_TRUE(InitGameProfiles());
+    }
+};
+
+TEST_F(GameProfilesTest, ANewPlayerIsCurrentAfterTheGameQuitAndStartedAgain) {
+    WriteTestData();
+    Start();
+    EXPECT_EQ(cGameProfile::s_current, nullptr);
+    CreatePlayer(u"Ann", false, 4);
+    cGameProfile* ann = cGameProfile::s_current;
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->GetName(), u"Ann");
+    EXPECT_TRUE(ann->GetOptions().window);
+
+    // Right after activation the file ends with a new player's block.
+    ASSERT_TRUE(SaveCurrentProgress());
+
+    EXPECT_TRUE(EndsWith(test::ReadFile(ProfilePath(u"Ann")), test::NewPlayerBlock(false, 4)));
+
+    // Some play, saved as the game saves at exit; then the program ends.
+    ann->m_wealth = 2500;
+    ann->LocationResult(2) = {cLocationResult::kSilver, 31};
+    ann->m_researchLevels["lift"] = 2;
+    ann->m_blueprints["route_1"] = true;
+    for (int n = 0; n < 3; ++n)
+        ann->CountBuilding("income_button_0");
+    ann->m_money = 777; // the level's working value is not kept
+    ASSERT_TRUE(SaveCurrentProgress());
+    const sProgressBlock saved = *ann;
+    SingletoneBase::DestroyAll();
+    EXPECT_EQ(cGameProfile::s_current, nullptr);
+
+    Start();
+    cGameProfile* again = cGameProfile::s_current;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cProfileManager::Instance()->GetCurrentName(), u"Ann");
+    EXPECT_EQ(again->GetName(), u"Ann");
+    EXPECT_TRUE(again->m_loaded);
+    EXPECT_EQ(again->m_money, 0);
+    // Activation opened "snowcannon" for the result at location 2; every
+    // other field reads back as it was saved.
+    sProgressBlock expected = saved;
+    expected.m_researchLevels["snowcannon"] = 0;
+    EXPECT_EQ(static_cast<const sProgressBlock&>(*again), expected);
+    EXPECT_EQ(again->m_awards, std::vector<int32_t>{6});
+    EXPECT_TRUE(EndsWith(test::ReadFile(ProfilePath(u"Ann")), ProgressBlockBytes(saved)));
+}
+
+// A player whose progress block does not read, found at start: the file is
+// kept aside, the player told, nothing written where it was, and the name
+// starts over with a fresh profile.
+TEST_F(GameProfilesTest, ADamagedPlayerIsKeptAsideAndNeverSavedOver) {
+    WriteTestData();
+    Start();
+    CreatePlayer(u"Ann", true, 1);
+    SingletoneBase::DestroyAll();
+
+    cConfig::Instance()->SetString(cConfig::kEngineDirectory, dir.Path());
+    test::RawProgressProfile writer(test::NewPlayerBlock(true, 1).substr(0, 30));
+    writer.SetName(u"Ann");
+    ASSERT_TRUE(writer.Save());
+    const std::string path = ProfilePath(u"Ann");
+    const std::string damaged = test::ReadFile(path);
+    std::vector<sOkMessage> messages;
+    const OkMessageHandler previous = SetOkMessageHandler([&messages](const sOkMessage& m) { messages.push_back(m); });
+
+    Start();
+    cProfileManager* manager = cProfileManager::Instance();
+    EXPECT_EQ(manager->GetCurrentName(), u"Ann");
+    EXPECT_TRUE(manager->IsDamaged());
+    EXPECT_EQ(cGameProfile::s_current, nullptr);
+    EXPECT_EQ(test::ReadFile(path + ".bad"), damaged);
+    EXPECT_FALSE(SaveCurrentProgress());
+    EXPECT_FALSE(test::FileExists(path));
+
+    EXPECT_FALSE(manager->ShowDamagedMessage());
+    EXPECT_EQ(messages.size(), 1u);
+    ASSERT_NE(cGameProfile::s_current, nullptr);
+    EXPECT_EQ(cGameProfile::s_current->GetName(), u"Ann");
+    EXPECT_TRUE(SaveCurrentProgress());
+    EXPECT_EQ(test::ReadFile(path + ".bad"), damaged);
+    SetOkMessageHandler(previous);
+}
+
+// The real game main over the sample data: a player made in one run is
+// current in the next, and the progress is saved at exit.
+class GameMainProfilesTest : public testing::Test {
+protected:
+    void SetUp() override { SingletoneBase::DestroyAll(); }
+    void TearDown() override {
+        unsetenv(cWin32Application::kCloseAfterFramesVariable);
+        SingletoneBase::DestroyAll();
+        SetCrashReportFolder("");
+        SetCrashLogFile("");
+        std::filesystem::remove_all(GetUserDataFolder(kGameShortName));
+    }
+    static void RunGame() {
+        setenv(cWin32Application::kCloseAfterFramesVariable, "2", 1);
+        test::ScopedCurrentDir gameFolder(test::SourceDir());
+        cWindowParams params;
+        ASSERT_EQ(GameMain(params), 0);
+    }
+};
+
+TEST_F(GameMainProfilesTest, ThePlayerOfTheLastRunIsCurrentAndSavedAtExit) {
+    RunGame();
+    EXPECT_EQ(cGameProfile::s_current, nullptr); // nobody has played yet
+    CreatePlayer(u"Ann", true, 2);
+    ASSERT_NE(cGameProfile::s_current, nullptr);
+    cGameProfile::s_current->m_wealth = 1200;
+    ASSERT_TRUE(SaveCurrentProgress());
+    SingletoneBase::DestroyAll();
+
+    RunGame();
+    cGameProfile* ann = cGameProfile::s_current;
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(ann->GetName(), u"Ann");
+    EXPECT_EQ(ann->m_wealth, 1200);
+    EXPECT_EQ(ann->m_logo, 2);
+    // The sample research list reached the profile: the first group is
+    // open, the second waits for location 2.
+    EXPECT_EQ(ann->GetResearchState("hotel_button_0"), 0);
+    EXPECT_EQ(ann->GetResearchState("hotel_button_1"), -1);
+    EXPECT_EQ(ann->GetResearchState("dop"), 0);
+    EXPECT_TRUE(EndsWith(test::ReadFile(ann->GetFilePath()), ProgressBlockBytes(*ann)));
+}
+
+} // namespace
