@@ -32,22 +32,34 @@ void OnStartClicked(cGameObject*) { LOG_MSG("%s\n", kStartClickedLine); }
 
 } // namespace
 
-cGameForm* ShowFirstScreen(const std::string& sceneName) {
-    cResourcePtr<cSceneResource> resource(sceneName);
+cGameForm* BuildScreenForm(const std::string& sceneName, cSceneResource* resource) {
     const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
     if (!root) {
         LOG_ERR("First screen scene not found: %s\n", sceneName.c_str());
         return nullptr;
     }
-    cSceneManager* scene = cSceneManager::Instance();
-    cScopedLock lock(scene->GetLock());
-    auto* form = new cGameForm(sceneName, scene->GetCamera());
+    auto* form = new cGameForm(sceneName, nullptr);
     form->BuildFromNode(root);
-    // Text objects take their localised texts and fonts now that both are there.
-    ReloadResourcesTree(form);
     if (cGameObject* start = form->FindByPath(kStartButtonPath))
         start->BindEvent("on_click", MakeFunctionDelegate(&OnStartClicked));
-    scene->UpdateObject(form);
+    return form;
+}
+
+void PrepareScreenForm(cGameForm* form) {
+    // Text objects take their localised texts and fonts now that both are there.
+    ReloadResourcesTree(form);
+    cSceneManager::Instance()->UpdateObject(form);
+}
+
+cGameForm* ShowFirstScreen(const std::string& sceneName) {
+    cResourcePtr<cSceneResource> resource(sceneName);
+    cSceneManager* scene = cSceneManager::Instance();
+    cScopedLock lock(scene->GetLock());
+    cGameForm* form = BuildScreenForm(sceneName, resource.Get());
+    if (!form)
+        return nullptr;
+    form->SetParent(scene->GetCamera(), false);
+    PrepareScreenForm(form);
     form->Show();
     LOG_MSG("First screen shown: %s\n", sceneName.c_str());
     return form;

@@ -3,6 +3,7 @@
 
 class cGameForm;
 class cGameObject;
+class cSceneResource;
 
 // The scene camera every form is placed under: the 1024 x 768 design
 // screen, orthographic, near 1 and far 2000, the eye at z = -1800 so that
@@ -19,6 +20,13 @@ void ReloadResourcesTree(cGameObject* object);
 // the start button (the child at kStartButtonPath) is logged, as there is
 // nowhere further to go yet.
 cGameForm* ShowFirstScreen(const std::string& sceneName);
+
+// The two halves of that for a screen the loader thread builds: the form
+// outside the tree, hidden, with its start button bound (any thread; null,
+// logged, without the scene), and once it is in the tree its texts and
+// matrices made ready (main thread).
+cGameForm* BuildScreenForm(const std::string& sceneName, cSceneResource* resource);
+void PrepareScreenForm(cGameForm* form);
 
 // The scene resource of the sample first screen (data/ui/start.rscene).
 constexpr const char* kFirstScreenScene = "start";

@@ -20,10 +20,18 @@ cGameApplication::cGameApplication()
 
 cGameApplication::~cGameApplication() = default;
 
-bool cGameApplication::StatsRequested() {
-    const char* value = std::getenv(kShowStatsVariable);
+namespace {
+
+bool SwitchedOn(const char* variable) {
+    const char* value = std::getenv(variable);
     return value && *value && std::string_view(value) != "0";
 }
+
+} // namespace
+
+bool cGameApplication::StatsRequested() { return SwitchedOn(kShowStatsVariable); }
+
+bool cGameApplication::LoadingSkipped() { return SwitchedOn(kSkipLoadingVariable); }
 
 bool cGameApplication::Update(float step) {
     ++m_frames;

@@ -18,6 +18,10 @@ public:
     // statistics overlay shown.
     static constexpr const char* kShowStatsVariable = "PELLORIN_TEST_SHOW_STATS";
     static bool StatsRequested();
+    // A test run that sets this to anything but "" or "0" starts on the
+    // first screen, without the logos and the loading screen.
+    static constexpr const char* kSkipLoadingVariable = "PELLORIN_TEST_SKIP_LOADING";
+    static bool LoadingSkipped();
 
     cGameApplication();
     ~cGameApplication() override;

@@ -21,6 +21,7 @@
 #include "engine/image/Image.h"
 #include "engine/image/PngReader.h"
 #include "game/shell/FirstScreen.h"
+#include "game/shell/GameApplication.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/scenec/SampleContent.h"
 #include "tests/support/TestSupport.h"
@@ -182,6 +183,7 @@ protected:
         test::MakeDirs(game / "data/texts");
         std::filesystem::copy_file(test::SourceDir() + "/data/ui/start.rscene", game / "data/ui/start.rscene");
         std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
+        std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", game / "data/game_config.xml");
         std::string error;
         ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
         ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error))
@@ -194,6 +196,8 @@ protected:
         const std::string shotPath = game / "last_frame.png";
         env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
         env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
+        // The frames of these runs count from the first screen.
+        env.push_back(std::string(cGameApplication::kSkipLoadingVariable) + "=1");
         ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), env), 0);
         const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
         log = test::ReadFile(logPath);

@@ -302,6 +302,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&
            WriteParticleSystem(sampleFolder, folder, "sparkle", error) &&
            WritePicture(sampleFolder, folder, "sparkle_dot", &PictureFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "logos", error) &&
+           WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteSounds(sampleFolder, folder, error);
 }
 

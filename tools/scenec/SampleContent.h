@@ -10,7 +10,8 @@
 // "start_tile" and "start_button" textures that data/ui/start.rscene draws
 // with, the buttons' sounds, the "cursor" mesh scene with its
 // "cursor_arrow" picture, and the "sparkle" particle system over the badge
-// with its "sparkle_dot" picture.
+// with its "sparkle_dot" picture, and the quads and motions of the logos
+// and the loading screen.
 namespace samplecontent {
 
 // A tile from its description: "size W H", "square N" (checker square
@@ -37,8 +38,9 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
 
 // Writes models/start.gscene, textures/start_tile.png,
 // textures/start_button.png, models/cursor.gscene,
-// textures/cursor_arrow.png, effects/sparkle.psys, textures/sparkle_dot.png
-// and the sounds of sounds.txt into sounds/ below folder (made when missing) from the descriptions in sampleFolder.
+// textures/cursor_arrow.png, effects/sparkle.psys, textures/sparkle_dot.png,
+// models/logos.gscene and textures/plain.png (the logos and the loading
+// screen) and the sounds of sounds.txt into sounds/ below folder (made when missing) from the descriptions in sampleFolder.
 // False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);
 

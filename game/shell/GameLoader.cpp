@@ -1,0 +1,67 @@
+#include "game/shell/GameLoader.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/GameForm.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneResource.h"
+#include "game/shell/FirstScreen.h"
+
+cGameLoader::cGameLoader(const std::string& screenScene, bool withLogos)
+    : cGameLoading(withLogos, true), m_sceneName(screenScene) {
+    BindEvent(kCompleteEvent, MakeDelegate(this, &cGameLoader::OnComplete));
+}
+
+cGameLoader::~cGameLoader() {
+    // The steps use this object's members.
+    Stop();
+    if (!m_screen || m_arrived)
+        return;
+    // A screen built but not in the tree yet is the loader's, or the queue's
+    // (a manager that is going deletes what its queue holds itself).
+    if (!m_queued)
+        delete m_screen;
+    else if (cSceneManager* scene = cSceneManager::Existing())
+        scene->RemovePendingReparents(m_screen);
+}
+
+void cGameLoader::LoadStep() {
+    switch (m_step++) {
+    case 0:
+        m_scene.SetByName(m_sceneName);
+        break;
+    case 1:
+        m_screen = BuildScreenForm(m_sceneName, m_scene.Get());
+        m_scene.Reset();
+        break;
+    default:
+        if (m_screen) {
+            cSceneManager* scene = cSceneManager::Instance();
+            scene->QueueReparent(m_screen, scene->GetCamera(), MakeDelegate(this, &cGameLoader::OnScreenArrived));
+        }
+        m_queued = true;
+        SetProgress(kShares[2]);
+        SetLoadFinished();
+        return;
+    }
+    SetProgress(kShares[m_step - 1]);
+}
+
+void cGameLoader::OnLoadFinished() { LOG_MSG("Loading finished\n"); }
+
+void cGameLoader::OnScreenArrived(cGameObject*) {
+    m_arrived = true;
+    PrepareScreenForm(m_screen);
+    if (m_complete)
+        ShowScreen();
+}
+
+void cGameLoader::OnComplete(cGameObject*) {
+    m_complete = true;
+    if (m_arrived)
+        ShowScreen();
+}
+
+void cGameLoader::ShowScreen() {
+    m_screen->Show();
+    LOG_MSG("First screen shown: %s\n", m_sceneName.c_str());
+}
