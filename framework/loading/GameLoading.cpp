@@ -9,6 +9,7 @@
 #include "engine/render/ResourceTexture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "framework/loading/FormResources.h"
 #include "framework/loading/MessageBoxHooks.h"
 
 namespace {
@@ -54,6 +55,7 @@ void cGameLoading::SetupScene(bool withScene, const std::vector<sLogoRecord>& lo
         cResourcePtr<cSceneResource> scene(kSceneName);
         if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr)
             BuildFromNode(root);
+        ReloadResourcesTree(this);
     }
     if (logos.empty())
         cSceneManager::Instance()->QueueReparent(nullptr, nullptr, MakeDelegate(this, &cGameLoading::OnQueuedShow));

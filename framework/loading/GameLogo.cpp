@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/scene/Visual.h"
+#include "framework/loading/FormResources.h"
 #include "framework/loading/MessageBoxHooks.h"
 
 std::vector<sLogoRecord> BuildLogoList() {
@@ -35,6 +36,7 @@ cGameLogo::cGameLogo(const sLogoRecord& record, cGameForm* next) : cGameForm(rec
     cResourcePtr<cSceneResource> scene(record.name);
     if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr)
         BuildFromNode(root);
+    ReloadResourcesTree(this);
     if (m_next)
         m_next->Properties().SetByName(kLogoEndProperty, "false");
     GetTransform().SetLocalMatrix(MatrixTranslation(0.0f, 0.0f, -1000.0f));

@@ -6,6 +6,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "framework/loading/FormResources.h"
 
 bool SetUpSceneCamera() {
     cSceneManager* scene = cSceneManager::Instance();
@@ -18,12 +19,6 @@ bool SetUpSceneCamera() {
     camera->SetOffset(MatrixTranslation(0.0f, 0.0f, -1800.0f));
     camera->UpdateCameraMatrix();
     return true;
-}
-
-void ReloadResourcesTree(cGameObject* object) {
-    object->ReloadResources();
-    for (cGameObject* child : object->GetChildren())
-        ReloadResourcesTree(child);
 }
 
 namespace {

@@ -11,10 +11,6 @@ class cSceneResource;
 // camera object is not a camera.
 bool SetUpSceneCamera();
 
-// Asks every object of the subtree to look its resources up again (text
-// objects read their texts and take their fonts).
-void ReloadResourcesTree(cGameObject* object);
-
 // Builds the form of the named scene resource under the scene camera and
 // shows it; null (logged) when the scene is missing or empty. A click on
 // the start button (the child at kStartButtonPath) is logged, as there is

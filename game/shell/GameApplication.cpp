@@ -1,5 +1,6 @@
 #include "game/shell/GameApplication.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -32,6 +33,12 @@ bool SwitchedOn(const char* variable) {
 bool cGameApplication::StatsRequested() { return SwitchedOn(kShowStatsVariable); }
 
 bool cGameApplication::LoadingSkipped() { return SwitchedOn(kSkipLoadingVariable); }
+
+int cGameApplication::LoaderStepDelay() {
+    const char* value = std::getenv(kLoaderStepVariable);
+    const int ms = value ? std::atoi(value) : 0;
+    return std::clamp(ms, 0, 10000);
+}
 
 bool cGameApplication::Update(float step) {
     ++m_frames;

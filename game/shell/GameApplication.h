@@ -22,6 +22,10 @@ public:
     // first screen, without the logos and the loading screen.
     static constexpr const char* kSkipLoadingVariable = "PELLORIN_TEST_SKIP_LOADING";
     static bool LoadingSkipped();
+    // A test run may make each step of the loader take this many
+    // milliseconds longer, as on a slow machine, to see the loading bar move.
+    static constexpr const char* kLoaderStepVariable = "PELLORIN_TEST_LOADER_STEP_MS";
+    static int LoaderStepDelay();
 
     cGameApplication();
     ~cGameApplication() override;

@@ -1,13 +1,15 @@
 #include "game/shell/GameLoader.h"
 
+#include <thread>
+
 #include "engine/core/Log.h"
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "game/shell/FirstScreen.h"
 
-cGameLoader::cGameLoader(const std::string& screenScene, bool withLogos)
-    : cGameLoading(withLogos, true), m_sceneName(screenScene) {
+cGameLoader::cGameLoader(const std::string& screenScene, bool withLogos, std::chrono::milliseconds stepDelay)
+    : cGameLoading(withLogos, true), m_sceneName(screenScene), m_stepDelay(stepDelay) {
     BindEvent(kCompleteEvent, MakeDelegate(this, &cGameLoader::OnComplete));
 }
 
@@ -16,15 +18,16 @@ cGameLoader::~cGameLoader() {
     Stop();
     if (!m_screen || m_arrived)
         return;
-    // A screen built but not in the tree yet is the loader's, or the queue's
-    // (a manager that is going deletes what its queue holds itself).
-    if (!m_queued)
+    // A screen built but not in the tree yet is the loader's; deleting it
+    // also drops its queued request. A manager that is going deletes what
+    // its queue holds itself.
+    if (!m_queued || cSceneManager::Existing())
         delete m_screen;
-    else if (cSceneManager* scene = cSceneManager::Existing())
-        scene->RemovePendingReparents(m_screen);
 }
 
 void cGameLoader::LoadStep() {
+    if (m_stepDelay.count() > 0)
+        std::this_thread::sleep_for(m_stepDelay);
     switch (m_step++) {
     case 0:
         m_scene.SetByName(m_sceneName);

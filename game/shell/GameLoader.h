@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "engine/resources/Resource.h"
@@ -17,7 +18,8 @@ public:
     // The shares of the work done after each step.
     static constexpr float kShares[] = {0.3f, 0.7f, 1.0f};
 
-    cGameLoader(const std::string& screenScene, bool withLogos);
+    // stepDelay: extra time each step takes (test runs of a slow machine).
+    cGameLoader(const std::string& screenScene, bool withLogos, std::chrono::milliseconds stepDelay = {});
     ~cGameLoader() override;
 
     // The screen once it is in the tree (main thread), else null.
@@ -33,6 +35,7 @@ private:
     void ShowScreen();
 
     const std::string m_sceneName;
+    const std::chrono::milliseconds m_stepDelay;
     int m_step = 0;                  // loader thread
     cResourcePtr<cSceneResource> m_scene; // loader thread
     // Built by the loader thread; the queue's once queued, the tree's once arrived.

@@ -102,7 +102,8 @@ void StartScreens() {
         ShowFirstScreen(kFirstScreenScene);
         return;
     }
-    auto* loader = new cGameLoader(kFirstScreenScene, true);
+    auto* loader =
+        new cGameLoader(kFirstScreenScene, true, std::chrono::milliseconds(cGameApplication::LoaderStepDelay()));
     loader->Resume();
 }
 
