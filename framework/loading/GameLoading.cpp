@@ -41,7 +41,7 @@ cGameLoading::cGameLoading(bool withLogos, bool withScene)
 cGameLoading::~cGameLoading() {
     // No step may run against a form that is going.
     Stop();
-    DropLogos();
+    DropLogos(false);
     if (g_currentLoading == this)
         g_currentLoading = nullptr;
 }
@@ -57,8 +57,10 @@ void cGameLoading::SetupScene(bool withScene, const std::vector<sLogoRecord>& lo
             BuildFromNode(root);
         ReloadResourcesTree(this);
     }
+    // The request names the form as its parent only so that it goes with
+    // the form: a form closed before the next update is never shown.
     if (logos.empty())
-        cSceneManager::Instance()->QueueReparent(nullptr, nullptr, MakeDelegate(this, &cGameLoading::OnQueuedShow));
+        cSceneManager::Instance()->QueueReparent(nullptr, this, MakeDelegate(this, &cGameLoading::OnQueuedShow));
     else
         StartLogoChain(logos);
 }
@@ -147,19 +149,26 @@ void cGameLoading::SelectState(int state) {
     } else if (state == kClosed) {
         // The loader reads the logo list: it ends before the list changes.
         Stop();
-        DropLogos();
+        DropLogos(true);
         MarkForDeletion();
     }
 }
 
-void cGameLoading::DropLogos() {
+void cGameLoading::DropLogos(bool sequenceEnds) {
+    bool anyShown = false;
     for (cGameLogo*& logo : m_logos) {
         if (!logo)
             continue;
+        anyShown = anyShown || logo->IsShown();
         logo->ForgetNext();
         logo->BindEvent("on_delete", cDelegatePtr());
         logo->MarkForDeletion();
         logo = nullptr;
+    }
+    // A logo taken away before it closed ends the sequence as its close would have.
+    if (sequenceEnds && anyShown) {
+        Properties().SetByName(cGameLogo::kLogoEndProperty, "true");
+        CloseMessageBoxesHook();
     }
 }
 

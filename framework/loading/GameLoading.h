@@ -87,7 +87,7 @@ private:
     void OnQueuedShow(cGameObject* object);
     void OnLogoDeleted(cGameObject* object);
     void InstallCloseHandler();
-    void DropLogos();
+    void DropLogos(bool sequenceEnds);
 
     std::vector<cGameLogo*> m_logos;
     float m_barLength = 0.0f;
