@@ -25,9 +25,20 @@ cGameLoader::~cGameLoader() {
         delete m_screen;
 }
 
+bool cGameLoader::WaitStepDelay() {
+    // In slices, so that a close does not wait for the whole delay.
+    const auto until = std::chrono::steady_clock::now() + m_stepDelay;
+    while (std::chrono::steady_clock::now() < until) {
+        if (IsStopping())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 void cGameLoader::LoadStep() {
-    if (m_stepDelay.count() > 0)
-        std::this_thread::sleep_for(m_stepDelay);
+    if (m_stepDelay.count() > 0 && !WaitStepDelay())
+        return;
     switch (m_step++) {
     case 0:
         m_scene.SetByName(m_sceneName);

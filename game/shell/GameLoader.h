@@ -30,6 +30,8 @@ protected:
     void OnLoadFinished() override;
 
 private:
+    // False when the loader is asked to stop meanwhile.
+    bool WaitStepDelay();
     void OnScreenArrived(cGameObject* form);
     void OnComplete(cGameObject* loading);
     void ShowScreen();
