@@ -245,22 +245,13 @@ bool cConfig::Save() {
 }
 
 bool cConfig::KeepDamagedFile() {
-    // The file that failed to load is kept beside the new one, not lost, and
-    // never over one kept before: ".bad", then ".bad.2", ".bad.3"...
-    constexpr int kMaxKept = 1000;
-    for (int n = 1; n <= kMaxKept; ++n) {
-        const std::string kept = m_settingsPath + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
-        int error = 0;
-        if (platform::RenameFileNoReplace(m_settingsPath, kept, error)) {
-            LOG_WARN("Settings file that could not be read was kept as \"%s\"\n", kept.c_str());
-            return true;
-        }
-        if (error != EEXIST) {
-            LOG_ERR("Settings not saved: \"%s\" could not be kept as \"%s\" (%s)\n", m_settingsPath.c_str(),
-                    kept.c_str(), std::strerror(error));
-            return false;
-        }
+    // The file that failed to load is kept beside the new one, not lost.
+    std::string error;
+    const std::string kept = KeepFileAside(m_settingsPath, error);
+    if (kept.empty()) {
+        LOG_ERR("Settings not saved: \"%s\" could not be kept aside (%s)\n", m_settingsPath.c_str(), error.c_str());
+        return false;
     }
-    LOG_ERR("Settings not saved: %d damaged settings files are kept already\n", kMaxKept);
-    return false;
+    LOG_WARN("Settings file that could not be read was kept as \"%s\"\n", kept.c_str());
+    return true;
 }

@@ -164,6 +164,22 @@ int RemoveStaleTempFiles(const std::string& folder, const std::string& targetNam
     return removed;
 }
 
+std::string KeepFileAside(const std::string& path, std::string& error) {
+    constexpr int kMaxKept = 1000;
+    for (int n = 1; n <= kMaxKept; ++n) {
+        const std::string kept = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
+        int code = 0;
+        if (platform::RenameFileNoReplace(path, kept, code))
+            return kept;
+        if (code != EEXIST) {
+            error = std::strerror(code);
+            return std::string();
+        }
+    }
+    error = std::to_string(kMaxKept) + " files are kept aside already";
+    return std::string();
+}
+
 bool MoveFileByCopy(const std::string& from, const std::string& to) {
     cFileStream source(from);
     if (!source.IsOpen())

@@ -39,6 +39,11 @@ bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream);
 // that knows no save of its own runs meanwhile (it holds the single-
 // instance lock). Answers how many were removed.
 int RemoveStaleTempFiles(const std::string& folder, const std::string& targetName = std::string());
+// Moves a file that failed to read out of the way, so nothing written later
+// replaces it: renamed to the first free name of path + ".bad", ".bad.2",
+// ".bad.3"..., never over a file kept before. The kept path, or empty (with
+// the reason in error) when it could not be moved.
+std::string KeepFileAside(const std::string& path, std::string& error);
 // Replaces the target by a copy of the source (safely, as above), then
 // deletes the source. False, with both files left as they were, when the
 // copy cannot be completed.

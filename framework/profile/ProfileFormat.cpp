@@ -31,6 +31,61 @@ std::string WithSlash(std::string folder) {
     return folder == "/" ? folder : folder + "/";
 }
 
+// One byte of a profile file name at pos: "_" and two digits (a control
+// byte), "-" and one to three digits (a byte from 128 up), or two or three
+// digits from 32 to 127. Each way it can be read goes to the visitor with
+// the position after it; the visitor answers true to stop.
+template <class Visit>
+bool ForEachNameByteAt(const std::string& text, size_t pos, Visit&& visit) {
+    const auto number = [&](size_t from, size_t digits, int& value, bool padded = false) {
+        if (from + digits > text.size() || (!padded && digits > 1 && text[from] == '0'))
+            return false;
+        value = 0;
+        for (size_t k = from; k < from + digits; ++k) {
+            if (text[k] < '0' || text[k] > '9')
+                return false;
+            value = value * 10 + (text[k] - '0');
+        }
+        return true;
+    };
+    int value = 0;
+    if (text[pos] == '_')
+        return number(pos + 1, 2, value, true) && value < 32 && visit(static_cast<char>(value), pos + 3);
+    if (text[pos] == '-') {
+        for (size_t digits = 1; digits <= 3; ++digits)
+            if (number(pos + 1, digits, value) && value >= 1 && value <= 128 &&
+                visit(static_cast<char>(-value), pos + 1 + digits))
+                return true;
+        return false;
+    }
+    for (size_t digits = 2; digits <= 3; ++digits)
+        if (number(pos, digits, value) && value >= 32 && value <= 127 && visit(static_cast<char>(value), pos + digits))
+            return true;
+    return false;
+}
+
+// Depth first over the ways the digits split into bytes; the first split
+// whose bytes make a name that gives the same file name wins. Splits are
+// rarely ambiguous (a "-1.." byte), and the search gives up after a bound.
+bool DecodeNameBytes(const std::string& text, size_t pos, std::string& bytes, int& budget, wstring16& name) {
+    if (--budget < 0)
+        return false;
+    if (pos == text.size()) {
+        const wstring16 candidate = ToWide(bytes);
+        if (ProfileFileName(candidate, false) != text)
+            return false;
+        name = candidate;
+        return true;
+    }
+    return ForEachNameByteAt(text, pos, [&](char byte, size_t next) {
+        bytes.push_back(byte);
+        if (DecodeNameBytes(text, next, bytes, budget, name))
+            return true;
+        bytes.pop_back();
+        return false;
+    });
+}
+
 } // namespace
 
 bool WriteChecksummedBlock(const cMemoryStream& payload, cStream& target) {
@@ -112,6 +167,14 @@ std::string ProfileFileName(const wstring16& name, bool withExtension) {
             return std::string();
     }
     return withExtension ? digits + kProfileFileExtension : digits;
+}
+
+bool ProfileNameFromFileName(const std::string& baseName, wstring16& name) {
+    if (baseName.empty() || baseName.size() > kMaxBaseNameBytes)
+        return false;
+    std::string bytes;
+    int budget = 4096;
+    return DecodeNameBytes(baseName, 0, bytes, budget, name);
 }
 
 std::string GetProfileFolder() { return WithSlash(cConfig::Instance()->GetString(cConfig::kEngineDirectory)); }

@@ -55,6 +55,10 @@ bool ReadWideString(cStream& stream, wstring16& text);
 // whose file name would not fit a file system's 255-byte limit together with
 // the temporary name a save writes first.
 std::string ProfileFileName(const wstring16& name, bool withExtension);
+// The name a file's base name (without ".profile") was made from, for
+// rebuilding a list that was lost. False when ProfileFileName makes that
+// base name from no name.
+bool ProfileNameFromFileName(const std::string& baseName, wstring16& name);
 
 // "engine_directory" from the settings, with a '/' after it; empty while the
 // settings name no folder (nothing is then read or written).

@@ -136,6 +136,30 @@ TEST(ProfileFileNameTest, DifferentNamesNeverShareAFile) {
     }
 }
 
+// A lost list is rebuilt from the file names: every name whose text is
+// whole UTF-16 reads back from its file name, ambiguous digit runs included
+// ("-12" starts both a lead byte and "-121"); what no name makes reads as none.
+TEST(ProfileFileNameTest, FileNamesReadBackAsTheirNames) {
+    const std::u16string names[] = {u"Bob", u"\u00EB", u"Zo\u00EB", u"\U0010FFFF", u"\uF000d", u"\U000FC000" u"d",
+                                    u"\x01\x0B", u"\x7F", u"d\x7F", u"\uFFFF", u"\xD83D\xDE00", u"\u4E2D\u6587",
+                                    u"-12", u"1000", std::u16string(78, u'z')};
+    for (const std::u16string& name : names) {
+        const std::string file = ProfileFileName(name, false);
+        SCOPED_TRACE(file);
+        std::u16string read;
+        ASSERT_TRUE(ProfileNameFromFileName(file, read));
+        EXPECT_EQ(read, name);
+    }
+    const char* notNames[] = {"", "6", "abc", "0065", "_32", "_1", "-0", "-129", "31", "128", "6611198.", "66 11",
+                              "-61", "-85", "-61-85-85"};
+    for (const char* file : notNames) {
+        SCOPED_TRACE(file);
+        std::u16string read = u"kept";
+        EXPECT_FALSE(ProfileNameFromFileName(file, read));
+        EXPECT_EQ(read, u"kept");
+    }
+}
+
 TEST(ProfileFileNameTest, NamesTooLongForAFileNameHaveNone) {
     // 78 three-digit letters fill 234 bytes; the save's temporary name must still fit in 255.
     EXPECT_EQ(ProfileFileName(std::u16string(78, u'z'), true).size(), 234u + 8u);

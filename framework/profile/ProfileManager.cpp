@@ -1,0 +1,488 @@
+#include "framework/profile/ProfileManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Folders.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/PathInfo.h"
+#include "framework/cheats/CheatManager.h"
+#include "framework/notices/OkMessage.h"
+#include "framework/profile/Achievements.h"
+#include "framework/profile/PersistentCounters.h"
+#include "framework/profile/Profile.h"
+#include "framework/profile/ProfileDataRegistry.h"
+#include "framework/profile/ProfileFormat.h"
+#include "framework/profile/ProfileInfoBlock.h"
+#include "platform/system/SystemFile.h"
+
+namespace {
+
+bool IsControlUnit(char16_t unit) { return unit < 0x20 || (unit >= 0x7F && unit < 0xA0); }
+
+bool HasUnpairedSurrogate(const wstring16& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i];
+        if (unit >= 0xD800 && unit < 0xDC00) {
+            if (i + 1 == name.size() || name[i + 1] < 0xDC00 || name[i + 1] >= 0xE000)
+                return true;
+            ++i;
+        } else if (unit >= 0xDC00 && unit < 0xE000) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string NameForLog(const wstring16& name) { return ToUtf8(name); }
+
+} // namespace
+
+cProfileManager::~cProfileManager() {
+    // Saving before exit is the game's: the current profile goes unsaved.
+    m_current.reset();
+}
+
+// --- start-up and the list file ------------------------------------------------
+
+bool cProfileManager::Init(ProfileFactory factory, cGlobalProfile* global, uint32_t applicationId,
+                           uint32_t dataVersion) {
+    if (m_initialised) {
+        LOG_ERR("The profile manager is initialised once");
+        return false;
+    }
+    m_initialised = true;
+    m_factory = std::move(factory);
+    m_applicationId = applicationId;
+    m_dataVersion = dataVersion;
+    cProfileDataRegistry* registry = cProfileDataRegistry::Instance();
+    registry->SetDataVersion(dataVersion);
+    cAchievements::Instance();
+    cPersistentCounters::Instance();
+    cProfileInfoBlock::Instance();
+    m_global = global;
+    if (registry->HasGlobalBlocks() && !m_global) {
+        m_global = &cGlobalProfile::FrameworkProfile();
+        ResetGlobalBlocks();
+    }
+    // This is the only copy of the game (it holds the single-instance lock):
+    // a temporary file in the folder is what a killed save left.
+    const std::string folder = GetProfileFolder();
+    if (!folder.empty())
+        RemoveStaleTempFiles(folder);
+    LoadProfileList();
+    if (cCheatManager::Instance()->IsEnabled() && !m_slotsEnabled) {
+        CreateDirectoryTree(GetSaveSlotFolder());
+        m_slotsEnabled = ReadSlotListFile();
+    }
+    return true;
+}
+
+std::string cProfileManager::ListPath() const {
+    const std::string folder = GetProfileFolder();
+    return folder.empty() ? folder : folder + kProfileListFileName;
+}
+
+void cProfileManager::ReportToken(int token) const {
+    if (m_reportToken)
+        m_reportToken(token);
+}
+
+void cProfileManager::ResetGlobalBlocks() { cProfileDataRegistry::Instance()->ResetBlocks(wstring16()); }
+
+void cProfileManager::LoadProfileList() {
+    const std::string path = ListPath();
+    cMemoryStream file;
+    switch (ReadProfileFileBytes(path, file)) {
+    case eProfileFileRead::kMissing:
+        ResetGlobalBlocks();
+        RebuildNamesFromFiles();
+        // Profiles without a list: keep every file until a list is read.
+        m_namesTrusted = m_names.empty();
+        return;
+    case eProfileFileRead::kFailed:
+        ListUnusable("it cannot be read");
+        return;
+    case eProfileFileRead::kRead:
+        break;
+    }
+    cMemoryStream payload;
+    const bool oldLayout = !ReadChecksummedBlock(file, payload);
+    cStream& record = oldLayout ? static_cast<cStream&>(file) : payload;
+    record.Seek(0, cStream::kBegin);
+    sProfileListContents contents;
+    switch (ReadProfileList(record, m_applicationId, oldLayout, m_oldLayoutHasGlobal, m_global, contents)) {
+    case eProfileListRead::kRead:
+        TakeReadList(contents, oldLayout);
+        return;
+    case eProfileListRead::kOldVersion:
+        ListOfOtherVersion("an old version");
+        return;
+    case eProfileListRead::kOtherApplication:
+        // Only an intact file says for sure that it is another program's.
+        if (oldLayout)
+            ListUnusable("it is damaged");
+        else
+            ListOfOtherVersion("another application");
+        return;
+    case eProfileListRead::kNoMagic:
+    case eProfileListRead::kEndsEarly:
+        ListUnusable("it is damaged");
+        return;
+    }
+}
+
+void cProfileManager::TakeReadList(const sProfileListContents& contents, bool oldLayout) {
+    cProfileDataRegistry::Instance()->SetOldLayout(oldLayout);
+    m_names.clear();
+    m_namesTrusted = true;
+    for (const wstring16& name : contents.names) {
+        m_names.insert(name);
+        if (oldLayout)
+            SelectProfile(name, false);
+        LOG_MSG("loaded profile %s", NameForLog(name).c_str());
+    }
+    if (!contents.current.empty())
+        SelectProfile(contents.current, false);
+}
+
+// The list is kept aside for whoever wants to look at it; the players keep
+// their profiles, found by their files.
+void cProfileManager::ListUnusable(const char* why) {
+    const std::string path = ListPath();
+    LOG_ERR("The profile list %s is not used: %s", path.c_str(), why);
+    if (!KeepAside(path))
+        m_listLocked = true;
+    m_damaged = true;
+    RebuildNamesFromFiles();
+}
+
+// An intact list of another version or application: its profiles are not
+// this program's to read, so the list and every profile file are kept aside.
+void cProfileManager::ListOfOtherVersion(const char* why) {
+    const std::string path = ListPath();
+    LOG_ERR("The profile list %s is of %s: it and its profiles are kept aside", path.c_str(), why);
+    bool kept = KeepAside(path);
+    for (const std::string& file : ProfileFilesInFolder())
+        kept = KeepAside(GetProfileFolder() + file) && kept;
+    m_listLocked = !kept;
+    m_damaged = true;
+    m_names.clear();
+    m_namesTrusted = kept;
+}
+
+void cProfileManager::RebuildNamesFromFiles() {
+    m_names.clear();
+    m_namesTrusted = false;
+    for (const std::string& file : ProfileFilesInFolder()) {
+        wstring16 name;
+        if (ProfileNameFromFileName(cPathInfo(file).m_baseName, name))
+            m_names.insert(name);
+        else
+            LOG_WARN("Profile file %s names no profile; it is left as it is", file.c_str());
+    }
+    if (!m_names.empty())
+        LOG_MSG("Profile names rebuilt from %u profile files", static_cast<unsigned>(m_names.size()));
+}
+
+std::vector<std::string> cProfileManager::ProfileFilesInFolder() const {
+    std::vector<std::string> files;
+    std::vector<platform::sDirEntry> entries;
+    const std::string folder = GetProfileFolder();
+    if (folder.empty() || !platform::ListDirectory(folder, entries))
+        return files;
+    const std::string extension = kProfileFileExtension;
+    for (const platform::sDirEntry& entry : entries)
+        if (!entry.isDirectory && entry.name.size() > extension.size() && entry.name.ends_with(extension))
+            files.push_back(entry.name);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool cProfileManager::KeepAside(const std::string& path) {
+    if (path.empty() || !platform::PathExists(path))
+        return true;
+    std::string error;
+    const std::string kept = KeepFileAside(path, error);
+    if (kept.empty()) {
+        LOG_ERR("%s could not be kept aside (%s); it is left untouched", path.c_str(), error.c_str());
+        return false;
+    }
+    LOG_WARN("%s is kept as %s", path.c_str(), kept.c_str());
+    return true;
+}
+
+bool cProfileManager::SaveProfileList() {
+    // Before Init the names are not known: a list written now would lose them.
+    if (!m_initialised)
+        return false;
+    if (m_listLocked) {
+        LOG_ERR("The profile list is not written: the damaged one could not be kept aside");
+        return false;
+    }
+    cMemoryStream record;
+    record.SetCapacity(kProfileListReserve);
+    if (!WriteProfileList(record, m_applicationId, m_dataVersion, m_global, m_names, GetCurrentName())) {
+        LOG_ERR("Could not build the profile list");
+        return false;
+    }
+    if (!SaveChecksummedFile(ListPath(), record))
+        return false;
+    DeleteOrphanProfiles();
+    return true;
+}
+
+void cProfileManager::DeleteOrphanProfiles() {
+    if (!m_namesTrusted)
+        return;
+    std::vector<std::string> claimed;
+    for (const wstring16& name : m_names)
+        claimed.push_back(ProfileFileName(name, false));
+    for (const std::string& file : ProfileFilesInFolder()) {
+        if (std::find(claimed.begin(), claimed.end(), cPathInfo(file).m_baseName) != claimed.end())
+            continue;
+        LOG_MSG("Deleting profile file %s: no profile has it", file.c_str());
+        RemoveFile(GetProfileFolder() + file);
+    }
+}
+
+// --- names ---------------------------------------------------------------------
+
+wstring16 cProfileManager::FindProfile(const wstring16& name) const {
+    if (name.empty())
+        return wstring16();
+    if (m_names.contains(name))
+        return name;
+    const wstring16 lower = ToLowerW(name);
+    for (const wstring16& stored : m_names)
+        if (ToLowerW(stored) == lower)
+            return stored;
+    return wstring16();
+}
+
+bool cProfileManager::IsAcceptableName(const wstring16& name) {
+    if (name.empty() || name.size() > kMaxNameLength || HasUnpairedSurrogate(name))
+        return false;
+    if (std::any_of(name.begin(), name.end(), IsControlUnit))
+        return false;
+    return !ProfileFileName(name, true).empty();
+}
+
+bool cProfileManager::GetProfileNames(std::vector<wstring16>& out) const {
+    out.assign(m_names.begin(), m_names.end());
+    return !out.empty();
+}
+
+wstring16 cProfileManager::GetCurrentName() const { return m_current ? m_current->GetName() : wstring16(); }
+
+bool cProfileManager::IsOldLayout() const { return cProfileDataRegistry::Instance()->IsOldLayout(); }
+
+void cProfileManager::SetDefaultWindowed(bool windowed) {
+    cProfileDataRegistry::Instance()->SetDefaultWindowed(windowed);
+}
+
+// --- operations ----------------------------------------------------------------
+
+bool cProfileManager::SelectProfile(const wstring16& name, bool saveList) {
+    const wstring16 stored = FindProfile(name);
+    if (stored.empty() || !m_factory)
+        return false;
+    LOG_MSG("select profile %s", NameForLog(stored).c_str());
+    std::unique_ptr<cProfile> profile = m_factory();
+    if (!profile) {
+        LOG_ERR("The profile factory made no profile");
+        return false;
+    }
+    profile->SetName(stored);
+    SetCurrent(std::move(profile), saveList);
+    return true;
+}
+
+void cProfileManager::SetCurrent(std::unique_ptr<cProfile> profile, bool saveList) {
+    if (m_current) {
+        // A profile whose file did not read never writes over it.
+        m_current->Close(saveList && m_current->IsValid());
+        ReportToken(kProfileClosedToken);
+        m_current.reset();
+    }
+    m_current = std::move(profile);
+    if (!m_current)
+        return;
+    if (!m_current->Activate(true) && !m_current->IsValid())
+        KeepDamagedCurrentAside();
+    if (saveList)
+        SaveProfileList();
+}
+
+void cProfileManager::KeepDamagedCurrentAside() {
+    LOG_ERR("The profile file of %s is damaged", NameForLog(m_current->GetName()).c_str());
+    KeepAside(m_current->GetFilePath());
+    m_damaged = true;
+}
+
+bool cProfileManager::CreateProfile(const wstring16& name) {
+    if (!m_factory || !IsAcceptableName(name) || HasProfile(name))
+        return false;
+    // A file no name claims: left from a list that was lost, or from outside.
+    if (!KeepAside(GetProfileFilePath(name, false)))
+        return false;
+    m_names.insert(name);
+    if (m_global)
+        m_global->OnProfileCreated(name);
+    cProfileDataRegistry::Instance()->ResetBlocks(name);
+    if (m_onProfileCreated) {
+        m_onProfileCreated(name);
+        SaveProfileList();
+    }
+    return true;
+}
+
+bool cProfileManager::RenameProfile(const wstring16& oldName, const wstring16& newName) {
+    const wstring16 stored = FindProfile(oldName);
+    if (stored.empty() || !IsAcceptableName(newName) || HasProfile(newName))
+        return false;
+    const std::string from = GetProfileFilePath(stored, false);
+    const std::string to = GetProfileFilePath(newName, false);
+    if (!KeepAside(to))
+        return false;
+    if (platform::PathExists(from) && !MoveFileByCopy(from, to)) {
+        LOG_ERR("Profile %s could not be renamed: its file could not be moved", NameForLog(stored).c_str());
+        return false;
+    }
+    if (m_current && m_current->GetName() == stored)
+        m_current->SetName(newName);
+    m_names.erase(stored);
+    m_names.insert(newName);
+    if (m_global)
+        m_global->OnProfileRenamed(stored, newName);
+    SaveProfileList();
+    return true;
+}
+
+bool cProfileManager::DeleteProfile(const wstring16& name) {
+    const wstring16 stored = FindProfile(name);
+    if (stored.empty())
+        return false;
+    if (m_global)
+        m_global->OnProfileDeleted(stored);
+    m_names.erase(stored);
+    if (m_current && m_current->GetName() == stored)
+        SetCurrent(nullptr, false);
+    RemoveFile(GetProfileFilePath(stored, false));
+    SaveProfileList();
+    return true;
+}
+
+// --- damage --------------------------------------------------------------------
+
+bool cProfileManager::IsDamaged() const { return m_damaged || (m_current && !m_current->IsValid()); }
+
+bool cProfileManager::ShowDamagedMessage() {
+    if (!IsDamaged())
+        return true;
+    m_damaged = false;
+    ShowOkMessage(sOkMessage{kDamagedTitleKey, kDamagedTextKey, eMessageText::kTextKeys});
+    if (m_current && !m_current->IsValid())
+        ReplaceDamagedCurrent();
+    return false;
+}
+
+// The damaged file is aside already; the name starts over with a fresh
+// profile. Where it could not be moved the profile stays as it is.
+bool cProfileManager::ReplaceDamagedCurrent() {
+    const wstring16 name = m_current->GetName();
+    if (platform::PathExists(m_current->GetFilePath()) && !KeepAside(m_current->GetFilePath()))
+        return false;
+    return DeleteProfile(name) && CreateProfile(name) && SelectProfile(name, true);
+}
+
+void cProfileManager::ShowProfileLogo(const wstring16& name, cGameForm* form) {
+    if (!name.empty() && m_current && m_current->GetName() == name)
+        m_current->ShowLogo(form);
+    else if (m_onHideLogo)
+        m_onHideLogo(form);
+}
+
+// --- save slots ----------------------------------------------------------------
+
+bool cProfileManager::HasSlot(const wstring16& name) const {
+    return std::find(m_slotNames.begin(), m_slotNames.end(), name) != m_slotNames.end();
+}
+
+bool cProfileManager::GetSlotNames(std::vector<wstring16>& out) const {
+    if (m_slotsEnabled)
+        out = m_slotNames;
+    return m_slotsEnabled;
+}
+
+bool cProfileManager::ReadSlotListFile() {
+    const std::string folder = GetSaveSlotFolder();
+    if (folder.empty())
+        return false;
+    cMemoryStream file;
+    switch (ReadProfileFileBytes(folder + kSlotListFileName, file)) {
+    case eProfileFileRead::kMissing:
+        return true;
+    case eProfileFileRead::kFailed:
+        return false;
+    case eProfileFileRead::kRead:
+        break;
+    }
+    std::vector<wstring16> names;
+    if (!ReadSlotList(file, m_applicationId, names)) {
+        LOG_WARN("The save-slot list in %s is not this game's or is damaged", folder.c_str());
+        return false;
+    }
+    m_slotNames = std::move(names);
+    return true;
+}
+
+bool cProfileManager::LoadSlotList() { return m_slotsEnabled && ReadSlotListFile(); }
+
+bool cProfileManager::SaveSlotList() {
+    if (!m_slotsEnabled)
+        return false;
+    cMemoryStream record;
+    if (!WriteSlotList(record, m_applicationId, m_slotNames))
+        return false;
+    return SaveFileAtomically(GetSaveSlotFolder() + kSlotListFileName, record);
+}
+
+// The slot is read into a fresh object first: a slot file that does not read
+// leaves the player's profile as it was.
+bool cProfileManager::LoadSlot(const wstring16& name) {
+    if (!m_slotsEnabled || !m_current || !m_factory || !HasSlot(name))
+        return false;
+    std::unique_ptr<cProfile> loaded = m_factory();
+    if (!loaded)
+        return false;
+    loaded->SetName(m_current->GetName());
+    if (!loaded->LoadFromFile(GetProfileFilePath(name, true))) {
+        LOG_ERR("Save slot %s does not read", NameForLog(name).c_str());
+        return false;
+    }
+    m_current = std::move(loaded);
+    m_current->Activate(false);
+    return true;
+}
+
+bool cProfileManager::DeleteSlot(const wstring16& name) {
+    if (!m_slotsEnabled || !HasSlot(name))
+        return false;
+    RemoveFile(GetProfileFilePath(name, true));
+    std::erase(m_slotNames, name);
+    return SaveSlotList();
+}
+
+bool cProfileManager::RenameSlot(const wstring16& oldName, const wstring16& newName) {
+    if (!m_slotsEnabled || HasSlot(newName) || !HasSlot(oldName) || !IsAcceptableName(newName))
+        return false;
+    const std::string from = GetProfileFilePath(oldName, true);
+    const std::string to = GetProfileFilePath(newName, true);
+    if (!KeepAside(to))
+        return false;
+    if (platform::PathExists(from) && !MoveFileByCopy(from, to))
+        return false;
+    *std::find(m_slotNames.begin(), m_slotNames.end(), oldName) = newName;
+    return SaveSlotList();
+}

@@ -1,0 +1,151 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Singleton.h"
+#include "engine/core/StringUtils.h"
+#include "framework/profile/Profile.h"
+#include "framework/profile/ProfileList.h"
+
+class cGameForm;
+class cGlobalProfile;
+class cProfile;
+
+// The players' profiles: the set of names, the one current profile object,
+// the global profile that carries the framework's data blocks inside
+// "profiles.data", and (only when cheat mode is on at Init) the save slots.
+// Profiles are created, selected, renamed and deleted only through it.
+//
+// What is on disk is never lost through it: a list or profile file that
+// fails to read, or one of another version or application, is kept aside
+// (".bad") and the player told (ShowDamagedMessage); the names of a list that
+// cannot be read are rebuilt from the ".profile" files present, and files no
+// name claims are deleted only after the list itself read cleanly.
+// Main thread only.
+class cProfileManager : public Singletone<cProfileManager> {
+public:
+    // The game's profiles: a new object with an empty name. The manager
+    // names it, makes it current and owns it.
+    using ProfileFactory = std::function<std::unique_ptr<cProfile>()>;
+    using NameHandler = std::function<void(const wstring16& name)>;
+    using FormHandler = std::function<void(cGameForm* form)>;
+    using TokenReporter = std::function<void(int token)>;
+
+    // Longest profile name a player can give, in UTF-16 units.
+    static constexpr size_t kMaxNameLength = 24;
+    // Reported to analytics when a current profile is switched away from.
+    static constexpr int kProfileClosedToken = 1000038;
+    static constexpr const char* kDamagedTitleKey = "profile_damaged_title";
+    static constexpr const char* kDamagedTextKey = "profile_damaged_text";
+
+    ~cProfileManager() override;
+
+    // Creates the framework's block owners, takes the global profile (the
+    // framework's own when none is given and global blocks exist), clears
+    // what an interrupted save left in the profile folder, reads the list
+    // and selects its current profile, and loads the save slots when cheat
+    // mode is on. Once; a second call answers false.
+    bool Init(ProfileFactory factory, cGlobalProfile* global, uint32_t applicationId, uint32_t dataVersion);
+    bool IsInitialised() const { return m_initialised; }
+
+    // The stored spelling of a name that exists (compared without regard
+    // to case), else empty.
+    wstring16 FindProfile(const wstring16& name) const;
+    bool HasProfile(const wstring16& name) const { return !FindProfile(name).empty(); }
+    // A name a new or renamed profile may take: 1 to kMaxNameLength units,
+    // no control characters, no unpaired surrogates, a file name that fits.
+    static bool IsAcceptableName(const wstring16& name);
+
+    // A new profile object for an existing name becomes current.
+    bool SelectProfile(const wstring16& name, bool saveList);
+    // Closes (saving its file when saveList) and deletes the current profile,
+    // then activates the given one; with saveList the list is written.
+    void SetCurrent(std::unique_ptr<cProfile> profile, bool saveList);
+    // Adds an acceptable name no profile has; a stray file of that name is
+    // kept aside, never deleted. With the created-handler set, the handler
+    // runs and the list is written.
+    bool CreateProfile(const wstring16& name);
+    // Renames a name, its file and the live object when it is current.
+    bool RenameProfile(const wstring16& oldName, const wstring16& newName);
+    // Removes a name and its file; the current profile closes unsaved.
+    bool DeleteProfile(const wstring16& name);
+
+    // Every name in set order; true when there is at least one.
+    bool GetProfileNames(std::vector<wstring16>& out) const;
+    wstring16 GetCurrentName() const;
+    cProfile* GetCurrentProfile() const { return m_current.get(); }
+
+    // Tells the player, once, that the list could not be used or the current
+    // profile's file was damaged (both kept aside); a damaged current profile
+    // is then replaced by a fresh one of its name. False when it told.
+    bool ShowDamagedMessage();
+    // True while a message is due.
+    bool IsDamaged() const;
+    void ShowProfileLogo(const wstring16& name, cGameForm* form);
+    bool IsOldLayout() const;
+    void SetDefaultWindowed(bool windowed);
+
+    // Writes "profiles.data" (with the global blocks) through a temporary file.
+    bool SaveProfileList();
+    void LoadProfileList();
+    // Deletes ".profile" files no name claims, only after a clean list read.
+    void DeleteOrphanProfiles();
+
+    // Save slots; every operation fails while they are not enabled.
+    bool SlotsEnabled() const { return m_slotsEnabled; }
+    bool GetSlotNames(std::vector<wstring16>& out) const;
+    bool LoadSlot(const wstring16& name);
+    bool DeleteSlot(const wstring16& name);
+    bool RenameSlot(const wstring16& oldName, const wstring16& newName);
+    bool SaveSlotList();
+    bool LoadSlotList();
+
+    // The game's handlers: a created profile's name; a form whose profile
+    // picture is to be hidden.
+    void SetOnProfileCreated(NameHandler handler) { m_onProfileCreated = std::move(handler); }
+    void SetOnHideLogo(FormHandler handler) { m_onHideLogo = std::move(handler); }
+    // Where analytics tokens go (the analytics service installs itself).
+    void SetTokenReporter(TokenReporter reporter) { m_reportToken = std::move(reporter); }
+
+private:
+    friend class Singletone<cProfileManager>;
+    cProfileManager() = default;
+
+    std::string ListPath() const;
+    void ReportToken(int token) const;
+    void ResetGlobalBlocks();
+    void TakeReadList(const sProfileListContents& contents, bool oldLayout);
+    void ListUnusable(const char* why);
+    void ListOfOtherVersion(const char* why);
+    void RebuildNamesFromFiles();
+    std::vector<std::string> ProfileFilesInFolder() const;
+    bool KeepAside(const std::string& path);
+    void KeepDamagedCurrentAside();
+    bool ReplaceDamagedCurrent();
+    bool ReadSlotListFile();
+    bool HasSlot(const wstring16& name) const;
+
+    ProfileFactory m_factory;
+    std::unique_ptr<cProfile> m_current;
+    cGlobalProfile* m_global = nullptr;
+    ProfileNameSet m_names;
+    std::vector<wstring16> m_slotNames;
+    bool m_initialised = false;
+    bool m_slotsEnabled = false;
+    // The list could not be used: the player is to be told.
+    bool m_damaged = false;
+    bool m_oldLayoutHasGlobal = true;
+    // The names came from a clean read of the list (or there was nothing to
+    // read): only then may files no name claims be deleted.
+    bool m_namesTrusted = false;
+    // A damaged list that could not be kept aside is never written over.
+    bool m_listLocked = false;
+    uint32_t m_applicationId = 0;
+    uint32_t m_dataVersion = 0;
+    NameHandler m_onProfileCreated;
+    FormHandler m_onHideLogo;
+    TokenReporter m_reportToken;
+};

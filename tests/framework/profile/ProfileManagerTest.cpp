@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Config.h"
+#include "engine/core/MemoryStream.h"
+#include "framework/cheats/CheatManager.h"
+#include "framework/notices/OkMessage.h"
+#include "framework/profile/Profile.h"
+#include "framework/profile/ProfileDataRegistry.h"
+#include "framework/profile/ProfileFormat.h"
+#include "framework/profile/ProfileList.h"
+#include "framework/profile/ProfileManager.h"
+#include "tests/framework/profile/ProfileBytes.h"
+#include "tests/support/FreshProcessTest.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Names = std::vector<std::u16string>;
+using Files = std::vector<std::string>;
+
+constexpr uint32_t kGameId = 10;
+
+// A manager over a folder of its own, with the game's stand-in profile, the
+// messages and tokens it gives recorded.
+class ProfileManagerTest : public test::FreshProcessTest {
+protected:
+    void SetUp() override {
+        FreshProcessTest::SetUp();
+        previousHandler = SetOkMessageHandler([this](const sOkMessage& m) { messages.push_back(m); });
+        UseFolder();
+    }
+    void TearDown() override {
+        SetOkMessageHandler(previousHandler);
+        FreshProcessTest::TearDown();
+    }
+
+    void UseFolder() {
+        cConfig::Instance()->SetString(cConfig::kEngineDirectory, dir.Path());
+        cProfileDataRegistry::Instance()->SetDisplayModeApplier([] {});
+    }
+
+    // A fresh start of the program over the same folder.
+    cProfileManager* Start(bool withCreatedHandler = true) {
+        SingletoneBase::DestroyAll();
+        UseFolder();
+        cProfileManager* manager = cProfileManager::Instance();
+        manager->SetTokenReporter([this](int token) { tokens.push_back(token); });
+        if (withCreatedHandler)
+            manager->SetOnProfileCreated([this](const std::u16string& name) { created.push_back(name); });
+        EXPECT_TRUE(manager->Init([] { return std::make_unique<test::TestProfile>(); }, nullptr, kGameId, 0));
+        return manager;
+    }
+
+    static test::TestProfile* Current() {
+        return static_cast<test::TestProfile*>(cProfileManager::Instance()->GetCurrentProfile());
+    }
+    static Names NamesOf(cProfileManager* manager) {
+        Names names;
+        manager->GetProfileNames(names);
+        return names;
+    }
+    Files OnDisk() const { return test::ListDir(dir.Path()); }
+    std::string Read(const std::string& file) const { return test::ReadFile(dir / file); }
+
+    // Bob, Cleo and Anna with progress of their own, Cleo current.
+    void MakeThreePlayers() {
+        cProfileManager* manager = Start();
+        for (const char16_t* name : {u"Bob", u"Cleo", u"Anna"}) {
+            ASSERT_TRUE(manager->CreateProfile(name));
+            ASSERT_TRUE(manager->SelectProfile(name, true));
+            Current()->progress = ToUtf8(name) + " far";
+        }
+        ASSERT_TRUE(manager->SelectProfile(u"Cleo", true));
+        ASSERT_EQ(OnDisk(), (Files{"6511011097.profile", "6611198.profile", "67108101111.profile", "profiles.data"}));
+    }
+
+    test::TempDir dir;
+    OkMessageHandler previousHandler;
+    std::vector<sOkMessage> messages;
+    std::vector<int> tokens;
+    Names created;
+};
+
+const sOkMessage kDamagedMessage{"profile_damaged_title", "profile_damaged_text", eMessageText::kTextKeys};
+
+// One player's day: each operation, then the names, the current profile and
+// the files on disk.
+TEST_F(ProfileManagerTest, OperationsLeaveTheFilesTheyShould) {
+    cProfileManager* manager = Start();
+    EXPECT_EQ(manager->GetCurrentProfile(), nullptr);
+    struct Step {
+        const char* what;
+        std::function<bool()> run;
+        bool result;
+        Names names;
+        std::u16string current;
+        Files files;
+    } steps[] = {
+        {"create Bob", [&] { return manager->CreateProfile(u"Bob"); }, true, {u"Bob"}, u"", {"profiles.data"}},
+        {"select Bob", [&] { return manager->SelectProfile(u"Bob", true); }, true, {u"Bob"}, u"Bob",
+         {"profiles.data"}},
+        {"create bob", [&] { return manager->CreateProfile(u"bob"); }, false, {u"Bob"}, u"Bob", {"profiles.data"}},
+        {"create Anna", [&] { return manager->CreateProfile(u"Anna"); }, true, {u"Anna", u"Bob"}, u"Bob",
+         {"profiles.data"}},
+        {"select anna: Bob is saved", [&] { return manager->SelectProfile(u"anna", true); }, true,
+         {u"Anna", u"Bob"}, u"Anna", {"6611198.profile", "profiles.data"}},
+        {"rename Anna to BOB", [&] { return manager->RenameProfile(u"Anna", u"BOB"); }, false, {u"Anna", u"Bob"},
+         u"Anna", {"6611198.profile", "profiles.data"}},
+        {"save Anna", [&] { return Current()->Save(); }, true, {u"Anna", u"Bob"}, u"Anna",
+         {"6511011097.profile", "6611198.profile", "profiles.data"}},
+        {"rename Anna to Cleo", [&] { return manager->RenameProfile(u"Anna", u"Cleo"); }, true, {u"Bob", u"Cleo"},
+         u"Cleo", {"6611198.profile", "67108101111.profile", "profiles.data"}},
+        {"delete the current Cleo", [&] { return manager->DeleteProfile(u"Cleo"); }, true, {u"Bob"}, u"",
+         {"6611198.profile", "profiles.data"}},
+        {"delete Cleo again", [&] { return manager->DeleteProfile(u"Cleo"); }, false, {u"Bob"}, u"",
+         {"6611198.profile", "profiles.data"}},
+        {"reload", [&] { return (manager = Start())->IsInitialised(); }, true, {u"Bob"}, u"Bob",
+         {"6611198.profile", "profiles.data"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(step.run(), step.result);
+        EXPECT_EQ(NamesOf(manager), step.names);
+        EXPECT_EQ(manager->GetCurrentName(), step.current);
+        EXPECT_EQ(OnDisk(), step.files);
+    }
+    EXPECT_EQ(created, (Names{u"Bob", u"Anna"}));
+    // Bob was switched away from and the unsaved Cleo deleted.
+    EXPECT_EQ(tokens, (std::vector<int>{1000038, 1000038}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ProfileManagerTest, ProgressSurvivesSwitchingAndRestarting) {
+    MakeThreePlayers();
+    Current()->progress = "cleo further";
+    ASSERT_TRUE(Current()->Save());
+    cProfileManager* manager = Start();
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+    ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
+    EXPECT_EQ(Current()->progress, "cleo further");
+    ASSERT_TRUE(manager->SelectProfile(u"Bob", false));
+    EXPECT_EQ(Current()->progress, "Bob far");
+    EXPECT_TRUE(manager->ShowDamagedMessage());
+}
+
+TEST_F(ProfileManagerTest, FirstStartHasNothingAndWritesTheListOnlyThroughTheGamesHandler) {
+    cProfileManager* manager = Start(false);
+    Names names{u"left over"};
+    EXPECT_FALSE(manager->GetProfileNames(names));
+    EXPECT_TRUE(names.empty());
+    ASSERT_TRUE(manager->CreateProfile(u"Bob"));
+    EXPECT_TRUE(OnDisk().empty());
+    EXPECT_TRUE(manager->ShowDamagedMessage());
+    EXPECT_FALSE(manager->Init(nullptr, nullptr, kGameId, 0));
+}
+
+TEST_F(ProfileManagerTest, NamesAreBoundedAndFreeOfControlCharacters) {
+    struct Case {
+        std::u16string name;
+        bool accepted;
+    } cases[] = {
+        {u"Bob", true},
+        {std::u16string(24, u'x'), true},
+        {std::u16string(25, u'x'), false},
+        {u"", false},
+        {u"Bo\nb", false},
+        {u"\tBob", false},
+        {u"Bob\x7F", false},
+        {u"Bob\x85", false},
+        {u"Zo\u00EB \u4E2D", true},
+        {u"\xD83D\xDE00", true},
+        {u"\xD83D", false},
+        {u"a\xDE00", false},
+        {std::u16string(24, u'\u4E2D'), true},
+    };
+    cProfileManager* manager = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        EXPECT_EQ(cProfileManager::IsAcceptableName(c.name), c.accepted);
+        EXPECT_EQ(manager->CreateProfile(c.name), c.accepted);
+    }
+    ASSERT_TRUE(manager->CreateProfile(u"Anna"));
+    EXPECT_FALSE(manager->RenameProfile(u"Anna", u"An\rna"));
+    EXPECT_FALSE(manager->RenameProfile(u"Anna", std::u16string(25, u'y')));
+    EXPECT_TRUE(manager->HasProfile(u"ANNA"));
+}
+
+// The list file does not read, in any of the ways a file gets damaged: all
+// three players keep their files and are found again by them, the list is
+// kept aside, and the player is told once.
+TEST_F(ProfileManagerTest, ADamagedListKeepsEveryProfile) {
+    MakeThreePlayers();
+    const std::string good = Read("profiles.data");
+    const Files profiles = {"6511011097.profile", "6611198.profile", "67108101111.profile"};
+    std::vector<std::string> before;
+    for (const std::string& file : profiles)
+        before.push_back(Read(file));
+    std::string flipped = good;
+    flipped[good.size() - 3] ^= 0x40;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"one byte changed", flipped},
+        {"no magic", test::Bytes().Raw("JUNK").U32(106).U32(kGameId).Checksummed().str()},
+        {"names cut short", test::Bytes().Magic().U32(106).U32(kGameId).U32(0).Flag(false).U32(3).Checksummed().str()},
+        {"noise", test::NoiseBytes(300, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFile(dir / "profiles.data", c.bytes);
+        messages.clear();
+        cProfileManager* manager = Start();
+        EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+        EXPECT_EQ(manager->GetCurrentProfile(), nullptr);
+        EXPECT_EQ(Read("profiles.data.bad"), c.bytes);
+        EXPECT_FALSE(test::FileExists(dir / "profiles.data"));
+        EXPECT_FALSE(manager->ShowDamagedMessage());
+        EXPECT_TRUE(manager->ShowDamagedMessage());
+        EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+        // Playing on writes a new list and deletes none of them.
+        ASSERT_TRUE(manager->SelectProfile(u"Bob", true));
+        EXPECT_EQ(Current()->progress, "Bob far");
+        ASSERT_TRUE(manager->SaveProfileList());
+        for (size_t i = 0; i < profiles.size(); ++i)
+            EXPECT_EQ(Read(profiles[i]), before[i]) << profiles[i];
+        std::remove((dir / "profiles.data.bad").c_str());
+    }
+}
+
+TEST_F(ProfileManagerTest, AMissingListKeepsTheProfilesItWouldHaveNamed) {
+    MakeThreePlayers();
+    std::remove((dir / "profiles.data").c_str());
+    cProfileManager* manager = Start();
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+    ASSERT_TRUE(manager->DeleteProfile(u"Anna"));
+    EXPECT_EQ(OnDisk(), (Files{"6611198.profile", "67108101111.profile", "profiles.data"}));
+}
+
+// A list of another version or application says its profiles are not this
+// program's: the list and the profiles go aside together, nothing is
+// deleted, and the player is told.
+TEST_F(ProfileManagerTest, AListOfAnotherVersionOrApplicationIsKeptAsideWithItsProfiles) {
+    struct Case {
+        const char* what;
+        uint32_t version;
+        uint32_t application;
+    } cases[] = {{"version 99", 99, kGameId}, {"application 11", 106, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir fresh;
+        cConfig::Instance()->SetString(cConfig::kEngineDirectory, fresh.Path());
+        const std::string list =
+            test::Bytes().Magic().U32(c.version).U32(c.application).U32(0).Flag(false).U32(1).Wide(u"Bob").Wide(u"Bob")
+                .Checksummed().str();
+        const std::string bob = "a profile of something else";
+        test::WriteFile(fresh / "profiles.data", list);
+        test::WriteFile(fresh / "6611198.profile", bob);
+        messages.clear();
+        SingletoneBase::DestroyAll();
+        cConfig::Instance()->SetString(cConfig::kEngineDirectory, fresh.Path());
+        cProfileManager* manager = cProfileManager::Instance();
+        ASSERT_TRUE(manager->Init([] { return std::make_unique<test::TestProfile>(); }, nullptr, kGameId, 0));
+        EXPECT_EQ(NamesOf(manager), Names{});
+        EXPECT_EQ(test::ListDir(fresh.Path()), (Files{"6611198.profile.bad", "profiles.data.bad"}));
+        EXPECT_EQ(test::ReadFile(fresh / "profiles.data.bad"), list);
+        EXPECT_EQ(test::ReadFile(fresh / "6611198.profile.bad"), bob);
+        EXPECT_FALSE(manager->ShowDamagedMessage());
+        EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+        // A new start beside what was kept aside.
+        ASSERT_TRUE(manager->CreateProfile(u"Bob"));
+        ASSERT_TRUE(manager->SelectProfile(u"Bob", true));
+        EXPECT_EQ(test::ReadFile(fresh / "6611198.profile.bad"), bob);
+    }
+}
+
+// The current profile's file is damaged: it is moved aside at once (so no
+// save can write over it), the player is told, and the name starts over.
+TEST_F(ProfileManagerTest, ADamagedProfileIsKeptAsideAndReplacedAfterTheMessage) {
+    MakeThreePlayers();
+    ASSERT_TRUE(Current()->Save());
+    std::string cleo = Read("67108101111.profile");
+    cleo[cleo.size() - 2] ^= 1;
+    test::WriteFile(dir / "67108101111.profile", cleo);
+    cProfileManager* manager = Start();
+    ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
+    EXPECT_FALSE(Current()->IsValid());
+    EXPECT_EQ(Read("67108101111.profile.bad"), cleo);
+    EXPECT_FALSE(test::FileExists(dir / "67108101111.profile"));
+    EXPECT_TRUE(manager->IsDamaged());
+
+    EXPECT_FALSE(manager->ShowDamagedMessage());
+    EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+    ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
+    EXPECT_TRUE(Current()->IsValid());
+    EXPECT_EQ(Current()->progress, "start");
+    EXPECT_TRUE(manager->ShowDamagedMessage());
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+    EXPECT_EQ(Read("67108101111.profile.bad"), cleo);
+    // The other players are untouched.
+    ASSERT_TRUE(manager->SelectProfile(u"Anna", true));
+    EXPECT_EQ(Current()->progress, "Anna far");
+}
+
+// A damaged profile that is not current is found when it is selected; the
+// player switching away from it does not write over it either.
+TEST_F(ProfileManagerTest, SwitchingAwayFromADamagedProfileDoesNotSaveIt) {
+    MakeThreePlayers();
+    test::WriteFile(dir / "6611198.profile", "damaged");
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->SelectProfile(u"Bob", true));
+    EXPECT_FALSE(Current()->IsValid());
+    ASSERT_TRUE(manager->SelectProfile(u"Anna", true));
+    EXPECT_FALSE(test::FileExists(dir / "6611198.profile"));
+    EXPECT_EQ(Read("6611198.profile.bad"), "damaged");
+    EXPECT_FALSE(manager->ShowDamagedMessage());
+    EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+    // Anna stays current; Bob starts over when chosen.
+    EXPECT_EQ(manager->GetCurrentName(), u"Anna");
+    ASSERT_TRUE(manager->SelectProfile(u"Bob", true));
+    EXPECT_TRUE(Current()->IsValid());
+    EXPECT_EQ(Current()->progress, "start");
+}
+
+TEST_F(ProfileManagerTest, CreatingNeverDeletesAFileOfThatName) {
+    cProfileManager* manager = Start();
+    test::WriteFile(dir / "6611198.profile", "someone's Bob");
+    test::WriteFile(dir / "6611198.profile.bad", "kept before");
+    ASSERT_TRUE(manager->CreateProfile(u"Bob"));
+    EXPECT_EQ(Read("6611198.profile.bad"), "kept before");
+    EXPECT_EQ(Read("6611198.profile.bad.2"), "someone's Bob");
+    // Renaming onto a stray file keeps that file too.
+    ASSERT_TRUE(manager->SelectProfile(u"Bob", true));
+    ASSERT_TRUE(Current()->Save());
+    test::WriteFile(dir / "65.profile", "stray A");
+    ASSERT_TRUE(manager->RenameProfile(u"Bob", u"A"));
+    EXPECT_EQ(Read("65.profile.bad"), "stray A");
+    EXPECT_EQ(manager->GetCurrentName(), u"A");
+}
+
+// Files no name claims go only once the list has read cleanly.
+TEST_F(ProfileManagerTest, OrphansAreDeletedOnlyAfterACleanListRead) {
+    MakeThreePlayers();
+    test::WriteFile(dir / "65.profile", "orphan A");
+    test::WriteFile(dir / "0065.profile", "no name makes this");
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->SaveProfileList());
+    EXPECT_FALSE(test::FileExists(dir / "65.profile"));
+    EXPECT_FALSE(test::FileExists(dir / "0065.profile"));
+
+    test::WriteFile(dir / "65.profile", "orphan A");
+    test::WriteFile(dir / "0065.profile", "no name makes this");
+    test::WriteFile(dir / "profiles.data", "damaged");
+    manager = Start();
+    EXPECT_EQ(NamesOf(manager), (Names{u"A", u"Anna", u"Bob", u"Cleo"}));
+    ASSERT_TRUE(manager->SaveProfileList());
+    EXPECT_EQ(Read("65.profile"), "orphan A");
+    EXPECT_EQ(Read("0065.profile"), "no name makes this");
+}
+
+TEST_F(ProfileManagerTest, SaveSlotsOnlyWithCheatModeAtStart) {
+    MakeThreePlayers();
+    test::ScopedCurrentDir here(dir.Path());
+    test::MakeDirs(dir / "SaveSlots");
+    cMemoryStream list;
+    ASSERT_TRUE(WriteSlotList(list, kGameId, {u"one", u"two"}));
+    test::WriteFile(dir / "SaveSlots/saveslots.data", test::StreamBytes(list));
+    test::TestProfile slot;
+    slot.SetName(u"Cleo");
+    slot.progress = "from slot one";
+    ASSERT_TRUE(slot.SaveToFile(GetProfileFilePath(u"one", true)));
+    test::WriteFile(GetProfileFilePath(u"two", true), "damaged");
+
+    cProfileManager* manager = Start();
+    Names names;
+    EXPECT_FALSE(manager->GetSlotNames(names));
+    EXPECT_FALSE(manager->LoadSlot(u"one"));
+    EXPECT_FALSE(manager->DeleteSlot(u"one"));
+    EXPECT_FALSE(manager->RenameSlot(u"one", u"uno"));
+
+    SingletoneBase::DestroyAll();
+    UseFolder();
+    cCheatManager::Instance()->SetEnabled(true, false, false);
+    manager = cProfileManager::Instance();
+    ASSERT_TRUE(manager->Init([] { return std::make_unique<test::TestProfile>(); }, nullptr, kGameId, 0));
+    ASSERT_TRUE(manager->GetSlotNames(names));
+    EXPECT_EQ(names, (Names{u"one", u"two"}));
+    EXPECT_FALSE(manager->LoadSlot(u"two"));
+    EXPECT_EQ(Current()->progress, "Cleo far");
+    ASSERT_TRUE(manager->LoadSlot(u"one"));
+    EXPECT_EQ(manager->GetCurrentName(), u"Cleo");
+    EXPECT_EQ(Current()->progress, "from slot one");
+    ASSERT_TRUE(manager->RenameSlot(u"one", u"uno"));
+    EXPECT_FALSE(manager->RenameSlot(u"two", u"uno"));
+    ASSERT_TRUE(manager->DeleteSlot(u"two"));
+    EXPECT_EQ(test::ListDir(dir / "SaveSlots"), (Files{"117110111.profile", "saveslots.data"}));
+    ASSERT_TRUE(manager->LoadSlotList());
+    ASSERT_TRUE(manager->GetSlotNames(names));
+    EXPECT_EQ(names, Names{u"uno"});
+}
+
+} // namespace
