@@ -1,17 +1,19 @@
 #include "framework/loading/MessageBoxHooks.h"
 
+#include "framework/dialogs/MessageBox.h"
+
 namespace {
 
 sMessageBoxHooks& Hooks() {
-    static sMessageBoxHooks hooks;
+    static sMessageBoxHooks hooks = DefaultMessageBoxHooks();
     return hooks;
 }
 
 } // namespace
 
-void SetMessageBoxHooks(const sMessageBoxHooks& hooks) { Hooks() = hooks; }
+sMessageBoxHooks DefaultMessageBoxHooks() { return {&CreateMessageBoxes, &CloseMessageBoxes}; }
 
-const sMessageBoxHooks& GetMessageBoxHooks() { return Hooks(); }
+void SetMessageBoxHooks(const sMessageBoxHooks& hooks) { Hooks() = hooks; }
 
 void CreateMessageBoxesHook() {
     if (Hooks().create)

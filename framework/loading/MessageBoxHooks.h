@@ -1,11 +1,11 @@
 #pragma once
 
-// The framework's shared message boxes are built by the loader thread as
-// its very first step, and any that is open is closed when the last logo
-// has gone. The dialogs live in a library of their own; it installs its
-// two operations here at start-up. Until it does, both do nothing.
+// The loader thread builds the framework's shared message boxes as its very
+// first step, and the last logo closes any that is open as it goes. These
+// are the two operations it calls for that: the dialogs' own builder and
+// closer unless replaced (tests replace them to watch the calls).
 //
-// Install before the loader thread is resumed; the hooks are read, never
+// Replace them before the loader thread is resumed; they are read, never
 // written, while it runs.
 using MessageBoxAction = void (*)();
 
@@ -17,8 +17,9 @@ struct sMessageBoxHooks {
     MessageBoxAction close = nullptr;
 };
 
+// The dialogs' CreateMessageBoxes and CloseMessageBoxes.
+sMessageBoxHooks DefaultMessageBoxHooks();
 void SetMessageBoxHooks(const sMessageBoxHooks& hooks);
-const sMessageBoxHooks& GetMessageBoxHooks();
 
 void CreateMessageBoxesHook();
 void CloseMessageBoxesHook();

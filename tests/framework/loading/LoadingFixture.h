@@ -74,8 +74,9 @@ inline sWindowMessage CloseRequest() {
     return message;
 }
 
-// A fresh scene per test, the log listened to, and the dialog hooks
-// counted; nothing of it is left behind.
+// A fresh scene per test, the log listened to, and the calls to build and
+// close the dialogs counted in place of the dialogs; nothing of it is left
+// behind.
 class LoadingFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -88,7 +89,7 @@ protected:
         SetMessageBoxHooks({&CountCreate, &CountClose});
     }
     void TearDown() override {
-        SetMessageBoxHooks({});
+        SetMessageBoxHooks(DefaultMessageBoxHooks());
         SingletoneBase::DestroyAll();
     }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/dialogs/MessageBox.h"
 #include "tests/framework/loading/LoadingFixture.h"
 
 using namespace loading_test;
@@ -83,6 +84,19 @@ TEST_F(LoadingThreadsTest, PiecesBuiltOnTheLoaderArriveInOrderAndTheScreenEndsAf
     EXPECT_EQ(arrivals.parentsRight, kPieces);
     EXPECT_EQ(s_created.load(), 1);
     EXPECT_TRUE(log.Contains("Loading screen shown"));
+}
+
+TEST_F(LoadingThreadsTest, TheLoadersFirstStepBuildsTheSharedDialogs) {
+    SetMessageBoxHooks(DefaultMessageBoxHooks());
+    cArrivals arrivals;
+    auto* form = new cHandOverLoading(&arrivals, true);
+    form->BindEvent("on_delete", deleted.Delegate());
+    form->Resume();
+    for (int frame = 0; frame < 5000 && deleted.names.empty(); ++frame)
+        manager->Update(0.016f);
+    ASSERT_EQ(deleted.Take(), std::vector<std::string>{"loading"});
+    EXPECT_TRUE(AreMessageBoxesReady());
+    EXPECT_EQ(arrivals.order.size(), static_cast<size_t>(kPieces));
 }
 
 TEST_F(LoadingThreadsTest, ClosingTheWindowAtAnyMomentOfTheLoadingEndsCleanly) {
