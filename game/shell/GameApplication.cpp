@@ -37,7 +37,7 @@ bool cGameApplication::LoadingSkipped() { return SwitchedOn(kSkipLoadingVariable
 int cGameApplication::LoaderStepDelay() {
     const char* value = std::getenv(kLoaderStepVariable);
     const int ms = value ? std::atoi(value) : 0;
-    return std::clamp(ms, 0, 10000);
+    return std::clamp(ms, 0, 60000);
 }
 
 bool cGameApplication::Update(float step) {

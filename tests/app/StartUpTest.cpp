@@ -65,11 +65,12 @@ TEST_F(StartUp, LogosThenTheLoadingScreenThenTheFirstScreenWithTheLogLinesInOrde
 }
 
 TEST_F(StartUp, ASlowLoaderKeepsTheBarShortOfTheEndAndAClosedWindowEndsItCleanly) {
-    // Each of the loader's three steps takes ten seconds more: the window
-    // is closed while the loading screen shows, long before its end.
+    // Each of the loader's three steps takes half a minute more: the window
+    // is closed while the loading screen shows, long before its end, and
+    // the close does not wait for the step.
     cImage shot;
     ASSERT_NO_FATAL_FAILURE(
-        Run(shot, {std::string(cGameApplication::kLoaderStepVariable) + "=10000"}, 250, true));
+        Run(shot, {std::string(cGameApplication::kLoaderStepVariable) + "=30000"}, 250, true));
     ASSERT_NE(log.find("Loading screen shown"), std::string::npos) << log;
     EXPECT_EQ(log.find("Loading finished"), std::string::npos) << log;
     EXPECT_EQ(log.find("First screen shown"), std::string::npos) << log;
