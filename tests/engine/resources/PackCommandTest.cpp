@@ -123,6 +123,7 @@ TEST(PackCommandRun, WithoutAWholePackArgumentTheGameRunsAndWritesNothing) {
         test::TempDir game, xdg;
         test::MakeDirs(game / "data");
         test::WriteFile(game / "data/a.txt", "a");
+        test::WriteFile(game / "data/game_config.xml", "<game_config/>");
         ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), args, {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=2"}), 0);
         EXPECT_EQ(test::ListDir(game.Path()), (std::vector<std::string>{"data"}));
         // The game ran: its settings were saved.
