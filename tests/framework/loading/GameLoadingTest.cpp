@@ -107,10 +107,12 @@ TEST_F(GameLoadingTest, WithoutABarTheFormClosesOnceLoadedAndHandlesTheEndOnce) 
         clock += 0.05;
         form->RunDueSteps();
         manager->Update(0.05f);
-        if (deleted.names.empty())
+        if (deleted.names.empty()) {
             EXPECT_EQ(completed.names.empty(), clock < 0.3 - 1e-9) << clock;
-        if (deleted.names.empty() && form->IsLoadFinished() && form->GetState() != cGameForm::kHidden)
+        }
+        if (deleted.names.empty() && form->IsLoadFinished() && form->GetState() != cGameForm::kHidden) {
             EXPECT_EQ(form->finishHandled, 1);
+        }
     }
     EXPECT_EQ(completed.Take(), std::vector<std::string>{"loading"});
     EXPECT_EQ(deleted.Take(), std::vector<std::string>{"loading"});
