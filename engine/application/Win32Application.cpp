@@ -182,7 +182,10 @@ void cWin32Application::HandleMessage(const sWindowMessage& message) {
     switch (message.type) {
     case eWindowMessage::kCloseRequest:
         if (m_closeListener) {
-            InvokeDelegate(m_closeListener, IsQuitting() ? 1 : 0);
+            // The listener may replace itself (a loading screen that goes on
+            // the close): the call keeps its own reference.
+            const cDelegatePtr listener = m_closeListener;
+            InvokeDelegate(listener, IsQuitting() ? 1 : 0);
         } else {
             // The window goes away and the loop ends; the window object itself
             // stays until the application is destroyed, after the device.

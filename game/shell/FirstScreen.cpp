@@ -8,6 +8,7 @@
 #include "engine/scene/SceneResource.h"
 #include "framework/dialogs/HintManager.h"
 #include "framework/dialogs/TextHintWindow.h"
+#include "framework/loading/FormResources.h"
 
 bool SetUpSceneCamera() {
     cSceneManager* scene = cSceneManager::Instance();
@@ -20,12 +21,6 @@ bool SetUpSceneCamera() {
     camera->SetOffset(MatrixTranslation(0.0f, 0.0f, -1800.0f));
     camera->UpdateCameraMatrix();
     return true;
-}
-
-void ReloadResourcesTree(cGameObject* object) {
-    object->ReloadResources();
-    for (cGameObject* child : object->GetChildren())
-        ReloadResourcesTree(child);
 }
 
 namespace {
@@ -43,24 +38,37 @@ void AddStartHint(cGameForm* form, cGameObject* start) {
 
 } // namespace
 
-cGameForm* ShowFirstScreen(const std::string& sceneName) {
-    cResourcePtr<cSceneResource> resource(sceneName);
+cGameForm* BuildScreenForm(const std::string& sceneName, cSceneResource* resource) {
     const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
     if (!root) {
         LOG_ERR("First screen scene not found: %s\n", sceneName.c_str());
         return nullptr;
     }
-    cSceneManager* scene = cSceneManager::Instance();
-    cScopedLock lock(scene->GetLock());
-    auto* form = new cGameForm(sceneName, scene->GetCamera());
+    auto* form = new cGameForm(sceneName, nullptr);
     form->BuildFromNode(root);
+    if (cGameObject* start = form->FindByPath(kStartButtonPath))
+        start->BindEvent("on_click", MakeFunctionDelegate(&OnStartClicked));
+    return form;
+}
+
+void PrepareScreenForm(cGameForm* form) {
     // Text objects take their localised texts and fonts now that both are there.
     ReloadResourcesTree(form);
-    if (cGameObject* start = form->FindByPath(kStartButtonPath)) {
-        start->BindEvent("on_click", MakeFunctionDelegate(&OnStartClicked));
+    // The hint manager hooks the input: made here, on the main thread.
+    if (cGameObject* start = form->FindByPath(kStartButtonPath))
         AddStartHint(form, start);
-    }
-    scene->UpdateObject(form);
+    cSceneManager::Instance()->UpdateObject(form);
+}
+
+cGameForm* ShowFirstScreen(const std::string& sceneName) {
+    cResourcePtr<cSceneResource> resource(sceneName);
+    cSceneManager* scene = cSceneManager::Instance();
+    cScopedLock lock(scene->GetLock());
+    cGameForm* form = BuildScreenForm(sceneName, resource.Get());
+    if (!form)
+        return nullptr;
+    form->SetParent(scene->GetCamera(), false);
+    PrepareScreenForm(form);
     form->Show();
     LOG_MSG("First screen shown: %s\n", sceneName.c_str());
     return form;

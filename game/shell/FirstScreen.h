@@ -3,6 +3,7 @@
 
 class cGameForm;
 class cGameObject;
+class cSceneResource;
 
 // The scene camera every form is placed under: the 1024 x 768 design
 // screen, orthographic, near 1 and far 2000, the eye at z = -1800 so that
@@ -10,15 +11,18 @@ class cGameObject;
 // camera object is not a camera.
 bool SetUpSceneCamera();
 
-// Asks every object of the subtree to look its resources up again (text
-// objects read their texts and take their fonts).
-void ReloadResourcesTree(cGameObject* object);
-
 // Builds the form of the named scene resource under the scene camera and
 // shows it; null (logged) when the scene is missing or empty. A click on
 // the start button (the child at kStartButtonPath) is logged, as there is
 // nowhere further to go yet; resting the pointer on it shows its hint.
 cGameForm* ShowFirstScreen(const std::string& sceneName);
+
+// The two halves of that for a screen the loader thread builds: the form
+// outside the tree, hidden, with its start button bound (any thread; null,
+// logged, without the scene), and once it is in the tree its texts and
+// matrices made ready (main thread).
+cGameForm* BuildScreenForm(const std::string& sceneName, cSceneResource* resource);
+void PrepareScreenForm(cGameForm* form);
 
 // The scene resource of the sample first screen (data/ui/start.rscene).
 constexpr const char* kFirstScreenScene = "start";

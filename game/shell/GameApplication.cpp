@@ -1,5 +1,6 @@
 #include "game/shell/GameApplication.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -20,9 +21,23 @@ cGameApplication::cGameApplication()
 
 cGameApplication::~cGameApplication() = default;
 
-bool cGameApplication::StatsRequested() {
-    const char* value = std::getenv(kShowStatsVariable);
+namespace {
+
+bool SwitchedOn(const char* variable) {
+    const char* value = std::getenv(variable);
     return value && *value && std::string_view(value) != "0";
+}
+
+} // namespace
+
+bool cGameApplication::StatsRequested() { return SwitchedOn(kShowStatsVariable); }
+
+bool cGameApplication::LoadingSkipped() { return SwitchedOn(kSkipLoadingVariable); }
+
+int cGameApplication::LoaderStepDelay() {
+    const char* value = std::getenv(kLoaderStepVariable);
+    const int ms = value ? std::atoi(value) : 0;
+    return std::clamp(ms, 0, 60000);
 }
 
 bool cGameApplication::Update(float step) {

@@ -18,6 +18,14 @@ public:
     // statistics overlay shown.
     static constexpr const char* kShowStatsVariable = "PELLORIN_TEST_SHOW_STATS";
     static bool StatsRequested();
+    // A test run that sets this to anything but "" or "0" starts on the
+    // first screen, without the logos and the loading screen.
+    static constexpr const char* kSkipLoadingVariable = "PELLORIN_TEST_SKIP_LOADING";
+    static bool LoadingSkipped();
+    // A test run may make each step of the loader take this many
+    // milliseconds longer, as on a slow machine, to see the loading bar move.
+    static constexpr const char* kLoaderStepVariable = "PELLORIN_TEST_LOADER_STEP_MS";
+    static int LoaderStepDelay();
 
     cGameApplication();
     ~cGameApplication() override;

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr const char* kCursorModel = "cursor.arrow";
 // The arrow's tip is the picture's top-left pixel, and the mesh's origin.
 const sCursorPicture kCursorPicture{"cursor_arrow", 0, 0};
 
@@ -14,8 +13,6 @@ void SetUpGameCursors() {
     cCursorManager* cursors = cCursorManager::Instance();
     cursors->SetCursorResource(kGameCursorResource, kCursorPicture);
     cursors->AddResourceCursor(kGameCursorName, kGameCursorResource);
-    cursors->AddCursor(kGameCursorName, kCursorModel);
-    cursors->SetCursorOffset(kGameCursorName, cVector3(0.0f, 0.0f, 0.0f));
     cursors->SetCursorName(kGameCursorName);
     cursors->Apply(true);
 }

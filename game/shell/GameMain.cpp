@@ -11,6 +11,9 @@
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameCursors.h"
 #include "game/shell/GameProfiles.h"
+#include "game/shell/GameLoader.h"
+#include "framework/loading/FrameworkUtils.h"
+#include "framework/text/LocalizationFolder.h"
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
@@ -124,6 +127,19 @@ bool ReadInputScript(cInputScript& script) {
     return false;
 }
 
+// The screens: logos, then the loading screen while its thread builds the
+// first screen, which follows it. A test run may ask for the first screen
+// at once, so that its frames count from there.
+void StartScreens() {
+    if (cGameApplication::LoadingSkipped()) {
+        ShowFirstScreen(kFirstScreenScene);
+        return;
+    }
+    auto* loader =
+        new cGameLoader(kFirstScreenScene, true, std::chrono::milliseconds(cGameApplication::LoaderStepDelay()));
+    loader->Resume();
+}
+
 } // namespace
 
 int GameMain(const cWindowParams& params) {
@@ -154,7 +170,7 @@ int GameMain(const cWindowParams& params) {
 
     // Resource packs or folders; "-pack" writes them out as packs and ends
     // without the game and without saving settings.
-    const std::string localisation = "localization." + GetLanguage();
+    const std::string localisation = ChooseLocalizationFolder("");
     OpenGameResourceFiles(localisation);
     if (IsPackCommand(params.commandLine))
         return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
@@ -167,12 +183,14 @@ int GameMain(const cWindowParams& params) {
     // The players' profiles need the game data (the research list): after
     // the resource files, and never in a run that only writes packs.
     StartProfiles();
-    LoadGameTexts(GetLanguage());
-    AddGameFonts();
-    ShowFirstScreen(kFirstScreenScene);
-    // The shared dialogs arrive under the scene root at the first frame.
-    CreateMessageBoxes();
+    // Texts, fonts and cursors as the game configuration names them.
+    if (!cFrameworkUtils::LoadGameConfig(GameTextGroups(GetLanguage()))) {
+        SaveSettings();
+        return 1;
+    }
+    SetTextBoxToScreen();
     SetUpGameCursors();
+    StartScreens();
 
     {
         cGameApplication handler;
@@ -186,6 +204,9 @@ int GameMain(const cWindowParams& params) {
         handler.ShowRenderStats(cGameApplication::StatsRequested());
         LOG_MSG("Starting the message loop");
         app->Run(&handler);
+        // The loader thread builds with the services that go at exit.
+        if (cGameLoading* loading = cGameLoading::Current())
+            loading->Stop();
         if (!shotPath.empty())
             shot.WritePng(shotPath);
     }

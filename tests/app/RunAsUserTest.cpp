@@ -130,7 +130,11 @@ bool StillRunning(const Child& child) {
 
 class RunAsUser : public testing::Test {
 protected:
-    void SetUp() override { test::MakeDirs(game / "data"); }
+    void SetUp() override {
+        test::MakeDirs(game / "data");
+        // The least configuration a game starts with.
+        test::WriteFile(game / "data/game_config.xml", "<game_config/>");
+    }
     std::string UserFolder() const { return xdg / "Marrowby games/Pellorin"; }
     std::string LogFile(int n) const { return UserFolder() + "/Pellorin_" + std::to_string(n) + ".txt"; }
 

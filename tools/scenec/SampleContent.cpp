@@ -305,6 +305,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "dialogs", error) &&
            WritePicture(sampleFolder, folder, "dialog_tile", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "dialog_button", &TileFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "logos", error) &&
+           WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteSounds(sampleFolder, folder, error);
 }
 

@@ -12,7 +12,7 @@
 // "cursor_arrow" picture, and the "sparkle" particle system over the badge
 // with its "sparkle_dot" picture; the "dialogs" mesh scene of the shared
 // dialogs and the hint bubble with its "dialog_tile" and "dialog_button"
-// textures.
+// textures; the quads and motions of the logos and the loading screen.
 namespace samplecontent {
 
 // A tile from its description: "size W H", "square N" (checker square
@@ -40,8 +40,9 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
 // Writes models/start.gscene, textures/start_tile.png,
 // textures/start_button.png, models/cursor.gscene,
 // textures/cursor_arrow.png, effects/sparkle.psys, textures/sparkle_dot.png,
-// models/dialogs.gscene, textures/dialog_tile.png, textures/dialog_button.png
-// and the sounds of sounds.txt into sounds/ below folder (made when missing) from the descriptions in sampleFolder.
+// models/dialogs.gscene, textures/dialog_tile.png, textures/dialog_button.png,
+// models/logos.gscene and textures/plain.png (the logos and the loading
+// screen) and the sounds of sounds.txt into sounds/ below folder (made when missing) from the descriptions in sampleFolder.
 // False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);
 

@@ -24,6 +24,7 @@ class PackCommand : public testing::TestWithParam<std::vector<std::string>> {
 protected:
     void SetUp() override {
         Put("data/config.xml", "<config><item id=\"music_volume\" value=\"0.7\"/></config>");
+        Put("data/game_config.xml", "<game_config/>");
         Put("data/scenes/menu.txt", std::string(5000, 'm'));
         Put("data/fonts.resource", "<list><resource name=\"title\" type=\"font\" size=\"12\"/></list>");
         Put("data/.svn/entries", "never packed");
@@ -58,7 +59,7 @@ TEST_P(PackCommand, WritesPacksThatAFollowingStartFindsWithTheFoldersGone) {
         EXPECT_EQ(pack->substr(4, 4), Compressed() ? std::string("\x04\0\0\0", 4) : std::string(4, '\0'));
     }
     EXPECT_EQ(data.find("never packed"), std::string::npos);
-    EXPECT_NE(LogText(xdgPack).find("Resource file \"data\": 3 resources"), std::string::npos);
+    EXPECT_NE(LogText(xdgPack).find("Resource file \"data\": 4 resources"), std::string::npos);
     EXPECT_FALSE(test::FileExists(xdgPack / "Marrowby games/Pellorin/Pellorin.xml")) << "no settings are saved";
 
     std::filesystem::rename(game / "data", game / "data.src");
@@ -68,7 +69,7 @@ TEST_P(PackCommand, WritesPacksThatAFollowingStartFindsWithTheFoldersGone) {
     ASSERT_EQ(RunProgram(game.Path(), xdgStart.Path(), {}, {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=2"}), 0);
     const std::string log = LogText(xdgStart);
     EXPECT_NE(log.find("bFiles not empty"), std::string::npos) << "read as packs: " << log;
-    EXPECT_NE(log.find("Resource file \"data\": 3 resources"), std::string::npos) << log;
+    EXPECT_NE(log.find("Resource file \"data\": 4 resources"), std::string::npos) << log;
     EXPECT_NE(log.find("Resource file \"localization.en\": 1 resources"), std::string::npos) << log;
 
     // Packing again from the packs alone gives the very same bytes: every
@@ -122,6 +123,7 @@ TEST(PackCommandRun, WithoutAWholePackArgumentTheGameRunsAndWritesNothing) {
         test::TempDir game, xdg;
         test::MakeDirs(game / "data");
         test::WriteFile(game / "data/a.txt", "a");
+        test::WriteFile(game / "data/game_config.xml", "<game_config/>");
         ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), args, {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=2"}), 0);
         EXPECT_EQ(test::ListDir(game.Path()), (std::vector<std::string>{"data"}));
         // The game ran: its settings were saved.

@@ -23,6 +23,14 @@ TEST(RightToLeftTextTest, HebrewRunsAreReversedAndPutInReverseOrder) {
         {u"\u058F\u0600\uFB1C\uFB41", u"\u058F\u0600\uFB1C\uFB41"},
         // Three runs: the middle one stays in place, the outer ones swap.
         {u"\u05D0\u05D1ok\u05D2", u"\u05D2ok\u05D1\u05D0"},
+        // Digits are a left-to-right run of their own; the blank before them
+        // stays with the Hebrew letters.
+        {u"\u05D0\u05D1 12", u"12 \u05D1\u05D0"},
+        {u"Sam 7 \u05D0\u05D1\u05D2", u"\u05D2\u05D1\u05D0Sam 7 "},
+        // Brackets count as left to right and are not mirrored; a blank
+        // stays in the run it was typed in.
+        {u"(\u05D0\u05D1)", u")\u05D1\u05D0("},
+        {u"\u05D0 [x] \u05D1", u"\u05D1[x]  \u05D0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)));

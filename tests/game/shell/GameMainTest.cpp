@@ -40,6 +40,11 @@ protected:
 } // namespace
 
 TEST_F(GameMainTest, StartsInOrderRunsTheLoopAndShutsDown) {
+    // A game folder with the least configuration.
+    test::TempDir game;
+    test::MakeDirs(game / "data");
+    test::WriteFile(game / "data/game_config.xml", "<game_config/>");
+    test::ScopedCurrentDir cd(game.Path());
     setenv(cWin32Application::kCloseAfterFramesVariable, "5", 1);
     cWindowParams params;
     EXPECT_EQ(GameMain(params), 0);
@@ -52,6 +57,17 @@ TEST_F(GameMainTest, StartsInOrderRunsTheLoopAndShutsDown) {
     EXPECT_TRUE(log.Contains("window title \"Loading...\""));
     EXPECT_TRUE(cWin32Application::Instance()->IsQuitting());
     EXPECT_EQ(cWin32Application::Instance()->GetActivationListenerCount(), 0u);
+}
+
+TEST_F(GameMainTest, WithoutTheGameConfigurationTheGameEndsWithAFailureAndSavesTheSettings) {
+    test::TempDir game;
+    test::ScopedCurrentDir cd(game.Path());
+    setenv(cWin32Application::kCloseAfterFramesVariable, "5", 1);
+    cWindowParams params;
+    EXPECT_EQ(GameMain(params), 1);
+    EXPECT_TRUE(log.Contains("game_config.xml is missing!"));
+    EXPECT_FALSE(log.Contains("Starting the message loop"));
+    EXPECT_TRUE(test::FileExists(UserFolder() + "/Pellorin.xml"));
 }
 
 TEST_F(GameMainTest, AnotherCopyRunningEndsAtOnceWithZero) {

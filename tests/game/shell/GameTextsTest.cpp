@@ -1,6 +1,7 @@
-// The game's localised texts and fonts as the build makes them: every text
-// set loads, and the baked fonts have a glyph for every character of every
-// localised text, so no text the game shows loses a letter.
+// The game's localised texts and fonts as the build makes them and the game
+// configuration names them: every text set loads, and the baked fonts have
+// a glyph for every character of every localised text, so no text the game
+// shows loses a letter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/text/TextManager.h"
+#include "framework/loading/FrameworkUtils.h"
 #include "game/shell/GameTexts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -27,6 +29,7 @@ protected:
         s_game = new test::TempDir();
         test::MakeDirs(*s_game / "data/texts");
         std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", *s_game / "data/texts/texts.xml");
+        std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", *s_game / "data/game_config.xml");
         std::string error;
         ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, *s_game / "data", &error))
             << error;
@@ -60,8 +63,8 @@ TEST_F(GameTextsTest, EveryLanguageLoadsAndTheFontsHaveEveryCharacterOfItsTexts)
         SingletoneBase::DestroyAll();
         cDirectXGraphics::Instance();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(*s_game / "data"));
-        ASSERT_TRUE(LoadGameTexts(language));
-        AddGameFonts();
+        ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups(language)));
+        EXPECT_FALSE(m_log->Contains("Error loading TextManager"));
         const TextManager& texts = *TextManager::Instance();
         EXPECT_FALSE(texts.GetText("menu\\start\\title").empty());
         EXPECT_FALSE(texts.GetText("menu\\start\\play").empty());
@@ -102,14 +105,16 @@ TEST_F(GameTextsTest, BakedGlyphsShareTheFontsLineHeight) {
 }
 
 TEST_F(GameTextsTest, MissingTextsAreLoggedAndLeaveTheTableEmpty) {
-    // A game folder without data.
+    // A game folder with the configuration alone.
     m_log.reset();
     SingletoneBase::DestroyAll();
     m_log = std::make_unique<test::LogCapture>();
     cDirectXGraphics::Instance();
-    EXPECT_FALSE(LoadGameTexts("en"));
+    test::TempDir bare;
+    test::MakeDirs(bare / "data");
+    std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", bare / "data/game_config.xml");
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(bare / "data"));
+    EXPECT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("en")));
     EXPECT_TRUE(m_log->Contains("Error loading TextManager from \"texts\""));
     EXPECT_TRUE(TextManager::Instance()->GetTable().empty());
-    AddGameFonts();
-    EXPECT_TRUE(m_log->Contains("Font resource not found: font_normal"));
 }

@@ -1,0 +1,110 @@
+#pragma once
+// A game folder with the sample game for runs of the real program: the
+// scenes, texts and configuration from data/, the mesh scenes, pictures and
+// sounds made by the sample-content code, the fonts by the font baker.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "engine/image/PngReader.h"
+#include "game/shell/GameApplication.h"
+#include "tools/fontbake/FontBaker.h"
+#include "tools/scenec/SampleContent.h"
+#include "tests/support/TestSupport.h"
+
+namespace app_test {
+
+struct Tint {
+    float r, g, b;
+};
+
+// Whether the pixel is one of the tile's colours times the tint.
+inline bool IsTileColour(uint32_t pixel, const std::set<uint32_t>& tile, Tint tint) {
+    auto channel = [](uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); };
+    for (uint32_t c : tile) {
+        const int want[3] = {static_cast<int>(channel(c, 16) * tint.r), static_cast<int>(channel(c, 8) * tint.g),
+                             static_cast<int>(channel(c, 0) * tint.b)};
+        const int got[3] = {channel(pixel, 16), channel(pixel, 8), channel(pixel, 0)};
+        bool same = true;
+        for (int i = 0; i < 3; ++i)
+            same = same && std::abs(want[i] - got[i]) <= 3;
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// Pixels of the rectangle (design coordinates, y up) within the tolerance
+// of the colour.
+inline int CountNear(const cImage& shot, int x0, int y0, int x1, int y1, Tint colour, int tolerance) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t px = static_cast<uint32_t>(x * shot.width / 1024);
+            const uint32_t py = static_cast<uint32_t>((767 - y) * shot.height / 768);
+            const uint32_t argb = shot.ArgbAt(px, py);
+            const int got[3] = {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                                static_cast<int>(argb & 0xFF)};
+            const float want[3] = {colour.r * 255, colour.g * 255, colour.b * 255};
+            bool near = true;
+            for (int i = 0; i < 3; ++i)
+                near = near && std::abs(got[i] - static_cast<int>(want[i] + 0.5f)) <= tolerance;
+            n += near;
+        }
+    return n;
+}
+
+// The game folder, a per-user folder, and the program's runs in them.
+class SampleGame : public testing::Test {
+protected:
+    void SetUp() override {
+        test::MakeDirs(game / "data/ui");
+        test::MakeDirs(game / "data/texts");
+        for (const auto& scene : std::filesystem::directory_iterator(test::SourceDir() + "/data/ui"))
+            std::filesystem::copy_file(scene.path(), game / ("data/ui/" + scene.path().filename().string()));
+        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
+        std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", game / "data/game_config.xml");
+        std::string error;
+        ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
+        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error))
+            << error;
+    }
+
+    // Runs the program for the frames, with the test variables given, keeps
+    // its log in log and reads the picture of its last frame. Unless asked
+    // to start as a player does, it starts on the first screen, so that the
+    // frames count from there.
+    void Run(cImage& shot, std::vector<std::string> env = {}, int frames = 5, bool fromTheStart = false) {
+        const std::string shotPath = game / "last_frame.png";
+        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
+        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
+        if (!fromTheStart)
+            env.push_back(std::string(cGameApplication::kSkipLoadingVariable) + "=1");
+        ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env), 0);
+        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
+        log = test::ReadFile(logPath);
+        std::filesystem::remove(logPath);
+        const std::string bytes = test::ReadFile(shotPath);
+        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+        ASSERT_GT(shot.width, 0u);
+        ASSERT_GT(shot.height, 0u);
+    }
+    // The pixel at a design-screen place (1024 x 768, y up).
+    static uint32_t At(const cImage& shot, float x, float y) {
+        const uint32_t px = static_cast<uint32_t>(x * shot.width / 1024.0f);
+        const uint32_t py = static_cast<uint32_t>((768.0f - y) * shot.height / 768.0f);
+        return shot.ArgbAt(px, py);
+    }
+
+    const std::string samples = test::SourceDir() + "/tools/scenec/sample";
+    test::TempDir game;
+    test::TempDir xdg;
+    std::string log;
+};
+
+} // namespace app_test
