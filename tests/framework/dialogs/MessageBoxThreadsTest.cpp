@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/scene/SceneResource.h"
+#include "framework/dialogs/MessageBoxOk.h"
 #include "tests/framework/dialogs/DialogFixture.h"
 
 namespace {
@@ -31,8 +32,16 @@ TEST_F(MessageBoxThreadsTest, DialogsBuiltOnAnotherThreadArriveWhileFramesRun) {
     });
     int frames = 0;
     bool shownEarly = false;
+    // The Ok box may arrive before the other two; a show is early only
+    // while the Ok box itself has not arrived under the camera.
+    auto okArrived = [&] {
+        for (cGameObject* child : camera->GetChildren())
+            if (dynamic_cast<cMessageBoxOk*>(child))
+                return true;
+        return false;
+    };
     while (!built.load() || !AreMessageBoxesReady()) {
-        shownEarly |= !AreMessageBoxesReady() && ShowOkBox(u"early", u"early");
+        shownEarly |= !okArrived() && ShowOkBox(u"early", u"early");
         MoveTo({frames % 64, 20});
         ++frames;
         ASSERT_LT(frames, 10000);
