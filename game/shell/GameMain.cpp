@@ -5,6 +5,7 @@
 #include "engine/render/DirectXGraphics.h"
 #include "game/shell/FirstScreen.h"
 #include "framework/dialogs/MessageBox.h"
+#include "framework/dialogs/OkMessageBox.h"
 #include "game/level/BuildingManager.h"
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
@@ -182,6 +183,7 @@ int GameMain(const cWindowParams& params) {
 
     // The players' profiles need the game data (the research list): after
     // the resource files, and never in a run that only writes packs.
+    InstallOkMessageBox();
     StartProfiles();
     // Texts, fonts and cursors as the game configuration names them.
     if (!cFrameworkUtils::LoadGameConfig(GameTextGroups(GetLanguage()))) {

@@ -8,6 +8,8 @@
 #include "engine/core/XmlDocument.h"
 #include "engine/scene/GameText.h"
 #include "engine/text/TextManager.h"
+#include "framework/dialogs/OkMessageBox.h"
+#include "framework/notices/OkMessage.h"
 #include "tests/framework/dialogs/DialogFixture.h"
 
 namespace {
@@ -167,6 +169,37 @@ TEST_F(MessageBoxTest, TextsGoToTheirObjectsAndEveryShowReplacesTheHandlers) {
     EXPECT_TRUE(OkBox()->IsOpen());
     EXPECT_TRUE(YesNoBox()->IsOpen());
     EXPECT_EQ(manager->GetModalTop(), YesNoBox());
+}
+
+// The framework's own Ok messages (a damaged profile list, the cheat
+// switch) come up in the shared Ok box: text keys looked up, literal texts
+// as they are.
+TEST_F(MessageBoxTest, FrameworkOkMessagesShowInTheOkBox) {
+    cXmlDocument texts;
+    const std::string xml = R"(<set><group name="profile"><group name="damaged">
+        <phrase name="title" text="Profiles"/><phrase name="text" text="A profile was damaged"/></group></group></set>)";
+    cMemoryStream in(xml.data(), static_cast<uint32_t>(xml.size()));
+    ASSERT_TRUE(texts.Load(in));
+    TextManager::Instance()->LoadGroups(texts.GetRoot());
+    InstallOkMessageBox();
+    struct {
+        sOkMessage message;
+        std::u16string title, text;
+    } const cases[] = {
+        {{"profile\\damaged\\title", "profile\\damaged\\text", eMessageText::kTextKeys}, u"Profiles",
+         u"A profile was damaged"},
+        {{"Cheats", "Cheat mode is on", eMessageText::kLiteral}, u"Cheats", u"Cheat mode is on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.title);
+        ShowOkMessage(c.message);
+        EXPECT_TRUE(OkBox()->IsOpen());
+        EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTitlePath), c.title);
+        EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTextPath), c.text);
+        Tap(kKeyEnter);
+        Settle();
+    }
+    SetOkMessageHandler({});
 }
 
 // A show request while the dialog appears or works is dropped; one that
