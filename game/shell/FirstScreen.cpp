@@ -6,6 +6,7 @@
 #include "engine/math/MathTypes.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "framework/options/GameOptions.h"
 
 bool SetUpSceneCamera() {
     cSceneManager* scene = cSceneManager::Instance();
@@ -30,6 +31,20 @@ namespace {
 
 void OnStartClicked(cGameObject*) { LOG_MSG("%s\n", kStartClickedLine); }
 
+// Until there is a main menu, the first screen opens the options window:
+// made once, on this (the main) thread, straight under the camera.
+void OnOptionsClicked(cGameObject*) {
+    cGameObject* camera = cSceneManager::Instance()->GetCamera();
+    auto* options = dynamic_cast<cGameOptions*>(camera->FindChild(cGameOptions::kFormName));
+    if (!options) {
+        options = new cGameOptions(kOptionsScene, nullptr);
+        options->SetParent(camera, false);
+        ReloadResourcesTree(options);
+        cSceneManager::Instance()->UpdateObject(options);
+    }
+    options->Show();
+}
+
 } // namespace
 
 cGameForm* ShowFirstScreen(const std::string& sceneName) {
@@ -47,6 +62,8 @@ cGameForm* ShowFirstScreen(const std::string& sceneName) {
     ReloadResourcesTree(form);
     if (cGameObject* start = form->FindByPath(kStartButtonPath))
         start->BindEvent("on_click", MakeFunctionDelegate(&OnStartClicked));
+    if (cGameObject* options = form->FindByPath(kOptionsButtonPath))
+        options->BindEvent("on_click", MakeFunctionDelegate(&OnOptionsClicked));
     scene->UpdateObject(form);
     form->Show();
     LOG_MSG("First screen shown: %s\n", sceneName.c_str());

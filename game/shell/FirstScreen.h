@@ -17,7 +17,7 @@ void ReloadResourcesTree(cGameObject* object);
 // Builds the form of the named scene resource under the scene camera and
 // shows it; null (logged) when the scene is missing or empty. A click on
 // the start button (the child at kStartButtonPath) is logged, as there is
-// nowhere further to go yet.
+// nowhere further to go yet; the options button opens the options window.
 cGameForm* ShowFirstScreen(const std::string& sceneName);
 
 // The scene resource of the sample first screen (data/ui/start.rscene).
@@ -26,3 +26,6 @@ constexpr const char* kFirstScreenScene = "start";
 // The start button inside the first screen's form, and the log line of its click.
 constexpr const char* kStartButtonPath = "panel/start";
 constexpr const char* kStartClickedLine = "The start button was clicked";
+// The options button, and the scene of the window it opens (data/ui/options.rscene).
+constexpr const char* kOptionsButtonPath = "panel/options";
+constexpr const char* kOptionsScene = "options";

@@ -22,6 +22,7 @@
 #include "platform/system/SystemCalendar.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/text/TextManager.h"
+#include "framework/options/FrameworkButtonServices.h"
 #include "engine/application/Win32Application.h"
 #include "platform/window/MessageBox.h"
 
@@ -132,6 +133,8 @@ int GameMain(const cWindowParams& params) {
     SetUpGameCursors();
 
     {
+        // The api buttons' links, reports and rating prompt, for the run.
+        cFrameworkButtonServices buttonServices;
         cGameApplication handler;
         cScreenShot shot;
         const std::string shotPath = cScreenShot::RequestedPath();

@@ -23,13 +23,10 @@
 #include "game/shell/FirstScreen.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/scenec/SampleContent.h"
+#include "tests/app/GameFolderFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-int RunProgram(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& env) {
-    return test::RunProgram(PELLORIN_BINARY, gameFolder, xdg, {}, env);
-}
 
 struct Tint {
     float r, g, b;
@@ -175,46 +172,7 @@ std::string Hex(uint32_t v) {
 // texts from data/, its mesh scenes, pictures and sounds made by the
 // sample-content code (the cursor's too), its fonts by the font baker; and
 // the program's runs in it.
-class FirstScreen : public testing::Test {
-protected:
-    void SetUp() override {
-        test::MakeDirs(game / "data/ui");
-        test::MakeDirs(game / "data/texts");
-        std::filesystem::copy_file(test::SourceDir() + "/data/ui/start.rscene", game / "data/ui/start.rscene");
-        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
-        std::string error;
-        ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
-        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error))
-            << error;
-    }
-
-    // Runs the program for the frames, with the test variables given, keeps
-    // its log in log and reads the picture of its last frame.
-    void Run(cImage& shot, std::vector<std::string> env = {}, int frames = 5) {
-        const std::string shotPath = game / "last_frame.png";
-        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
-        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
-        ASSERT_EQ(RunProgram(game.Path(), xdg.Path(), env), 0);
-        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
-        log = test::ReadFile(logPath);
-        std::filesystem::remove(logPath);
-        const std::string bytes = test::ReadFile(shotPath);
-        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
-        ASSERT_GT(shot.width, 0u);
-        ASSERT_GT(shot.height, 0u);
-    }
-    // The pixel at a design-screen place (1024 x 768, y up).
-    static uint32_t At(const cImage& shot, float x, float y) {
-        const uint32_t px = static_cast<uint32_t>(x * shot.width / 1024.0f);
-        const uint32_t py = static_cast<uint32_t>((768.0f - y) * shot.height / 768.0f);
-        return shot.ArgbAt(px, py);
-    }
-
-    const std::string samples = test::SourceDir() + "/tools/scenec/sample";
-    test::TempDir game;
-    test::TempDir xdg;
-    std::string log;
-};
+using FirstScreen = app_test::GameFolderTest;
 
 } // namespace
 
