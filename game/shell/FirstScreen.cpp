@@ -9,6 +9,7 @@
 #include "framework/dialogs/HintManager.h"
 #include "framework/dialogs/TextHintWindow.h"
 #include "framework/loading/FormResources.h"
+#include "framework/options/GameOptions.h"
 
 bool SetUpSceneCamera() {
     cSceneManager* scene = cSceneManager::Instance();
@@ -36,6 +37,20 @@ void AddStartHint(cGameForm* form, cGameObject* start) {
     hints->SetHintRect(start, start->GetTransform().GetLocalBox());
 }
 
+// Until there is a main menu, the first screen opens the options window:
+// made once, on this (the main) thread, straight under the camera.
+void OnOptionsClicked(cGameObject*) {
+    cGameObject* camera = cSceneManager::Instance()->GetCamera();
+    auto* options = dynamic_cast<cGameOptions*>(camera->FindChild(cGameOptions::kFormName));
+    if (!options) {
+        options = new cGameOptions(kOptionsScene, nullptr);
+        options->SetParent(camera, false);
+        ReloadResourcesTree(options);
+        cSceneManager::Instance()->UpdateObject(options);
+    }
+    options->Show();
+}
+
 } // namespace
 
 cGameForm* BuildScreenForm(const std::string& sceneName, cSceneResource* resource) {
@@ -57,6 +72,8 @@ void PrepareScreenForm(cGameForm* form) {
     // The hint manager hooks the input: made here, on the main thread.
     if (cGameObject* start = form->FindByPath(kStartButtonPath))
         AddStartHint(form, start);
+    if (cGameObject* options = form->FindByPath(kOptionsButtonPath))
+        options->BindEvent("on_click", MakeFunctionDelegate(&OnOptionsClicked));
     cSceneManager::Instance()->UpdateObject(form);
 }
 

@@ -14,7 +14,8 @@ bool SetUpSceneCamera();
 // Builds the form of the named scene resource under the scene camera and
 // shows it; null (logged) when the scene is missing or empty. A click on
 // the start button (the child at kStartButtonPath) is logged, as there is
-// nowhere further to go yet; resting the pointer on it shows its hint.
+// nowhere further to go yet; resting the pointer on it shows its hint. The
+// options button opens the options window.
 cGameForm* ShowFirstScreen(const std::string& sceneName);
 
 // The two halves of that for a screen the loader thread builds: the form
@@ -34,3 +35,6 @@ constexpr const char* kStartClickedLine = "The start button was clicked";
 // The start button's hint: the hint bubble scene (data/ui/hint.rscene) and its text.
 constexpr const char* kHintScene = "hint";
 constexpr const char* kStartHintKey = "menu\\start\\play_hint";
+// The options button, and the scene of the window it opens (data/ui/options.rscene).
+constexpr const char* kOptionsButtonPath = "panel/options";
+constexpr const char* kOptionsScene = "options";

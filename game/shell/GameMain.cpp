@@ -30,6 +30,8 @@
 #include "platform/system/SystemCalendar.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/text/TextManager.h"
+#include "framework/options/FrameworkButtonServices.h"
+#include "framework/options/RatePrompt.h"
 #include "engine/application/Win32Application.h"
 #include "framework/cheats/CheatManager.h"
 #include "framework/profile/Profile.h"
@@ -102,6 +104,9 @@ void CreateServices() {
 // Players' profiles are made as progress profiles.
 void StartProfiles() {
     ReportingAPI::Instance();
+    // The rating prompt's state is data block 0 of the global profile: it
+    // registers before the profiles are read.
+    cRatePromptState::Instance();
     InitGameProfiles();
 }
 
@@ -195,6 +200,8 @@ int GameMain(const cWindowParams& params) {
     StartScreens();
 
     {
+        // The api buttons' links, reports and rating prompt, for the run.
+        cFrameworkButtonServices buttonServices;
         cGameApplication handler;
         cScreenShot shot;
         const std::string shotPath = cScreenShot::RequestedPath();

@@ -295,7 +295,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
     std::filesystem::create_directories(folder + "/textures", ec);
     std::filesystem::create_directories(folder + "/sounds", ec);
     std::filesystem::create_directories(folder + "/effects", ec);
-    return WriteMeshScene(sampleFolder, folder, "start", error) &&
+    return WriteMeshScene(sampleFolder, folder, "start", error) && WriteMeshScene(sampleFolder, folder, "options", error) &&
            WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "start_button", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "cursor", error) &&

@@ -92,7 +92,8 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
     std::set<std::string> meshes;
     for (const auto& mesh : gscene.tables.meshes)
         meshes.insert(gscene.tables.GetString(mesh.name));
-    ASSERT_EQ(Models().size(), 4u);
+    // The backdrop, the frame, the badge and the start and options buttons.
+    ASSERT_EQ(Models().size(), 5u);
     for (const std::string& model : Models()) {
         const cModelName name = SplitModelName(model);
         EXPECT_EQ(name.file, "start") << model;
