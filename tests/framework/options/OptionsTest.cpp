@@ -9,6 +9,9 @@
 #include "engine/core/MemoryStream.h"
 #include "engine/core/ShellOpen.h"
 #include "engine/core/XmlDocument.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundSource.h"
+#include "engine/sound/WavFormatReader.h"
 #include "engine/scene/CursorManager.h"
 #include "engine/scene/GameSlider.h"
 #include "engine/text/TextManager.h"
@@ -20,6 +23,7 @@
 #include "framework/reporting/ReportingAPI.h"
 #include "platform/gfx/GfxDisplay.h"
 #include "tests/framework/dialogs/DialogFixture.h"
+#include "tests/engine/sound/SoundTestSupport.h"
 
 namespace {
 
@@ -162,6 +166,52 @@ TEST_F(OptionsTest, PlusAndMinusStepByTenWithinTheRange) {
         Click(c.button);
         EXPECT_EQ(Setting(c.key), c.want);
     }
+}
+
+// A music track playing while the player presses the music buttons: the
+// gain handed to OpenAL follows each press at once, the sounds' stays. The
+// sound manager brings the application object, which takes the window
+// system's queue over, so the buttons fire the click event a click fires
+// (the clicks themselves are the table above).
+TEST_F(OptionsTest, MusicButtonsChangeThePlayingMusicsGainAtOnce) {
+    soundtest::LoopbackSound device;
+    cSoundManager* sound = cSoundManager::Instance();
+    auto reader = [](std::unique_ptr<cSoundFormatReader>& keep) {
+        const std::string bytes = soundfix::MakeWav(
+            soundfix::WavLayout(), soundtest::Bytes(soundtest::Tone16(soundtest::kRate, 1, 0.5, 440.0, 16000.0)));
+        cOwnedPtr<cStream> stream(new cMemoryStream(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        keep.reset(cWavFormatReader::Probe(stream));
+        return keep.get();
+    };
+    std::unique_ptr<cSoundFormatReader> musicReader, effectReader;
+    cSoundSource* music = sound->CreateSourceForReader(reader(musicReader), musicReader.get(), true);
+    cSoundSource* effect = sound->CreateSourceForReader(reader(effectReader), effectReader.get(), false);
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(effect, nullptr);
+    music->SetLoop(true);
+    effect->SetLoop(true);
+    cConfig::Instance()->SetString(cConfig::kMusicVolume, "0.5");
+    cConfig::Instance()->SetString(cConfig::kSoundVolume, "0.5");
+    music->Play(0.0f);
+    effect->Play(0.0f);
+    device.Step(0.05);
+    ASSERT_FLOAT_EQ(music->GetCurrentGain(), 0.5f);
+
+    cGameOptions* options = OpenOptions();
+    cGameObject* plus = options->FindByPath("window_options/music/plus");
+    cGameObject* minus = options->FindByPath("window_options/music/minus");
+    ASSERT_NE(plus, nullptr);
+    ASSERT_NE(minus, nullptr);
+    plus->FireEvent("on_click");
+    EXPECT_EQ(Setting(cConfig::kMusicVolume), "0.600000");
+    EXPECT_FLOAT_EQ(sound->GetChannelVolume(true), 0.6f);
+    EXPECT_FLOAT_EQ(music->GetCurrentGain(), 0.6f);
+    minus->FireEvent("on_click");
+    minus->FireEvent("on_click");
+    EXPECT_FLOAT_EQ(music->GetCurrentGain(), 0.4f);
+    EXPECT_FLOAT_EQ(effect->GetCurrentGain(), 0.5f);
+    sound->ReleaseSource(music);
+    sound->ReleaseSource(effect);
 }
 
 // The cursor manager brings the application object with it, which takes
