@@ -56,6 +56,9 @@ void cUserList::BindButtons() {
         m_pRenameButton = m_pCreateButton;
         if (!m_pCreateButton->GetChildren().empty())
             m_pCreateButton->GetChildren().front()->Properties().SetByName("text_id", "rename");
+    } else if (!m_bAllowCreate && m_pCreateButton) {
+        // It has a rename button of its own: a create button would do nothing.
+        m_pCreateButton->SetVisible(false);
     }
     if (m_pRenameButton)
         m_pRenameButton->BindEvent("on_click", MakeDelegate(this, &cUserList::PromptRename));
