@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "engine/core/Config.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/scene/GameText.h"
+#include "engine/text/TextManager.h"
 #include "engine/scene/GameTextButton.h"
 #include "framework/profile/ProfileDataRegistry.h"
 #include "framework/profile/ProfileFormat.h"
@@ -69,7 +73,25 @@ protected:
         DialogFixture::SetUp();
         if (HasFatalFailure())
             return;
+        LoadTexts();
         MakeDialogs();
+    }
+
+    // The captions and questions the menus look up.
+    static void LoadTexts() {
+        cXmlDocument texts;
+        const std::string xml = R"(<set><group name="default"><group name="default">
+            <phrase name="rename" text="Rename"/><phrase name="delete_profile_title" text="Remove"/>
+            <phrase name="delete_profile_text_0" text="Remove "/><phrase name="delete_profile_text_1" text="?"/>
+            </group></group></set>)";
+        cMemoryStream in(xml.data(), static_cast<uint32_t>(xml.size()));
+        ASSERT_TRUE(texts.Load(in));
+        TextManager::Instance()->LoadGroups(texts.GetRoot());
+    }
+    // What a text object of a dialog or menu shows.
+    static std::u16string ShownText(cGameObject* parent, const char* path) {
+        auto* text = dynamic_cast<cGameText*>(parent->FindByPath(path));
+        return text ? text->GetTextVisual().GetText() : u"(none)";
     }
 
     // The profile manager over profiles/, as the program starts it.

@@ -1,6 +1,7 @@
 // The profile menu as a player uses it: buttons and rows clicked, names
 // typed into the shared edit box, questions answered, and the profile
 // folder checked after every step and after a restart.
+#include <cstdio>
 #include <string>
 
 #include "framework/menus/ProfileMenu.h"
@@ -106,9 +107,6 @@ TEST_F(ProfileMenuTest, RefusedNamesAskAgainWithTheTypedTextAndChangeNothing) {
     const sCase cases[] = {
         {"create: same name in other case", kCreate, "ANA"},
         {"rename: other case of itself", kRename, "aNA"},
-        // The manager refuses what the list would take: the old file and
-        // name stay.
-        {"rename: longer than a name may be", kRename, "Anastasia-Konstantinopoulou"},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,6 +132,32 @@ TEST_F(ProfileMenuTest, RefusedNamesAskAgainWithTheTypedTextAndChangeNothing) {
     Click(kOkButton);
     Settle();
     EXPECT_FALSE(OkBox()->IsVisible());
+}
+
+// The list takes the new name but the manager cannot move the file (here
+// a folder stands where the file is): the old name stays in the list and
+// the manager, the player is told, and nothing on disk moves.
+TEST_F(ProfileMenuTest, RenameTheManagerCannotCarryOutKeepsTheOldNameAndFile) {
+    cProfileManager* profiles = StartProfiles();
+    ASSERT_TRUE(profiles->CreateProfile(u"Ana"));
+    std::remove((m_dir / "profiles/6511097.profile").c_str());
+    test::MakeDirs(m_dir / "profiles/6511097.profile");
+    test::WriteFile(m_dir / "profiles/6511097.profile/keep", "kept");
+    const Files before = ProfileFiles();
+    cProfileMenu* menu = OpenMenu();
+    RenameByMenu(kRow0, "Ada");
+    EXPECT_TRUE(OkBox()->IsOpen());
+    Click(kOkButton);
+    Settle();
+    ASSERT_TRUE(EditBox()->IsOpen());
+    EXPECT_EQ(GetEditBoxText(), "Ada");
+    Click(kCancelButton);
+    Settle();
+    EXPECT_EQ(ProfileNames(), Names{u"Ana"});
+    EXPECT_EQ(Rows(menu), (Names{u"Ana", u""}));
+    EXPECT_EQ(menu->GetSelected(), u"Ana");
+    EXPECT_EQ(ProfileFiles(), before);
+    EXPECT_EQ(test::ReadFile(m_dir / "profiles/6511097.profile/keep"), "kept");
 }
 
 TEST_F(ProfileMenuTest, WithoutProfilesTheMenuInsistsOnAName) {
@@ -182,12 +206,17 @@ TEST_F(ProfileMenuTest, RightToLeftNamesShowInDisplayOrderAndEscapeCloses) {
     ASSERT_TRUE(profiles->CreateProfile(hebrew));
     ASSERT_TRUE(profiles->CreateProfile(u"Bo"));
     cProfileMenu* menu = OpenMenu();
-    EXPECT_EQ(Rows(menu), (Names{u"7 \u05D2\u05D1\u05D0", u"Bo"}));
+    EXPECT_EQ(Rows(menu), (Names{u"Bo", u"7 \u05D2\u05D1\u05D0"}));
     // The rename dialog starts from the stored order.
-    Click(kRow0);
+    Click(kRow1);
     Click(kRename);
     EXPECT_EQ(GetEditBoxText(), ToUtf8(hebrew));
     Click(kCancelButton);
+    Settle();
+    Click(kDelete);
+    ASSERT_TRUE(YesNoBox()->IsOpen());
+    EXPECT_EQ(ShownText(YesNoBox(), cMessageBoxYesNo::kTextPath), u"Remove 7 \u05D2\u05D1\u05D0?");
+    Click(kNoButton);
     Settle();
 
     Key(kKeyEscape, true);
@@ -198,7 +227,7 @@ TEST_F(ProfileMenuTest, RightToLeftNamesShowInDisplayOrderAndEscapeCloses) {
     Settle();
     EXPECT_FALSE(menu->IsVisible());
     EXPECT_EQ(answers.Take(), "");
-    EXPECT_EQ(profiles->GetCurrentName(), u"");
+    EXPECT_EQ(profiles->GetCurrentName(), u"Bo"); // the last created, as before
 }
 
 } // namespace

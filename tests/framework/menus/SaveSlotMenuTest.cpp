@@ -178,9 +178,7 @@ TEST_F(SaveSlotMenuNoRenameTest, CreateButtonRenamesAndNoSlotsLoadNothing) {
     menu = OpenMenu();
     EXPECT_TRUE(menu->GetPages().empty()); // the names fit: no pages
     cGameObject* create = menu->GetListParent()->FindChild("create");
-    std::string caption;
-    create->GetChildren().front()->Properties().GetByName("text_id", caption);
-    EXPECT_EQ(caption, "rename");
+    EXPECT_EQ(ShownText(create, "create_label"), u"Rename");
     Click(kRow1);
     Click(kCreate);
     ASSERT_TRUE(EditBox()->IsOpen());
