@@ -68,7 +68,8 @@ protected:
         m_extraModels = kMenuModels;
         // Before the fixture opens the folder, which lists what is there.
         test::MakeDirs(m_dir / "data");
-        test::WriteFile(m_dir / "data/profile_menu.rscene", MenuScene(m_withRename));
+        if (m_writeMenuScene)
+            test::WriteFile(m_dir / "data/profile_menu.rscene", MenuScene(m_withRename));
         test::MakeDirs(m_dir / "profiles");
         DialogFixture::SetUp();
         if (HasFatalFailure())
@@ -138,6 +139,7 @@ protected:
     }
 
     bool m_withRename = true;
+    bool m_writeMenuScene = true;
     Names created;
 };
 
