@@ -219,6 +219,14 @@ TEST_F(ProfileMenuTest, RightToLeftNamesShowInDisplayOrderAndEscapeCloses) {
     Click(kNoButton);
     Settle();
 
+    // Escape in the name dialog cancels the dialog only.
+    Click(kRename);
+    ASSERT_TRUE(EditBox()->IsOpen());
+    Tap(kKeyEscape);
+    Settle();
+    EXPECT_FALSE(EditBox()->IsVisible());
+    EXPECT_EQ(menu->GetState(), cGameForm::kWorking);
+
     Key(kKeyEscape, true);
     Step();
     EXPECT_EQ(menu->GetState(), cGameForm::kWorking);
