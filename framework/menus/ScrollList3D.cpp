@@ -189,9 +189,13 @@ int cScrollList3D::NearestIndex(const cVector3& dragOffset) const {
     return std::clamp(bestIndex, 0, static_cast<int>(m_items.size()) - 1);
 }
 
+bool cScrollList3D::IsItem(int index) const {
+    return index >= 0 && index < static_cast<int>(m_items.size()) && m_items[static_cast<size_t>(index)];
+}
+
 void cScrollList3D::ScrollTo(int index, float duration) {
-    if (index == m_current || m_bPressed || m_bAnimating || index < 0 ||
-        index >= static_cast<int>(m_items.size()) || !m_items[static_cast<size_t>(index)] || !m_pScrollParent)
+    if (index == m_current || m_bPressed || m_bAnimating || !IsItem(index) || !IsItem(m_current) ||
+        !m_pScrollParent)
         return;
     const cVector3 offset = AlongAxis(ItemPosition(m_current) - ItemPosition(index));
     if (duration > 0.0f) {

@@ -70,6 +70,8 @@ private:
     void OnArrowKeys();
     cVector3 PointerPosition() const;
     cVector3 AlongAxis(const cVector3& v) const;
+    // A non-null item stands at the index.
+    bool IsItem(int index) const;
     cVector3 ItemPosition(int index) const;
     cVector3 ParentTranslation() const;
     void SetParentTranslation(const cVector3& t);
