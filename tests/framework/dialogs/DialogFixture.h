@@ -135,7 +135,7 @@ protected:
         test::MakeDirs(m_dir / "data/textures");
         test::WriteFile(m_dir / "data/textures/bubble_colour.png", texfix::WritePng(texfix::MakeSolid(4, 4, kBubbleArgb)));
         test::WriteFile(m_dir / "data/textures/target_colour.png", texfix::WritePng(texfix::MakeSolid(4, 4, kTargetArgb)));
-        Open(kModels);
+        Open(kModels + m_extraModels);
         cTextRenderer::Instance()->Text().AddFont(0, "fx");
         input = cInputManager::Instance();
         ASSERT_TRUE(input->Init(false));
@@ -204,6 +204,8 @@ protected:
     cInputInjector m_events{cInputInjector::eDelivery::kQueued};
     cInputManager* input = nullptr;
     bool m_writeScenes = true;
+    // Meshes a derived fixture adds to "m".
+    std::string m_extraModels;
 };
 
 } // namespace dialogs_test
