@@ -8,31 +8,32 @@
 #include "engine/scene/ObjectHandles.h"
 #include "framework/dialogs/MessageBox.h"
 #include "tests/game/level/LevelFixture.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace {
 
 // Cells of 40: "house" fills 2 x 2 of them from its origin; "wide" is 2.5
 // cells wide around its origin; "bar" fills with the clip "build".
 const char* const kModels = R"(
-mesh house xyz,diffuse
-color FF3060C0
-part
-quad 4 4 76 76 0
-collision house_hit box 4 4 -1 76 76 1
+mesh house xyz,tex1
+part house_tile
+quad 4 4 76 76 0 uv 0 0 1 1
 
-mesh glow xyz,diffuse
-color FFFFE040
-part
-quad -4 -4 84 84 1
+mesh glow xyz,tex1
+part glow_tile
+quad -4 -4 84 84 1 uv 0 0 1 1
 
-mesh wide xyz,diffuse
-part
-quad -50 0 50 30 0
+mesh wide xyz,tex1
+part house_tile
+quad -50 0 50 30 0 uv 0 0 1 1
 
-mesh bar xyz,diffuse
-part
-quad 0 0 40 4 0
+mesh bar xyz,tex1
+part house_tile
+quad 0 0 40 4 0 uv 0 0 1 1
 keys 0 1
+morph position
+frame 0 0 0  0 0 0  0 4 0  0 4 0
+frame 0 0 0  40 0 0  40 4 0  0 4 0
 clip build 0 1 1
 )";
 
@@ -58,6 +59,9 @@ const char* const kHotel = R"(<hotel_button_0>
 
 void LevelFixture::WriteContent() {
     test::MakeDirs(m_dir / "data/models");
+    test::MakeDirs(m_dir / "data/textures");
+    test::WriteFile(m_dir / "data/textures/house_tile.png", texfix::WritePng(texfix::MakeSolid(4, 4, kHouseColour)));
+    test::WriteFile(m_dir / "data/textures/glow_tile.png", texfix::WritePng(texfix::MakeSolid(4, 4, kGlowColour)));
     gscenefix::cGSceneBuilder builder;
     std::string error;
     ASSERT_TRUE(gscenefix::BuildFromText(kModels, builder, &error)) << error;

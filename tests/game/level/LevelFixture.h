@@ -34,6 +34,8 @@ protected:
     static constexpr int kHeight = 120;
     static constexpr float kCell = 40.0f;
     static constexpr float kStep = 1.0f / 60.0f;
+    static constexpr uint32_t kHouseColour = 0xFF3060C0;
+    static constexpr uint32_t kGlowColour = 0xFFFFE040;
 
     void SetUp() override {
         SingletoneBase::DestroyAll();
@@ -49,11 +51,13 @@ protected:
         camera->GetGraphicsCamera().SetOrtho(0, 0, kWidth, kHeight, 1, 2000);
         camera->SetOffset(MatrixTranslation(0, 0, -1800));
         camera->UpdateCameraMatrix();
+        camera->SetPublishPickRay(false); // the tests point the pick ray themselves
         cMapObject::SetCellSize(kCell, kCell);
         WriteContent();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
         cBuildingManager::Instance()->AddKindModel("tall");
         level = new cGameLevel("stub", camera);
+        level->SetVisible(true);
     }
     void TearDown() override {
         m_log.reset();
@@ -69,6 +73,7 @@ protected:
     cBuilding* Create(const std::string& kind, float x, float y) {
         cBuilding* b = cBuildingManager::Instance()->CreateBuilding(kind, level);
         b->GetTransform().SetLocalMatrix(MatrixTranslation(x, y, 0));
+        manager->Update(0.0f); // placed before the next input pass
         return b;
     }
     // Points the pick ray straight into the screen at (x, y).
