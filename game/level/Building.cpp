@@ -196,7 +196,7 @@ void cBuilding::Select() {
 
 void cBuilding::DeselectBuilding() {
     if (cBuilding* selected = g_selected) {
-        selected->m_hints->ShowHintFor(nullptr, true);
+        selected->m_hints->ShowHintFor(nullptr, false);
         if (selected->m_light)
             selected->m_light->SetVisible(false);
         selected->OnDeselect();

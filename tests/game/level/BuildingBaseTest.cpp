@@ -215,6 +215,9 @@ TEST_F(Buildings, AKindWithoutAModelUpdatesWithEveryChildMissing) {
 TEST_F(Buildings, TheHoveredBuildingGlowsAndAPressSelectsIt) {
     cBuilding* a = Create("hotel_button_0", 0, 0);
     cBuilding* b = Create("hotel_button_0", 80, 0);
+    // Made by the catalogue: the kind's 2 x 2 over a 72-unit model, stretched to whole cells.
+    EXPECT_EQ(b->GetFootprint(), (CellRect{0, 0, 2, 2}));
+    EXPECT_NEAR(b->GetTransform().GetLocalBox().Size().x, 2 * kCell, 1e-3);
     PointAt(120, 40);
     Step();
     EXPECT_FALSE(a->IsHovered());
