@@ -1,5 +1,6 @@
 #include "engine/input/InputManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Delegate.h"
@@ -139,6 +140,15 @@ void cInputManager::UpdatePads() {
 bool cInputManager::GetTypedText(std::u16string& out) const {
     out = m_typedText;
     return !out.empty();
+}
+
+void cInputManager::SetMouseButton(int button, bool down) {
+    if (button < 0 || button >= cKeyStateBuffer::kSize)
+        return;
+    cKeyStateBuffer& mouse = m_records[kRecordMouse];
+    mouse.Swap();
+    std::copy(mouse.Previous(), mouse.Previous() + cKeyStateBuffer::kSize, mouse.Current());
+    mouse.Current()[button] = down ? 1 : 0;
 }
 
 const cKeyStateBuffer& cInputManager::GetRecord(int index) const {

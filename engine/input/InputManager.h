@@ -55,6 +55,10 @@ public:
     const cKeyStateBuffer& KeyGroups() const { return m_records[kRecordKeyGroups]; }
     const cKeyStateBuffer& MouseButtons() const { return m_records[kRecordMouse]; }
 
+    // Starts a new sample of the mouse buttons with one button set, the
+    // others as they were: for scenes driven without a window (tests, tools).
+    void SetMouseButton(int button, bool down);
+
     // The same tests for a packed key code; the "no key" record is never down.
     bool IsCodeDown(int code) const;
     bool IsCodePressed(int code) const;

@@ -161,6 +161,14 @@ void CloseMessageBoxes() {
             dialog->Close();
 }
 
+bool IsAnyMessageBoxVisible() {
+    const cDialogForm* dialogs[] = {s_ok.arrived.load(), s_yesNo.arrived.load(), s_edit.arrived.load()};
+    for (const cDialogForm* dialog : dialogs)
+        if (dialog && dialog->IsVisible())
+            return true;
+    return false;
+}
+
 std::string GetEditBoxText() {
     cEditBoxDialog* box = s_edit.arrived.load();
     return box ? ToUtf8(TrimWhitespace(ToWide(box->GetFieldText()))) : std::string();

@@ -41,6 +41,10 @@ bool ShowEditBox(const wstring16& title, const wstring16& text, const std::strin
 // Closes every dialog that is visible, calling no handler.
 void CloseMessageBoxes();
 
+// Whether one of the three dialogs is visible (what the game's map objects
+// wait on before they take a click).
+bool IsAnyMessageBoxVisible();
+
 // The edit field's text without leading and trailing blanks and control
 // characters; empty before the edit box exists.
 std::string GetEditBoxText();

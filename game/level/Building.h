@@ -1,11 +1,150 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "engine/core/Delegate.h"
+#include "engine/sound/SoundResource.h"
 #include "game/level/MapObject.h"
 
+class cGameLevel;
+class cHintManager;
+class iActionPopup;
+class iBuildingInfoPage;
+
 // The base of every building on a level, and the plain building of a kind
-// without a factory.
+// without a factory: ownership, the hover glow and the click that selects
+// it and fills the game panel's building page, the sale offer of a building
+// the player does not own, and the virtual operations the building classes
+// and the interface talk through.
+//
+// One building at a time is selected (process-wide; the destructor clears
+// it). A building made without a model never had OnCreated: every child it
+// looks up is then null and every step does without.
+//
+// Threads: main thread only.
 class cBuilding : public cMapObject {
 public:
-    using cMapObject::cMapObject;
+    enum eState { kUnderConstruction = 0, kWorking = 1, kBeingSold = 3, kBeingDemolished = 4 };
+    static constexpr float kSupportHintDelay = 0.5f;
+    static constexpr float kHintDelay = 1.0f;
+    static constexpr int kDefaultMinCost = 1000;
+    static constexpr int kDefaultMaxCost = 10000;
+    // What a demolition gives back of the materials value.
+    static constexpr float kRefundShare = 0.8f;
+
+    // Under owner, normally the level form (null for a level-less test stub).
+    cBuilding(const std::string& name, cGameObject* owner);
+    ~cBuilding() override;
+
+    void OnCreated() override;
+    void PreInput() override;
+    bool OnInput() override;
+    void Update(float dt) override;
+    void OnProcessComplete() override {}
+
+    // Overridden by the building classes.
+    virtual void BindPanelActions() {}
+    virtual void RefreshPanel() {}
+    virtual void OnProcessStart() {}
+    virtual void OnDeselect() {}
+    virtual void Buy() {}
+    virtual void StartSell() {}
+    virtual void StartDemolish() {}
+    virtual void CancelProcess() {}
+    virtual int GetButtonIndex() const { return -1; }
+    virtual int GetMaterialsValue() const;
+    virtual int GetValue() const;
+    virtual bool IsBroken() const { return false; }
+    virtual bool CanOfferForSale() const;
+    virtual bool CanDemolish() const { return true; }
+    virtual void SetOwned(bool owned);
+    virtual void ShowRange() {}
+    virtual void HideRange() {}
+    virtual void HideDecorations() {}
+    // Offers the building for duration seconds at a price drawn from
+    // min_cost..max_cost (whole hundreds unless the price is fixed).
+    virtual void OnForSale(float duration);
+    virtual void AddCellType(const std::string&) {}
+    virtual bool IsActionAllowed(const std::string&, int) const { return true; }
+    virtual void FillInfo() {}
+
+    void Select();
+    static void DeselectBuilding();
+    static cBuilding* GetSelected();
+
+    void UpdateIncomeDisplay(bool show);
+    void ShowSaleOffer();
+    void UpdateBuyButton();
+    void ShowCancelAction();
+    // The bubble hovers 1200 units in front, above the game panel, as the
+    // building's hover hint.
+    void AttachInfoBubble(cGameObject* bubble);
+
+    // The pick ray hits the building's models (its own, then its visible
+    // children's: box first, then triangles) and it is not locked, with no
+    // message box visible.
+    void UpdateHover();
+
+    cGameLevel* GetLevel() const { return m_level; }
+    int GetState() const { return m_state; }
+    bool IsOwned() const { return m_playerOwn; }
+    bool IsHovered() const { return m_hovered; }
+    bool IsLocked() const { return m_locked; }
+    bool IsOfferClosed() const { return m_offerClosed; }
+    int GetSalePrice() const { return m_salePrice; }
+    float GetSaleTimeLeft() const { return m_saleTimeLeft; }
+    int GetMinCost() const { return m_minCost; }
+    int GetMaxCost() const { return m_maxCost; }
+    void SetCosts(int minCost, int maxCost) {
+        m_minCost = minCost;
+        m_maxCost = maxCost;
+    }
+    cGameObject* GetGlow() const { return m_glow; }
+    cGameObject* GetLight() const { return m_light; }
+    cGameObject* GetSaleSign() const { return m_saleSign; }
+    cGameObject* GetCostDisplay() const { return m_costDisplay; }
+
+protected:
+    int m_state = kWorking;
+    bool m_locked = false;
+    bool m_offerClosed = false;
+    std::string m_cancelName;
+    std::string m_processSound;
+    int m_workersNeeded = -1;
+    int m_workersArrived = -1;
+    // The award shown when construction completes; 0 for none.
+    int m_award = 0;
+
+    cDelegatePtr m_sellAction;
+    cDelegatePtr m_cancelAction;
+    cDelegatePtr m_demolishAction;
+
+private:
+    void RegisterProperties();
+    void FindChildren();
+    void SelectOwned();
+    void SelectNotOwned();
+    void RunSaleCountdown(float dt);
+    void CloseSaleOffer();
+    static iBuildingInfoPage* InfoPage();
+
+    cGameLevel* m_level = nullptr;
+    cHintManager* m_supportHints = nullptr;
+    cHintManager* m_hints = nullptr;
+    cSoundHandle m_clickSound;
+    std::unique_ptr<iActionPopup> m_sellHint;
+    // Children looked up by OnCreated; null when absent or never built.
+    cGameObject* m_glow = nullptr;
+    cGameObject* m_info = nullptr;
+    cGameObject* m_light = nullptr;
+    cGameObject* m_workersDisplay = nullptr;
+    cGameObject* m_saleSign = nullptr;
+    cGameObject* m_costDisplay = nullptr;
+    float m_saleTimeLeft = 0.0f;
+    int32_t m_minCost = kDefaultMinCost;
+    int32_t m_maxCost = kDefaultMaxCost;
+    int32_t m_salePrice = 0;
+    bool m_playerOwn = true;
+    bool m_hovered = false;
 };

@@ -78,6 +78,8 @@ public:
     virtual std::unique_ptr<iActionPopup> InitRepair(const std::string& formName, cGameObject* parent) = 0;
     virtual std::unique_ptr<iInfoBubble> CreateHotelBubble(cBuilding* building) = 0;
     virtual std::unique_ptr<iInfoBubble> CreateIncomeBubble(cBuilding* building) = 0;
+    // The popup beside a sale sign's "buy" button that shows the price.
+    virtual std::unique_ptr<iActionPopup> CreateSellHint(cBuilding* building) = 0;
 };
 
 // The building page of the game panel.
@@ -172,6 +174,8 @@ public:
     virtual ~iResourceHud() = default;
     // Adds delta to the profile's money; unless silent shows "+N" or "N".
     virtual void ChangeMoney(int delta, bool silent) = 0;
+    // The profile's level money.
+    virtual int GetMoney() const = 0;
     virtual void SetMoneyText(int money) = 0;
     virtual void SetMaterials(int count) = 0;
     // Shows free/total and sizes the worker pool to the total.

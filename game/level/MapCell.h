@@ -27,6 +27,8 @@ struct MapCell {
 struct CellRect {
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 
+    int Width() const { return x1 - x0; }
+    int Height() const { return y1 - y0; }
     bool operator==(const CellRect&) const = default;
     bool Contains(int32_t x, int32_t y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };

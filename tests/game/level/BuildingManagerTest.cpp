@@ -189,7 +189,9 @@ TEST_F(Catalogue, AKindWithoutAModelIsLoggedOnceAndStandsOnItsKindsFootprint) {
     cBuilding* second = Manager()->CreateBuilding("hq", Root());
     EXPECT_EQ(log.Count("\"hq\" has no model"), 1);
     for (cBuilding* building : {first, second}) {
-        EXPECT_TRUE(building->GetChildren().empty());
+        // Nothing built from a model: only the building's own hint managers.
+        for (cGameObject* child : building->GetChildren())
+            EXPECT_TRUE(child->GetName() == "hints" || child->GetName() == "support_hints") << child->GetName();
         EXPECT_EQ(building->GetCellsWide(), 3);
         EXPECT_EQ(building->GetCellsHigh(), 3);
         delete building;

@@ -84,6 +84,12 @@ std::unique_ptr<iInfoBubble> FakePopupFactory::CreateIncomeBubble(cBuilding*) {
     return std::make_unique<FakeInfoBubble>(m_log, "income_popup_1");
 }
 
+std::unique_ptr<iActionPopup> FakePopupFactory::CreateSellHint(cBuilding*) {
+    auto popup = std::make_unique<FakeActionPopup>(m_log, "sell_hint");
+    lastSellHint = popup.get();
+    return popup;
+}
+
 FakeInfoPage::FakeInfoPage(CallLog& log) : m_log(log) {
     for (const char* name : kInfoObjectNames)
         m_objects.push_back(new cGameObject(name, nullptr));

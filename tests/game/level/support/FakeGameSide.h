@@ -62,6 +62,9 @@ public:
     std::unique_ptr<iActionPopup> InitRepair(const std::string& formName, cGameObject* parent) override;
     std::unique_ptr<iInfoBubble> CreateHotelBubble(cBuilding* building) override;
     std::unique_ptr<iInfoBubble> CreateIncomeBubble(cBuilding* building) override;
+    std::unique_ptr<iActionPopup> CreateSellHint(cBuilding* building) override;
+    // The newest sell hint made; valid while its building lives.
+    FakeActionPopup* lastSellHint = nullptr;
 
 private:
     CallLog& m_log;
@@ -154,6 +157,7 @@ class FakeResourceHud : public iResourceHud {
 public:
     FakeResourceHud(CallLog& log, FakeGamePanel& panel) : m_log(log), m_panel(panel) {}
     void ChangeMoney(int delta, bool silent) override;
+    int GetMoney() const override { return money; }
     void SetMoneyText(int shown) override { moneyText = shown; }
     void SetMaterials(int count) override { materialsText = count; }
     void SetWorkers(int total, int busyWorkers) override;
