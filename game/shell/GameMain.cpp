@@ -13,6 +13,8 @@
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
+#include "game/shell/MainMenuScreen.h"
+#include "framework/profile/ProfileManager.h"
 #include "engine/particles/ParticleEngines.h"
 #include "engine/movie/MoviePlayer.h"
 #include "engine/core/Log.h"
@@ -139,9 +141,12 @@ int GameMain(const cWindowParams& params) {
 
     LoadGameTexts(GetLanguage());
     AddGameFonts();
-    ShowFirstScreen(kFirstScreenScene);
-    // The shared dialogs arrive under the scene root at the first frame.
+    InitGameProfiles();
+    // The shared dialogs arrive under the scene camera at the first frame,
+    // before the main menu asks a first player for a name.
     CreateMessageBoxes();
+    if (!ShowMainMenu())
+        ShowFirstScreen(kFirstScreenScene);
     SetUpGameCursors();
 
     {
@@ -159,6 +164,9 @@ int GameMain(const cWindowParams& params) {
         if (!shotPath.empty())
             shot.WritePng(shotPath);
     }
+
+    if (cProfile* profile = cProfileManager::Instance()->GetCurrentProfile())
+        profile->Save();
 
     SaveSettings();
     return 0;

@@ -180,8 +180,10 @@ protected:
     void SetUp() override {
         test::MakeDirs(game / "data/ui");
         test::MakeDirs(game / "data/texts");
+        // Without the main menu's scene the game starts in the first screen.
         for (const auto& scene : std::filesystem::directory_iterator(test::SourceDir() + "/data/ui"))
-            std::filesystem::copy_file(scene.path(), std::filesystem::path(game / "data/ui") / scene.path().filename());
+            if (scene.path().filename() != "mainmenu.rscene")
+                std::filesystem::copy_file(scene.path(), std::filesystem::path(game / "data/ui") / scene.path().filename());
         std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
         std::string error;
         ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
