@@ -43,6 +43,7 @@ void cGameMainMenu::ShowNameEntry() {
 }
 
 void cGameMainMenu::ShowNameEntryWithText(const std::string& typed) {
+    LOG_MSG("The name entry asks for a player's name\n");
     TextManager* texts = TextManager::Instance();
     if (!ShowEditBox(texts->GetText("enter_title"), texts->GetText("enter_your_name"), typed,
                      MakeDelegate(this, &cGameMainMenu::OnNameAccepted),

@@ -27,6 +27,8 @@ void OnMenuGame(cGameObject*) { LOG_MSG("%s\n", kGameStartLine); }
 
 bool InitGameProfiles() {
     cProfileManager* profiles = cProfileManager::Instance();
+    // A player's profile starts in a window; full screen is their choice.
+    profiles->SetDefaultWindowed(true);
     if (profiles->Init([] { return std::make_unique<cShellProfile>(); }, nullptr, kGameProfileId, 0))
         return true;
     LOG_ERR("The players' profiles could not be opened\n");

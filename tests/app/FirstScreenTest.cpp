@@ -23,6 +23,7 @@
 #include "game/shell/FirstScreen.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/scenec/SampleContent.h"
+#include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -178,17 +179,8 @@ std::string Hex(uint32_t v) {
 class FirstScreen : public testing::Test {
 protected:
     void SetUp() override {
-        test::MakeDirs(game / "data/ui");
-        test::MakeDirs(game / "data/texts");
-        // Without the main menu's scene the game starts in the first screen.
-        for (const auto& scene : std::filesystem::directory_iterator(test::SourceDir() + "/data/ui"))
-            if (scene.path().filename() != "mainmenu.rscene")
-                std::filesystem::copy_file(scene.path(), std::filesystem::path(game / "data/ui") / scene.path().filename());
-        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
         std::string error;
-        ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
-        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error))
-            << error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), false, &error)) << error;
     }
 
     // Runs the program for the frames, with the test variables given, keeps
@@ -213,7 +205,7 @@ protected:
         return shot.ArgbAt(px, py);
     }
 
-    const std::string samples = test::SourceDir() + "/tools/scenec/sample";
+    const std::string samples = test::SampleDescriptions();
     test::TempDir game;
     test::TempDir xdg;
     std::string log;
