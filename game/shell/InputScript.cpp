@@ -18,14 +18,8 @@ bool Fail(std::string* error, const std::string& reason) {
 }
 
 // The keys a script may press, by name.
-int ScriptKeyCode(const std::string& name) {
-    static const std::pair<const char*, int> kKeys[] = {
-        {"enter", kKeyEnter}, {"escape", kKeyEscape}, {"backspace", kKeyBackspace}, {"f1", kKeyF1}};
-    for (const auto& [keyName, code] : kKeys)
-        if (name == keyName)
-            return code;
-    return 0;
-}
+constexpr std::pair<const char*, int> kScriptKeys[] = {
+    {"enter", kKeyEnter}, {"escape", kKeyEscape}, {"backspace", kKeyBackspace}, {"f1", kKeyF1}};
 
 bool ParseKeyStep(std::istringstream& words, const std::string& what, cInputScript::sStep& step) {
     std::string word;
@@ -37,7 +31,7 @@ bool ParseKeyStep(std::istringstream& words, const std::string& what, cInputScri
         return word.size() < 32;
     }
     step.kind = what == "keydown" ? cInputScript::eKind::kKeyDown : cInputScript::eKind::kKeyUp;
-    step.key = ScriptKeyCode(word);
+    step.key = cInputScript::KeyCode(word);
     return step.key != 0;
 }
 
@@ -63,6 +57,20 @@ bool ParseStep(const std::string& text, cInputScript::sStep& step) {
 }
 
 } // namespace
+
+int cInputScript::KeyCode(const std::string& name) {
+    for (const auto& [keyName, code] : kScriptKeys)
+        if (name == keyName)
+            return code;
+    return 0;
+}
+
+std::string cInputScript::KeyName(int code) {
+    for (const auto& [keyName, keyCode] : kScriptKeys)
+        if (code == keyCode)
+            return keyName;
+    return "";
+}
 
 std::string cInputScript::Requested() {
     const char* text = std::getenv(kVariable);

@@ -32,6 +32,11 @@ public:
         bool operator==(const sStep&) const = default;
     };
 
+    // The DirectInput code of a key the script may name, or 0; and back
+    // ("" for a code it cannot name).
+    static int KeyCode(const std::string& name);
+    static std::string KeyName(int code);
+
     // The script the environment gives, or "".
     static std::string Requested();
 
