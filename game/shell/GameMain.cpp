@@ -4,6 +4,7 @@
 #include "platform/system/CrashReport.h"
 #include "engine/render/DirectXGraphics.h"
 #include "game/shell/FirstScreen.h"
+#include "framework/cheats/CheatManager.h"
 #include "framework/dialogs/MessageBox.h"
 #include "game/level/BuildingManager.h"
 #include "engine/core/Folders.h"
@@ -42,6 +43,9 @@ void LoadSettings() {
     // From here on a crash leaves its report in the per-user folder, not in
     // the game folder (which may not even be writable).
     SetCrashReportFolder(config->GetProfileFolder().c_str());
+    // The console's cheat word is a setting of the cheat manager: it binds
+    // it, so it must exist before the file is read.
+    cCheatManager::Instance();
     config->ReadSettingsFile();
 }
 
@@ -138,6 +142,8 @@ int GameMain(const cWindowParams& params) {
     // packs. It dies before the scene manager: buildings in the scene may
     // outlive it, never the other way round.
     SingletoneBase::DestroyBefore(cBuildingManager::Instance(), cSceneManager::Instance());
+    // Its gestures object lives in the scene.
+    SingletoneBase::DestroyBefore(cCheatManager::Instance(), cSceneManager::Instance());
 
     LoadGameTexts(GetLanguage());
     AddGameFonts();

@@ -1,6 +1,7 @@
 // The main menu as a user meets it in the real program, headless: the first
 // start asks for a name, typed and entered through SDL's event queue; the
-// next start does not ask; quit and cancel ask before the program ends.
+// next start does not ask; quit and cancel ask before the program ends; the
+// console's word comes from the settings file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,6 +98,20 @@ TEST_F(MainMenuRun, CancelAtTheNameEntryOffersToQuit) {
     ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 keydown escape; 42 keyup escape; 60 keydown enter; 62 keyup enter", 100000));
     EXPECT_TRUE(Logged(kQuitLine)) << log;
     EXPECT_FALSE(Logged("select profile")) << log;
+}
+
+TEST_F(MainMenuRun, TheConsoleTakesTheWordOfTheSettingsFileAndKeepsItOutOfTheLog) {
+    test::TempDir xdg;
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 text Ola; 45 keydown enter; 47 keyup enter", 60));
+    const std::string settingsPath = xdg / "Marrowby games/Pellorin/Pellorin.xml";
+    std::string settings = test::ReadFile(settingsPath);
+    const size_t word = settings.find(R"("cheats.word" value="pondwick")");
+    ASSERT_NE(word, std::string::npos) << settings;
+    settings.replace(settings.find("pondwick", word), 8, "lakeside");
+    test::WriteFile(settingsPath, settings);
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, "20 keydown f1; 22 keyup f1; 30 text xlakeside; 35 keydown enter; 37 keyup enter", 60));
+    EXPECT_TRUE(Logged("window title \"Cheat mode\"")) << log;
+    EXPECT_FALSE(Logged("lakeside")) << log;
 }
 
 } // namespace
