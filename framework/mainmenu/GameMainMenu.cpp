@@ -58,13 +58,14 @@ void cGameMainMenu::Init() {
         BuildFromNode(root);
     else
         LOG_ERR("The main menu scene \"%s\" is missing\n", kScene);
+    // Before the console joins the children: a scene with one child is
+    // looked into.
+    cGameObject* textParent = FindTextParent();
     CreateConsole();
-    if (cGameObject* parent = FindTextParent()) {
-        m_welcomeText = parent->FindByPath("text_profile_welcome");
-        if (m_welcomeText)
-            m_welcomeText->Properties().SetByName("replaceMissingCharacters", "true");
-    }
-    BindButtons();
+    m_welcomeText = textParent->FindByPath("text_profile_welcome");
+    if (m_welcomeText)
+        m_welcomeText->Properties().SetByName("replaceMissingCharacters", "true");
+    BindButtons(textParent);
     TextManager* texts = TextManager::Instance();
     m_welcomeBefore = texts->GetText("profile_welcome_0");
     m_welcomeAfter = texts->GetText("profile_welcome_1");
@@ -85,11 +86,11 @@ cGameObject* cGameMainMenu::FindTextParent() {
     return at;
 }
 
-void cGameMainMenu::BindButtons() {
+void cGameMainMenu::BindButtons(cGameObject* textParent) {
     const auto bind = [this](const char* name, void (cGameMainMenu::*handler)(cGameObject*)) {
         return FindDescendantAndBind(name, "on_click", MakeDelegate(this, handler));
     };
-    if (cGameObject* select = FindTextParent()->FindChild("text_profile_select"))
+    if (cGameObject* select = textParent->FindChild("text_profile_select"))
         select->BindEvent("on_click", MakeDelegate(this, &cGameMainMenu::OnProfile));
     if (cGameObject* appstore = FindChild("appstore")) {
         cConfig* config = cConfig::Instance();
@@ -98,6 +99,7 @@ void cGameMainMenu::BindButtons() {
         appstore->BindEvent("on_click", MakeDelegate(this, &cGameMainMenu::OnAppStore));
     }
     bind("start", &cGameMainMenu::OnStart);
+    bind("text_profile_select", &cGameMainMenu::OnProfile);
     bind("options", &cGameMainMenu::OnOptions);
     bind("quit", &cGameMainMenu::OnQuit);
     bind("high_score", &cGameMainMenu::OnHighScore);

@@ -100,7 +100,7 @@ public:
 private:
     void Init();
     cGameObject* FindTextParent();
-    void BindButtons();
+    void BindButtons(cGameObject* textParent);
     void CreateConsole();
     void ToggleConsole();
     void UpdateFirstStart();

@@ -35,11 +35,13 @@ const sMenuButton kMenuButtons[] = {
 };
 
 std::string MenuScene() {
-    std::string scene = "<mainmenu>";
+    // All under one child, as a scene may group them: the welcome line is
+    // looked for inside it.
+    std::string scene = R"(<mainmenu><object name="main_menu_back">)";
     for (const sMenuButton& b : kMenuButtons)
         scene += std::string("<button name=\"") + b.name + R"(" model="m.btn" local="1 0 0 0 1 0 0 0 1 )" +
                  std::to_string(b.at.x - 1) + " " + std::to_string(b.at.y - 1) + " 0\"/>";
-    scene += Text("text_profile_welcome", 40) + "</mainmenu>";
+    scene += Text("text_profile_welcome", 40) + "</object></mainmenu>";
     return scene;
 }
 
@@ -188,7 +190,7 @@ TEST_F(MainMenuTest, EachButtonReportsItsEventWindowAndToken) {
     // "cheats" switches cheat mode off again, and the save slots' button goes with it.
     Click(ButtonAt("cheats"));
     EXPECT_FALSE(cCheatManager::Instance()->IsEnabled());
-    EXPECT_FALSE(menu->FindChild("jump")->IsVisible());
+    EXPECT_FALSE(menu->FindDescendant("jump")->IsVisible());
 }
 
 TEST_F(MainMenuTest, StartDisablesTheMenuUntilTheGameEventFires) {
@@ -225,8 +227,8 @@ TEST_F(MainMenuTest, QuitAsksAndOnlyYesQuits) {
 
 TEST_F(MainMenuTest, CheatButtonsAreHiddenWithoutCheatMode) {
     OpenMenu();
-    EXPECT_FALSE(menu->FindChild("cheats")->IsVisible());
-    EXPECT_FALSE(menu->FindChild("jump")->IsVisible());
+    EXPECT_FALSE(menu->FindDescendant("cheats")->IsVisible());
+    EXPECT_FALSE(menu->FindDescendant("jump")->IsVisible());
 }
 
 // The first usable frame with no profile asks for a name; Enter with a new
