@@ -1,4 +1,4 @@
-// The mouse script a test run hands the game through its environment: a
+// The input script a test run hands the game through its environment: a
 // script is taken whole or refused whole, and what is taken is in frame
 // order, within the bounds, and reads back the same from its own text.
 #include <cstddef>
@@ -20,6 +20,9 @@ std::string Write(const cInputScript::sStep& step) {
     case cInputScript::eKind::kMove: out << "move " << step.x << ' ' << step.y; break;
     case cInputScript::eKind::kDown: out << "down"; break;
     case cInputScript::eKind::kUp: out << "up"; break;
+    case cInputScript::eKind::kKeyDown: out << "keydown " << cInputScript::KeyName(step.key); break;
+    case cInputScript::eKind::kKeyUp: out << "keyup " << cInputScript::KeyName(step.key); break;
+    case cInputScript::eKind::kText: out << "text " << step.text; break;
     }
     return out.str();
 }
@@ -41,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzRequire(step.frame >= previous && step.frame >= 1 && step.frame <= cInputScript::kMaxFrame);
         FuzzRequire(std::isfinite(step.x) && std::fabs(step.x) <= cInputScript::kMaxPoint);
         FuzzRequire(std::isfinite(step.y) && std::fabs(step.y) <= cInputScript::kMaxPoint);
+        const bool isKey = step.kind == cInputScript::eKind::kKeyDown || step.kind == cInputScript::eKind::kKeyUp;
+        FuzzRequire(!isKey || !cInputScript::KeyName(step.key).empty());
+        FuzzRequire(step.kind != cInputScript::eKind::kText || (!step.text.empty() && step.text.size() < 32));
         previous = step.frame;
         again += Write(step) + ";";
     }

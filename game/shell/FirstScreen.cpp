@@ -37,9 +37,12 @@ void AddStartHint(cGameForm* form, cGameObject* start) {
     hints->SetHintRect(start, start->GetTransform().GetLocalBox());
 }
 
-// Until there is a main menu, the first screen opens the options window:
-// made once, on this (the main) thread, straight under the camera.
-void OnOptionsClicked(cGameObject*) {
+void OnOptionsClicked(cGameObject*) { ShowOptionsWindow(); }
+
+} // namespace
+
+// Made once, on this (the main) thread, straight under the camera.
+void ShowOptionsWindow() {
     cGameObject* camera = cSceneManager::Instance()->GetCamera();
     auto* options = dynamic_cast<cGameOptions*>(camera->FindChild(cGameOptions::kFormName));
     if (!options) {
@@ -50,8 +53,6 @@ void OnOptionsClicked(cGameObject*) {
     }
     options->Show();
 }
-
-} // namespace
 
 cGameForm* BuildScreenForm(const std::string& sceneName, cSceneResource* resource) {
     const cSceneNode* root = resource ? resource->GetRoot() : nullptr;

@@ -25,6 +25,9 @@ cGameForm* ShowFirstScreen(const std::string& sceneName);
 cGameForm* BuildScreenForm(const std::string& sceneName, cSceneResource* resource);
 void PrepareScreenForm(cGameForm* form);
 
+// Shows the options window, made the first time (main thread).
+void ShowOptionsWindow();
+
 // The scene resource of the sample first screen (data/ui/start.rscene).
 constexpr const char* kFirstScreenScene = "start";
 

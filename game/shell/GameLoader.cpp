@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "game/shell/FirstScreen.h"
+#include "game/shell/MainMenuScreen.h"
 
 cGameLoader::cGameLoader(const std::string& screenScene, bool withLogos, std::chrono::milliseconds stepDelay)
     : cGameLoading(withLogos, true), m_sceneName(screenScene), m_stepDelay(stepDelay) {
@@ -76,6 +77,10 @@ void cGameLoader::OnComplete(cGameObject*) {
 }
 
 void cGameLoader::ShowScreen() {
+    // The game starts in the main menu; the first screen stands in for a
+    // game without one.
+    if (ShowMainMenu())
+        return;
     m_screen->Show();
     LOG_MSG("First screen shown: %s\n", m_sceneName.c_str());
 }

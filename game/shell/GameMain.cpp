@@ -4,6 +4,7 @@
 #include "platform/system/CrashReport.h"
 #include "engine/render/DirectXGraphics.h"
 #include "game/shell/FirstScreen.h"
+#include "framework/cheats/CheatManager.h"
 #include "framework/dialogs/MessageBox.h"
 #include "framework/dialogs/OkMessageBox.h"
 #include "game/level/BuildingManager.h"
@@ -18,6 +19,8 @@
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
+#include "game/shell/MainMenuScreen.h"
+#include "framework/profile/ProfileManager.h"
 #include "engine/particles/ParticleEngines.h"
 #include "engine/movie/MoviePlayer.h"
 #include "engine/core/Log.h"
@@ -54,6 +57,9 @@ void LoadSettings() {
     // From here on a crash leaves its report in the per-user folder, not in
     // the game folder (which may not even be writable).
     SetCrashReportFolder(config->GetProfileFolder().c_str());
+    // The console's cheat word is a setting of the cheat manager: it binds
+    // it, so it must exist before the file is read.
+    cCheatManager::Instance();
     config->ReadSettingsFile();
 }
 
@@ -138,7 +144,10 @@ bool ReadInputScript(cInputScript& script) {
 // at once, so that its frames count from there.
 void StartScreens() {
     if (cGameApplication::LoadingSkipped()) {
-        ShowFirstScreen(kFirstScreenScene);
+        // The main menu's name entry asks through the shared dialogs.
+        CreateMessageBoxes();
+        if (!ShowMainMenu())
+            ShowFirstScreen(kFirstScreenScene);
         return;
     }
     auto* loader =
@@ -185,6 +194,8 @@ int GameMain(const cWindowParams& params) {
     // packs. It dies before the scene manager: buildings in the scene may
     // outlive it, never the other way round.
     SingletoneBase::DestroyBefore(cBuildingManager::Instance(), cSceneManager::Instance());
+    // Its gestures object lives in the scene.
+    SingletoneBase::DestroyBefore(cCheatManager::Instance(), cSceneManager::Instance());
 
     // The players' profiles need the game data (the research list): after
     // the resource files, and never in a run that only writes packs.

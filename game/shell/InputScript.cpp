@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/render/DirectXGraphics.h"
+#include "platform/window/InputKeys.h"
 #include "platform/window/SystemWindow.h"
 
 namespace {
@@ -14,6 +15,24 @@ bool Fail(std::string* error, const std::string& reason) {
     if (error)
         *error = reason;
     return false;
+}
+
+// The keys a script may press, by name.
+constexpr std::pair<const char*, int> kScriptKeys[] = {
+    {"enter", kKeyEnter}, {"escape", kKeyEscape}, {"backspace", kKeyBackspace}, {"f1", kKeyF1}};
+
+bool ParseKeyStep(std::istringstream& words, const std::string& what, cInputScript::sStep& step) {
+    std::string word;
+    if (!(words >> word))
+        return false;
+    if (what == "text") {
+        step.kind = cInputScript::eKind::kText;
+        step.text = word;
+        return word.size() < 32;
+    }
+    step.kind = what == "keydown" ? cInputScript::eKind::kKeyDown : cInputScript::eKind::kKeyUp;
+    step.key = cInputScript::KeyCode(word);
+    return step.key != 0;
 }
 
 bool ParseStep(const std::string& text, cInputScript::sStep& step) {
@@ -26,6 +45,9 @@ bool ParseStep(const std::string& text, cInputScript::sStep& step) {
         if (!(words >> step.x >> step.y) || !std::isfinite(step.x) || !std::isfinite(step.y) ||
             std::fabs(step.x) > cInputScript::kMaxPoint || std::fabs(step.y) > cInputScript::kMaxPoint)
             return false;
+    } else if (what == "keydown" || what == "keyup" || what == "text") {
+        if (!ParseKeyStep(words, what, step))
+            return false;
     } else if (what == "down" || what == "up") {
         step.kind = what == "down" ? cInputScript::eKind::kDown : cInputScript::eKind::kUp;
     } else {
@@ -35,6 +57,20 @@ bool ParseStep(const std::string& text, cInputScript::sStep& step) {
 }
 
 } // namespace
+
+int cInputScript::KeyCode(const std::string& name) {
+    for (const auto& [keyName, code] : kScriptKeys)
+        if (name == keyName)
+            return code;
+    return 0;
+}
+
+std::string cInputScript::KeyName(int code) {
+    for (const auto& [keyName, keyCode] : kScriptKeys)
+        if (code == keyCode)
+            return keyName;
+    return "";
+}
 
 std::string cInputScript::Requested() {
     const char* text = std::getenv(kVariable);
@@ -75,6 +111,10 @@ void cInputScript::Play(long frame) {
             m_pixelX = static_cast<int>(picture.x) + static_cast<int>((step.x - screen.left) * picture.width / width);
             m_pixelY = static_cast<int>(picture.y) + static_cast<int>((step.y - screen.top) * picture.height / height);
             PushMouseMotion(m_pixelX, m_pixelY);
+        } else if (step.kind == eKind::kKeyDown || step.kind == eKind::kKeyUp) {
+            PushKey(static_cast<unsigned char>(step.key), step.kind == eKind::kKeyDown);
+        } else if (step.kind == eKind::kText) {
+            PushText(step.text);
         } else {
             PushMouseButton(0, step.kind == eKind::kDown, m_pixelX, m_pixelY);
         }

@@ -8,7 +8,9 @@
 // player's own: the window, the input manager, the scene camera's pick ray.
 //
 // The script: steps separated by ";" or new lines, each "FRAME move X Y",
-// "FRAME down" or "FRAME up" (the left button, where the pointer is). X and
+// "FRAME down" or "FRAME up" (the left button, where the pointer is),
+// "FRAME keydown KEY" or "FRAME keyup KEY" (KEY one of enter, escape,
+// backspace, f1) or "FRAME text WORD" (WORD typed, no blanks). X and
 // Y are points of the 1024 x 768 design screen, y downwards as on the
 // window. A step is queued during the update of its frame (counted from 1)
 // and is seen by the input of the next one.
@@ -19,14 +21,21 @@ public:
     static constexpr long kMaxFrame = 1000000;
     static constexpr float kMaxPoint = 100000.0f;
 
-    enum class eKind { kMove, kDown, kUp };
+    enum class eKind { kMove, kDown, kUp, kKeyDown, kKeyUp, kText };
     struct sStep {
         long frame = 0;
         eKind kind = eKind::kMove;
         float x = 0.0f;
         float y = 0.0f;
+        int key = 0;      // the DirectInput code of a key step
+        std::string text; // what a text step types
         bool operator==(const sStep&) const = default;
     };
+
+    // The DirectInput code of a key the script may name, or 0; and back
+    // ("" for a code it cannot name).
+    static int KeyCode(const std::string& name);
+    static std::string KeyName(int code);
 
     // The script the environment gives, or "".
     static std::string Requested();

@@ -1,5 +1,9 @@
 #include "platform/window/SystemWindow.h"
 
+#include <cstring>
+
+#include "platform/window/ScancodeTable.h"
+
 #include <SDL.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -320,6 +324,32 @@ bool PushMouseButton(int button, bool down, int x, int y) {
     event.button.clicks = 1;
     event.button.x = x;
     event.button.y = y;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PushKey(unsigned char keyCode, bool down) {
+    const int scancode = ScancodeFromKeyCode(keyCode);
+    if (!EventsRunning() || scancode == SDL_SCANCODE_UNKNOWN)
+        return false;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = PointerWindowId();
+    event.key.timestamp = SDL_GetTicks();
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool PushText(const std::string& utf8) {
+    if (!EventsRunning())
+        return false;
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = PointerWindowId();
+    event.text.timestamp = SDL_GetTicks();
+    std::strncpy(event.text.text, utf8.c_str(), sizeof event.text.text - 1);
     return SDL_PushEvent(&event) == 1;
 }
 

@@ -99,6 +99,10 @@ void PushWindowCloseRequest();
 // (no event system running).
 bool PushMouseMotion(int x, int y);
 bool PushMouseButton(int button, bool down, int x, int y);
+// The key of the DirectInput code going down or up, and text typed, the
+// same way into the queue.
+bool PushKey(unsigned char keyCode, bool down);
+bool PushText(const std::string& utf8);
 
 // Takes one pending message without waiting. Every SDL event taken is first
 // handed to the SDL event listeners. False when nothing was pending.

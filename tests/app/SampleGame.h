@@ -15,6 +15,7 @@
 #include "game/shell/GameApplication.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/scenec/SampleContent.h"
+#include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
 
 namespace app_test {
@@ -63,16 +64,8 @@ inline int CountNear(const cImage& shot, int x0, int y0, int x1, int y1, Tint co
 class SampleGame : public testing::Test {
 protected:
     void SetUp() override {
-        test::MakeDirs(game / "data/ui");
-        test::MakeDirs(game / "data/texts");
-        for (const auto& scene : std::filesystem::directory_iterator(test::SourceDir() + "/data/ui"))
-            std::filesystem::copy_file(scene.path(), game / ("data/ui/" + scene.path().filename().string()));
-        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", game / "data/texts/texts.xml");
-        std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", game / "data/game_config.xml");
         std::string error;
-        ASSERT_TRUE(samplecontent::WriteSampleContent(samples, game / "data", &error)) << error;
-        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game / "data", &error))
-            << error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), false, &error)) << error;
     }
 
     // Runs the program for the frames, with the test variables given, keeps

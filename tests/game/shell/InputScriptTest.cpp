@@ -14,6 +14,14 @@ TEST(InputScript, StepsAreReadInFrameOrderAndABadStepRefusesTheWholeScript) {
     ASSERT_TRUE(script.Parse("9 up; 3 move 512 464.5\n  \n3 down;", &error)) << error;
     EXPECT_EQ(script.GetSteps(), (std::vector<Step>{{3, Kind::kMove, 512, 464.5f}, {3, Kind::kDown, 0, 0},
                                                       {9, Kind::kUp, 0, 0}}));
+    ASSERT_TRUE(script.Parse("4 text Mia; 5 keydown enter; 6 keyup f1", &error)) << error;
+    Step typed{4, Kind::kText, 0, 0};
+    typed.text = "Mia";
+    Step enter{5, Kind::kKeyDown, 0, 0};
+    enter.key = 0x1C;
+    Step f1{6, Kind::kKeyUp, 0, 0};
+    f1.key = 0x3B;
+    EXPECT_EQ(script.GetSteps(), (std::vector<Step>{typed, enter, f1}));
     const struct {
         const char* text;
         const char* says;
@@ -21,6 +29,8 @@ TEST(InputScript, StepsAreReadInFrameOrderAndABadStepRefusesTheWholeScript) {
         {"0 down", "step 1"},         {"2 down; 4 hop", "step 2"},  {"5 move 1", "step 1"},
         {"1 up now", "step 1"},       {"down", "step 1"},           {"1 move 0 200000", "step 1"},
         {"2000000 down", "step 1"},
+        {"1 keydown", "step 1"},      {"1 keyup space", "step 1"},  {"1 text", "step 1"},
+        {"1 text a b", "step 1"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);

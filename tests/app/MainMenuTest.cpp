@@ -1,0 +1,117 @@
+// The main menu as a user meets it in the real program, headless: the first
+// start asks for a name, typed and entered through SDL's event queue; the
+// next start does not ask; quit and cancel ask before the program ends; the
+// console's word comes from the settings file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "engine/image/PngReader.h"
+#include "tests/app/SampleGameFolder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Places on the design screen (1024 x 768, y down, as the input script
+// takes them): the menu's quit button and the Yes of the Yes/No box.
+constexpr const char* kClickQuitThenYes = "5 move 512 576; 10 down; 12 up; 40 move 422 452; 45 down; 47 up";
+constexpr const char* kAskedLine = "The name entry asks for a player's name";
+constexpr const char* kQuitLine = "The player quits from the main menu";
+
+class MainMenuRun : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+    }
+
+    // Runs the program in the per-user folder with the input script until it
+    // quits or the frames are over; keeps its log and its last frame.
+    void Run(const test::TempDir& xdg, const std::string& input, int frames) {
+        const std::string shotPath = game / "last_frame.png";
+        std::filesystem::remove(shotPath);
+        const std::vector<std::string> env = {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames),
+                                              "PELLORIN_TEST_SCREENSHOT=" + shotPath, "PELLORIN_TEST_MOUSE=" + input,
+                                              "ALSOFT_DRIVERS=null", "PELLORIN_TEST_SKIP_LOADING=1"};
+        ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env), 0);
+        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
+        log = test::ReadFile(logPath);
+        std::filesystem::remove(logPath);
+        const std::string bytes = test::ReadFile(shotPath);
+        shot = cImage();
+        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+    }
+    bool Logged(const std::string& line) const { return log.find(line) != std::string::npos; }
+
+    // Dark pixels (the welcome line's ink) in the welcome line's box.
+    int WelcomeInk() const {
+        int n = 0;
+        for (int y = 540; y < 580; ++y)
+            for (int x = 302; x < 722; ++x) {
+                const uint32_t argb = shot.ArgbAt(static_cast<uint32_t>(x * shot.width / 1024),
+                                                  static_cast<uint32_t>((767 - y) * shot.height / 768));
+                n += ((argb >> 16) & 0xFF) < 80 && ((argb >> 8) & 0xFF) < 80 && (argb & 0xFF) < 80;
+            }
+        return n;
+    }
+
+    test::TempDir game;
+    std::string log;
+    cImage shot;
+};
+
+TEST_F(MainMenuRun, FirstStartAsksForANameAndTheNextStartWelcomesThePlayer) {
+    test::TempDir unnamed;
+    ASSERT_NO_FATAL_FAILURE(Run(unnamed, "", 30));
+    EXPECT_TRUE(Logged("Main menu shown")) << log;
+    EXPECT_TRUE(Logged(kAskedLine)) << log;
+    const int inkWithoutName = WelcomeInk();
+
+    test::TempDir xdg;
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 text Mia; 45 keydown enter; 47 keyup enter", 90));
+    EXPECT_TRUE(Logged(kAskedLine)) << log;
+    EXPECT_TRUE(Logged("select profile Mia")) << log;
+    EXPECT_TRUE(std::filesystem::exists(xdg / "Marrowby games/Pellorin/profiles.data"));
+    const int inkNamed = WelcomeInk();
+    EXPECT_GT(inkNamed, inkWithoutName + 20) << "the welcome line names the player";
+
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, "", 30));
+    EXPECT_FALSE(Logged(kAskedLine)) << log;
+    EXPECT_TRUE(Logged("select profile Mia")) << log;
+    EXPECT_NEAR(WelcomeInk(), inkNamed, inkNamed / 10) << "the same welcome line";
+}
+
+TEST_F(MainMenuRun, QuitAsksAndYesEndsTheProgram) {
+    test::TempDir xdg;
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 text Ola; 45 keydown enter; 47 keyup enter", 60));
+    // Far more frames than the clicks need: only the Yes ends the run early.
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, kClickQuitThenYes, 100000));
+    EXPECT_TRUE(Logged(kQuitLine)) << log;
+}
+
+TEST_F(MainMenuRun, CancelAtTheNameEntryOffersToQuit) {
+    test::TempDir xdg;
+    // Escape going up cancels; Enter answers the quit question with Yes.
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 keydown escape; 42 keyup escape; 60 keydown enter; 62 keyup enter", 100000));
+    EXPECT_TRUE(Logged(kQuitLine)) << log;
+    EXPECT_FALSE(Logged("select profile")) << log;
+}
+
+TEST_F(MainMenuRun, TheConsoleTakesTheWordOfTheSettingsFileAndKeepsItOutOfTheLog) {
+    test::TempDir xdg;
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 text Ola; 45 keydown enter; 47 keyup enter", 60));
+    const std::string settingsPath = xdg / "Marrowby games/Pellorin/Pellorin.xml";
+    std::string settings = test::ReadFile(settingsPath);
+    const size_t word = settings.find(R"("cheats.word" value="pondwick")");
+    ASSERT_NE(word, std::string::npos) << settings;
+    settings.replace(settings.find("pondwick", word), 8, "lakeside");
+    test::WriteFile(settingsPath, settings);
+    ASSERT_NO_FATAL_FAILURE(Run(xdg, "20 keydown f1; 22 keyup f1; 30 text xlakeside; 35 keydown enter; 37 keyup enter", 60));
+    EXPECT_TRUE(Logged("window title \"Cheat mode\"")) << log;
+    EXPECT_FALSE(Logged("lakeside")) << log;
+}
+
+} // namespace
