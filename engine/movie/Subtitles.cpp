@@ -27,13 +27,20 @@ bool ReadSubtitleLine(cStream& stream, std::string& line) {
 
 bool AtEnd(cStream& stream) { return stream.GetPosition() >= stream.GetSize(); }
 
-// atoi of the text from 'pos' up to 'separator'; a missing separator gives 0
+// A timing field as written, kept within a day's worth of any unit, so a
+// field of any length reads without overflow.
+int BoundedNumber(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp(value, -86400000L, 86400000L));
+}
+
+// The number in the text from 'pos' up to 'separator'; a missing separator gives 0
 // and leaves 'pos' alone, a found one moves 'pos' behind it.
 int TakeNumber(const std::string& text, size_t& pos, const std::string& separator) {
     const size_t found = text.find(separator, pos);
     if (found == std::string::npos)
         return 0;
-    const int value = std::atoi(text.substr(pos, found - pos).c_str());
+    const int value = BoundedNumber(text.substr(pos, found - pos));
     pos = found + separator.size();
     return value;
 }
@@ -47,7 +54,7 @@ float ParseSubtitleTime(const std::string& text, bool startSide) {
     const int hours = TakeNumber(text, pos, ":");
     const int minutes = TakeNumber(text, pos, ":");
     const int seconds = TakeNumber(text, pos, ",");
-    const int millis = startSide ? TakeNumber(text, pos, " --> ") : std::atoi(text.substr(pos).c_str());
+    const int millis = startSide ? TakeNumber(text, pos, " --> ") : BoundedNumber(text.substr(pos));
     return static_cast<float>(hours * 3600.0 + minutes * 60.0 + seconds + millis / 1000.0);
 }
 
