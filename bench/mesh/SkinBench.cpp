@@ -153,7 +153,11 @@ Scene& TheScene() {
     return scene;
 }
 
-void Ours(Scene& s) { s.skin->ApplyVertices(nullptr); }
+void Ours(Scene& s) {
+    // Each round skins a new pose, as a playing clip does every frame.
+    s.skin->RequestVertexWrite();
+    s.skin->ApplyVertices(nullptr);
+}
 
 void PlainLoop(Scene& s) {
     const uint8_t* in = s.source.data();

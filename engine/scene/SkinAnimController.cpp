@@ -398,6 +398,8 @@ const cMatrix& cSkinAnimController::GetBoneMatrix(const std::string& name) const
 }
 
 void cSkinAnimController::Update(float dt) {
+    if (IsCopyLost())
+        m_pending = true; // a fresh copy holds the unskinned positions
     if (m_active.empty() && !IsCopyLost())
         return;
     for (cSkinNode& node : m_nodes)
@@ -470,6 +472,8 @@ void cSkinAnimController::ApplyVertices(cShaderResource*) {
         const uint32_t count = std::min(copy->GetCount(), static_cast<uint32_t>(m_influenceStart.size() - 1));
         SkinPositions(in, out, stride, count, m_influenceStart.data(), m_influences.data(), m_skinMatrices.data());
         mesh->UnlockVertices();
+        // Skinned once per pose: draws of an unchanged pose reuse the copy.
+        m_pending = false;
     }
     copy->Unlock();
 }

@@ -108,6 +108,8 @@ public:
 
     bool NeedsCpuVertices() const override { return true; }
     void ApplyVertices(cShaderResource* shader) override;
+    // The next draw skins the vertices again even if the pose did not change.
+    void RequestVertexWrite() { m_pending = true; }
     cMeshAnimController* Clone(cModelInstance& instance) const override;
 
     // Starts the clip's track on the layer, fading out that layer's other

@@ -96,9 +96,9 @@ void cProfileManager::LoadProfileList() {
     switch (ReadProfileFileBytes(path, file)) {
     case eProfileFileRead::kMissing:
         ResetGlobalBlocks();
-        RebuildNamesFromFiles();
-        // Profiles without a list: keep every file until a list is read.
-        m_namesTrusted = m_names.empty();
+        // Profiles without a list (even ones whose names do not decode):
+        // keep every file until a list is read.
+        m_namesTrusted = !RebuildNamesFromFiles();
         return;
     case eProfileFileRead::kFailed:
         ListUnusable("it cannot be read");
@@ -181,10 +181,11 @@ void cProfileManager::ListOfOtherVersion(const char* why) {
     m_namesTrusted = kept;
 }
 
-void cProfileManager::RebuildNamesFromFiles() {
+bool cProfileManager::RebuildNamesFromFiles() {
     m_names.clear();
     m_namesTrusted = false;
-    for (const std::string& file : ProfileFilesInFolder()) {
+    const std::vector<std::string> files = ProfileFilesInFolder();
+    for (const std::string& file : files) {
         wstring16 name;
         if (ProfileNameFromFileName(cPathInfo(file).m_baseName, name))
             m_names.insert(name);
@@ -193,6 +194,7 @@ void cProfileManager::RebuildNamesFromFiles() {
     }
     if (!m_names.empty())
         LOG_MSG("Profile names rebuilt from %u profile files", static_cast<unsigned>(m_names.size()));
+    return !files.empty();
 }
 
 std::vector<std::string> cProfileManager::ProfileFilesInFolder() const {

@@ -121,7 +121,8 @@ private:
     void ConvertOldProfile(const wstring16& name);
     void ListUnusable(const char* why);
     void ListOfOtherVersion(const char* why);
-    void RebuildNamesFromFiles();
+    // True when the folder holds profile files (named or not).
+    bool RebuildNamesFromFiles();
     std::vector<std::string> ProfileFilesInFolder() const;
     bool KeepAside(const std::string& path);
     void KeepDamagedCurrentAside();

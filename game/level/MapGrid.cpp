@@ -190,6 +190,9 @@ void cMapGrid::Occupy(iGridBuilding* building, const CellRect& rect, float z, bo
     for (int32_t y = rect.y0; y < rect.y1; ++y) {
         for (int32_t x = rect.x0; x < rect.x1; ++x) {
             MapCell& cell = m_cells[static_cast<size_t>(y * m_width + x)];
+            // A road built over stops joining its neighbours.
+            if (cell.state == kCellRoad)
+                m_roadLabelsValid = false;
             cell.state = kCellBuilding;
             cell.occupant = position;
             if (applyCellTypes && !cell.cellType.empty())

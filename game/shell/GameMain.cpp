@@ -36,9 +36,7 @@
 #include "framework/options/FrameworkButtonServices.h"
 #include "framework/options/RatePrompt.h"
 #include "engine/application/Win32Application.h"
-#include "framework/cheats/CheatManager.h"
 #include "framework/profile/Profile.h"
-#include "framework/profile/ProfileManager.h"
 #include "framework/reporting/ReportingAPI.h"
 #include "platform/window/MessageBox.h"
 
@@ -57,9 +55,6 @@ void LoadSettings() {
     // From here on a crash leaves its report in the per-user folder, not in
     // the game folder (which may not even be writable).
     SetCrashReportFolder(config->GetProfileFolder().c_str());
-    // The console's cheat word is a setting of the cheat manager: it binds
-    // it, so it must exist before the file is read.
-    cCheatManager::Instance();
     config->ReadSettingsFile();
 }
 

@@ -39,11 +39,10 @@ cGameMainMenu::sHooks MenuWindows() {
 } // namespace
 
 cGameMainMenu* ShowMainMenu() {
-    {
-        cResourcePtr<cSceneResource> scene(kMainMenuScene);
-        if (!scene || !scene->GetRoot())
-            return nullptr;
-    }
+    // Held while the menu builds from it, so the scene is read once.
+    cResourcePtr<cSceneResource> menuScene(kMainMenuScene);
+    if (!menuScene || !menuScene->GetRoot())
+        return nullptr;
     cSceneManager* scene = cSceneManager::Instance();
     cScopedLock lock(scene->GetLock());
     auto* menu = new cGameMainMenu(MenuWindows());

@@ -43,10 +43,13 @@ TEST_F(MessageBoxThreadsTest, DialogsBuiltOnAnotherThreadArriveWhileFramesRun) {
     while (!built.load() || !AreMessageBoxesReady()) {
         shownEarly |= !okArrived() && ShowOkBox(u"early", u"early");
         MoveTo({frames % 64, 20});
-        ++frames;
-        ASSERT_LT(frames, 10000);
+        // Joined before any assertion, so a failure is reported, not a
+        // terminate on a joinable thread.
+        if (++frames == 10000)
+            break;
     }
     loader.join();
+    ASSERT_LT(frames, 10000);
     EXPECT_FALSE(shownEarly);
     EXPECT_EQ(manager->GetPendingReparentCount(), 0u);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -270,6 +271,18 @@ TEST_F(ProfileManagerTest, AMissingListKeepsTheProfilesItWouldHaveNamed) {
     EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
     ASSERT_TRUE(manager->DeleteProfile(u"Anna"));
     EXPECT_EQ(OnDisk(), (Files{"6611198.profile", "67108101111.profile", "profiles.data"}));
+}
+
+// A profile file whose name does not decode is still a player's file: with
+// no list to say otherwise, saving a new list must not sweep it away.
+TEST_F(ProfileManagerTest, AMissingListKeepsProfileFilesWhoseNamesDoNotDecode) {
+    test::WriteFile(dir / "zz.profile", "someone's progress");
+    cProfileManager* manager = Start();
+    EXPECT_TRUE(NamesOf(manager).empty());
+    ASSERT_TRUE(manager->CreateProfile(u"Dan"));
+    ASSERT_TRUE(manager->SelectProfile(u"Dan", true));
+    const Files files = OnDisk();
+    EXPECT_NE(std::find(files.begin(), files.end(), "zz.profile"), files.end());
 }
 
 // A list of another version or application says its profiles are not this
