@@ -22,6 +22,13 @@ if(PELLORIN_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 if(PELLORIN_SANITIZE)
+  # Line tables are all a sanitizer report needs; full debug info made every
+  # test binary ~90 MB and the build folder ~10 GB.
+  add_compile_options(-g1)
+  # Position-dependent test programs: the sanitizers' per-check records made
+  # the relocation tables of a PIE alone ~20 MB per program.
+  add_compile_options(-fno-pie)
+  add_link_options(-no-pie)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <signal.h>
 
 #include <climits>
@@ -198,7 +199,13 @@ TEST(CrashModules, TheRunningProgramAndItsSymbols) {
     EXPECT_STREQ(small, "Crash");
 
     // A shared library without a full symbol table still names its exports.
-    const uint64_t libcFunction = reinterpret_cast<uint64_t>(&::sigaction);
+    // Asked of libc itself: in a position-dependent program &::sigaction is the
+    // program's own call stub, not the library's code.
+    void* libcHandle = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(libcHandle, nullptr);
+    const uint64_t libcFunction = reinterpret_cast<uint64_t>(dlsym(libcHandle, "sigaction"));
+    dlclose(libcHandle);
+    ASSERT_NE(libcFunction, 0u);
     const sCrashModule* libc = list.Find(libcFunction);
     ASSERT_NE(libc, nullptr);
     ASSERT_TRUE(FindCrashSymbol(*libc, libcFunction, name, sizeof name, &displacement));
