@@ -92,6 +92,11 @@ public:
     // The same from a document's root element.
     void LoadSettings(const cXmlNode* root);
 
+    // Gives every road tile the piece of its current tile index: a child
+    // geometry with the model named by the field's "road_model" property
+    // followed by the index (none while the field names none).
+    void RefreshRoadPieces();
+
     // Plays the level's sound of that key once; a key without a sound
     // plays nothing (and is remembered as one).
     void PlaySound(const std::string& key);

@@ -5,11 +5,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/XmlNode.h"
 #include "engine/resources/XmlResource.h"
+#include "engine/scene/SceneManager.h"
 #include "game/level/Building.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
 #include "game/level/GameSide.h"
 #include "game/level/LevelEvent.h"
+#include "game/level/RoadTiles.h"
 #include "game/progress/GameProfile.h"
 
 // The settings file: the level's numbers, the kinds the player may build,
@@ -85,6 +87,23 @@ void cGameLevel::LoadSettings(const cXmlNode* root) {
     // build mode has to show the new cells.
     if (m_grid.IsBuildMode())
         m_grid.RebuildOverlay();
+    RefreshRoadPieces();
+}
+
+void cGameLevel::RefreshRoadPieces() {
+    cGameObject* field = m_grid.GetField();
+    const std::string model = field ? field->Properties().GetString("road_model") : std::string();
+    if (model.empty())
+        return;
+    for (cRoadTile* tile : m_grid.GetRoadTiles()) {
+        cGameObject* piece = tile->FindChild("piece");
+        if (!piece)
+            piece = cSceneManager::Instance()->CreateObject("geometry", "piece", tile);
+        if (!piece)
+            return;
+        piece->SetModel(model + std::to_string(tile->GetTileIndex()));
+        piece->LoadMaterials();
+    }
 }
 
 void cGameLevel::ShowStockOnHud() {
