@@ -4,6 +4,8 @@
 #include "engine/core/MemoryStream.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
+#include "engine/sound/SoundManager.h"
+#include "tools/soundfix/SoundFixtures.h"
 
 namespace leveltest {
 
@@ -99,6 +101,16 @@ function on_goal_closed() set_loc_var("goals_read", "1") end
         <building index="8" type="hidden" player_own="True"/>
         <building index="10" type="hotel" player_own="False"/>
     </buildings></l>)");
+    // The sample's two ambient sounds, and the effect children of a level
+    // for the first and second tourist and the helicopter.
+    test::MakeDirs(m_dir / "game/sounds");
+    const std::string tone = soundfix::MakeWav(soundfix::WavLayout{}, soundfix::Pcm16Bytes(std::vector<int16_t>(441, 1000)));
+    test::WriteFile(m_dir / "game/sounds/lake_waves.wav", tone);
+    test::WriteFile(m_dir / "game/sounds/camp_tune.wav", tone);
+    test::WriteFile(m_dir / "game/helicopter.rscene", R"(<helicopter><object name="helicopter"/></helicopter>)");
+    test::WriteFile(m_dir / "game/tourist_1.rscene",
+                    R"(<tourist_1><object name="figure"><object name="tourist"><object name="focus"/></object></object></tourist_1>)");
+    RegisterSoundResourceType();
     cScriptServer::Instance(); // knows the "lua" files before the folders are read
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(test::SourceDir() + "/data"));

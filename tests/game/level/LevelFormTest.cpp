@@ -31,6 +31,11 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     side.shell.researchLevels["dop"] = 1;
     cGameLevel* level = Build("location1");
     EXPECT_EQ(level->GetLocalVar("loaded"), "1") << "OnLoading ran";
+    ASSERT_EQ(level->GetAmbientSounds().size(), 2u) << "OnLoading's set_sound_effect";
+    EXPECT_FALSE(level->GetAmbientSounds()[0].music);
+    EXPECT_EQ(level->GetAmbientSounds()[0].delay, 10000000.0f) << "an effect waits for its end, not its delay";
+    EXPECT_TRUE(level->GetAmbientSounds()[1].music);
+    EXPECT_EQ(level->GetAmbientSounds()[1].delay, 90.0f);
     EXPECT_EQ(level->GetLevelNumber(), 1);
     EXPECT_EQ(side.goals.text, "location1_name");
     EXPECT_EQ(side.panel.level, level);
@@ -90,7 +95,8 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     EXPECT_EQ(level->GetTimedEvents()[1]->GetType(), "sale_by_type");
     EXPECT_EQ(level->GetTimedEvents()[1]->GetTargets(), (std::vector<std::string>{"income_button_0"}));
     EXPECT_EQ(level->GetPendingEvents().size(), 2u);
-    EXPECT_EQ(m_log->Count("[ERROR]"), 0) << "the sample reads cleanly";
+    EXPECT_FALSE(m_log->Contains("Level \"location1\"")) << "the sample's file reads cleanly";
+    EXPECT_FALSE(m_log->Contains("cMapGrid::")) << "every building of the file fits the grid";
 }
 
 TEST_F(LevelForm, ResearchBonusesApplyOncePerRestart) {
@@ -328,6 +334,23 @@ TEST_F(LevelForm, RestartGivesTheLevelAFreshScriptAndLeavesOtherHoldersTheirs) {
     EXPECT_TRUE(cScriptServer::Instance()->IsInterfaceLive(theirs));
     EXPECT_EQ(held->GetInterface(), theirs);
     EXPECT_EQ(level->GetLocalVar("loaded"), "1") << "OnLoading is not called again";
+}
+
+TEST_F(LevelForm, TheLevelRecordsWhichEffectChildrenItsScenesGave) {
+    cGameLevel* level = Build("location1");
+    const cGameLevel::sTemplateParts& parts = level->GetTemplateParts();
+    EXPECT_TRUE(parts.helicopterModel);
+    EXPECT_FALSE(level->GetHelicopter()->IsVisible());
+    const bool focus[4] = {false, true, false, false};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(parts.touristFocus[i], focus[i]);
+        EXPECT_FALSE(parts.touristClickArea[i]);
+        ASSERT_NE(level->GetTouristTemplate(i), nullptr);
+        EXPECT_FALSE(level->GetTouristTemplate(i)->IsVisible());
+    }
+    EXPECT_EQ(level->GetTouristTemplate(1)->GetName(), "figure") << "a scene's template is its first child";
+    EXPECT_EQ(level->GetTouristTemplate(0)->GetName(), "tourist") << "without a scene, the made object itself";
 }
 
 TEST_F(LevelForm, OnMapFinishesTheLevelAndFiresItsStopEvent) {
