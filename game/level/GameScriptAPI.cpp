@@ -5,7 +5,12 @@
 #include "engine/script/ScriptServer.h"
 #include "game/level/GameLevel.h"
 
-cGameScriptAPI::~cGameScriptAPI() = default;
+cGameScriptAPI::~cGameScriptAPI() {
+    // The names lead here: a script calling one after this is gone finds nothing.
+    if (cScriptServer* server = cScriptServer::InstanceIfCreated())
+        for (const auto& [name, handler] : m_levelFunctions)
+            server->RegisterFunction(name, cDelegatePtr());
+}
 
 void cGameScriptAPI::RegisterLevelFunction(const std::string& name, const cDelegatePtr& handler) {
     if (!m_levelFunctions.count(name))
