@@ -5,6 +5,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/sound/SoundResource.h"
+#include "game/level/MapGrid.h"
 #include "game/level/MapObject.h"
 
 class cGameLevel;
@@ -23,7 +24,7 @@ class iBuildingInfoPage;
 // looks up is then null and every step does without.
 //
 // Threads: main thread only.
-class cBuilding : public cMapObject {
+class cBuilding : public cMapObject, public iGridBuilding {
 public:
     enum eState { kUnderConstruction = 0, kWorking = 1, kBeingSold = 3, kBeingDemolished = 4 };
     static constexpr float kSupportHintDelay = 0.5f;
@@ -68,6 +69,17 @@ public:
     virtual void AddCellType(const std::string&) {}
     virtual bool IsActionAllowed(const std::string&, int) const { return true; }
     virtual void FillInfo() {}
+
+    // iGridBuilding (BuildingGrid.cpp): what the level's grid asks of a
+    // building standing on it.
+    void GetFootprintSize(int32_t& width, int32_t& height) const override;
+    void SetFootprint(const CellRect& rect) override { cMapObject::SetFootprint(rect); }
+    void PlaceAt(const cVector3& world) override;
+    const std::string& GetKindName() const override { return GetName(); }
+    bool IsOwnedByPlayer() const override { return m_playerOwn; }
+    void ShowRange(bool show) override;
+    void AskDemolish() override;
+    void DestroyByGrid() override;
 
     void Select();
     static void DeselectBuilding();
