@@ -17,7 +17,12 @@ void PlaceAt(cGameObject* object, const cVector3& p) {
 
 cVector3 WorldPosition(const cGameObject* object) { return object->GetTransform().GetWorldMatrix().GetTranslation(); }
 
-void SetAlpha(cGameObject* object, float alpha) { object->GetTransform().SetColour(1.0f, 1.0f, 1.0f, alpha); }
+// Only the alpha changes: a scene may tint its items and outlines through
+// their colour, and a fade keeps the tint.
+void SetAlpha(cGameObject* object, float alpha) {
+    const float* c = object->GetTransform().GetColour();
+    object->GetTransform().SetColour(c[0], c[1], c[2], alpha);
+}
 
 // Steps every record in order and drops those whose step answers true; the
 // others keep their order.
