@@ -11,15 +11,15 @@ namespace {
 
 const char* const kEffectScene = "ispy_sfx";
 
-void PlaceAt(cGameObject* object, const cVector3& p) {
+void PlaceIspyObject(cGameObject* object, const cVector3& p) {
     object->GetTransform().SetWorldMatrix(MatrixTranslation(p.x, p.y, p.z));
 }
 
-cVector3 WorldPosition(const cGameObject* object) { return object->GetTransform().GetWorldMatrix().GetTranslation(); }
+cVector3 IspyWorldPosition(const cGameObject* object) { return object->GetTransform().GetWorldMatrix().GetTranslation(); }
 
 // Only the alpha changes: a scene may tint its items and outlines through
 // their colour, and a fade keeps the tint.
-void SetAlpha(cGameObject* object, float alpha) {
+void SetIspyAlpha(cGameObject* object, float alpha) {
     const float* c = object->GetTransform().GetColour();
     object->GetTransform().SetColour(c[0], c[1], c[2], alpha);
 }
@@ -27,7 +27,7 @@ void SetAlpha(cGameObject* object, float alpha) {
 // Steps every record in order and drops those whose step answers true; the
 // others keep their order.
 template <class T, class Step>
-void StepAndCompact(std::vector<T>& records, Step step) {
+void StepIspyRecords(std::vector<T>& records, Step step) {
     size_t kept = 0;
     for (size_t i = 0; i < records.size(); ++i)
         if (!step(records[i]))
@@ -35,7 +35,7 @@ void StepAndCompact(std::vector<T>& records, Step step) {
     records.resize(kept);
 }
 
-cGameObject* BuildEffect(cGameObject* form) {
+cGameObject* BuildIspyEffect(cGameObject* form) {
     auto* effect = new cGameObject("effect", form);
     cResourcePtr<cSceneResource> scene(kEffectScene);
     if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr)
@@ -72,7 +72,7 @@ void cHiddenObjectGame::CollectSlots() {
             continue;
         }
         slot.iconHome = slot.icon->GetTransform().GetLocalMatrix();
-        slot.effect = BuildEffect(this);
+        slot.effect = BuildIspyEffect(this);
         m_slots.push_back(slot);
     }
 }
@@ -83,12 +83,12 @@ void cHiddenObjectGame::Show() {
     m_fades.clear();
     for (sSlot& slot : m_slots) {
         slot.outline->SetVisible(true);
-        SetAlpha(slot.outline, 1.0f);
+        SetIspyAlpha(slot.outline, 1.0f);
         slot.icon->SetVisible(false);
         slot.icon->GetTransform().SetLocalMatrix(slot.iconHome);
         slot.item->SetVisible(true);
         slot.item->SetEnabled(true);
-        SetAlpha(slot.item, 1.0f);
+        SetIspyAlpha(slot.item, 1.0f);
     }
 }
 
@@ -106,11 +106,11 @@ bool cHiddenObjectGame::OnInput() {
 
 void cHiddenObjectGame::Find(sSlot& slot) {
     slot.item->SetEnabled(false);
-    const cVector3 p = WorldPosition(slot.item);
-    const cVector3 t = WorldPosition(slot.icon);
+    const cVector3 p = IspyWorldPosition(slot.item);
+    const cVector3 t = IspyWorldPosition(slot.icon);
     // The icon shows on the found item until its flight begins.
-    PlaceAt(slot.icon, p);
-    PlaceAt(slot.effect, {p.x, p.y, kEffectZ});
+    PlaceIspyObject(slot.icon, p);
+    PlaceIspyObject(slot.effect, {p.x, p.y, kEffectZ});
     PlayAnimation(slot.effect, kEffectScene);
     slot.icon->SetVisible(true);
     m_flights.push_back({{p.x, p.y, kEffectZ}, {t.x, t.y, kEffectZ}, slot.icon, slot.effect, 0.0f});
@@ -132,27 +132,27 @@ void cHiddenObjectGame::AdvanceFlights(float dt) {
             return false;
         f.elapsed += dt;
         if (f.elapsed >= kFlightSeconds) {
-            PlaceAt(f.icon, f.target);
+            PlaceIspyObject(f.icon, f.target);
             return true;
         }
-        PlaceAt(f.icon, f.start + (f.target - f.start) * (f.elapsed / kFlightSeconds));
+        PlaceIspyObject(f.icon, f.start + (f.target - f.start) * (f.elapsed / kFlightSeconds));
         return false;
     };
-    StepAndCompact(m_flights, landed);
+    StepIspyRecords(m_flights, landed);
 }
 
 void cHiddenObjectGame::AdvanceFades(float dt) {
     const auto faded = [dt](sFade& f) {
         f.elapsed += dt;
         if (f.elapsed > kFadeSeconds) {
-            SetAlpha(f.object, 0.0f);
+            SetIspyAlpha(f.object, 0.0f);
             f.object->SetVisible(false);
             return true;
         }
-        SetAlpha(f.object, 1.0f - f.elapsed / kFadeSeconds);
+        SetIspyAlpha(f.object, 1.0f - f.elapsed / kFadeSeconds);
         return false;
     };
-    StepAndCompact(m_fades, faded);
+    StepIspyRecords(m_fades, faded);
 }
 
 bool cHiddenObjectGame::AnyItemLeft() const {

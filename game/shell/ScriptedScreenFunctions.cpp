@@ -9,7 +9,7 @@
 
 namespace {
 
-cGameObject* ScreenParent(cGameObject* parent) {
+cGameObject* ScriptedScreenParent(cGameObject* parent) {
     if (parent)
         return parent;
     cSceneManager* manager = cSceneManager::Existing();
@@ -17,9 +17,9 @@ cGameObject* ScreenParent(cGameObject* parent) {
 }
 
 template <class Form>
-Form* OpenScreen(const std::string& name, cScriptInterface* script, const std::string& callback,
+Form* OpenScriptedScreen(const std::string& name, cScriptInterface* script, const std::string& callback,
                  cGameObject* parent) {
-    auto* form = new Form(name, script, callback, ScreenParent(parent));
+    auto* form = new Form(name, script, callback, ScriptedScreenParent(parent));
     form->Show();
     return form;
 }
@@ -59,17 +59,17 @@ const char* const kShowFunctionNames[] = {"show_video", "show_ispy", "show_game"
 
 cMovieForm* ShowVideo(const std::string& movie, cScriptInterface* script, const std::string& callback,
                       cGameObject* parent) {
-    return OpenScreen<cMovieForm>(movie, script, callback, parent);
+    return OpenScriptedScreen<cMovieForm>(movie, script, callback, parent);
 }
 
 cHiddenObjectGame* ShowHiddenObjectGame(const std::string& scene, cScriptInterface* script,
                                         const std::string& callback, cGameObject* parent) {
-    return OpenScreen<cHiddenObjectGame>(scene, script, callback, parent);
+    return OpenScriptedScreen<cHiddenObjectGame>(scene, script, callback, parent);
 }
 
 cCardGame* ShowCardGame(const std::string& scene, cScriptInterface* script, const std::string& callback,
                         cGameObject* parent) {
-    return OpenScreen<cCardGame>(scene, script, callback, parent);
+    return OpenScriptedScreen<cCardGame>(scene, script, callback, parent);
 }
 
 void RegisterScriptedScreenFunctions() {
