@@ -61,6 +61,12 @@ void cCardGame::Show() {
         card->SetEnabled(true);
     m_first = m_second = nullptr;
     m_pairChosen = false;
+    // Without cards (or without its scene) nothing could end the game, and
+    // the modal window would hold the whole game.
+    if (m_cards.empty()) {
+        LOG_ERR("Card game \"%s\" has no cards; it ends at once\n", GetName().c_str());
+        Skip();
+    }
 }
 
 bool cCardGame::OnInput() {

@@ -152,4 +152,21 @@ TEST_F(CardGameTest, SkipClosesWithoutWinAndCallsBackMenuLeavesWithoutCallback) 
     EXPECT_EQ(closed.size(), 2u) << "a screen deleted while open is reported closed";
 }
 
+// A scene that is missing (or has no cards) could never be won or skipped:
+// the modal window would hold the game. Both games end at once instead.
+TEST_F(CardGameTest, AMissingSceneEndsEitherGameAtOnceWithItsCallback) {
+    for (const char* call : {"show_game('nothing', 'done')", "show_ispy('nothing', 'done')"}) {
+        SCOPED_TRACE(call);
+        notes.clear();
+        RegisterScriptedScreenFunctions();
+        ASSERT_TRUE(script->Run(call));
+        EXPECT_TRUE(StepUntil([&] { return Callbacks() == 1; }, 1.0f));
+        Step();
+        EXPECT_EQ(Callbacks(), 1);
+        UnregisterScriptedScreenFunctions();
+    }
+    EXPECT_TRUE(m_log->Contains("Mini-game scene not found: nothing"));
+    EXPECT_TRUE(m_log->Contains("has no cards"));
+}
+
 } // namespace
