@@ -28,6 +28,9 @@
 #include "engine/resources/ResourcePacks.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/ScreenShot.h"
+#include "game/shell/ScriptedScreenFunctions.h"
+#include "game/ui/IconSwitcher.h"
+#include "game/ui/TouristMeter.h"
 #include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/system/SystemCalendar.h"
@@ -84,6 +87,7 @@ void CreateServices() {
     cTextRenderer::Instance();
     cInputManager::Instance()->Init(false);
     cScriptServer::Instance();
+    RegisterScriptedScreenFunctions();
     TextManager::Instance();
     // Starts the sound thread; without a sound device the game runs silently.
     cSoundManager::Instance();
@@ -91,6 +95,8 @@ void CreateServices() {
     // resource files open: "-pack" then writes text scenes in binary form.
     cSceneManager::Instance()->SetLoadNow(false);
     RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
+    RegisterObjectType(cIconSwitcher::kTypeName, &cIconSwitcher::Create);
+    RegisterObjectType(cTouristMeter::kTypeName, &cTouristMeter::Create);
     // Particle effects of both engines ("psys" and "emitter" files) and
     // their object types.
     RegisterParticleEngines();

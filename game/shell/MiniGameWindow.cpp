@@ -1,0 +1,86 @@
+#include "game/shell/MiniGameWindow.h"
+
+#include "engine/core/Log.h"
+#include "engine/resources/Resource.h"
+#include "engine/scene/PointerInput.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneResource.h"
+
+cMiniGameWindow::cMiniGameWindow(const std::string& sceneName, cScriptInterface* script,
+                                 const std::string& callback, cGameObject* parent)
+    : cGameWindow(sceneName, parent), m_callback(script, callback) {
+    cResourcePtr<cSceneResource> scene(sceneName);
+    if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr)
+        BuildFromNode(root);
+    else
+        LOG_ERR("Mini-game scene not found: %s\n", sceneName.c_str());
+    FindAndBind("back/interface/skip", "on_click", MakeDelegate(this, &cMiniGameWindow::OnSkipClick));
+    FindAndBind("back/interface/menu", "on_click", MakeDelegate(this, &cMiniGameWindow::OnMenuClick));
+}
+
+cMiniGameWindow::~cMiniGameWindow() { ReportClosed(); }
+
+void cMiniGameWindow::Show() {
+    cGameWindow::Show();
+    m_finished = false;
+    if (!m_reported && ScriptedScreenHooks().tracker) {
+        m_reported = true;
+        ScriptedScreenHooks().tracker->OnScreenShown(this);
+    }
+}
+
+void cMiniGameWindow::Close() {
+    cGameWindow::Close();
+    ReportClosed();
+}
+
+void cMiniGameWindow::ReportClosed() {
+    if (!m_reported)
+        return;
+    m_reported = false;
+    if (ScriptedScreenHooks().tracker)
+        ScriptedScreenHooks().tracker->OnScreenClosed(this);
+}
+
+void cMiniGameWindow::Update(float dt) {
+    cGameWindow::Update(dt);
+    if (!m_finished)
+        Advance(dt);
+    // Only the working state closes, so the close (and its callback) comes once.
+    if (m_finished && GetState() == kWorking && !IsPlayingAnimation(this, "win"))
+        Close();
+}
+
+void cMiniGameWindow::OnStateChanged(int state) {
+    cGameWindow::OnStateChanged(state);
+    if (state == kClosed)
+        m_callback.Call();
+}
+
+void cMiniGameWindow::Win() {
+    m_finished = true;
+    PlayAnimation(this, "win");
+}
+
+bool cMiniGameWindow::ClickedOnTop() const {
+    cSceneManager* manager = cSceneManager::Existing();
+    return manager && manager->GetModalTop() == this && pointer::LeftPressed();
+}
+
+void cMiniGameWindow::PlayAnimation(cGameObject* object, const std::string& name) {
+    object->Motion().Play(name);
+    object->Animator().PlayClip(name);
+}
+
+bool cMiniGameWindow::IsPlayingAnimation(const cGameObject* object, const std::string& name) {
+    return object->Motion().IsPlayingMotion(name) || object->Animator().IsPlayingClip(name);
+}
+
+void cMiniGameWindow::OnSkipClick(cGameObject*) { Skip(); }
+
+void cMiniGameWindow::OnMenuClick(cGameObject*) {
+    if (const cDelegatePtr& handler = ScriptedScreenHooks().mainMenu)
+        InvokeDelegate(handler, this);
+    else
+        LOG_WARN("No main-menu handler for the mini-game \"%s\"\n", GetName().c_str());
+}

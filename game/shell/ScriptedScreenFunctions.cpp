@@ -1,0 +1,86 @@
+#include "game/shell/ScriptedScreenFunctions.h"
+
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptServer.h"
+#include "engine/scene/SceneManager.h"
+#include "game/shell/CardGame.h"
+#include "game/shell/HiddenObjectGame.h"
+#include "game/shell/MovieForm.h"
+
+namespace {
+
+cGameObject* ScriptedScreenParent(cGameObject* parent) {
+    if (parent)
+        return parent;
+    cSceneManager* manager = cSceneManager::Existing();
+    return manager ? manager->GetCamera() : nullptr;
+}
+
+template <class Form>
+Form* OpenScriptedScreen(const std::string& name, cScriptInterface* script, const std::string& callback,
+                 cGameObject* parent) {
+    auto* form = new Form(name, script, callback, ScriptedScreenParent(parent));
+    form->Show();
+    return form;
+}
+
+// The two text arguments every show function takes, and the caller.
+struct sShowArgs {
+    std::string name;
+    std::string callback;
+    cScriptInterface* script = nullptr;
+};
+sShowArgs ReadShowArgs(cScriptArgs* args) {
+    sShowArgs out;
+    args->GetString(1, out.name);
+    args->GetString(2, out.callback);
+    out.script = cScriptServer::Instance()->FindInterface(*args);
+    return out;
+}
+
+void ShowVideoFunction(cScriptArgs* args) {
+    const sShowArgs a = ReadShowArgs(args);
+    ShowVideo(a.name, a.script, a.callback);
+}
+
+void ShowIspyFunction(cScriptArgs* args) {
+    const sShowArgs a = ReadShowArgs(args);
+    ShowHiddenObjectGame(a.name, a.script, a.callback);
+}
+
+void ShowGameFunction(cScriptArgs* args) {
+    const sShowArgs a = ReadShowArgs(args);
+    ShowCardGame(a.name, a.script, a.callback);
+}
+
+const char* const kShowFunctionNames[] = {"show_video", "show_ispy", "show_game"};
+
+} // namespace
+
+cMovieForm* ShowVideo(const std::string& movie, cScriptInterface* script, const std::string& callback,
+                      cGameObject* parent) {
+    return OpenScriptedScreen<cMovieForm>(movie, script, callback, parent);
+}
+
+cHiddenObjectGame* ShowHiddenObjectGame(const std::string& scene, cScriptInterface* script,
+                                        const std::string& callback, cGameObject* parent) {
+    return OpenScriptedScreen<cHiddenObjectGame>(scene, script, callback, parent);
+}
+
+cCardGame* ShowCardGame(const std::string& scene, cScriptInterface* script, const std::string& callback,
+                        cGameObject* parent) {
+    return OpenScriptedScreen<cCardGame>(scene, script, callback, parent);
+}
+
+void RegisterScriptedScreenFunctions() {
+    cScriptServer* server = cScriptServer::Instance();
+    server->RegisterFunction("show_video", MakeFunctionDelegate(&ShowVideoFunction));
+    server->RegisterFunction("show_ispy", MakeFunctionDelegate(&ShowIspyFunction));
+    server->RegisterFunction("show_game", MakeFunctionDelegate(&ShowGameFunction));
+}
+
+void UnregisterScriptedScreenFunctions() {
+    if (cScriptServer* server = cScriptServer::InstanceIfCreated())
+        for (const char* name : kShowFunctionNames)
+            server->RegisterFunction(name, cDelegatePtr());
+}

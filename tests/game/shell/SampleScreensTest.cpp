@@ -1,0 +1,215 @@
+// The sample content of the scripted screens (data/ui and the "minigames"
+// mesh scene the sample-content code makes), opened by a script on a
+// 256 x 192 window showing the 1024 x 768 design screen, and played as a
+// player would: the card round with its three pairs, the hidden-object
+// round with its three items, the 2 s intro movie with its two subtitles.
+// Each calls the script back once. With PELLORIN_TEST_SHOTS set to a
+// folder, a frame of each is saved there as a PNG to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Singleton.h"
+#include "engine/input/InputManager.h"
+#include "engine/math/MathTypes.h"
+#include "engine/movie/MoviePlayer.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/GameCamera.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
+#include "game/shell/CardGame.h"
+#include "game/shell/HiddenObjectGame.h"
+#include "game/shell/ScriptedScreenFunctions.h"
+#include "platform/gfx/GfxDevice.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tools/moviefix/MovieFixtures.h"
+#include "tools/scenec/SampleContent.h"
+#include "tools/texfix/TextureFixtures.h"
+
+namespace {
+
+class SampleScreensTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 256;
+    static constexpr int kHeight = 192;
+    static constexpr float kStep = 1.0f / 32.0f;
+
+    void SetUp() override {
+        SingletoneBase::DestroyAll();
+        m_log = std::make_unique<test::LogCapture>();
+        m_window = GfxCreateHiddenWindow(kWidth, kHeight);
+        ASSERT_NE(m_window, nullptr);
+        const GfxRect screen{0, 0, 1024, 768};
+        ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1920, 1080, &screen));
+        manager = cSceneManager::Instance();
+        camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
+        ASSERT_NE(camera, nullptr);
+        camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
+        camera->SetOffset(MatrixTranslation(0, 0, -1800));
+        camera->UpdateCameraMatrix();
+        camera->SetPublishPickRay(false);
+        MakeGameFolder();
+        // Movies become resources only once their type is known.
+        InitMoviePlayer("", 0);
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+        RegisterScriptedScreenFunctions();
+        cScriptServer::Instance()->RegisterFunction("note", MakeDelegate(this, &SampleScreensTest::Note));
+        script = cScriptServer::Instance()->CreateInterface();
+        ASSERT_TRUE(script->Run("function done() note() end"));
+    }
+    void TearDown() override {
+        if (script)
+            cScriptServer::ReleaseInterface(script);
+        m_log.reset();
+        SingletoneBase::DestroyAll();
+        if (m_window)
+            GfxDestroyWindow(m_window);
+    }
+
+    void MakeGameFolder() {
+        const std::string data = m_dir / "data";
+        test::MakeDirs(data + "/ui");
+        test::MakeDirs(data + "/movies");
+        for (const auto& scene : std::filesystem::directory_iterator(test::SourceDir() + "/data/ui"))
+            std::filesystem::copy_file(scene.path(), std::filesystem::path(data + "/ui") / scene.path().filename());
+        std::string error;
+        ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", data, &error))
+            << error;
+        // The movie run.sh makes, without its tone (no sound device here).
+        moviefix::MovieSpec silent;
+        silent.audioSeconds = 0.0;
+        test::WriteFile(data + "/movies/intro.ogv", moviefix::MakeMovie(silent));
+        std::filesystem::copy_file(test::SourceDir() + "/data/movies/intro_subtitles.xml",
+                                   data + "/movies/intro_subtitles.xml");
+    }
+
+    void Note(cScriptArgs*) { ++callbacks; }
+
+    // One frame at the step: input with the left button as given, update, draw.
+    void Step(bool leftDown = false, float dt = kStep) {
+        cInputManager::Instance()->SetMouseButton(cInputManager::kMouseLeft, leftDown);
+        manager->ProcessInput();
+        manager->Update(dt);
+        cDirectXGraphics* g = cDirectXGraphics::Instance();
+        g->BeginFrame();
+        manager->Render();
+        ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, m_pixels));
+        g->EndFrame();
+    }
+    // A click at design-screen coordinates (y up).
+    void Click(float x, float y) {
+        manager->SetPickRay(cRay(cVector3(x, y, -1000), cVector3(0, 0, 3000)));
+        Step(true);
+        Step(false);
+    }
+    bool StepUntilCalledBack(float seconds) {
+        for (float t = 0; t < seconds && callbacks == 0; t += kStep)
+            Step();
+        return callbacks > 0;
+    }
+    // The design-screen pixel as the window shows it.
+    uint32_t At(int x, int y) const {
+        return m_pixels[static_cast<size_t>((kHeight - 1 - y / 4) * kWidth + x / 4)];
+    }
+    static int Red(uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+    static int Blue(uint32_t argb) { return static_cast<int>(argb & 0xFF); }
+
+    // Saves the last frame when PELLORIN_TEST_SHOTS names a folder.
+    void Shot(const std::string& name) const {
+        const char* folder = std::getenv("PELLORIN_TEST_SHOTS");
+        if (!folder || !*folder)
+            return;
+        cImage image;
+        ASSERT_TRUE(image.Allocate(kWidth, kHeight, kPixelA8R8G8B8));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t p = m_pixels[static_cast<size_t>(y * kWidth + x)] | 0xFF000000u;
+                std::memcpy(image.Row(static_cast<uint32_t>(y)) + x * 4, &p, 4);
+            }
+        test::WriteFile(std::string(folder) + "/" + name + ".png", texfix::WritePng(image));
+    }
+
+    test::TempDir m_dir;
+    test::ScopedCurrentDir m_cwd{m_dir.Path()};
+    std::unique_ptr<test::LogCapture> m_log;
+    void* m_window = nullptr;
+    cSceneManager* manager = nullptr;
+    cGameCamera* camera = nullptr;
+    cScriptInterface* script = nullptr;
+    std::vector<uint32_t> m_pixels;
+    int callbacks = 0;
+};
+
+TEST_F(SampleScreensTest, TheCardRoundIsWonPairByPair) {
+    ASSERT_TRUE(script->Run("show_game('card_round', 'done')"));
+    auto* game = dynamic_cast<cCardGame*>(camera->FindChild("card_round"));
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->GetCards().size(), 6u);
+    EXPECT_FALSE(m_log->Contains("cannot all be paired"));
+    Step();
+    // Card middles at y 424; the pairs lie at x 200 and 584, 328 and 840, 456 and 712.
+    const float pairs[3][2] = {{200, 584}, {328, 840}, {456, 712}};
+    for (int p = 0; p < 3; ++p) {
+        Click(pairs[p][0], 424);
+        Click(pairs[p][1], 424);
+        for (int i = 0; i < 12; ++i)
+            Step();
+        if (p == 0) {
+            Click(328, 424); // a moon shows beside the removed suns
+            for (int i = 0; i < 12; ++i)
+                Step();
+            Shot("card_round");
+            EXPECT_GT(Red(At(340, 424)), 150) << "the turned moon's face";
+            EXPECT_GT(Blue(At(480, 424)), Red(At(480, 424))) << "a star still face down";
+            for (int i = 0; i < 30; ++i)
+                Step(); // the lone moon turns back
+        }
+    }
+    EXPECT_TRUE(game->IsFinished());
+    EXPECT_TRUE(StepUntilCalledBack(3.0f));
+    EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
+    ASSERT_TRUE(script->Run("show_ispy('ispy_round', 'done')"));
+    auto* game = dynamic_cast<cHiddenObjectGame*>(camera->FindChild("ispy_round"));
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(game->GetSlots().size(), 3u);
+    Step();
+    Click(208, 532); // the key
+    for (int i = 0; i < 4; ++i)
+        Step();
+    Shot("ispy_round");
+    Click(630, 454); // the cup
+    Click(852, 626); // the hat
+    EXPECT_TRUE(StepUntilCalledBack(5.0f));
+    EXPECT_EQ(callbacks, 1);
+    for (const auto& slot : game->GetSlots())
+        EXPECT_FALSE(slot.item->IsVisible()) << slot.slot->GetName();
+}
+
+TEST_F(SampleScreensTest, TheIntroMoviePlaysWithItsSubtitlesAndCallsBack) {
+    ASSERT_TRUE(script->Run("show_video('intro', 'done')"));
+    float played = 0;
+    for (; played < 1.3f; played += kStep)
+        Step();
+    Shot("movie");
+    EXPECT_EQ(callbacks, 0) << "still playing at 1.3 s";
+    // The picture (256..768 x 192..576) shows the movie's bars, not the backdrop.
+    EXPECT_GT(Red(At(400, 500)) + Blue(At(400, 500)), 100);
+    EXPECT_TRUE(StepUntilCalledBack(2.0f));
+    EXPECT_EQ(callbacks, 1);
+}
+
+} // namespace
