@@ -170,10 +170,13 @@ void SaveProfiles() {
 // The mouse script a test run asks for; false without one, or for one
 // that does not parse (logged).
 bool ReadInputScript(cInputScript& script) {
-    const std::string text = cInputScript::Requested();
-    if (text.empty())
-        return false;
     std::string error;
+    const std::string text = cInputScript::Requested(&error);
+    if (text.empty()) {
+        if (!error.empty())
+            LOG_ERR("%s: %s", cInputScript::kFileVariable, error.c_str());
+        return false;
+    }
     if (script.Parse(text, &error))
         return true;
     LOG_ERR("%s: %s", cInputScript::kVariable, error.c_str());
