@@ -79,8 +79,8 @@ cGameObject* FormParent() {
 cGameProfile* CurrentProfile() { return cGameProfile::s_current; }
 
 void SaveCurrentProfile() {
-    if (cGameProfile* profile = CurrentProfile())
-        profile->Save();
+    if (cGameProfile* profile = CurrentProfile(); profile && profile->Save())
+        LOG_MSG("Progress saved for %s\n", ToUtf8(profile->GetName()).c_str());
 }
 
 bool IsShown(const cGameForm* form) { return form && form->IsVisible(); }

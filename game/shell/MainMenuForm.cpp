@@ -143,6 +143,7 @@ cGameOptions* cMainMenuForm::GetOptionsWindow() {
 }
 
 void AskQuitGame() {
+    LOG_MSG("The game asks whether to quit\n");
     TextManager* texts = TextManager::Instance();
     ShowYesNoBox(texts->GetText("exit_title"), texts->GetText("quit_game"), MakeFunctionDelegate(&OnQuitAnswered),
                  cDelegatePtr());
