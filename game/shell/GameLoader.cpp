@@ -182,7 +182,10 @@ void cGameLoader::LoadStep() {
         return;
     if (m_steps.RunStep())
         SetProgress(m_steps.GetProgress());
-    else
+    // The whole share is reported only together with the end: a loading
+    // screen that shows with its bar full closes at once, and must find
+    // the loading finished then.
+    if (m_steps.GetStep() >= cGameFormSteps::kStepCount)
         SetLoadFinished();
 }
 

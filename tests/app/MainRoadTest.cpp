@@ -35,14 +35,15 @@ protected:
 
     // Runs the program with the input file until it quits or the frames are
     // over; keeps its log and its last frame.
-    void Run(const std::string& input, int frames, std::vector<std::string> args = {}, int exitCode = 0) {
+    void Run(const std::string& input, int frames, std::vector<std::string> args = {}, int exitCode = 0,
+             std::vector<std::string> env = {"PELLORIN_TEST_SKIP_LOADING=1"}) {
         const std::string inputPath = game / "input.txt";
         test::WriteFile(inputPath, input);
         const std::string shotPath = game / "last_frame.png";
         std::filesystem::remove(shotPath);
-        const std::vector<std::string> env = {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames),
-                                              "PELLORIN_TEST_SCREENSHOT=" + shotPath, "PELLORIN_TEST_INPUT=" + inputPath,
-                                              "PELLORIN_TEST_SKIP_LOADING=1"};
+        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
+        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
+        env.push_back("PELLORIN_TEST_INPUT=" + inputPath);
         ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), args, env), exitCode);
         const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
         log = test::ReadFile(logPath);
@@ -128,6 +129,18 @@ TEST_F(MainRoad, TheSystemPointerOptionSurvivesARestart) {
     ASSERT_NO_FATAL_FAILURE(Run("20 move 512 336; 25 down; 27 up; 60 move 352 250; 65 down; 67 up", 90));
     ASSERT_NO_FATAL_FAILURE(Run("", 20));
     EXPECT_NE(Settings().find(on), std::string::npos) << Settings();
+}
+
+TEST_F(MainRoad, FromTheLogosToTheMenuAndAskedToQuitOnlyOnceTheGameIsLoaded) {
+    // The logos, the loading screen, the menu; a close then asks, and Yes
+    // ends the run cleanly.
+    ASSERT_NO_FATAL_FAILURE(Run("400 close; 430 move 422 452; 435 down; 437 up", 100000, {}, 0,
+                                {"PELLORIN_TEST_LOADER_STEP_MS=300"}));
+    const size_t loaded = log.find("Loading finished");
+    ASSERT_NE(loaded, std::string::npos) << log;
+    EXPECT_LT(log.find("Logo shown: "), log.find("Main menu shown")) << log;
+    EXPECT_LT(loaded, log.find(kQuitQuestionLine)) << log;
+    EXPECT_EQ(Count(kQuitLine), 1u) << log;
 }
 
 TEST_F(MainRoad, TheTextureTestLoadsEveryTextureAndEndsWithoutTheGame) {
