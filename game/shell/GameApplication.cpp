@@ -308,7 +308,11 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     }
     auto* level = new cGameLevel(name, nullptr);
     level->BuildFromNode(levelScene->GetRoot());
-    if (m_level)
+    // The previous level goes at its parent's next update; one still on
+    // its way into the tree is deleted at once, which drops its request.
+    if (m_level && m_level->GetParent())
+        m_level->MarkForDeletion();
+    else
         delete m_level;
     m_level = level;
     m_level->BindEvent("on_level_stop", m_onLevelStop);

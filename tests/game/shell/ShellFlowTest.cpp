@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "engine/core/Config.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/ObjectHandles.h"
+#include "game/level/GameLevel.h"
+#include "tests/support/TestSupport.h"
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
 #include "game/progress/GameProfile.h"
@@ -190,4 +194,30 @@ TEST(GameMainSwitches, TheTextureTestIsAWholeArgumentAndTheHomepageOnlyGivesItsA
         SCOPED_TRACE(c.file);
         EXPECT_EQ(ReadShortcutUrl(c.file), c.url);
     }
+}
+
+TEST_F(ShellFlow, ASecondLevelReplacesTheFirstAndTheFirstGoesAtTheNextUpdate) {
+    test::TempDir dir;
+    test::MakeDirs(dir / "data");
+    test::WriteFile(dir / "data/location1.rscene", "<location1><object name=\"ground\"/></location1>");
+    test::WriteFile(dir / "data/location2.rscene", "<location2><object name=\"ground\"/></location2>");
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(dir / "data"));
+    cGameApplication app;
+    cGameObject first("location1", nullptr);
+    cGameObject second("location2", nullptr);
+    app.OnLevelRun(&first);
+    ASSERT_NE(app.GetLevel(), nullptr);
+    EXPECT_EQ(app.GetLevel()->GetName(), "location1");
+    cSceneManager::Instance()->Update(0.0f);
+    cGameLevel* firstLevel = app.GetLevel();
+    ASSERT_NE(firstLevel->GetParent(), nullptr) << "the level is in the tree after the update";
+    const int32_t firstHandle = ObjectHandles::Get(firstLevel);
+
+    app.OnLevelRun(&second);
+    ASSERT_NE(app.GetLevel(), nullptr);
+    EXPECT_EQ(app.GetLevel()->GetName(), "location2");
+    EXPECT_TRUE(firstLevel->IsMarkedForDeletion());
+    cSceneManager::Instance()->Update(0.0f);
+    EXPECT_EQ(ObjectHandles::Find(firstHandle), nullptr);
+    EXPECT_EQ(app.GetLevel()->GetParent(), cSceneManager::Instance()->GetCamera());
 }
