@@ -23,6 +23,7 @@ std::string Write(const cInputScript::sStep& step) {
     case cInputScript::eKind::kKeyDown: out << "keydown " << cInputScript::KeyName(step.key); break;
     case cInputScript::eKind::kKeyUp: out << "keyup " << cInputScript::KeyName(step.key); break;
     case cInputScript::eKind::kText: out << "text " << step.text; break;
+    case cInputScript::eKind::kClose: out << "close"; break;
     }
     return out.str();
 }

@@ -3,23 +3,66 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 #include <thread>
 
-#include "platform/system/Clock.h"
-#include "engine/render/DirectXGraphics.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/application/Win32Application.h"
+#include "engine/core/Log.h"
 #include "engine/input/InputManager.h"
-#include "game/shell/InputScript.h"
+#include "engine/render/DirectXGraphics.h"
 #include "engine/render/RenderStats.h"
 #include "engine/scene/CursorManager.h"
-#include "game/shell/ScreenShot.h"
+#include "engine/scene/GameForm.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneResource.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptResource.h"
+#include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundPlayer.h"
+#include "engine/text/TextManager.h"
+#include "framework/cheats/CheatManager.h"
+#include "framework/dialogs/EditBoxDialog.h"
+#include "framework/loading/FormResources.h"
+#include "game/shell/FirstScreen.h"
+#include "framework/profile/ProfileManager.h"
+#include "game/level/BuildingManager.h"
+#include "game/level/GameLevel.h"
+#include "game/progress/GameProfile.h"
+#include "game/shell/GameLoader.h"
+#include "game/shell/InputScript.h"
+#include "game/shell/MainMenuForm.h"
+#include "game/shell/ScreenShot.h"
+#include "game/shell/StandInForms.h"
+#include "platform/system/Clock.h"
+#include "platform/window/InputKeys.h"
+
+cGameApplication* cGameApplication::s_instance = nullptr;
+
+int32_t SaturatingAdd(int32_t value, int32_t add) {
+    const int64_t sum = static_cast<int64_t>(value) + add;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
 
 cGameApplication::cGameApplication()
-    : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))) {}
+    : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))) {
+    cScriptServer::Instance();
+    m_onLevelStop = MakeDelegate(this, &cGameApplication::OnLevelStop);
+    s_instance = this;
+}
 
-cGameApplication::~cGameApplication() = default;
+cGameApplication::~cGameApplication() {
+    if (cScriptServer* scripts = cScriptServer::InstanceIfCreated())
+        scripts->RegisterFunction("set_tech", cDelegatePtr());
+    if (cProfileManager* profiles = cProfileManager::InstanceIfCreated()) {
+        profiles->SetOnProfileCreated(nullptr);
+        profiles->SetOnHideLogo(nullptr);
+    }
+    if (s_instance == this)
+        s_instance = nullptr;
+}
 
 namespace {
 
@@ -27,6 +70,22 @@ bool SwitchedOn(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value && std::string_view(value) != "0";
 }
+
+cGameObject* FormParent() {
+    cSceneManager* scene = cSceneManager::Instance();
+    return scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+}
+
+cGameProfile* CurrentProfile() { return cGameProfile::s_current; }
+
+void SaveCurrentProfile() {
+    if (cGameProfile* profile = CurrentProfile(); profile && profile->Save())
+        LOG_MSG("Progress saved for %s\n", ToUtf8(profile->GetName()).c_str());
+}
+
+bool IsShown(const cGameForm* form) { return form && form->IsVisible(); }
+
+int StateOf(const cGameForm* form) { return form ? form->GetState() : cGameForm::kHidden; }
 
 } // namespace
 
@@ -40,21 +99,108 @@ int cGameApplication::LoaderStepDelay() {
     return std::clamp(ms, 0, 60000);
 }
 
+void cGameApplication::Start(eStart how) {
+    cProfileManager* profiles = cProfileManager::Instance();
+    profiles->SetOnProfileCreated([this](const wstring16& name) { OnProfileCreated(name); });
+    profiles->SetOnHideLogo([this](cGameForm* form) { HideLogo(form); });
+
+    {
+        // The transition form that covers the way between the main menu and the map.
+        cResourcePtr<cSceneResource> shadow(kEffectScene);
+        cScopedLock lock(cSceneManager::Instance()->GetLock());
+        m_effect = new cGameForm(kEffectName, FormParent());
+        if (shadow && shadow->GetRoot())
+            m_effect->BuildFromNode(shadow->GetRoot());
+        else
+            LOG_MSG("The transition scene \"%s\" is missing\n", kEffectScene);
+    }
+
+    const wstring16 title = TextManager::Instance()->GetText("game_title");
+    if (!title.empty())
+        cWin32Application::Instance()->SetTitle(title);
+
+    cScriptServer::Instance()->RegisterFunction("set_tech", MakeDelegate(this, &cGameApplication::SetTech));
+    cGameLoader::Start(this, how, std::chrono::milliseconds(LoaderStepDelay()));
+}
+
 bool cGameApplication::Update(float step) {
     ++m_frames;
     m_gameTime += step;
     if (m_inputScript)
         m_inputScript->Play(m_frames);
+    m_stats->Update(step);
+    if (m_globalPanel && m_researchLab)
+        m_globalPanel->SetEnabled(!IsShown(m_researchLab));
     cInputManager::Instance()->Update(step);
+    // A level that closed itself is gone from the flow.
+    if (m_level && !m_level->IsVisible())
+        m_level = nullptr;
+    UpdateProgress(step);
+    UpdateDebugKeys();
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
     scene->Update(step);
     if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
         cursors->Update(step);
-    m_stats->Update(step);
     cSoundPlayer::Instance()->ReleaseFinished();
     // The game never ends the loop itself; quitting goes through the window.
     return true;
+}
+
+// Quests, the blueprint research and the map's refresh after the lab run
+// only once the main menu exists, for a current player, away from the menu.
+void cGameApplication::UpdateProgress(float step) {
+    if (!m_mainMenu || !CurrentProfile() || m_mainMenu->IsVisible())
+        return;
+    const bool levelReady = !m_level || m_level->GetState() == cGameForm::kWorking;
+    const int panelState = StateOf(m_globalPanel);
+    if (m_globalPanel && !IsShown(m_effect) && panelState != cGameForm::kAppear &&
+        panelState != cGameForm::kDisappear && levelReady)
+        quest_gate::Update(step);
+    UpdateResearch(step);
+    const int labState = StateOf(m_researchLab);
+    if (m_refreshMapAfterLab && labState != cGameForm::kAppear && labState != cGameForm::kWorking) {
+        if (m_levelMap)
+            m_levelMap->Refresh();
+        m_refreshMapAfterLab = false;
+    }
+}
+
+void cGameApplication::UpdateResearch(float step) {
+    cGameProfile* profile = CurrentProfile();
+    if (!profile->m_researchRunning)
+        return;
+    profile->m_researchElapsed += step;
+    const ResearchRecord* research = cBuildingManager::Instance()->FindResearch(profile->m_researchName);
+    // A research the catalogue does not know never ends.
+    if (!research || research->time > profile->m_researchElapsed)
+        return;
+    profile->m_researchRunning = false;
+    profile->m_blueprints[profile->m_researchName] = true;
+    if (m_levelMap)
+        m_levelMap->Refresh();
+}
+
+void cGameApplication::UpdateDebugKeys() {
+    if (!cCheatManager::Instance()->IsEnabled())
+        return;
+    cInputManager* input = cInputManager::Instance();
+    if (input->IsCodePressed(kKeyF1))
+        m_showStats = !m_showStats;
+    if (input->IsCodePressed(kKeyF9))
+        AddWealthGift();
+    if (input->IsCodePressed(kKeyF7))
+        AddPointsGift();
+}
+
+void cGameApplication::AddWealthGift() {
+    if (cGameProfile* profile = CurrentProfile())
+        profile->m_wealth = SaturatingAdd(profile->m_wealth, kWealthGift);
+}
+
+void cGameApplication::AddPointsGift() {
+    if (cGameProfile* profile = CurrentProfile())
+        profile->m_researchPoints = SaturatingAdd(profile->m_researchPoints, kPointsGift);
 }
 
 bool cGameApplication::IsReady() {
@@ -84,6 +230,203 @@ void cGameApplication::Render() {
 }
 
 void cGameApplication::UpdateInactive() {
+    cSceneManager::Instance()->Update(0.0f);
     // Sounds that ended while the window was away still give back their voices.
     cSoundPlayer::Instance()->ReleaseFinished();
+}
+
+void cGameApplication::OnFormArrived(cGameObject* form) {
+    if (!form)
+        return;
+    // Text objects take their localised texts and fonts now that both are there.
+    ReloadResourcesTree(form);
+    if (auto* panel = dynamic_cast<cGamePanel*>(form))
+        m_gamePanel = panel;
+    else if (auto* results = dynamic_cast<cResultsWindow*>(form))
+        m_resultsWindow = results;
+    else if (auto* map = dynamic_cast<cLevelMapForm*>(form))
+        m_levelMap = map;
+    else if (auto* lab = dynamic_cast<cResearchLabForm*>(form))
+        m_researchLab = lab;
+    else if (auto* global = dynamic_cast<cGlobalPanel*>(form))
+        m_globalPanel = global;
+    else if (auto* room = dynamic_cast<cAwardRoom*>(form))
+        m_awardRoom = room;
+    else if (form->GetName() == kFirstScreenScene)
+        PrepareScreenForm(static_cast<cGameForm*>(form));
+}
+
+void cGameApplication::OnPlay(cGameObject*) {
+    m_returningToMenu = false;
+    SaveCurrentProfile();
+    if (m_mainMenu)
+        m_mainMenu->Close();
+    if (m_levelMap)
+        m_levelMap->Show();
+    LOG_MSG("The game goes from the main menu to the levels map\n");
+}
+
+void cGameApplication::OnShowAwards(cGameObject*) {
+    if (m_awardRoom)
+        m_awardRoom->Show();
+}
+
+void cGameApplication::OnMainMenu(cGameObject*) {
+    SetSystemCursorBox();
+    m_returningToMenu = true;
+    quest_gate::HideMarkers();
+    if (m_level)
+        m_level->Close();
+    if (m_levelMap)
+        m_levelMap->Close();
+    if (IsShown(m_globalPanel))
+        m_globalPanel->Close();
+    if (m_mainMenu)
+        m_mainMenu->Show();
+    m_level = nullptr;
+    SaveCurrentProfile();
+}
+
+void cGameApplication::SetSystemCursorBox() {
+    if (m_mainMenu)
+        ShowSystemCursorOption(m_mainMenu->GetOptionsWindow());
+}
+
+void cGameApplication::OnLevelRun(cGameObject* sender) {
+    if (!sender)
+        return;
+    const std::string name = sender->GetName();
+    cResourcePtr<cSceneResource> levelScene(name);
+    if (!levelScene || !levelScene->GetRoot()) {
+        LOG_MSG("Location \"%s\" has no level scene\n", name.c_str());
+        // The map closed itself to run the level: it comes back.
+        if (m_levelMap)
+            m_levelMap->Show();
+        if (m_globalPanel)
+            m_globalPanel->Show();
+        return;
+    }
+    // A location without its description still plays, with no requirements.
+    cLocationDesc location;
+    location.Load(name);
+    auto* level = new cGameLevel(name, location);
+    // The previous level goes at its parent's next update; one still on
+    // its way into the tree is deleted at once, which drops its request.
+    if (m_level && m_level->GetParent())
+        m_level->MarkForDeletion();
+    else
+        delete m_level;
+    m_level = level;
+    m_level->BindEvent("on_level_stop", m_onLevelStop);
+    if (m_gamePanel)
+        m_gamePanel->Show();
+    m_level->Show();
+    cSceneManager* scene = cSceneManager::Instance();
+    scene->QueueReparent(m_level, FormParent(), MakeDelegate(this, &cGameApplication::OnLevelArrived));
+}
+
+void cGameApplication::OnLevelArrived(cGameObject* level) {
+    if (level && level == m_level)
+        m_level->Show();
+}
+
+void cGameApplication::OnLevelStop(cGameObject*) {
+    cGameProfile* profile = CurrentProfile();
+    if (m_level) {
+        if (profile)
+            profile->m_completedLevel = m_level->GetName();
+        m_level->Close();
+    }
+    if (profile)
+        profile->UnlockResearches();
+    if (m_levelMap)
+        m_levelMap->Show();
+    SaveCurrentProfile();
+}
+
+void cGameApplication::OnOpenResearchLab(cGameObject*) {
+    quest_gate::HideMarkers();
+    if (m_researchLab)
+        m_researchLab->Show();
+    if (m_levelMap)
+        m_levelMap->Close();
+    m_refreshMapAfterLab = true;
+}
+
+void cGameApplication::OnIncreaseIncome(cGameObject*) {
+    if (m_levelMap)
+        m_levelMap->Refresh();
+}
+
+void cGameApplication::OnChangeProfile(cGameObject* sender) {
+    cGameProfile* profile = CurrentProfile();
+    if (!sender || !profile)
+        return;
+    if (profile->m_male != m_lastMale) {
+        m_lastMale = profile->m_male;
+        const char* figure = m_lastMale ? "show_male" : "show_female";
+        sender->Motion().Play(figure);
+        sender->Animator().PlayClip(figure);
+    }
+    if (cGameObject* logo = sender->FindDescendant("logo"))
+        logo->Properties().SetByName("logo", std::to_string(profile->m_logo));
+    if (cGameObject* name = sender->FindDescendant("name"))
+        name->Properties().SetByName("text", ToUtf8(profile->GetName()));
+}
+
+void cGameApplication::CallMainScript(const char* function) {
+    cScriptResource* script = m_mainScript.Get();
+    if (!script || !script->GetInterface()) {
+        LOG_MSG("The script \"main\" is missing: %s is not called\n", function);
+        return;
+    }
+    script->GetInterface()->Call(function);
+}
+
+cScriptResource* cGameApplication::GetMainScript() const { return m_mainScript.Get(); }
+
+void cGameApplication::SetMainScript(const std::string& name) { m_mainScript.SetByName(name); }
+
+void cGameApplication::OnBuyHouseClick(cGameObject*) { CallMainScript("OnBuyHouse"); }
+
+void cGameApplication::OnTryHouseClick(cGameObject*) { CallMainScript("OnTryHouse"); }
+
+int ParseLogoNumber(const std::string& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || value < 0 || value > 99)
+        return 0;
+    return static_cast<int>(value);
+}
+
+void cGameApplication::OnProfileCreated(const wstring16& name) {
+    cProfileManager::Instance()->SelectProfile(name, true);
+    cGameProfile* profile = CurrentProfile();
+    if (!profile)
+        return;
+    cGameObject* dialog = FormParent()->FindChild(cEditBoxDialog::kFormName);
+    cGameObject* window = dialog ? dialog->FindDescendant("window_profile_small_q") : nullptr;
+    cGameObject* male = window ? window->FindDescendant("male") : nullptr;
+    cGameObject* logo = window ? window->FindDescendant("logo") : nullptr;
+    profile->m_male = male ? male->Properties().GetString("checked") == "true" : true;
+    profile->m_logo = logo ? ParseLogoNumber(logo->Properties().GetString("logo")) : 0;
+    cResourcePtr<cScriptResource> main("main");
+    if (main && main->GetInterface())
+        main->GetInterface()->Call("on_start");
+}
+
+void cGameApplication::HideLogo(cGameForm* form) {
+    if (!form)
+        return;
+    if (cGameObject* logo = form->FindDescendant("logo"))
+        logo->SetVisible(false);
+}
+
+void cGameApplication::SetTech(cScriptArgs* args) {
+    std::string name;
+    if (args && args->GetString(1, name))
+        if (cGameProfile* profile = CurrentProfile())
+            profile->UnlockResearch(name);
+    if (m_levelMap)
+        m_levelMap->Refresh();
 }

@@ -1,16 +1,50 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/application/Application.h"
+#include "engine/core/Delegate.h"
+#include "engine/core/StringUtils.h"
+#include "engine/resources/Resource.h"
 
+class cAwardRoom;
+class cGameForm;
+class cGameLevel;
+class cGameLoader;
+class cGameObject;
+class cGamePanel;
+class cGlobalPanel;
 class cInputScript;
+class cLevelMapForm;
+class cMainMenuForm;
 class cRenderStats;
+class cResearchLabForm;
+class cResultsWindow;
 class cScreenShot;
+class cScriptArgs;
+class cScriptResource;
 
-// The game's frame handler: input, the scene, the cursor and sound each
-// update; the scene, the cursor and, when shown, the statistics overlay
-// drawn through the graphics device each render. Frames are paced to at
-// most 60 a second when the display does not pace them.
+// The game's frame handler and its screen flow: each frame the input, the
+// quests and the running blueprint research, the debug keys, the scene's
+// input and update, the cursor and sound; each render the scene, the cursor
+// and, when shown, the statistics overlay. The handlers below switch the
+// screens: main menu, levels map, a level, research lab, award room.
+//
+// The forms are built by the loader (GameLoader.h) off the main thread and
+// reach the tree through the scene manager's re-parent queue; the pointers
+// here are written only on the main thread, by the queue's completion
+// callbacks, and every reader tests them for null. The forms belong to the
+// scene; the application never deletes one, except the level it replaces.
+//
+// Frames are paced to at most 60 a second when the display does not pace them.
+// Threads: main thread only.
+// value + add, held within the int32 range (money and points the debug
+// keys and the game add never wrap round).
+int32_t SaturatingAdd(int32_t value, int32_t add);
+// A profile logo number from text: 0..99, else 0.
+int ParseLogoNumber(const std::string& text);
+
 class cGameApplication : public cApplicationHandler {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -18,8 +52,9 @@ public:
     // statistics overlay shown.
     static constexpr const char* kShowStatsVariable = "PELLORIN_TEST_SHOW_STATS";
     static bool StatsRequested();
-    // A test run that sets this to anything but "" or "0" starts on the
-    // first screen, without the logos and the loading screen.
+    // A test run that sets this to anything but "" or "0" starts without
+    // the logos and the loading screen: the forms are built at once and the
+    // main menu shows from the first frame (so frames count from there).
     static constexpr const char* kSkipLoadingVariable = "PELLORIN_TEST_SKIP_LOADING";
     static bool LoadingSkipped();
     // A test run may make each step of the loader take this many
@@ -27,21 +62,97 @@ public:
     static constexpr const char* kLoaderStepVariable = "PELLORIN_TEST_LOADER_STEP_MS";
     static int LoaderStepDelay();
 
+    // The scene of the transition form and the form's name.
+    static constexpr const char* kEffectScene = "shadow";
+    static constexpr const char* kEffectName = "effect";
+    // The cheat-mode keys' gifts.
+    static constexpr int32_t kWealthGift = 1000000;
+    static constexpr int32_t kPointsGift = 100;
+
+    // The one application handler, or null.
+    static cGameApplication* s_instance;
+
     cGameApplication();
     ~cGameApplication() override;
+
+    // How the screens start: the loading screen (with or without the
+    // logos) whose thread builds the forms, or every form built at once
+    // on this thread (tests; the loader's steps are the same).
+    enum class eStart { kWithLogos, kWithoutLogos, kAtOnce };
+    // The transition form, the window title, the profile manager's and the
+    // script's callbacks, then the loader. Once, before the loop.
+    void Start(eStart how);
 
     bool IsReady() override;
     bool Update(float step) override;
     void UpdateInactive() override;
     void Render() override;
 
+    // --- Screen flow (bound to the forms' events by the loader) ---
+    // "on_game" of the main menu: the profile saved, the menu closed, the map shown.
+    void OnPlay(cGameObject* sender);
+    // "main_menu_back/awards" of the main menu.
+    void OnShowAwards(cGameObject* sender);
+    // The in-game menu's and the global panel's way back to the main menu.
+    void OnMainMenu(cGameObject* sender);
+    // "on_level_run" of the levels map: the level named as the sender.
+    void OnLevelRun(cGameObject* sender);
+    // "on_level_stop" of the current level: back to the map.
+    void OnLevelStop(cGameObject* sender);
+    void OnOpenResearchLab(cGameObject* sender);
+    void OnIncreaseIncome(cGameObject* sender);
+    // "on_change_profile" of the main menu (the sender): figure, logo, name.
+    void OnChangeProfile(cGameObject* sender);
+    void OnBuyHouseClick(cGameObject* sender);
+    void OnTryHouseClick(cGameObject* sender);
+    // The profile manager's callbacks: a new profile's name; a profile row
+    // that is not the current profile.
+    void OnProfileCreated(const wstring16& name);
+    void HideLogo(cGameForm* form);
+    // The script function "set_tech" (a research name; a second argument
+    // that is not used).
+    void SetTech(cScriptArgs* args);
+
+    // The debug keys' gifts, on the current profile (nothing without one),
+    // never past the largest number.
+    void AddWealthGift();
+    void AddPointsGift();
+
+    // --- Forms (null until built and in the tree) ---
+    cGameForm* GetEffect() const { return m_effect; }
+    cMainMenuForm* GetMainMenu() const { return m_mainMenu; }
+    cGamePanel* GetGamePanel() const { return m_gamePanel; }
+    cResultsWindow* GetResultsWindow() const { return m_resultsWindow; }
+    cLevelMapForm* GetLevelMap() const { return m_levelMap; }
+    cResearchLabForm* GetResearchLab() const { return m_researchLab; }
+    cGlobalPanel* GetGlobalPanel() const { return m_globalPanel; }
+    cAwardRoom* GetAwardRoom() const { return m_awardRoom; }
+    cGameLevel* GetLevel() const { return m_level; }
+    cScriptResource* GetMainScript() const;
+    bool IsReturningToMenu() const { return m_returningToMenu; }
+    bool IsLastMale() const { return m_lastMale; }
+
+    // A form the loader built has arrived in the tree: the application
+    // takes its pointer by its kind, and its texts are looked up (main thread).
+    void OnFormArrived(cGameObject* form);
+    // The loader's setters (main thread).
+    void SetMainMenu(cMainMenuForm* form) { m_mainMenu = form; }
+    void SetGamePanel(cGamePanel* form) { m_gamePanel = form; }
+    void SetResultsWindow(cResultsWindow* form) { m_resultsWindow = form; }
+    void SetLevelMap(cLevelMapForm* form) { m_levelMap = form; }
+    void SetResearchLab(cResearchLabForm* form) { m_researchLab = form; }
+    void SetGlobalPanel(cGlobalPanel* form) { m_globalPanel = form; }
+    void SetAwardRoom(cAwardRoom* form) { m_awardRoom = form; }
+    void SetMainScript(const std::string& name);
+
+    // --- Test runs ---
     long GetFrameCount() const { return m_frames; }
     // Each drawn frame is copied into the shot before it is presented, so
     // the shot holds the last frame when the loop ends (test runs only).
     void SetScreenShot(cScreenShot* shot) { m_screenShot = shot; }
     double GetGameTime() const { return m_gameTime; }
-    // Mouse input played in at its frames before each update reads the
-    // input (test runs only).
+    // Input played in at its frames before each update reads the input
+    // (test runs only).
     void SetInputScript(cInputScript* script) { m_inputScript = script; }
     // The frame statistics line over everything else.
     void ShowRenderStats(bool show) { m_showStats = show; }
@@ -49,6 +160,13 @@ public:
     cRenderStats& GetRenderStats() { return *m_stats; }
 
 private:
+    void OnLevelArrived(cGameObject* level);
+    void UpdateProgress(float step);
+    void UpdateResearch(float step);
+    void UpdateDebugKeys();
+    void CallMainScript(const char* function);
+    void SetSystemCursorBox();
+
     long m_frames = 0;
     double m_gameTime = 0.0;
     double m_lastPresent = 0.0;
@@ -56,4 +174,18 @@ private:
     cInputScript* m_inputScript = nullptr;
     std::unique_ptr<cRenderStats> m_stats;
     bool m_showStats = false;
+    bool m_refreshMapAfterLab = false;
+    bool m_lastMale = false;
+    bool m_returningToMenu = false;
+    cDelegatePtr m_onLevelStop;
+    cGamePanel* m_gamePanel = nullptr;
+    cResultsWindow* m_resultsWindow = nullptr;
+    cMainMenuForm* m_mainMenu = nullptr;
+    cLevelMapForm* m_levelMap = nullptr;
+    cResearchLabForm* m_researchLab = nullptr;
+    cGameLevel* m_level = nullptr;
+    cGlobalPanel* m_globalPanel = nullptr;
+    cGameForm* m_effect = nullptr;
+    cAwardRoom* m_awardRoom = nullptr;
+    cResourcePtr<cScriptResource> m_mainScript;
 };

@@ -2,28 +2,168 @@
 
 #include <thread>
 
+#include "engine/application/Win32Application.h"
 #include "engine/core/Log.h"
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "framework/dialogs/MessageBox.h"
+#include "framework/loading/FormResources.h"
 #include "game/shell/FirstScreen.h"
-#include "game/shell/MainMenuScreen.h"
+#include "game/shell/MainMenuForm.h"
+#include "game/shell/StandInForms.h"
 
-cGameLoader::cGameLoader(const std::string& screenScene, bool withLogos, std::chrono::milliseconds stepDelay)
-    : cGameLoading(withLogos, true), m_sceneName(screenScene), m_stepDelay(stepDelay) {
-    BindEvent(kCompleteEvent, MakeDelegate(this, &cGameLoader::OnComplete));
+namespace {
+
+cGameObject* LoaderFormParent() {
+    cSceneManager* scene = cSceneManager::Instance();
+    return scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+}
+
+template <class Handler>
+cDelegatePtr AppHandler(cGameApplication* app, Handler handler) {
+    return MakeDelegate(app, handler);
+}
+
+} // namespace
+
+bool cGameFormSteps::RunStep() {
+    switch (m_step) {
+    case 0:
+    case 1:
+        break;
+    case 2:
+        BuildGamePanel();
+        break;
+    case 3:
+        BuildGlobalPanel();
+        break;
+    case 4:
+        BuildResultsWindow();
+        break;
+    case 5:
+        BuildResearchLab();
+        break;
+    case 6:
+        BuildLevelMap();
+        break;
+    case 7:
+        BuildMainMenu();
+        break;
+    default:
+        return false;
+    }
+    ++m_step;
+    return true;
+}
+
+void cGameFormSteps::Queue(cGameForm* form) {
+    cSceneManager::Instance()->QueueReparent(form, LoaderFormParent(),
+                                             MakeDelegate(m_app, &cGameApplication::OnFormArrived));
+}
+
+void cGameFormSteps::BuildGamePanel() {
+    auto* panel = new cGamePanel(nullptr);
+    panel->FindAndBind("in_game_options", "on_main_menu", AppHandler(m_app, &cGameApplication::OnMainMenu));
+    Queue(panel);
+    // The award window follows up with the award room.
+    Queue(new cAwardWindow(nullptr));
+    Queue(new cAwardRoom(nullptr));
+}
+
+void cGameFormSteps::BuildGlobalPanel() {
+    auto* panel = new cGlobalPanel("global_panel", nullptr);
+    panel->FindAndBind("menu", "on_click", AppHandler(m_app, &cGameApplication::OnMainMenu));
+    panel->BindEvent("on_increase_income", AppHandler(m_app, &cGameApplication::OnIncreaseIncome));
+    panel->FindAndBind("line/bonus/research", "on_click", AppHandler(m_app, &cGameApplication::OnOpenResearchLab));
+    Queue(panel);
+}
+
+void cGameFormSteps::BuildResultsWindow() { Queue(new cResultsWindow("level_complete", nullptr)); }
+
+void cGameFormSteps::BuildResearchLab() {
+    auto* lab = new cResearchLabForm("research_lab", nullptr);
+    lab->SetShowMusic(kMenuMusic);
+    Queue(lab);
+}
+
+void cGameFormSteps::BuildLevelMap() {
+    auto* map = new cLevelMapForm("map", nullptr);
+    map->BindEvent("on_level_run", AppHandler(m_app, &cGameApplication::OnLevelRun));
+    map->FindAndBind("zoom_parent/zoom_parent_scale/bonus/buy_house", "on_click",
+                     AppHandler(m_app, &cGameApplication::OnBuyHouseClick));
+    map->FindAndBind("zoom_parent/zoom_parent_scale/bonus/try_house", "on_click",
+                     AppHandler(m_app, &cGameApplication::OnTryHouseClick));
+    map->SetShowMusic(kMenuMusic);
+    Queue(map);
+    Queue(new cTechnologiesForm(nullptr));
+}
+
+void cGameFormSteps::BuildMainMenu() {
+    cResourcePtr<cSceneResource> menuScene(cMainMenuForm::kScene);
+    if (!menuScene || !menuScene->GetRoot()) {
+        // A game without a main menu starts on its first screen.
+        cResourcePtr<cSceneResource> first(kFirstScreenScene);
+        m_firstScreen = BuildScreenForm(kFirstScreenScene, first.Get());
+        if (m_firstScreen)
+            Queue(m_firstScreen);
+        return;
+    }
+    // The menu queues itself under the camera as it is built.
+    cScopedLock lock(cSceneManager::Instance()->GetLock());
+    m_mainMenu = new cMainMenuForm();
+    m_mainMenu->BindEvent(cGameMainMenu::kOnGame, AppHandler(m_app, &cGameApplication::OnPlay));
+    m_mainMenu->BindEvent(cGameMainMenu::kOnChangeProfile, AppHandler(m_app, &cGameApplication::OnChangeProfile));
+    m_mainMenu->FindAndBind("main_menu_back/awards", "on_click", AppHandler(m_app, &cGameApplication::OnShowAwards));
+    m_mainMenu->SetShowMusic(kMenuMusic);
+}
+
+void cGameFormSteps::Finish() {
+    if (m_mainMenu) {
+        ReloadResourcesTree(m_mainMenu);
+        m_app->SetMainMenu(m_mainMenu);
+        m_app->SetMainScript("main");
+        m_mainMenu->Show();
+        for (const char* phase : {"working", "appear"}) {
+            m_mainMenu->Motion().Play(phase);
+            m_mainMenu->Animator().PlayClip(phase);
+        }
+        LOG_MSG("Main menu shown\n");
+        return;
+    }
+    if (m_firstScreen) {
+        m_firstScreen->Show();
+        LOG_MSG("First screen shown: %s\n", kFirstScreenScene);
+    }
+}
+
+cGameLoader::cGameLoader(cGameApplication* app, bool withLogos, std::chrono::milliseconds stepDelay)
+    : cGameLoading(withLogos, true), m_stepDelay(stepDelay), m_steps(app) {
+    BindEvent(kCompleteEvent, MakeDelegate(this, &cGameLoader::OnLoaded));
+    SetShowMusic(cGameFormSteps::kMenuMusic);
 }
 
 cGameLoader::~cGameLoader() {
     // The steps use this object's members.
     Stop();
-    if (!m_screen || m_arrived)
-        return;
-    // A screen built but not in the tree yet is the loader's; deleting it
-    // also drops its queued request. A manager that is going deletes what
-    // its queue holds itself.
-    if (!m_queued || cSceneManager::Existing())
-        delete m_screen;
+}
+
+cGameLoader* cGameLoader::Start(cGameApplication* app, cGameApplication::eStart how,
+                                std::chrono::milliseconds stepDelay) {
+    BindSystemCursorOption();
+    if (how == cGameApplication::eStart::kAtOnce) {
+        // The main menu's name entry asks through the shared dialogs.
+        CreateMessageBoxes();
+        cGameFormSteps steps(app);
+        while (steps.RunStep()) {
+        }
+        steps.Finish();
+        InstallQuitQuestion();
+        return nullptr;
+    }
+    auto* loader = new cGameLoader(app, how == cGameApplication::eStart::kWithLogos, stepDelay);
+    loader->Resume();
+    return loader;
 }
 
 bool cGameLoader::WaitStepDelay() {
@@ -40,47 +180,18 @@ bool cGameLoader::WaitStepDelay() {
 void cGameLoader::LoadStep() {
     if (m_stepDelay.count() > 0 && !WaitStepDelay())
         return;
-    switch (m_step++) {
-    case 0:
-        m_scene.SetByName(m_sceneName);
-        break;
-    case 1:
-        m_screen = BuildScreenForm(m_sceneName, m_scene.Get());
-        m_scene.Reset();
-        break;
-    default:
-        if (m_screen) {
-            cSceneManager* scene = cSceneManager::Instance();
-            scene->QueueReparent(m_screen, scene->GetCamera(), MakeDelegate(this, &cGameLoader::OnScreenArrived));
-        }
-        m_queued = true;
-        SetProgress(kShares[2]);
+    if (m_steps.RunStep())
+        SetProgress(m_steps.GetProgress());
+    // The whole share is reported only together with the end: a loading
+    // screen that shows with its bar full closes at once, and must find
+    // the loading finished then.
+    if (m_steps.GetStep() >= cGameFormSteps::kStepCount)
         SetLoadFinished();
-        return;
-    }
-    SetProgress(kShares[m_step - 1]);
 }
 
-void cGameLoader::OnLoadFinished() { LOG_MSG("Loading finished\n"); }
-
-void cGameLoader::OnScreenArrived(cGameObject*) {
-    m_arrived = true;
-    PrepareScreenForm(m_screen);
-    if (m_complete)
-        ShowScreen();
+void cGameLoader::OnLoadFinished() {
+    LOG_MSG("Loading finished\n");
+    InstallQuitQuestion();
 }
 
-void cGameLoader::OnComplete(cGameObject*) {
-    m_complete = true;
-    if (m_arrived)
-        ShowScreen();
-}
-
-void cGameLoader::ShowScreen() {
-    // The game starts in the main menu; the first screen stands in for a
-    // game without one.
-    if (ShowMainMenu())
-        return;
-    m_screen->Show();
-    LOG_MSG("First screen shown: %s\n", m_sceneName.c_str());
-}
+void cGameLoader::OnLoaded(cGameObject*) { m_steps.Finish(); }

@@ -1,48 +1,79 @@
 #pragma once
-#include <atomic>
 #include <chrono>
-#include <string>
 
-#include "engine/resources/Resource.h"
 #include "framework/loading/GameLoading.h"
+#include "game/shell/GameApplication.h"
 
 class cGameForm;
-class cSceneResource;
+class cMainMenuForm;
 
-// The game's loading screen: behind the logos, its loader thread builds the
-// screen the game starts on (for now the sample first screen) outside the
-// tree, hands it over through the scene manager's queue, and the screen is
-// shown once the progress bar has run to its end.
+// The steps that build the game's forms, one or two a step, each bound to
+// the application's handlers and handed to the tree through the scene
+// manager's re-parent queue (the application takes its pointer when the
+// form arrives, on the main thread). The last step builds the main menu,
+// or, for a game without a main-menu scene, the first screen.
+//
+// Threads: RunStep on the loading thread (or, for a start at once, on the
+// main thread); Finish on the main thread.
+class cGameFormSteps {
+public:
+    // The share of the work done after each step; the bar never goes back.
+    static constexpr int kStepCount = 8;
+    static constexpr float kProgress[kStepCount] = {0.1f, 0.1f, 0.2f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f};
+    static constexpr const char* kMenuMusic = "track01menu";
+
+    explicit cGameFormSteps(cGameApplication* app) : m_app(app) {}
+
+    // Runs the next step; false, building nothing, once every step has run.
+    bool RunStep();
+    int GetStep() const { return m_step; }
+    // The share after the steps run so far (0 before the first).
+    float GetProgress() const { return m_step > 0 ? kProgress[std::min(m_step, kStepCount) - 1] : 0.0f; }
+    // Shows what the last step built: the main menu with its "working" and
+    // "appear" animations, else the first screen.
+    void Finish();
+    cMainMenuForm* GetMainMenu() const { return m_mainMenu; }
+
+private:
+    void BuildGamePanel();
+    void BuildGlobalPanel();
+    void BuildResultsWindow();
+    void BuildResearchLab();
+    void BuildLevelMap();
+    void BuildMainMenu();
+    void Queue(cGameForm* form);
+
+    cGameApplication* m_app;
+    int m_step = 0;
+    cMainMenuForm* m_mainMenu = nullptr;
+    cGameForm* m_firstScreen = nullptr;
+};
+
+// The game's loading screen: its thread runs the form steps behind the
+// logos and the bar, and when the bar is at its end the main menu shows;
+// from then on closing the window asks whether to quit.
 class cGameLoader : public cGameLoading {
 public:
-    // The shares of the work done after each step.
-    static constexpr float kShares[] = {0.3f, 0.7f, 1.0f};
-
     // stepDelay: extra time each step takes (test runs of a slow machine).
-    cGameLoader(const std::string& screenScene, bool withLogos, std::chrono::milliseconds stepDelay = {});
+    cGameLoader(cGameApplication* app, bool withLogos, std::chrono::milliseconds stepDelay = {});
     ~cGameLoader() override;
 
-    // The screen once it is in the tree (main thread), else null.
-    cGameForm* GetScreen() const { return m_arrived ? m_screen : nullptr; }
+    // Starts the screens as asked: a loader whose thread runs (returned), or
+    // every step at once on this thread and the menu shown (null returned).
+    static cGameLoader* Start(cGameApplication* app, cGameApplication::eStart how, std::chrono::milliseconds stepDelay);
+
+    const cGameFormSteps& GetSteps() const { return m_steps; }
 
 protected:
     void LoadStep() override;
+    // The window's close request asks whether to quit from now on.
     void OnLoadFinished() override;
 
 private:
     // False when the loader is asked to stop meanwhile.
     bool WaitStepDelay();
-    void OnScreenArrived(cGameObject* form);
-    void OnComplete(cGameObject* loading);
-    void ShowScreen();
+    void OnLoaded(cGameObject* loading);
 
-    const std::string m_sceneName;
     const std::chrono::milliseconds m_stepDelay;
-    int m_step = 0;                  // loader thread
-    cResourcePtr<cSceneResource> m_scene; // loader thread
-    // Built by the loader thread; the queue's once queued, the tree's once arrived.
-    cGameForm* m_screen = nullptr;
-    bool m_queued = false;
-    bool m_arrived = false;  // main thread
-    bool m_complete = false; // main thread
+    cGameFormSteps m_steps; // loader thread until finished, then main thread
 };

@@ -19,7 +19,11 @@
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
-#include "game/shell/MainMenuScreen.h"
+#include "game/shell/MainMenuForm.h"
+#include "game/shell/StandInForms.h"
+#include "engine/core/StringUtils.h"
+#include "framework/options/Links.h"
+#include "engine/render/ResourceTexture.h"
 #include "framework/profile/ProfileManager.h"
 #include "engine/particles/ParticleEngines.h"
 #include "engine/movie/MoviePlayer.h"
@@ -42,6 +46,48 @@
 #include "framework/profile/Profile.h"
 #include "framework/reporting/ReportingAPI.h"
 #include "platform/window/MessageBox.h"
+
+#include <fstream>
+#include <iterator>
+
+bool IsTextureTestCommand(const char* commandLine) {
+    std::vector<std::string> args;
+    SplitCommandLine(args, commandLine);
+    return FindStringIndex(args, "-ttest") >= 0;
+}
+
+bool LoadNextTestResource(cTextureWalk& walk) {
+    const auto& textures = ResourceRegistry<cResourceTexture>::GetMap();
+    if (walk.names.empty() && walk.next == 0) {
+        for (const auto& entry : textures)
+            walk.names.push_back(entry.first);
+        // A sorted walk loads in the same order every run.
+        std::sort(walk.names.begin(), walk.names.end());
+        walk.handles.reserve(walk.names.size());
+    }
+    if (walk.next >= walk.names.size())
+        return false;
+    walk.handles.emplace_back(walk.names[walk.next++]);
+    return true;
+}
+
+std::string ReadShortcutUrl(const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, 4, "URL=") != 0)
+            continue;
+        line.erase(0, 4);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        return line;
+    }
+    return std::string();
+}
 
 namespace {
 
@@ -130,30 +176,54 @@ void SaveProfiles() {
 // The mouse script a test run asks for; false without one, or for one
 // that does not parse (logged).
 bool ReadInputScript(cInputScript& script) {
-    const std::string text = cInputScript::Requested();
-    if (text.empty())
-        return false;
     std::string error;
+    const std::string text = cInputScript::Requested(&error);
+    if (text.empty()) {
+        if (!error.empty())
+            LOG_ERR("%s: %s", cInputScript::kFileVariable, error.c_str());
+        return false;
+    }
     if (script.Parse(text, &error))
         return true;
     LOG_ERR("%s: %s", cInputScript::kVariable, error.c_str());
     return false;
 }
 
-// The screens: logos, then the loading screen while its thread builds the
-// first screen, which follows it. A test run may ask for the first screen
-// at once, so that its frames count from there.
-void StartScreens() {
-    if (cGameApplication::LoadingSkipped()) {
-        // The main menu's name entry asks through the shared dialogs.
-        CreateMessageBoxes();
-        if (!ShowMainMenu())
-            ShowFirstScreen(kFirstScreenScene);
+// The start the run asks for: the logos and the loading screen, or, in a
+// test run, every form at once so that frames count from the main menu.
+cGameApplication::eStart StartMode() {
+    return cGameApplication::LoadingSkipped() ? cGameApplication::eStart::kAtOnce
+                                              : cGameApplication::eStart::kWithLogos;
+}
+
+// "-ttest": every texture the resource files name is loaded, all held at
+// once, then released. Answers how many loaded.
+int RunTextureTest() {
+    cTextureWalk walk;
+    while (LoadNextTestResource(walk)) {
+    }
+    int loaded = 0;
+    for (const auto& texture : walk.handles)
+        loaded += texture.Get() != nullptr;
+    LOG_MSG("Texture test: %d of %zu textures loaded\n", loaded, walk.handles.size());
+    walk.handles.clear();
+    return loaded;
+}
+
+// The game folder's "homepage.url", opened at exit when it names an
+// address the safe shell open takes.
+void OpenHomepage() {
+    std::ifstream file(kHomepageFile, std::ios::binary);
+    if (!file)
+        return;
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    LOG_MSG("Opening homepage.url\n");
+    const std::string url = ReadShortcutUrl(text);
+    if (url.empty()) {
+        LOG_MSG("homepage.url names no address\n");
         return;
     }
-    auto* loader =
-        new cGameLoader(kFirstScreenScene, true, std::chrono::milliseconds(cGameApplication::LoaderStepDelay()));
-    loader->Resume();
+    OpenUrl(url);
 }
 
 } // namespace
@@ -190,6 +260,10 @@ int GameMain(const cWindowParams& params) {
     OpenGameResourceFiles(localisation);
     if (IsPackCommand(params.commandLine))
         return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
+    if (IsTextureTestCommand(params.commandLine)) {
+        RunTextureTest();
+        return 0;
+    }
 
     // The building catalogue reads its configuration and models from the
     // packs. It dies before the scene manager: buildings in the scene may
@@ -207,14 +281,15 @@ int GameMain(const cWindowParams& params) {
         SaveSettings();
         return 1;
     }
+    RegisterLevelEventKinds();
     SetTextBoxToScreen();
     SetUpGameCursors();
-    StartScreens();
 
     {
         // The api buttons' links, reports and rating prompt, for the run.
         cFrameworkButtonServices buttonServices;
         cGameApplication handler;
+        handler.Start(StartMode());
         cScreenShot shot;
         const std::string shotPath = cScreenShot::RequestedPath();
         if (!shotPath.empty())
@@ -230,9 +305,10 @@ int GameMain(const cWindowParams& params) {
             loading->Stop();
         if (!shotPath.empty())
             shot.WritePng(shotPath);
+        SaveProfiles();
+        OpenHomepage();
     }
-
-    SaveProfiles();
+    UnbindSystemCursorOption();
     SaveSettings();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "engine/render/DirectXGraphics.h"
@@ -19,7 +20,8 @@ bool Fail(std::string* error, const std::string& reason) {
 
 // The keys a script may press, by name.
 constexpr std::pair<const char*, int> kScriptKeys[] = {
-    {"enter", kKeyEnter}, {"escape", kKeyEscape}, {"backspace", kKeyBackspace}, {"f1", kKeyF1}};
+    {"enter", kKeyEnter}, {"escape", kKeyEscape}, {"backspace", kKeyBackspace},
+    {"f1", kKeyF1},       {"f7", kKeyF7},         {"f9", kKeyF9}};
 
 bool ParseKeyStep(std::istringstream& words, const std::string& what, cInputScript::sStep& step) {
     std::string word;
@@ -48,6 +50,8 @@ bool ParseStep(const std::string& text, cInputScript::sStep& step) {
     } else if (what == "keydown" || what == "keyup" || what == "text") {
         if (!ParseKeyStep(words, what, step))
             return false;
+    } else if (what == "close") {
+        step.kind = cInputScript::eKind::kClose;
     } else if (what == "down" || what == "up") {
         step.kind = what == "down" ? cInputScript::eKind::kDown : cInputScript::eKind::kUp;
     } else {
@@ -72,9 +76,30 @@ std::string cInputScript::KeyName(int code) {
     return "";
 }
 
-std::string cInputScript::Requested() {
-    const char* text = std::getenv(kVariable);
-    return text ? text : "";
+std::string cInputScript::Requested(std::string* error) {
+    const char* path = std::getenv(kFileVariable);
+    if (!path || !*path) {
+        const char* text = std::getenv(kVariable);
+        return text ? text : "";
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::string text;
+    if (file) {
+        text.resize(kMaxFileSize + 1);
+        file.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(file.gcount()));
+    }
+    if (!file && !file.eof()) {
+        if (error)
+            *error = std::string("cannot read ") + path;
+        return "";
+    }
+    if (text.size() > kMaxFileSize) {
+        if (error)
+            *error = std::string(path) + " is larger than " + std::to_string(kMaxFileSize) + " bytes";
+        return "";
+    }
+    return text;
 }
 
 bool cInputScript::Parse(const std::string& text, std::string* error) {
@@ -86,7 +111,8 @@ bool cInputScript::Parse(const std::string& text, std::string* error) {
     std::string line;
     std::vector<sStep> steps;
     for (int number = 1; std::getline(lines, line); ++number) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#')
             continue;
         sStep step;
         if (!ParseStep(line, step))
@@ -115,6 +141,8 @@ void cInputScript::Play(long frame) {
             PushKey(static_cast<unsigned char>(step.key), step.kind == eKind::kKeyDown);
         } else if (step.kind == eKind::kText) {
             PushText(step.text);
+        } else if (step.kind == eKind::kClose) {
+            PushWindowCloseRequest();
         } else {
             PushMouseButton(0, step.kind == eKind::kDown, m_pixelX, m_pixelY);
         }

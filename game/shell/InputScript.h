@@ -2,26 +2,31 @@
 #include <string>
 #include <vector>
 
-// Mouse input played into the running game at given frames, for test runs
-// that drive it as a player would (PELLORIN_TEST_MOUSE). The events go
+// Input played into the running game at given frames, for test runs that
+// drive it as a player would: the script's text in PELLORIN_TEST_MOUSE, or
+// in the file PELLORIN_TEST_INPUT names (the file wins). The events go
 // into SDL's queue, so they reach the game along the same road as the
 // player's own: the window, the input manager, the scene camera's pick ray.
 //
 // The script: steps separated by ";" or new lines, each "FRAME move X Y",
 // "FRAME down" or "FRAME up" (the left button, where the pointer is),
 // "FRAME keydown KEY" or "FRAME keyup KEY" (KEY one of enter, escape,
-// backspace, f1) or "FRAME text WORD" (WORD typed, no blanks). X and
+// backspace, f1, f7, f9), "FRAME text WORD" (WORD typed, no blanks) or
+// "FRAME close" (the window's close button). A line starting with "#" is
+// a comment. X and
 // Y are points of the 1024 x 768 design screen, y downwards as on the
 // window. A step is queued during the update of its frame (counted from 1)
 // and is seen by the input of the next one.
 class cInputScript {
 public:
     static constexpr const char* kVariable = "PELLORIN_TEST_MOUSE";
+    static constexpr const char* kFileVariable = "PELLORIN_TEST_INPUT";
+    static constexpr size_t kMaxFileSize = 1 << 20;
     // Frames and points beyond these are refused.
     static constexpr long kMaxFrame = 1000000;
     static constexpr float kMaxPoint = 100000.0f;
 
-    enum class eKind { kMove, kDown, kUp, kKeyDown, kKeyUp, kText };
+    enum class eKind { kMove, kDown, kUp, kKeyDown, kKeyUp, kText, kClose };
     struct sStep {
         long frame = 0;
         eKind kind = eKind::kMove;
@@ -37,8 +42,9 @@ public:
     static int KeyCode(const std::string& name);
     static std::string KeyName(int code);
 
-    // The script the environment gives, or "".
-    static std::string Requested();
+    // The script the environment gives, or "" (with the reason in error
+    // when the file cannot be read or is too large).
+    static std::string Requested(std::string* error = nullptr);
 
     // Replaces the steps by the text's, in frame order (steps of one frame
     // keep theirs). False, keeping no steps, with the line's fault in error.

@@ -1,13 +1,7 @@
 #pragma once
+#include "framework/mainmenu/GameMainMenu.h"
 
-class cGameMainMenu;
-
-// The scene resource of the sample main menu (data/ui/mainmenu.rscene).
-constexpr const char* kMainMenuScene = "mainmenu";
-// The log line of the game's handler of the menu's "on_game" event: there
-// is no levels map to go to yet.
-constexpr const char* kGameStartLine = "The game starts from the main menu";
-// Builds the main menu under the scene camera and shows it, with the
-// game's handler on its "on_game" event; null when there is no main-menu
-// scene (the caller shows the first screen then).
-cGameMainMenu* ShowMainMenu();
+// The windows the game's main menu opens: the options window the menus
+// share, the profile menu and the testers' save slots, each made once and
+// kept (main thread).
+cGameMainMenu::sHooks GameMenuHooks();

@@ -19,7 +19,7 @@ namespace {
 // takes them): the menu's quit button and the Yes of the Yes/No box.
 constexpr const char* kClickQuitThenYes = "5 move 512 576; 10 down; 12 up; 40 move 422 452; 45 down; 47 up";
 constexpr const char* kAskedLine = "The name entry asks for a player's name";
-constexpr const char* kQuitLine = "The player quits from the main menu";
+constexpr const char* kQuitLine = "The player quits";
 
 class MainMenuRun : public testing::Test {
 protected:

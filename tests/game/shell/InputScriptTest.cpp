@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
 
 #include "game/shell/InputScript.h"
+#include "tests/support/TestSupport.h"
 
 using Step = cInputScript::sStep;
 using Kind = cInputScript::eKind;
@@ -38,4 +40,31 @@ TEST(InputScript, StepsAreReadInFrameOrderAndABadStepRefusesTheWholeScript) {
         EXPECT_TRUE(script.GetSteps().empty());
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+TEST(InputScript, AFileScriptWinsOverTheVariableAndMayCloseTheWindow) {
+    test::TempDir dir;
+    const std::string path = dir / "road.txt";
+    test::WriteFile(path, "# logos, then the menu\n20 move 60 598\n25 down\n27 up\n  # the window's close button\n90 close\n");
+    setenv(cInputScript::kVariable, "1 down", 1);
+    setenv(cInputScript::kFileVariable, path.c_str(), 1);
+    std::string error;
+    const std::string text = cInputScript::Requested(&error);
+    cInputScript script;
+    ASSERT_TRUE(script.Parse(text, &error)) << error;
+    ASSERT_EQ(script.GetSteps().size(), 4u);
+    EXPECT_EQ(script.GetSteps().back(), (Step{90, Kind::kClose, 0, 0}));
+
+    // A file that is not there, or too large, gives no script and says why.
+    setenv(cInputScript::kFileVariable, (dir / "missing.txt").c_str(), 1);
+    EXPECT_EQ(cInputScript::Requested(&error), "");
+    EXPECT_NE(error.find("missing.txt"), std::string::npos) << error;
+    test::WriteFile(path, std::string(cInputScript::kMaxFileSize + 1, '#'));
+    setenv(cInputScript::kFileVariable, path.c_str(), 1);
+    error.clear();
+    EXPECT_EQ(cInputScript::Requested(&error), "");
+    EXPECT_NE(error.find("larger"), std::string::npos) << error;
+    unsetenv(cInputScript::kFileVariable);
+    EXPECT_EQ(cInputScript::Requested(&error), "1 down");
+    unsetenv(cInputScript::kVariable);
 }

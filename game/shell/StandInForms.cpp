@@ -1,0 +1,53 @@
+#include "game/shell/StandInForms.h"
+
+#include "engine/core/Log.h"
+#include "engine/resources/Resource.h"
+#include "engine/scene/SceneResource.h"
+
+bool BuildFormFromScene(cGameForm* form, const std::string& scene) {
+    cResourcePtr<cSceneResource> resource(scene);
+    const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
+    if (!root) {
+        LOG_MSG("The form \"%s\" has no scene \"%s\": it stays empty\n", form->GetName().c_str(), scene.c_str());
+        return false;
+    }
+    form->BuildFromNode(root);
+    return true;
+}
+
+
+cGamePanel::cGamePanel(cGameObject* parent) : cGameForm("interface", parent) { BuildFormFromScene(this, "interface"); }
+cGamePanel::~cGamePanel() = default;
+
+cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
+    BuildFormFromScene(this, name);
+}
+cGlobalPanel::~cGlobalPanel() = default;
+
+cResultsWindow::cResultsWindow(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
+    BuildFormFromScene(this, "window_result");
+}
+cResultsWindow::~cResultsWindow() = default;
+
+cResearchLabForm::cResearchLabForm(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
+    BuildFormFromScene(this, name);
+}
+cResearchLabForm::~cResearchLabForm() = default;
+
+cLevelMapForm::cLevelMapForm(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
+    BuildFormFromScene(this, name);
+}
+cLevelMapForm::~cLevelMapForm() = default;
+
+cAwardWindow::cAwardWindow(cGameObject* parent) : cGameForm("window_awards", parent) {
+    BuildFormFromScene(this, "window_awards");
+}
+cAwardWindow::~cAwardWindow() = default;
+
+cAwardRoom::cAwardRoom(cGameObject* parent) : cGameForm("room_awards", parent) { BuildFormFromScene(this, "room_awards"); }
+cAwardRoom::~cAwardRoom() = default;
+
+cTechnologiesForm::cTechnologiesForm(cGameObject* parent) : cGameForm("technologies", parent) {
+    BuildFormFromScene(this, "technologies");
+}
+cTechnologiesForm::~cTechnologiesForm() = default;

@@ -1,0 +1,91 @@
+#pragma once
+#include <string>
+
+#include "engine/scene/GameForm.h"
+
+struct cLocationDesc;
+class cSceneResource;
+
+// The forms and services the game's screen flow reaches that are still to
+// be built. Each is the real one's name and does only what the flow needs
+// of it: a form built from the scene of its name (empty when the game has
+// no such scene), which shows, closes and reports its state. Whoever
+// builds the real one deletes its class here and includes the real header
+// in GameLoader.cpp and GameApplication.cpp; every stand-in has an
+// out-of-line destructor, so a forgotten one clashes with the real one at
+// link time instead of passing silently.
+//
+// Threads: built on the loading thread outside the tree; used on the main thread.
+
+// Builds the children of a form from the named scene's root; false (logged
+// once) when the game has no such scene, which leaves the form empty.
+bool BuildFormFromScene(cGameForm* form, const std::string& scene);
+
+// Over a running level: its pages, the in-game menu ("in_game_options").
+class cGamePanel : public cGameForm {
+public:
+    explicit cGamePanel(cGameObject* parent);
+    ~cGamePanel() override;
+};
+
+// Over the levels map.
+class cGlobalPanel : public cGameForm {
+public:
+    cGlobalPanel(const std::string& name, cGameObject* parent);
+    ~cGlobalPanel() override;
+};
+
+class cResultsWindow : public cGameForm {
+public:
+    cResultsWindow(const std::string& name, cGameObject* parent);
+    ~cResultsWindow() override;
+};
+
+class cResearchLabForm : public cGameForm {
+public:
+    cResearchLabForm(const std::string& name, cGameObject* parent);
+    ~cResearchLabForm() override;
+};
+
+class cLevelMapForm : public cGameForm {
+public:
+    cLevelMapForm(const std::string& name, cGameObject* parent);
+    ~cLevelMapForm() override;
+    // Cups, totals and the groups of locations from the current profile.
+    void Refresh() {}
+    // The description of a location; null for one the map does not hold.
+    const cLocationDesc* FindLocation(const std::string&) const { return nullptr; }
+};
+
+class cAwardWindow : public cGameForm {
+public:
+    explicit cAwardWindow(cGameObject* parent);
+    ~cAwardWindow() override;
+};
+
+class cAwardRoom : public cGameForm {
+public:
+    explicit cAwardRoom(cGameObject* parent);
+    ~cAwardRoom() override;
+};
+
+class cTechnologiesForm : public cGameForm {
+public:
+    explicit cTechnologiesForm(cGameObject* parent);
+    ~cTechnologiesForm() override;
+};
+
+// The quests' part in the frame: the quest manager's update, reset and
+// markers, and whether the player may click. Until there are quests, the
+// player always may and the rest does nothing.
+namespace quest_gate {
+inline bool AllowsControl() { return true; }
+inline void Update(float) {}
+inline void Reset() {}
+inline void HideMarkers() {}
+} // namespace quest_gate
+
+// The level events the level simulation raises ("breakdown",
+// "drown_tourist", "run_out_of_stock", "building_sale", "sale_by_type"):
+// nothing is registered until there are events to register.
+inline void RegisterLevelEventKinds() {}

@@ -1,0 +1,42 @@
+// The game's main road through the main menu as a player meets it: the
+// credits, the quit question on the window's close button, and play
+// handing over under the transition veil.
+#include "tests/app/MainRoad.h"
+
+using namespace app_test;
+
+TEST_F(MainRoad, TheCreditsOpenOverTheMenuAndAnyClickClosesThem) {
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kClickCredits) + "; 40 move 900 700", 80));
+    EXPECT_TRUE(Logged("Credits shown")) << log;
+    ASSERT_GT(shot.width, 0u);
+    // The credits' panel covers the middle of the screen where the menu's
+    // backdrop showed.
+    const int withCredits = Brightness(400, 300, 620, 360);
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kClickCredits) + "; 60 move 900 700; 65 down; 67 up", 120));
+    EXPECT_EQ(Count("Credits shown"), 1u) << log;
+    const int closed = Brightness(400, 300, 620, 360);
+    EXPECT_GT(std::abs(withCredits - closed), 10) << withCredits << " vs " << closed;
+}
+
+TEST_F(MainRoad, ClosingTheWindowAsksAndOnlyYesQuits) {
+    // Close, answer No, close again, answer Yes: far more frames than that
+    // take, so only the Yes ends the run.
+    ASSERT_NO_FATAL_FAILURE(Run("20 close; 50 move 602 452; 55 down; 57 up; "
+                                "90 close; 120 move 422 452; 125 down; 127 up",
+                                100000));
+    EXPECT_EQ(Count(kQuitQuestionLine), 2u) << log;
+    EXPECT_EQ(Count(kQuitLine), 1u) << log;
+}
+
+TEST_F(MainRoad, PlaySavesTheProfileAndHandsOverUnderTheVeil) {
+    ASSERT_NO_FATAL_FAILURE(Run("20 move 512 276; 25 down; 27 up", 60));
+    const size_t play = log.find("The game goes from the main menu to the levels map");
+    ASSERT_NE(play, std::string::npos) << log;
+    // Saved by play itself, before the run's close saves once more.
+    const size_t saved = log.find("Progress saved for Ola");
+    EXPECT_LT(saved, play) << log;
+    EXPECT_LT(play, log.find("Close requested")) << log;
+    // The menu has gone; the veil closed once it had.
+    ASSERT_GT(shot.width, 0u);
+    EXPECT_LT(Brightness(402, 150, 622, 500), 40);
+}

@@ -1,0 +1,223 @@
+// The game's screen flow without a window: the loader's steps and where
+// their forms land, the handlers' arithmetic and the small readers of the
+// start-up (the quit-free exits, the homepage link, the system pointer box).
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/core/Config.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/ObjectHandles.h"
+#include "game/level/GameLevel.h"
+#include "tests/support/TestSupport.h"
+#include "engine/scene/GameForm.h"
+#include "engine/scene/SceneManager.h"
+#include "game/progress/GameProfile.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/GameLoader.h"
+#include "game/shell/GameMain.h"
+#include "game/shell/MainMenuForm.h"
+#include "game/shell/StandInForms.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+class ShellFlow : public testing::Test {
+protected:
+    void SetUp() override {
+        log.Listen();
+        cSceneManager::Instance();
+    }
+    void TearDown() override {
+        cGameProfile::s_current = nullptr;
+        UnbindSystemCursorOption();
+        SingletoneBase::DestroyAll();
+    }
+    test::LogCapture log;
+};
+
+} // namespace
+
+TEST_F(ShellFlow, LoaderStepsReportTheirSharesAndFormsReachTheApplicationOnlyOnArrival) {
+    cGameApplication app;
+    cGameFormSteps steps(&app);
+    std::vector<float> shares;
+    while (steps.RunStep())
+        shares.push_back(steps.GetProgress());
+    EXPECT_EQ(shares, (std::vector<float>{0.1f, 0.1f, 0.2f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f}));
+    // Once done, further calls build nothing more.
+    EXPECT_FALSE(steps.RunStep());
+    EXPECT_EQ(steps.GetStep(), cGameFormSteps::kStepCount);
+
+    // Built but not in the tree yet: the application holds none of them.
+    EXPECT_EQ(app.GetGamePanel(), nullptr);
+    EXPECT_EQ(app.GetGlobalPanel(), nullptr);
+    EXPECT_EQ(app.GetLevelMap(), nullptr);
+    cSceneManager::Instance()->Update(0.0f);
+    ASSERT_NE(app.GetGamePanel(), nullptr);
+    EXPECT_NE(app.GetGlobalPanel(), nullptr);
+    EXPECT_NE(app.GetResultsWindow(), nullptr);
+    EXPECT_NE(app.GetResearchLab(), nullptr);
+    EXPECT_NE(app.GetAwardRoom(), nullptr);
+    ASSERT_NE(app.GetLevelMap(), nullptr);
+    EXPECT_EQ(app.GetLevelMap()->GetName(), "map");
+    EXPECT_EQ(app.GetGlobalPanel()->GetName(), "global_panel");
+    EXPECT_EQ(app.GetResultsWindow()->GetName(), "level_complete");
+    // No main-menu scene and no first screen here: no menu either.
+    EXPECT_EQ(app.GetMainMenu(), nullptr);
+
+    // Play goes to the map; the way back and on again keeps one flag.
+    app.OnPlay(nullptr);
+    EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kAppear);
+    EXPECT_FALSE(app.IsReturningToMenu());
+    app.OnMainMenu(nullptr);
+    EXPECT_TRUE(app.IsReturningToMenu());
+    EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kDisappear);
+    app.OnPlay(nullptr);
+    EXPECT_FALSE(app.IsReturningToMenu());
+}
+
+TEST_F(ShellFlow, ALevelWithoutASceneLeavesTheMapShown) {
+    cGameApplication app;
+    cGameFormSteps steps(&app);
+    while (steps.RunStep()) {
+    }
+    cSceneManager::Instance()->Update(0.0f);
+    ASSERT_NE(app.GetLevelMap(), nullptr);
+    app.GetLevelMap()->Close();
+    cGameObject location("location_nowhere", nullptr);
+    app.OnLevelRun(&location);
+    EXPECT_EQ(app.GetLevel(), nullptr);
+    EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kAppear);
+    EXPECT_TRUE(log.Contains("Location \"location_nowhere\" has no level scene"));
+}
+
+TEST_F(ShellFlow, GiftsAndAddsNeverWrapRound) {
+    const struct {
+        int32_t value, add, sum;
+    } cases[] = {
+        {0, 100, 100},
+        {INT_MAX - 50, 100, INT_MAX},
+        {INT_MAX, 1000000, INT_MAX},
+        {INT_MIN + 5, -100, INT_MIN},
+        {-100, 1000000, 999900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " + " + std::to_string(c.add));
+        EXPECT_EQ(SaturatingAdd(c.value, c.add), c.sum);
+    }
+
+    cGameApplication app;
+    // Without a player the keys give nothing (and do not crash).
+    app.AddWealthGift();
+    app.AddPointsGift();
+    cGameProfile profile;
+    cGameProfile::s_current = &profile;
+    profile.m_wealth = INT_MAX - 10;
+    profile.m_researchPoints = INT_MAX - 10;
+    app.AddWealthGift();
+    app.AddPointsGift();
+    EXPECT_EQ(profile.m_wealth, INT_MAX);
+    EXPECT_EQ(profile.m_researchPoints, INT_MAX);
+    profile.m_wealth = 5;
+    app.AddWealthGift();
+    EXPECT_EQ(profile.m_wealth, 1000005);
+}
+
+TEST_F(ShellFlow, TheFigureAnimationPlaysOnlyWhenTheFigureChanges) {
+    cGameApplication app;
+    cGameProfile profile;
+    cGameProfile::s_current = &profile;
+    cGameForm menu("menu", nullptr);
+    // A female profile first: the application starts on "female", so nothing plays.
+    profile.m_male = false;
+    app.OnChangeProfile(&menu);
+    EXPECT_FALSE(app.IsLastMale());
+    profile.m_male = true;
+    app.OnChangeProfile(&menu);
+    EXPECT_TRUE(app.IsLastMale());
+}
+
+TEST_F(ShellFlow, LogoNumbersOutsideTheirRangeBecomeZero) {
+    const struct {
+        const char* text;
+        int logo;
+    } cases[] = {{"7", 7}, {"99", 99}, {"0", 0}, {"", 0}, {"x3", 0}, {"100", 0}, {"-2", 0}, {"99999999999999", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseLogoNumber(c.text), c.logo);
+    }
+}
+
+TEST_F(ShellFlow, TheSystemPointerBoxSetsTheSavedFlagOnlyForItsTwoYesTexts) {
+    cConfig::Instance()->SetString(kSystemCursorKey, "true");
+    BindSystemCursorOption();
+    EXPECT_TRUE(IsSystemCursorOn());
+    EXPECT_TRUE(cConfig::Instance()->IsSavedKey(kSystemCursorKey));
+    cGameObject box("systemcursor", nullptr);
+    const struct {
+        const char* checked;
+        bool on;
+    } cases[] = {{"1", true}, {"true", true}, {"0", false}, {"false", false}, {"TRUE", false}, {"yes", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checked);
+        box.Properties().SetByName("checked", c.checked);
+        OnSystemCursorCheck(&box);
+        EXPECT_EQ(IsSystemCursorOn(), c.on);
+        EXPECT_EQ(cConfig::Instance()->GetBool(kSystemCursorKey), c.on);
+    }
+}
+
+TEST(GameMainSwitches, TheTextureTestIsAWholeArgumentAndTheHomepageOnlyGivesItsAddress) {
+    const struct {
+        const char* line;
+        bool test;
+    } switches[] = {{"-ttest", true}, {"game -loc en -ttest", true}, {"-ttests", false}, {"x-ttest", false}, {"", false}};
+    for (const auto& c : switches) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(IsTextureTestCommand(c.line), c.test);
+    }
+    const struct {
+        const char* file;
+        const char* url;
+    } links[] = {
+        {"[InternetShortcut]\r\nURL=https://example.org/play\r\n", "https://example.org/play"},
+        {"[InternetShortcut]\nIconIndex=0\nURL=mailto:team@example.org  \n", "mailto:team@example.org"},
+        {"URL=file:///etc/passwd", "file:///etc/passwd"},
+        {"[InternetShortcut]\n", ""},
+        {"", ""},
+        {"url=http://lower.example", ""},
+    };
+    for (const auto& c : links) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ReadShortcutUrl(c.file), c.url);
+    }
+}
+
+TEST_F(ShellFlow, ASecondLevelReplacesTheFirstAndTheFirstGoesAtTheNextUpdate) {
+    test::TempDir dir;
+    test::MakeDirs(dir / "data");
+    test::WriteFile(dir / "data/location1.rscene", "<location1><object name=\"ground\"/></location1>");
+    test::WriteFile(dir / "data/location2.rscene", "<location2><object name=\"ground\"/></location2>");
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(dir / "data"));
+    cGameApplication app;
+    cGameObject first("location1", nullptr);
+    cGameObject second("location2", nullptr);
+    app.OnLevelRun(&first);
+    ASSERT_NE(app.GetLevel(), nullptr);
+    EXPECT_EQ(app.GetLevel()->GetName(), "location1");
+    cSceneManager::Instance()->Update(0.0f);
+    cGameLevel* firstLevel = app.GetLevel();
+    ASSERT_NE(firstLevel->GetParent(), nullptr) << "the level is in the tree after the update";
+    const int32_t firstHandle = ObjectHandles::Get(firstLevel);
+
+    app.OnLevelRun(&second);
+    ASSERT_NE(app.GetLevel(), nullptr);
+    EXPECT_EQ(app.GetLevel()->GetName(), "location2");
+    EXPECT_TRUE(firstLevel->IsMarkedForDeletion());
+    cSceneManager::Instance()->Update(0.0f);
+    EXPECT_EQ(ObjectHandles::Find(firstHandle), nullptr);
+    EXPECT_EQ(app.GetLevel()->GetParent(), cSceneManager::Instance()->GetCamera());
+}
