@@ -1,6 +1,7 @@
 #include "game/shell/QuestDialogForm.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/sound/SoundPlayer.h"
 #include "game/level/GameSide.h"
@@ -18,7 +19,7 @@ bool InGameMenuOpen() {
 } // namespace
 
 cQuestDialogForm::cQuestDialogForm(const std::string& formName) : cGameForm(formName, nullptr) {
-    BuildStoryScreen(this, formName);
+    m_built = BuildStoryScreen(this, formName);
     if (cGameObject* back = FindChild("back")) {
         back->FindNumbered(m_buttons, "b_", 1);
         m_message = back->FindChild("message");
@@ -29,6 +30,11 @@ cQuestDialogForm::cQuestDialogForm(const std::string& formName) : cGameForm(form
 }
 
 cQuestDialogForm::~cQuestDialogForm() = default;
+
+cQuestDialogForm* cQuestDialogForm::Create(const std::string& formName) {
+    auto form = std::make_unique<cQuestDialogForm>(formName);
+    return form->m_built ? form.release() : nullptr;
+}
 
 void cQuestDialogForm::SetMessage(const std::string& textId, cScriptInterface* script) {
     m_answers.clear();

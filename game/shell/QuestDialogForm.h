@@ -24,6 +24,9 @@ public:
 
     // Named like its scene and built from it; no parent yet.
     explicit cQuestDialogForm(const std::string& formName);
+    // The form, or null (logged) when no scene has that name: what the
+    // level's quests are given for add_dialog_form.
+    static cQuestDialogForm* Create(const std::string& formName);
     ~cQuestDialogForm() override;
 
     // A new message ("text_id" of "back/message"); the answers are emptied
@@ -51,6 +54,7 @@ private:
     std::vector<cGameObject*> m_buttons;
     std::vector<std::string> m_answers;
     cGameObject* m_message = nullptr;
+    bool m_built = false;
     bool m_justShown = false;
     bool m_manualStop = false;
 };

@@ -1,6 +1,7 @@
 // Documents and quest bubbles as a player meets them: pages closed by their
 // button or a click beside them, bubbles answered by their buttons or, with
 // none, by any click.
+#include <memory>
 #include <vector>
 
 #include "engine/scene/GameText.h"
@@ -138,6 +139,14 @@ TEST_F(QuestDialogTest, ABubbleWithoutButtonsClosesOnAClickAfterItCameUp) {
         note->MarkForDeletion();
         Advance(0.1f);
     }
+}
+
+TEST_F(QuestDialogTest, ABubbleWithoutItsSceneIsNotMade) {
+    EXPECT_EQ(cQuestDialogForm::Create("no_such_bubble"), nullptr);
+    EXPECT_TRUE(m_log->Contains("Story screen scene not found: no_such_bubble"));
+    std::unique_ptr<cQuestDialogForm> ask(cQuestDialogForm::Create("ask_r"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->GetAnswerButtons().size(), 2u);
 }
 
 TEST_F(QuestDialogTest, TheInGameMenuHoldsTheBubbleAndManualStopKeepsItUp) {
