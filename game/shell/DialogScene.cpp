@@ -44,6 +44,9 @@ void cDialogScene::Show() {
 }
 
 void cDialogScene::Close() {
+    // Once a showing: the opener is called back once.
+    if (GetState() != kAppear && GetState() != kWorking)
+        return;
     cGameWindow::Close();
     cDialogManager::Instance()->OnScreenClosed(this);
     cDialogManager::CallBack(m_script, m_callback);

@@ -36,6 +36,7 @@ public:
     ~cDialogScene() override;
 
     void Show() override;
+    // Only a shown scene closes, so its callback runs once a showing.
     void Close() override;
     void PreInput() override;
     bool OnInput() override;

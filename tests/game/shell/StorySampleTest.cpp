@@ -151,8 +151,9 @@ protected:
         return ((argb >> 16) & 0xFF) > 150 && ((argb >> 8) & 0xFF) > 130;
     }
     void Shot(const char* name) const {
-        if (const char* folder = std::getenv("PELLORIN_STORY_SHOTS"))
+        if (const char* folder = std::getenv("PELLORIN_STORY_SHOTS")) {
             EXPECT_TRUE(m_frame.WritePng(std::string(folder) + "/" + name + ".png"));
+        }
     }
     static std::string Said(cGameObject* speaker) {
         auto* text = dynamic_cast<cGameText*>(speaker->FindChild("text"));
@@ -228,6 +229,29 @@ TEST_F(StorySampleTest, TheOpeningDialogPlaysBothSpeakersAndEveryCommandThenCall
     EXPECT_EQ(Calls(), "done;");
     EXPECT_TRUE(m_log->Matching("not found").empty());
     EXPECT_TRUE(m_log->Matching("unknown command").empty());
+}
+
+TEST_F(StorySampleTest, TheClosingDialogRestsOnItsLastSpeakerUntilAClick) {
+    ASSERT_TRUE(script->Run("show_dialog('outro', 'done')"));
+    auto* outro = dynamic_cast<cDialogScene*>(manager->GetCamera()->FindChild("outro"));
+    ASSERT_NE(outro, nullptr);
+    Advance(0.1f);
+    Advance(0.5f);
+    EXPECT_TRUE(Bright(kMiraCard));
+    Click(kBesideEverything);
+    Advance(0.1f);
+    Advance(0.5f);
+    EXPECT_EQ(outro->GetSpeaker(), outro->FindChild("tomas"));
+    EXPECT_TRUE(Bright(kTomasCard));
+    Advance(5.0f, 2);
+    EXPECT_EQ(Calls(), "");
+    Click(kBesideEverything);
+    Advance(0.1f, 3);
+    EXPECT_EQ(Calls(), "done;");
+    // A second close asks for nothing more.
+    outro->Close();
+    Advance(1.0f, 2);
+    EXPECT_EQ(Calls(), "done;");
 }
 
 TEST_F(StorySampleTest, TheLetterAndAQuestionAreAnsweredWithTheMouse) {
