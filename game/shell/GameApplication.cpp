@@ -26,6 +26,7 @@
 #include "framework/dialogs/EditBoxDialog.h"
 #include "framework/loading/FormResources.h"
 #include "game/shell/FirstScreen.h"
+#include "game/shell/ScriptedScreen.h"
 #include "framework/profile/ProfileManager.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
@@ -56,6 +57,7 @@ cGameApplication::cGameApplication()
 cGameApplication::~cGameApplication() {
     if (cScriptServer* scripts = cScriptServer::InstanceIfCreated())
         scripts->RegisterFunction("set_tech", cDelegatePtr());
+    ScriptedScreenHooks().mainMenu = cDelegatePtr();
     if (cProfileManager* profiles = cProfileManager::InstanceIfCreated()) {
         profiles->SetOnProfileCreated(nullptr);
         profiles->SetOnHideLogo(nullptr);
@@ -120,6 +122,8 @@ void cGameApplication::Start(eStart how) {
         cWin32Application::Instance()->SetTitle(title);
 
     cScriptServer::Instance()->RegisterFunction("set_tech", MakeDelegate(this, &cGameApplication::SetTech));
+    // The mini-games' "menu" button leads where the panel's does.
+    ScriptedScreenHooks().mainMenu = MakeDelegate(this, &cGameApplication::OnMainMenu);
     cGameLoader::Start(this, how, std::chrono::milliseconds(LoaderStepDelay()));
 }
 

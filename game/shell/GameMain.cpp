@@ -21,6 +21,7 @@
 #include "game/shell/InputScript.h"
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/StandInForms.h"
+#include "game/shell/ScreenTracking.h"
 #include "engine/core/StringUtils.h"
 #include "framework/options/Links.h"
 #include "engine/render/ResourceTexture.h"
@@ -282,6 +283,7 @@ int GameMain(const cWindowParams& params) {
         return 1;
     }
     RegisterLevelEventKinds();
+    InstallScreenTracking();
     SetTextBoxToScreen();
     SetUpGameCursors();
 
