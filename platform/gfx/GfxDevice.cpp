@@ -243,11 +243,15 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
         params.backBufferWidth > m_caps.maxTextureWidth || params.backBufferHeight > m_caps.maxTextureHeight)
         return GFX_ERR_INVALIDCALL;
     void* window = m_params.deviceWindow ? m_params.deviceWindow : params.deviceWindow;
-    // A windowed back buffer of the window's size is the window itself.
-    int dw = 0, dh = 0;
+    // A windowed back buffer of the window's size is the window itself, where
+    // its framebuffer has room for it (drawn along its bottom rows).
+    int dw = 0, dh = 0, sw = 0, sh = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &dw, &dh);
-    const bool toWindow = params.windowed && gl.windowHasBackBufferFormat && static_cast<uint32_t>(dw) == params.backBufferWidth &&
-                          static_cast<uint32_t>(dh) == params.backBufferHeight;
+    GfxGetSurfaceSize(window, &sw, &sh);
+    const uint32_t bw = params.backBufferWidth, bh = params.backBufferHeight;
+    const bool toWindow = params.windowed && gl.windowHasBackBufferFormat && static_cast<uint32_t>(dw) == bw &&
+                          static_cast<uint32_t>(dh) == bh && static_cast<uint32_t>(sw) >= bw &&
+                          static_cast<uint32_t>(sh) >= bh;
     // A back buffer of the same size that nothing has drawn into since it was
     // made and cleared is kept as it is (a device's creation and the first
     // reset of its owner would otherwise allocate and clear it twice).
@@ -262,17 +266,8 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
 
     gl.backIsWindow = toWindow;
     gl.windowHeight = dh;
-    if (!keepBuffers && !toWindow) {
-        glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(params.backBufferWidth),
-                              static_cast<GLsizei>(params.backBufferHeight));
-        glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
-        // The shared depth buffer shrinks back to the new back-buffer size; larger
-        // render targets grow it again when they are used.
-        gl.depthWidth = gl.depthHeight = 0;
-        gl.backDepthGeneration = 0;
-    }
+    if (!keepBuffers && !toWindow)
+        MakeOffscreenBackBuffer();
     gl.boundFbo = ~0u;
     SDL_GL_SetSwapInterval(params.presentationInterval == GFXPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
@@ -287,6 +282,21 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
     m_backBufferUntouched = true;
     gl.BindFbo(toWindow ? 0 : gl.backFbo);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? GFX_OK : GFX_ERR_NOTAVAILABLE;
+}
+
+void cGfxDevice::MakeOffscreenBackBuffer() {
+    GfxDeviceGl& gl = *m_gl;
+    gl.backIsWindow = false;
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(m_params.backBufferWidth),
+                          static_cast<GLsizei>(m_params.backBufferHeight));
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
+    gl.boundFbo = gl.backFbo;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
+    // The shared depth buffer shrinks back to the new back-buffer size; larger
+    // render targets grow it again when they are used.
+    gl.depthWidth = gl.depthHeight = 0;
+    gl.backDepthGeneration = 0;
 }
 
 bool cGfxDevice::DrawsIntoWindow() const { return m_gl->backIsWindow; }
@@ -383,6 +393,16 @@ GfxResult cGfxDevice::Present() {
         BlitBackBufferToWindow();
     SDL_GL_SwapWindow(gl.window);
     gl.windowPresented = gl.backIsWindow;
+    if (gl.backIsWindow) {
+        // A window that changed its size since the reset (the window system
+        // had the last word) gets the back buffer scaled into it from now on.
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(gl.window, &dw, &dh);
+        if (static_cast<uint32_t>(dw) != m_params.backBufferWidth || static_cast<uint32_t>(dh) != m_params.backBufferHeight) {
+            MakeOffscreenBackBuffer();
+            m_dirty = ~0u;
+        }
+    }
     gl.boundFbo = ~0u;
     m_dirty |= kDirtyTarget | kDirtyScissor;
     ProcessPendingDeletes();

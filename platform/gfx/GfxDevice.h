@@ -149,6 +149,8 @@ private:
     bool Initialise(const GfxPresentParams& params, std::string* error);
     // What the window's own framebuffer offers (depth, stencil, double buffering).
     void QueryWindowFramebuffer();
+    // Gives the back buffer a framebuffer object of its own (its contents undefined).
+    void MakeOffscreenBackBuffer();
     // Present's copy of an offscreen back buffer into the window, scaled to its size.
     void BlitBackBufferToWindow();
     bool CanCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,

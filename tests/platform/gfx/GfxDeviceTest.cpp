@@ -329,9 +329,9 @@ TEST_F(DeviceTest, ResetResizesTheBackBuffer) {
 }
 
 // The back buffer that is the window's own framebuffer (rows bottom-up)
-// and the offscreen one Present copies from (the window no longer has the
-// back buffer's size) show the same picture, read back top row first, also
-// after the window's picture was presented.
+// and the offscreen one Present copies from (once the window no longer has
+// the back buffer's size) show the same picture, read back top row first,
+// also after the window's picture was presented.
 TEST_F(DeviceTest, WindowAndOffscreenBackBuffersShowTheSamePicture) {
     const std::vector<uint32_t> texels = Checker(16, 12);
     const auto texture = MakeTexture(16, 12, texels);
@@ -387,8 +387,10 @@ TEST_F(DeviceTest, WindowAndOffscreenBackBuffersShowTheSamePicture) {
     ASSERT_EQ(m_device->Present(), GFX_OK);
     EXPECT_EQ(Read(0, 0, kWidth, kHeight), window);
 
+    // The window system gives the window another size: the frames after
+    // the next present are scaled into it.
     GfxSetDisplayMode(m_window, 0, 0, kWidth + 16, kHeight + 8, false);
-    ASSERT_EQ(m_device->Reset(m_device->GetPresentParams()), GFX_OK);
+    ASSERT_EQ(m_device->Present(), GFX_OK);
     ASSERT_FALSE(m_device->DrawsIntoWindow());
     const std::vector<uint32_t> offscreen = drawScene();
     ASSERT_EQ(offscreen.size(), window.size());
