@@ -182,10 +182,9 @@ bool cGfxDevice::Initialise(const GfxPresentParams& params, std::string* error) 
             m_textureMemory = static_cast<uint32_t>(std::min<int64_t>(int64_t(kb) * 1024, 0xFFFFFFFFll));
     }
 
-    if (gl.clipControl)
-        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glFrontFace(GL_CCW);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
@@ -249,7 +248,10 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &dw, &dh);
     GfxGetSurfaceSize(window, &sw, &sh);
     const uint32_t bw = params.backBufferWidth, bh = params.backBufferHeight;
-    const bool toWindow = params.windowed && gl.windowHasBackBufferFormat && static_cast<uint32_t>(dw) == bw &&
+    // Drawing there needs the clip origin turned, or pixels on an edge would
+    // fall on the other side than in our own targets.
+    const bool toWindow = params.windowed && gl.clipControl && gl.windowHasBackBufferFormat &&
+                          static_cast<uint32_t>(dw) == bw &&
                           static_cast<uint32_t>(dh) == bh && static_cast<uint32_t>(sw) >= bw &&
                           static_cast<uint32_t>(sh) >= bh;
     // A back buffer of the same size that nothing has drawn into since it was

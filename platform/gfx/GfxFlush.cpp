@@ -96,11 +96,13 @@ uint32_t cGfxDevice::FlushTarget() {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
         *attachedGeneration = gl.depthGeneration;
     }
-    // Drawing into the window flips y, which turns the winding around.
-    const GLenum frontFace = fbo == 0 ? GL_CW : GL_CCW;
-    if (gl.frontFace != frontFace) {
-        glFrontFace(frontFace);
-        gl.frontFace = frontFace;
+    // The window's rows start at the bottom: its clip origin turns over, and
+    // with it the winding and the rule for pixels on an edge, so a picture
+    // there comes out as in our own targets.
+    const GLenum origin = fbo == 0 ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+    if (gl.clipControl && gl.clipOrigin != origin) {
+        glClipControl(origin, GL_ZERO_TO_ONE);
+        gl.clipOrigin = origin;
     }
     if (fbo == 0)
         gl.windowPresented = false;
@@ -275,13 +277,12 @@ void cGfxDevice::FlushRaster() {
 
 void cGfxDevice::FlushTransforms(uint32_t dirty) {
     if (dirty & kDirtyProjection) {
-        // Direct3D samples pixel centres at integer positions: shift by half
-        // a pixel. Our own targets are stored top row first: flip y in clip
-        // space for them (the window's rows start at the bottom, as GL's do).
-        const float ySign = WindowRows() > 0 ? 1.0f : -1.0f;
-        float adjust[16] = {1, 0, 0, 0, 0, ySign, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        // Direct3D samples pixel centres at integer positions and our targets
+        // are stored top row first: shift by half a pixel and flip y in clip
+        // space (the window's turned clip origin turns it back).
+        float adjust[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         adjust[12] = 1.0f / static_cast<float>(m_viewport.width);
-        adjust[13] = -ySign / static_cast<float>(m_viewport.height);
+        adjust[13] = 1.0f / static_cast<float>(m_viewport.height);
         if (!m_gl->clipControl) { // depth 0..1 -> -1..1
             adjust[10] = 2.0f;
             adjust[14] = -1.0f;

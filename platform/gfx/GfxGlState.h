@@ -71,7 +71,7 @@ struct GfxDeviceGl {
     uint32_t backDepthGeneration = 0;
     // The back buffer is the window's own framebuffer (it has the back
     // buffer's size), so Present only swaps. Its rows start at the bottom of
-    // a drawable windowHeight rows high; drawing into it flips y.
+    // a drawable windowHeight rows high; drawing into it turns the clip origin.
     bool backIsWindow = false;
     int32_t windowHeight = 0;
     bool windowHasBackBufferFormat = false;
@@ -96,7 +96,7 @@ struct GfxDeviceGl {
     GLenum alphaFunc = 0;
     float alphaRef = -1;
     GLenum cullFace = 0;
-    GLenum frontFace = 0;
+    GLenum clipOrigin = 0;
     uint32_t colorMask = ~0u;
     GLint stencilFunc[3] = {-1, -1, -1};
     GLenum stencilOps[3] = {};
@@ -125,7 +125,7 @@ struct GfxDeviceGl {
         blendColor = 0x12345678;
         alphaFunc = 0;
         alphaRef = -1;
-        cullFace = frontFace = 0;
+        cullFace = clipOrigin = 0;
         colorMask = ~0u;
         stencilFunc[0] = stencilFunc[1] = stencilFunc[2] = -1;
         stencilOps[0] = stencilOps[1] = stencilOps[2] = 0;
