@@ -126,6 +126,7 @@ struct Scene {
     // The same frame through GL directly: states once, then matrix and draw per quad.
     void RawFrame() {
         glBindFramebuffer(GL_FRAMEBUFFER, rawFbo);
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE); // the device turns it for the window
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);

@@ -1,7 +1,8 @@
 // The least a program of the game's kind does before its first frame: the
-// window with a compatibility GL context (as the device asks for), the
-// OpenAL device with a context, one cleared frame shown; then it says so
-// and closes them again.
+// window with alpha, depth and stencil and a compatibility GL context (as
+// the device asks for), no vertical sync (the game's default), the OpenAL device
+// with a context, one cleared frame shown; then it says so and closes them
+// again.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <SDL.h>
@@ -12,6 +13,9 @@
 int main() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 1;
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window)
@@ -20,6 +24,7 @@ int main() {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
         return 1;
+    SDL_GL_SetSwapInterval(0);
     ALCdevice* device = alcOpenDevice(nullptr);
     ALCcontext* sound = device ? alcCreateContext(device, nullptr) : nullptr;
     if (!sound)
@@ -27,7 +32,7 @@ int main() {
     alcMakeContextCurrent(sound);
 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     // The benchmark stops its clock at this line, as at the game's line
     // after its first frame.

@@ -182,8 +182,6 @@ bool cGfxDevice::Initialise(const GfxPresentParams& params, std::string* error) 
             m_textureMemory = static_cast<uint32_t>(std::min<int64_t>(int64_t(kb) * 1024, 0xFFFFFFFFll));
     }
 
-    if (gl.clipControl)
-        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glFrontFace(GL_CCW);
@@ -199,6 +197,7 @@ bool cGfxDevice::Initialise(const GfxPresentParams& params, std::string* error) 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
     glBindTexture(GL_TEXTURE_2D, 0);
 
+    QueryWindowFramebuffer();
     glGenFramebuffers(1, &gl.backFbo);
     glGenRenderbuffers(1, &gl.backColor);
     glGenRenderbuffers(1, &gl.depth);
@@ -207,6 +206,22 @@ bool cGfxDevice::Initialise(const GfxPresentParams& params, std::string* error) 
         return false;
     }
     return true;
+}
+
+void cGfxDevice::QueryWindowFramebuffer() {
+    GfxDeviceGl& gl = *m_gl;
+    GLint alpha = 0, depth = 0, stencil = 0;
+    GLboolean doubleBuffered = GL_FALSE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, doubleBuffered ? GL_BACK_LEFT : GL_FRONT_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+    // Without the alpha, depth and stencil of the back buffer's format, it is drawn offscreen.
+    gl.windowHasBackBufferFormat = alpha >= 8 && depth >= 24 && stencil >= 8;
+    gl.windowDoubleBuffered = doubleBuffered == GL_TRUE;
+    gl.boundFbo = 0;
 }
 
 void cGfxDevice::MakeCurrent() {
@@ -227,11 +242,23 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
         params.backBufferWidth > m_caps.maxTextureWidth || params.backBufferHeight > m_caps.maxTextureHeight)
         return GFX_ERR_INVALIDCALL;
     void* window = m_params.deviceWindow ? m_params.deviceWindow : params.deviceWindow;
+    // A windowed back buffer of the window's size is the window itself, where
+    // its framebuffer has room for it (drawn along its bottom rows).
+    int dw = 0, dh = 0, sw = 0, sh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &dw, &dh);
+    GfxGetSurfaceSize(window, &sw, &sh);
+    const uint32_t bw = params.backBufferWidth, bh = params.backBufferHeight;
+    // Drawing there needs the clip origin turned, or pixels on an edge would
+    // fall on the other side than in our own targets.
+    const bool toWindow = params.windowed && gl.clipControl && gl.windowHasBackBufferFormat &&
+                          static_cast<uint32_t>(dw) == bw &&
+                          static_cast<uint32_t>(dh) == bh && static_cast<uint32_t>(sw) >= bw &&
+                          static_cast<uint32_t>(sh) >= bh;
     // A back buffer of the same size that nothing has drawn into since it was
     // made and cleared is kept as it is (a device's creation and the first
     // reset of its owner would otherwise allocate and clear it twice).
     const bool keepBuffers = m_backBufferUntouched && params.backBufferWidth == m_params.backBufferWidth &&
-                             params.backBufferHeight == m_params.backBufferHeight;
+                             params.backBufferHeight == m_params.backBufferHeight && toWindow == gl.backIsWindow;
     m_params = params;
     m_params.deviceWindow = window;
     m_fullScreenWidth = m_fullScreenHeight = 0;
@@ -239,17 +266,10 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
         GfxGetWindowSize(window, &m_fullScreenWidth, &m_fullScreenHeight);
     ProcessPendingDeletes();
 
-    if (!keepBuffers) {
-        glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(params.backBufferWidth),
-                              static_cast<GLsizei>(params.backBufferHeight));
-        glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
-        // The shared depth buffer shrinks back to the new back-buffer size; larger
-        // render targets grow it again when they are used.
-        gl.depthWidth = gl.depthHeight = 0;
-        gl.backDepthGeneration = 0;
-    }
+    gl.backIsWindow = toWindow;
+    gl.windowHeight = dh;
+    if (!keepBuffers && !toWindow)
+        MakeOffscreenBackBuffer();
     gl.boundFbo = ~0u;
     SDL_GL_SetSwapInterval(params.presentationInterval == GFXPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
@@ -262,9 +282,26 @@ GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
     // Clear the new back buffer and depth so the first frame starts defined.
     Clear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER | GFXCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
     m_backBufferUntouched = true;
-    gl.BindFbo(gl.backFbo);
+    gl.BindFbo(toWindow ? 0 : gl.backFbo);
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? GFX_OK : GFX_ERR_NOTAVAILABLE;
 }
+
+void cGfxDevice::MakeOffscreenBackBuffer() {
+    GfxDeviceGl& gl = *m_gl;
+    gl.backIsWindow = false;
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.backColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, static_cast<GLsizei>(m_params.backBufferWidth),
+                          static_cast<GLsizei>(m_params.backBufferHeight));
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.backFbo);
+    gl.boundFbo = gl.backFbo;
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.backColor);
+    // The shared depth buffer shrinks back to the new back-buffer size; larger
+    // render targets grow it again when they are used.
+    gl.depthWidth = gl.depthHeight = 0;
+    gl.backDepthGeneration = 0;
+}
+
+bool cGfxDevice::DrawsIntoWindow() const { return m_gl->backIsWindow; }
 
 bool cGfxDevice::CheckTextureFormat(uint32_t format, uint32_t usage) const {
     if (usage & GFXUSAGE_RENDERTARGET)
@@ -354,6 +391,28 @@ GfxResult cGfxDevice::Present() {
     ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.presents;
+    if (!gl.backIsWindow)
+        BlitBackBufferToWindow();
+    SDL_GL_SwapWindow(gl.window);
+    gl.windowPresented = gl.backIsWindow;
+    if (gl.backIsWindow) {
+        // A window that changed its size since the reset (the window system
+        // had the last word) gets the back buffer scaled into it from now on.
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(gl.window, &dw, &dh);
+        if (static_cast<uint32_t>(dw) != m_params.backBufferWidth || static_cast<uint32_t>(dh) != m_params.backBufferHeight) {
+            MakeOffscreenBackBuffer();
+            m_dirty = ~0u;
+        }
+    }
+    gl.boundFbo = ~0u;
+    m_dirty |= kDirtyTarget | kDirtyScissor;
+    ProcessPendingDeletes();
+    return GFX_OK;
+}
+
+void cGfxDevice::BlitBackBufferToWindow() {
+    GfxDeviceGl& gl = *m_gl;
     // SDL takes a full-screen switch as done even where the window kept its
     // size: full screen uses the size the window system gave at the reset.
     int dw = m_fullScreenWidth, dh = m_fullScreenHeight;
@@ -370,11 +429,6 @@ GfxResult cGfxDevice::Present() {
     if (dw > 0 && dh > 0)
         glBlitFramebuffer(0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                           (dw == bw && dh == bh) ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(gl.window);
-    gl.boundFbo = ~0u;
-    m_dirty |= kDirtyTarget | kDirtyScissor;
-    ProcessPendingDeletes();
-    return GFX_OK;
 }
 
 uint32_t cGfxDevice::GetTargetWidth() const { return m_target ? m_target->GetWidth() : m_params.backBufferWidth; }
@@ -400,7 +454,7 @@ GfxResult cGfxDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t ste
                        r.bottom == static_cast<int32_t>(GetTargetHeight());
     SetEnabled(gl, kScissorTest, !whole); // a whole-target clear is the driver's fast path
     if (!whole) {
-        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        glScissor(r.left, GlRow(r.top, r.bottom - r.top), r.right - r.left, r.bottom - r.top);
         gl.scissor = GfxRect{-1, -1, -1, -1};
     }
     GLbitfield bits = 0;
@@ -528,9 +582,11 @@ bool cGfxDevice::ReadPixels(const cGfxTexture* target, int x, int y, int width, 
     ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     out.clear();
-    GLuint fbo = gl.backFbo;
+    GLuint fbo = gl.backIsWindow ? 0 : gl.backFbo;
+    int windowRows = gl.backIsWindow ? gl.windowHeight : 0;
     int tw = static_cast<int>(m_params.backBufferWidth), th = static_cast<int>(m_params.backBufferHeight);
     if (target) {
+        windowRows = 0;
         if (!target->IsRenderTarget() || target->m_glAux == 0)
             return false;
         fbo = target->m_glAux;
@@ -541,7 +597,17 @@ bool cGfxDevice::ReadPixels(const cGfxTexture* target, int x, int y, int width, 
         return false;
     out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+    if (fbo == 0) // after a swap the picture is the front buffer's
+        glReadBuffer(gl.windowDoubleBuffered && !gl.windowPresented ? GL_BACK : GL_FRONT);
+    glReadPixels(x, windowRows > 0 ? windowRows - y - height : y, width, height, GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+    if (windowRows > 0) { // the window's rows start at the bottom
+        const size_t w = static_cast<size_t>(width);
+        for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(out.begin() + static_cast<ptrdiff_t>(top * w),
+                             out.begin() + static_cast<ptrdiff_t>((top + 1) * w),
+                             out.begin() + static_cast<ptrdiff_t>(bottom * w));
+    }
     gl.boundFbo = ~0u;
     m_dirty |= kDirtyTarget;
     return true;

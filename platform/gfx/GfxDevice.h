@@ -5,9 +5,12 @@
 // matrices, depth 0..1, pixel centres on integer coordinates (the half-pixel
 // rule), texture row 0 at the top for loaded textures and render targets
 // alike, clockwise front faces with counter-clockwise culling by default,
-// and a viewport given from the top-left corner. The back buffer and every
-// render target are framebuffer objects sharing one depth-stencil buffer;
-// Present copies the back buffer into the window. Device loss never happens.
+// and a viewport given from the top-left corner. Render targets are
+// framebuffer objects sharing one depth-stencil buffer. A windowed back
+// buffer of the window's size is the window's own framebuffer (drawn with y
+// flipped, as its rows start at the bottom), and Present only swaps; any
+// other back buffer is a framebuffer object that Present scales into the
+// window. Device loss never happens.
 //
 // Threads: resources may be created, locked and released on any thread;
 // they keep a CPU copy, and their GL objects are made, uploaded and deleted
@@ -75,6 +78,8 @@ public:
     const GfxAdapterIdentifier& GetAdapterIdentifier() const { return m_adapter; }
     bool CheckTextureFormat(uint32_t format, uint32_t usage) const;
     void* GetWindow() const { return m_params.deviceWindow; }
+    // Whether the back buffer is the window's own framebuffer (Present only swaps).
+    bool DrawsIntoWindow() const;
 
     // Frame.
     GfxResult BeginScene();
@@ -142,6 +147,12 @@ private:
     friend class cGfxQuery;
 
     bool Initialise(const GfxPresentParams& params, std::string* error);
+    // What the window's own framebuffer offers (depth, stencil, double buffering).
+    void QueryWindowFramebuffer();
+    // Gives the back buffer a framebuffer object of its own (its contents undefined).
+    void MakeOffscreenBackBuffer();
+    // Present's copy of an offscreen back buffer into the window, scaled to its size.
+    void BlitBackBufferToWindow();
     bool CanCreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                           uint32_t pool) const;
     void ProcessPendingDeletes();
@@ -157,6 +168,11 @@ private:
     // Binds the target's framebuffer and sizes the shared depth buffer;
     // answers the dirty bits of state it changed behind the caches.
     uint32_t FlushTarget();
+    // The rows a draw into the current target counts from the bottom: the
+    // window's height when the target is the window, else 0 (rows top first).
+    int32_t WindowRows() const;
+    // GL's y of a band of rows given from the top.
+    int32_t GlRow(int32_t top, int32_t height) const;
     void FlushViewport();
     void FlushScissor();
     // Depth, blend, alpha test, culling, colour mask, stencil, fill and shading.

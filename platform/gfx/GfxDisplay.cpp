@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "platform/window/SystemWindow.h"
+
 namespace {
 bool EnsureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO))
@@ -73,6 +75,7 @@ void GfxYield() { std::this_thread::yield(); }
 void* GfxCreateHiddenWindow(int width, int height) {
     if (!EnsureVideo())
         return nullptr;
+    RequestGlWindowFramebuffer();
     return SDL_CreateWindow("pellorin", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
 }

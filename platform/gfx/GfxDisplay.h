@@ -13,6 +13,9 @@ void GfxSetDisplayMode(void* window, int x, int y, int width, int height, bool f
 // always what was asked for: without a window manager a full-screen window
 // keeps its old size. 0 x 0 without a window.
 void GfxGetWindowSize(void* window, int* width, int* height);
+// The pixels the window's framebuffer really has, with the window's GL
+// context current; 0 x 0 without a window.
+void GfxGetSurfaceSize(void* window, int* width, int* height);
 // Lets other threads run while the CPU waits for the GPU.
 void GfxYield();
 

@@ -50,10 +50,17 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
 
 // --- targets, viewport and scissor ---------------------------------------------
 
+int32_t cGfxDevice::WindowRows() const { return !m_target && m_gl->backIsWindow ? m_gl->windowHeight : 0; }
+
+int32_t cGfxDevice::GlRow(int32_t top, int32_t height) const {
+    const int32_t rows = WindowRows();
+    return rows > 0 ? rows - top - height : top;
+}
+
 uint32_t cGfxDevice::FlushTarget() {
     GfxDeviceGl& gl = *m_gl;
     uint32_t touched = 0;
-    GLuint fbo = gl.backFbo;
+    GLuint fbo = gl.backIsWindow ? 0 : gl.backFbo;
     uint32_t* attachedGeneration = &gl.backDepthGeneration;
     if (m_target) {
         cGfxTexture& t = *m_target;
@@ -69,31 +76,46 @@ uint32_t cGfxDevice::FlushTarget() {
         fbo = t.m_glAux;
         attachedGeneration = &t.m_depthGeneration;
     }
-    // One depth-stencil buffer serves every target; it grows to the largest.
-    const uint32_t needW = std::max({gl.depthWidth, GetTargetWidth(), m_params.backBufferWidth});
-    const uint32_t needH = std::max({gl.depthHeight, GetTargetHeight(), m_params.backBufferHeight});
-    if (needW != gl.depthWidth || needH != gl.depthHeight) {
-        glBindRenderbuffer(GL_RENDERBUFFER, gl.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(needW),
-                              static_cast<GLsizei>(needH));
-        gl.depthWidth = needW;
-        gl.depthHeight = needH;
-        ++gl.depthGeneration;
+    if (fbo != 0) {
+        // One depth-stencil buffer serves every framebuffer object; it grows to the largest.
+        const uint32_t backW = gl.backIsWindow ? 0 : m_params.backBufferWidth;
+        const uint32_t backH = gl.backIsWindow ? 0 : m_params.backBufferHeight;
+        const uint32_t needW = std::max({gl.depthWidth, GetTargetWidth(), backW});
+        const uint32_t needH = std::max({gl.depthHeight, GetTargetHeight(), backH});
+        if (needW != gl.depthWidth || needH != gl.depthHeight) {
+            glBindRenderbuffer(GL_RENDERBUFFER, gl.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(needW),
+                                  static_cast<GLsizei>(needH));
+            gl.depthWidth = needW;
+            gl.depthHeight = needH;
+            ++gl.depthGeneration;
+        }
     }
     gl.BindFbo(fbo);
-    if (*attachedGeneration != gl.depthGeneration) {
+    if (fbo != 0 && *attachedGeneration != gl.depthGeneration) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
         *attachedGeneration = gl.depthGeneration;
     }
+    // The window's rows start at the bottom: its clip origin turns over, and
+    // with it the winding and the rule for pixels on an edge, so a picture
+    // there comes out as in our own targets.
+    const GLenum origin = fbo == 0 ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+    if (gl.clipControl && gl.clipOrigin != origin) {
+        glClipControl(origin, GL_ZERO_TO_ONE);
+        gl.clipOrigin = origin;
+    }
+    if (fbo == 0)
+        gl.windowPresented = false;
     return touched;
 }
 
 void cGfxDevice::FlushViewport() {
     GfxDeviceGl& gl = *m_gl;
-    const GfxViewport& v = m_viewport;
+    GfxViewport v = m_viewport;
+    // Our own targets keep row 0 at the top, so there the viewport's top is GL's y.
+    v.y = static_cast<uint32_t>(GlRow(static_cast<int32_t>(v.y), static_cast<int32_t>(v.height)));
     if (gl.viewport.x != v.x || gl.viewport.y != v.y || gl.viewport.width != v.width ||
         gl.viewport.height != v.height) {
-        // Targets keep row 0 at the top, so the viewport's top is GL's y.
         glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
                    static_cast<GLsizei>(v.height));
     }
@@ -114,6 +136,8 @@ void cGfxDevice::FlushScissor() {
     r.right = std::clamp<int32_t>(r.right, r.left, tw);
     r.top = std::clamp<int32_t>(r.top, 0, th);
     r.bottom = std::clamp<int32_t>(r.bottom, r.top, th);
+    const int32_t y = GlRow(r.top, r.bottom - r.top);
+    r = GfxRect{r.left, y, r.right, y + (r.bottom - r.top)};
     if (std::memcmp(&r, &gl.scissor, sizeof(r)) != 0) {
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         gl.scissor = r;
@@ -254,7 +278,8 @@ void cGfxDevice::FlushRaster() {
 void cGfxDevice::FlushTransforms(uint32_t dirty) {
     if (dirty & kDirtyProjection) {
         // Direct3D samples pixel centres at integer positions and our targets
-        // are stored top row first: shift by half a pixel and flip y in clip space.
+        // are stored top row first: shift by half a pixel and flip y in clip
+        // space (the window's turned clip origin turns it back).
         float adjust[16] = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         adjust[12] = 1.0f / static_cast<float>(m_viewport.width);
         adjust[13] = 1.0f / static_cast<float>(m_viewport.height);

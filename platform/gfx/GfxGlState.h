@@ -69,6 +69,15 @@ struct GfxDeviceGl {
 
     GLuint backFbo = 0, backColor = 0;
     uint32_t backDepthGeneration = 0;
+    // The back buffer is the window's own framebuffer (it has the back
+    // buffer's size), so Present only swaps. Its rows start at the bottom of
+    // a drawable windowHeight rows high; drawing into it turns the clip origin.
+    bool backIsWindow = false;
+    int32_t windowHeight = 0;
+    bool windowHasBackBufferFormat = false;
+    bool windowDoubleBuffered = false;
+    // A swap since the last draw into the window: its picture is in the front buffer.
+    bool windowPresented = false;
     GLuint depth = 0;
     uint32_t depthWidth = 0, depthHeight = 0, depthGeneration = 0;
     GLuint samplers[8] = {};
@@ -87,12 +96,14 @@ struct GfxDeviceGl {
     GLenum alphaFunc = 0;
     float alphaRef = -1;
     GLenum cullFace = 0;
+    GLenum clipOrigin = 0;
     uint32_t colorMask = ~0u;
     GLint stencilFunc[3] = {-1, -1, -1};
     GLenum stencilOps[3] = {};
     GLint stencilWriteMask = -1;
     GLenum polygonMode = 0;
     GLenum shadeModel = 0;
+    // Both in GL's window coordinates of the bound framebuffer.
     GfxViewport viewport{~0u, ~0u, ~0u, ~0u, -1.0f, -1.0f};
     GfxRect scissor{-1, -1, -1, -1};
     GfxUnitState units[8];
@@ -114,7 +125,7 @@ struct GfxDeviceGl {
         blendColor = 0x12345678;
         alphaFunc = 0;
         alphaRef = -1;
-        cullFace = 0;
+        cullFace = clipOrigin = 0;
         colorMask = ~0u;
         stencilFunc[0] = stencilFunc[1] = stencilFunc[2] = -1;
         stencilOps[0] = stencilOps[1] = stencilOps[2] = 0;

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <epoxy/egl.h>
+
+#include <cstring>
 
 namespace {
 
@@ -30,7 +33,30 @@ bool GetX11WindowSize(SDL_Window* window, int* width, int* height) {
 #endif
 }
 
+// SDL's offscreen driver draws into an EGL pbuffer made at the window's
+// first size: a later resize changes the size SDL reports, not the surface.
+bool GetOffscreenSurfaceSize(int* width, int* height) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") != 0)
+        return false;
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE || !eglQuerySurface(display, surface, EGL_WIDTH, &w) ||
+        !eglQuerySurface(display, surface, EGL_HEIGHT, &h))
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
 } // namespace
+
+void GfxGetSurfaceSize(void* window, int* width, int* height) {
+    *width = *height = 0;
+    if (window && !GetOffscreenSurfaceSize(width, height))
+        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), width, height);
+}
 
 void GfxGetWindowSize(void* window, int* width, int* height) {
     *width = *height = 0;

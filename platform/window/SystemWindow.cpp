@@ -136,6 +136,12 @@ bool InitWindowSystem(const char* appId, std::string& error) {
     return true;
 }
 
+void RequestGlWindowFramebuffer() {
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
 bool CreateGameWindow(const char* captionUtf8, bool show, std::string& error) {
     if (!g_videoStarted) {
         error = "the video system is not started";
@@ -144,6 +150,7 @@ bool CreateGameWindow(const char* captionUtf8, bool show, std::string& error) {
     if (g_window)
         return true;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    RequestGlWindowFramebuffer();
     g_window = SDL_CreateWindow(captionUtf8 ? captionUtf8 : "", SDL_WINDOWPOS_UNDEFINED,
                                 SDL_WINDOWPOS_UNDEFINED, 1024, 768, flags);
     if (!g_window) {

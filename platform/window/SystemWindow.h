@@ -51,6 +51,9 @@ bool InitWindowSystem(const char* appId, std::string& error);
 // names a server that cannot be reached, say) and SDL fell back to drawing
 // where nobody sees it.
 bool IsOffscreenFallback();
+// Asks for what the graphics device draws into in a window it makes next:
+// 8-bit colour channels with alpha, 24-bit depth and 8-bit stencil.
+void RequestGlWindowFramebuffer();
 // Creates the window (OpenGL-capable, 1024 x 768 until a display mode is
 // set) with a UTF-8 caption; shown unless show is false.
 bool CreateGameWindow(const char* captionUtf8, bool show, std::string& error);

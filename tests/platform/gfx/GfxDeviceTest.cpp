@@ -1,11 +1,13 @@
 // Read-back tests of the device on llvmpipe: clears, the half-pixel rule,
-// orientation of textures and render targets, culling, depth, scissor,
+// orientation of textures, render targets and the window's own framebuffer,
+// culling, depth, scissor,
 // resources made on other threads, and refusal of out-of-range draws.
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "platform/gfx/GfxDisplay.h"
 #include "tests/platform/gfx/GfxTestUtil.h"
 
 using gfxtest::DeviceTest;
@@ -324,6 +326,76 @@ TEST_F(DeviceTest, ResetResizesTheBackBuffer) {
     EXPECT_EQ(Pixel(99, 29), 0xFF00FFFFu); // depth still passes the nearest draw
     pp.backBufferWidth = 0;
     EXPECT_EQ(m_device->Reset(pp), GFX_ERR_INVALIDCALL);
+}
+
+// The back buffer that is the window's own framebuffer (rows bottom-up)
+// and the offscreen one Present copies from (once the window no longer has
+// the back buffer's size) show the same picture, read back top row first,
+// also after the window's picture was presented.
+TEST_F(DeviceTest, WindowAndOffscreenBackBuffersShowTheSamePicture) {
+    const std::vector<uint32_t> texels = Checker(16, 12);
+    const auto texture = MakeTexture(16, 12, texels);
+    auto drawScene = [&] {
+        m_device->SetViewport(GfxViewport{0, 0, kWidth, kHeight, 0.0f, 1.0f});
+        m_device->Clear(GFXCLEAR_TARGET | GFXCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
+        PlainState();
+        m_device->SetRenderState(GFXRS_ZENABLE, 1);
+        // Bilinear filtering shows a half-pixel error as blended texels.
+        m_device->SetTexture(0, texture);
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+        m_device->SetSamplerState(0, GFXSAMP_MINFILTER, GFXTEXF_LINEAR);
+        m_device->SetSamplerState(0, GFXSAMP_MAGFILTER, GFXTEXF_LINEAR);
+        DrawRect(3, 5, 19, 17, 0xFFFFFFFF);
+        m_device->SetTexture(0, nullptr);
+        PlainState();
+        m_device->SetRenderState(GFXRS_ZENABLE, 1);
+        DrawRect(40, 2, 30, 12, 0xFF00FF00); // counter-clockwise: culled
+        DrawRect(44, 2, 54, 12, 0xFFFF0000);
+        DrawRect(30, 20, 50, 30, 0xFF0000FF, 0, 0, 1, 1, 0.2f);
+        DrawRect(35, 25, 55, 35, 0xFFFFFF00, 0, 0, 1, 1, 0.6f); // behind the blue one where they overlap
+        m_device->SetViewport(GfxViewport{6, 30, 20, 14, 0.0f, 1.0f});
+        SetPixelProjection(20, 14);
+        DrawRect(2, 1, 12, 6, 0xFF00FFFF);
+        m_device->SetViewport(GfxViewport{0, 0, kWidth, kHeight, 0.0f, 1.0f});
+        PlainState();
+        m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, 1);
+        m_device->SetScissorRect(GfxRect{56, 3, 62, 40});
+        DrawRect(0, 0, kWidth, kHeight, 0xFFFF00FF);
+        m_device->SetScissorRect(GfxRect{57, 20, 60, 25});
+        m_device->Clear(GFXCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+        m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, 0);
+        return Read(0, 0, kWidth, kHeight);
+    };
+    ASSERT_TRUE(m_device->DrawsIntoWindow());
+    const std::vector<uint32_t> window = drawScene();
+    ASSERT_EQ(window.size(), static_cast<size_t>(kWidth * kHeight));
+    auto at = [&](int x, int y) { return window[static_cast<size_t>(y * kWidth + x)]; };
+    EXPECT_EQ(at(3, 5), texels[0]);
+    EXPECT_EQ(at(18, 16), texels.back());
+    EXPECT_EQ(at(35, 7), 0xFF404040u);
+    EXPECT_EQ(at(47, 7), 0xFFFF0000u);
+    EXPECT_EQ(at(40, 27), 0xFF0000FFu);
+    EXPECT_EQ(at(52, 32), 0xFFFFFF00u);
+    EXPECT_EQ(at(8, 31), 0xFF00FFFFu);
+    EXPECT_EQ(at(17, 35), 0xFF00FFFFu);
+    EXPECT_EQ(at(18, 36), 0xFF404040u);
+    EXPECT_EQ(at(56, 3), 0xFFFF00FFu);
+    EXPECT_EQ(at(58, 22), 0xFF102030u);
+    EXPECT_EQ(at(61, 39), 0xFFFF00FFu);
+    EXPECT_EQ(at(61, 40), 0xFF404040u);
+    ASSERT_EQ(m_device->Present(), GFX_OK);
+    EXPECT_EQ(Read(0, 0, kWidth, kHeight), window);
+
+    // The window system gives the window another size: the frames after
+    // the next present are scaled into it.
+    GfxSetDisplayMode(m_window, 0, 0, kWidth + 16, kHeight + 8, false);
+    ASSERT_EQ(m_device->Present(), GFX_OK);
+    ASSERT_FALSE(m_device->DrawsIntoWindow());
+    const std::vector<uint32_t> offscreen = drawScene();
+    ASSERT_EQ(offscreen.size(), window.size());
+    for (size_t i = 0; i < window.size(); ++i)
+        ASSERT_EQ(offscreen[i], window[i]) << "pixel " << i % kWidth << "," << i / kWidth;
 }
 
 TEST_F(DeviceTest, LargeRenderTargetGrowsTheSharedDepthBuffer) {
