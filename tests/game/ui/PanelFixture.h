@@ -28,28 +28,29 @@
 #include "game/ui/PanelPages.h"
 #include "game/ui/PanelQuests.h"
 #include "tests/engine/scene/DrawFixture.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace ui_test {
 
 // Tabs 16 x 10 along the bottom; build buttons 20 x 20 on the page strip.
 inline const char* const kModels = R"(
-mesh tab xyz,diffuse
-color FF2060A0
-quad 0 0 16 10
+mesh tab xyz,tex1
+part tab_tile
+quad 0 0 16 10 0 uv 0 0 1 1
 collision tab box 0 0 -1 16 10 1
 
-mesh bbtn xyz,diffuse
-color FF30A040
-quad 0 0 20 20
+mesh bbtn xyz,tex1
+part button_tile
+quad 0 0 20 20 0 uv 0 0 1 1
 collision bbtn box 0 0 -1 20 20 1
 
-mesh strip xyz,diffuse
-color FF404040
-quad 0 0 160 36
+mesh strip xyz,tex1
+part strip_tile
+quad 0 0 160 36 0 uv 0 0 1 1
 
-mesh medal xyz,diffuse
-color FFE0C020
-quad 0 0 6 6
+mesh medal xyz,tex1
+part medal_tile
+quad 0 0 6 6 0 uv 0 0 1 1
 
 mesh line
 quad 0 0 40 8
@@ -58,6 +59,10 @@ motion still
 key 0 move 0 0 0
 key 1 move 0 0 0
 )";
+
+// The solid textures of the quads above, by name.
+inline const std::pair<const char*, uint32_t> kTiles[] = {
+    {"tab_tile", 0xFF2060A0}, {"button_tile", 0xFF30A040}, {"strip_tile", 0xFF404040}, {"medal_tile", 0xFFE0C020}};
 
 // The lengths of the motions the tests step through.
 constexpr float kIncomeCycle = 3.0f;
@@ -176,7 +181,10 @@ protected:
         if (HasFatalFailure())
             return;
         camera->SetPublishPickRay(false); // the tests point the pick ray themselves
-        test::MakeDirs(m_dir / "data");
+        test::MakeDirs(m_dir / "data/textures");
+        for (const auto& [name, argb] : ui_test::kTiles)
+            test::WriteFile(m_dir / ("data/textures/" + std::string(name) + ".png"),
+                            texfix::WritePng(texfix::MakeSolid(4, 4, argb)));
         test::WriteFile(m_dir / "data/interface.rscene", InterfaceText());
         test::WriteFile(m_dir / "data/in_game_options.rscene", ui_test::kMenuScene);
         test::WriteFile(m_dir / "data/building_config.xml", ui_test::kCatalogue);
