@@ -141,6 +141,25 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
 cGamePanel::~cGamePanel() {
     if (g_panel == this)
         g_panel = nullptr;
+    cGameSide& side = cGameSide::Get();
+    if (side.panel == this) {
+        side.panel = nullptr;
+        side.hud = nullptr;
+    }
+}
+
+void cGamePanel::InstallIntoGameSide() {
+    cGameSide& side = cGameSide::Get();
+    side.panel = this;
+    side.hud = &m_hud;
+}
+
+void cGamePanel::SetAwardFollowUp(cGameForm* form) {
+    m_awardFollowUp = form ? ObjectHandles::Get(form) : 0;
+}
+
+cGameForm* cGamePanel::GetAwardFollowUp() const {
+    return dynamic_cast<cGameForm*>(ObjectHandles::Find(m_awardFollowUp));
 }
 
 void cGamePanel::CollectBuildButtons() {

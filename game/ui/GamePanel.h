@@ -62,6 +62,15 @@ public:
     // What hide_awards and each show do to the goals window's blank cover;
     // the goals window installs it.
     void SetGoalsBlankHandler(std::function<void(bool)> handler) { m_setGoalsBlank = std::move(handler); }
+    // The form the award window shows after it closes (held by object
+    // handle); null when none.
+    void SetAwardFollowUp(cGameForm* form);
+    cGameForm* GetAwardFollowUp() const;
+
+    // Makes this panel and its resource display the ones the level
+    // simulation reads (cGameSide); the destructor takes them out again.
+    void InstallIntoGameSide();
+
     void ShowGoalsBlank(bool shown) {
         if (m_setGoalsBlank)
             m_setGoalsBlank(shown);
@@ -146,6 +155,7 @@ private:
     bool m_frozen = false;
     bool m_pointerHint = false;
     int32_t m_level = 0;
+    int32_t m_awardFollowUp = 0;
     eBuildTool m_buildTool = eBuildTool::kNone;
     const BuildingKind* m_kindInPlacement = nullptr;
     cBoundBox m_ghostBox;

@@ -188,7 +188,7 @@ void cResourceHud::Reset() {
     m_popupState = kPopupHidden;
     if (m_moneyPopup)
         m_moneyPopup->SetVisible(false);
-    m_tourists = m_capacity = m_previousIncome = m_incomePerCycle = 0;
+    m_tourists = m_capacity = m_previousIncome = m_incomePerCycle = m_arrivalsTotal = 0;
     ShowIncome();
     SetMoneyText(0);
     m_fleet.Clear();
@@ -205,8 +205,10 @@ void cResourceHud::AddTouristCapacity(int n) {
 }
 
 void cResourceHud::AddArrivedTourists(int n) {
-    if (n > 0)
+    if (n > 0) {
         m_pendingArrivals = SaturatingAdd(m_pendingArrivals, n);
+        m_arrivalsTotal = SaturatingAdd(m_arrivalsTotal, n);
+    }
     m_tourists = std::max(SaturatingAdd(m_tourists, n), 0);
 }
 

@@ -54,6 +54,9 @@ public:
     void AddTouristCapacity(int n) override;
     void AddArrivedTourists(int n) override;
     int GetPendingArrivals() const override { return m_pendingArrivals; }
+    // Every tourist that arrived since the last reset (the sum of the
+    // positive AddArrivedTourists), for the level's counting.
+    int GetArrivalsTotal() const { return m_arrivalsTotal; }
     void SetPendingArrivals(int n) override { m_pendingArrivals = n < 0 ? 0 : n; }
     void RefreshWarning() override;
     int GetMedal() const override;
@@ -136,6 +139,7 @@ private:
     int m_incomePerCycle = 0;
     int m_previousIncome = 0;
     int m_pendingArrivals = 0;
+    int m_arrivalsTotal = 0;
     int m_tourists = 0;
     int m_capacity = 0;
     bool m_incomeHidden = false;

@@ -1,6 +1,7 @@
 // The game panel: tabs and build buttons by the player's means, the greyed
 // button arrows, the quest gate, the busy rule and the script functions.
 #include "engine/script/ScriptInterface.h"
+#include "game/level/GameLevel.h"
 #include "engine/script/ScriptServer.h"
 #include "tests/game/level/support/FakeGameSide.h"
 #include "tests/game/ui/PanelFixture.h"
@@ -226,6 +227,26 @@ TEST_F(GamePanelTest, SetupColorReadsAlphaFirstAndKeepsWhatIsMissing) {
         << "the numbers given are taken, the missing ones keep the old values";
     const float* third = panel->GetColour(2);
     EXPECT_EQ((std::vector<float>{third[0], third[1], third[2], third[3]}), (std::vector<float>{1, 1, 1, 1}));
+}
+
+TEST_F(GamePanelTest, TheLevelReachesThePanelThroughTheGameSideUntilItGoes) {
+    MakePanel();
+    panel->InstallIntoGameSide();
+    EXPECT_EQ(cGameSide::Get().panel, panel);
+    EXPECT_EQ(cGameSide::Get().hud, &panel->GetHud());
+    auto* level = new cGameLevel("location1", manager->GetCamera());
+    panel->SetLevel(level);
+    auto* followUp = new cGameForm("follow_up", manager->GetCamera());
+    panel->SetAwardFollowUp(followUp);
+    EXPECT_EQ(panel->GetLevel(), level);
+    EXPECT_EQ(panel->GetAwardFollowUp(), followUp);
+    delete level;
+    delete followUp;
+    EXPECT_EQ(panel->GetLevel(), nullptr) << "a level gone is not followed";
+    EXPECT_EQ(panel->GetAwardFollowUp(), nullptr);
+    delete panel;
+    EXPECT_EQ(cGameSide::Get().panel, nullptr);
+    EXPECT_EQ(cGameSide::Get().hud, nullptr);
 }
 
 // An "interface" scene with nothing but a first page.

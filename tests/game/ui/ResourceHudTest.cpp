@@ -187,6 +187,7 @@ TEST_F(ResourceHudTest, EachArrivalPlaysOneBagAnimationAfterAnother) {
     EXPECT_GE(starts[2] - starts[1], 5);
     EXPECT_EQ(hud.GetPendingArrivals(), 0);
     EXPECT_EQ(hud.GetTourists(), 3);
+    EXPECT_EQ(hud.GetArrivalsTotal(), 3) << "departures are not arrivals";
 }
 
 TEST_F(ResourceHudTest, MoreFreeBedsThanFreeCapacityTurnsTheWarningOn) {
