@@ -186,7 +186,7 @@ protected:
             test::WriteFile(m_dir / ("data/textures/" + std::string(name) + ".png"),
                             texfix::WritePng(texfix::MakeSolid(4, 4, argb)));
         test::WriteFile(m_dir / "data/interface.rscene", InterfaceText());
-        test::WriteFile(m_dir / "data/in_game_options.rscene", ui_test::kMenuScene);
+        test::WriteFile(m_dir / "data/in_game_options.rscene", MenuText());
         test::WriteFile(m_dir / "data/building_config.xml", ui_test::kCatalogue);
         test::WriteFile(m_dir / "data/hotel_button_0.rscene", "<hotel_button_0><object name=\"body\"/></hotel_button_0>");
         Open(ui_test::kModels);
@@ -208,6 +208,7 @@ protected:
     }
 
     virtual std::string InterfaceText() const { return ui_test::InterfaceScene(); }
+    virtual std::string MenuText() const { return ui_test::kMenuScene; }
 
     // Builds the panel and lets the re-parent queue put it under the camera.
     cGamePanel* MakePanel() {
