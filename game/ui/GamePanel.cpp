@@ -125,10 +125,14 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
         }
     }
     CollectBuildButtons();
-    FindAndBind("remove", "on_click", MakeDelegate(this, &cGamePanel::OnRemoveClick));
-    FindAndBind("menu", "on_click", MakeDelegate(this, &cGamePanel::OnMenuClick));
-    FindAndBind("start", "on_click", MakeDelegate(this, &cGamePanel::OnStartClick));
+    if (cGameObject* remove = Find("remove"))
+        remove->BindEvent("on_click", MakeDelegate(this, &cGamePanel::OnRemoveClick));
+    if (cGameObject* menu = Find("menu"))
+        menu->BindEvent("on_click", MakeDelegate(this, &cGamePanel::OnMenuClick));
     m_start = Find("start");
+    if (m_start)
+        m_start->BindEvent("on_click", MakeDelegate(this, &cGamePanel::OnStartClick));
+    Find("line_bound");
     m_moneyIcon = Find("money_icon/money");
     for (int i = 0; i < 3; ++i)
         m_goals[i] = FindChild("goal_" + std::to_string(i + 1));

@@ -265,7 +265,8 @@ TEST_F(BareInterfaceTest, MissingObjectsAreLoggedOnceAndLeftOut) {
     Steps(10, 0.5f);
     ClickAt(TabX(0), kTabY);
     EXPECT_EQ(profile->m_money, 10) << "no income cycle object, no payout";
-    for (const char* name : {"\"small_money\"", "\"line/gold\"", "\"income_progress\"", "\"start\"", "\"back_5/worker_icon/worker\""})
+    for (const char* name : {"\"small_money\"", "\"line/gold\"", "\"income_progress\"", "\"start\"", "\"menu\"",
+                             "\"line_bound\"", "\"back_5/worker_icon/worker\""})
         EXPECT_EQ(m_log->Count(name), 1) << name;
 }
 
