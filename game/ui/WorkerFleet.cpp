@@ -18,8 +18,10 @@ cWorkerFleet::~cWorkerFleet() = default;
 void cWorkerFleet::SetYard(iWorkerYard* yard) {
     if (yard == m_yard)
         return;
-    Clear();
+    const int wanted = m_wanted;
+    m_cars.clear();
     m_yard = yard;
+    Resize(wanted);
 }
 
 void cWorkerFleet::Resize(int total) {

@@ -55,7 +55,8 @@ public:
     cWorkerFleet(const cWorkerFleet&) = delete;
     cWorkerFleet& operator=(const cWorkerFleet&) = delete;
 
-    // Changing the yard drops every car (they belonged to the old level).
+    // Changing the yard replaces every car (the old ones belonged to the old
+    // level) with as many of the new yard's.
     void SetYard(iWorkerYard* yard);
     iWorkerYard* GetYard() const { return m_yard; }
 

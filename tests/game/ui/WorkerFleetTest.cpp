@@ -168,15 +168,19 @@ TEST_F(WorkerFleetTest, ThePoolIsCappedAndTheCapLoggedOnce) {
     EXPECT_EQ(logLines.Count("workers' pool stops at 500 cars"), 1);
 }
 
-TEST_F(WorkerFleetTest, ANewYardDropsTheOldLevelsCars) {
+TEST_F(WorkerFleetTest, ANewYardReplacesTheOldLevelsCars) {
     fleet.Resize(2);
     RouteTableYard other(log);
     fleet.SetYard(&other);
-    EXPECT_EQ(fleet.GetCarCount(), 0u);
     EXPECT_EQ(log.destroyed, 2);
-    cWorkerFleet noYard;
-    noYard.Resize(3);
-    EXPECT_EQ(noYard.GetCarCount(), 0u) << "without a yard no car can be made";
+    EXPECT_EQ(fleet.GetCarCount(), 2u);
+    EXPECT_EQ(log.created, 4);
+
+    cWorkerFleet late;
+    late.Resize(3);
+    EXPECT_EQ(late.GetCarCount(), 0u) << "without a yard no car can be made";
+    late.SetYard(&yard);
+    EXPECT_EQ(late.GetCarCount(), 3u) << "the workers counted before the level came get their cars";
 }
 
 } // namespace
