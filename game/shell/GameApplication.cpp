@@ -9,6 +9,7 @@
 
 #include "engine/application/Win32Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/RenderStats.h"
@@ -36,16 +37,11 @@
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/ScreenShot.h"
 #include "game/shell/StandInForms.h"
+#include "game/ui/GamePanel.h"
 #include "platform/system/Clock.h"
 #include "platform/window/InputKeys.h"
 
 cGameApplication* cGameApplication::s_instance = nullptr;
-
-int32_t SaturatingAdd(int32_t value, int32_t add) {
-    const int64_t sum = static_cast<int64_t>(value) + add;
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 cGameApplication::cGameApplication()
     : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))) {
@@ -244,8 +240,11 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
         return;
     // Text objects take their localised texts and fonts now that both are there.
     ReloadResourcesTree(form);
-    if (auto* panel = dynamic_cast<cGamePanel*>(form))
+    if (auto* panel = dynamic_cast<cGamePanel*>(form)) {
         m_gamePanel = panel;
+        // The level reaches the panel and its resource display from now on.
+        panel->InstallIntoGameSide();
+    }
     else if (auto* results = dynamic_cast<cResultsWindow*>(form))
         m_resultsWindow = results;
     else if (auto* map = dynamic_cast<cLevelMapForm*>(form))

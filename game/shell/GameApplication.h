@@ -39,9 +39,6 @@ class cScriptResource;
 //
 // Frames are paced to at most 60 a second when the display does not pace them.
 // Threads: main thread only.
-// value + add, held within the int32 range (money and points the debug
-// keys and the game add never wrap round).
-int32_t SaturatingAdd(int32_t value, int32_t add);
 // A profile logo number from text: 0..99, else 0.
 int ParseLogoNumber(const std::string& text);
 

@@ -12,6 +12,7 @@
 #include "game/shell/FirstScreen.h"
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/StandInForms.h"
+#include "game/ui/GamePanel.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void cGameFormSteps::Queue(cGameForm* form) {
 }
 
 void cGameFormSteps::BuildGamePanel() {
-    auto* panel = new cGamePanel(nullptr);
+    auto* panel = new cGamePanel();
     panel->FindAndBind("in_game_options", "on_main_menu", AppHandler(m_app, &cGameApplication::OnMainMenu));
     Queue(panel);
     // The award window follows up with the award room.

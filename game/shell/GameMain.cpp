@@ -22,6 +22,7 @@
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/StandInForms.h"
 #include "game/shell/ScreenTracking.h"
+#include "game/ui/PanelPages.h"
 #include "engine/core/StringUtils.h"
 #include "framework/options/Links.h"
 #include "engine/render/ResourceTexture.h"
@@ -144,6 +145,7 @@ void CreateServices() {
     RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
     RegisterObjectType(cIconSwitcher::kTypeName, &cIconSwitcher::Create);
     RegisterObjectType(cTouristMeter::kTypeName, &cTouristMeter::Create);
+    RegisterPanelPageTypes();
     // Particle effects of both engines ("psys" and "emitter" files) and
     // their object types.
     RegisterParticleEngines();

@@ -16,8 +16,6 @@ bool BuildFormFromScene(cGameForm* form, const std::string& scene) {
 }
 
 
-cGamePanel::cGamePanel(cGameObject* parent) : cGameForm("interface", parent) { BuildFormFromScene(this, "interface"); }
-cGamePanel::~cGamePanel() = default;
 
 cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
     BuildFormFromScene(this, name);

@@ -21,13 +21,6 @@ class cSceneResource;
 // once) when the game has no such scene, which leaves the form empty.
 bool BuildFormFromScene(cGameForm* form, const std::string& scene);
 
-// Over a running level: its pages, the in-game menu ("in_game_options").
-class cGamePanel : public cGameForm {
-public:
-    explicit cGamePanel(cGameObject* parent);
-    ~cGamePanel() override;
-};
-
 // Over the levels map.
 class cGlobalPanel : public cGameForm {
 public:

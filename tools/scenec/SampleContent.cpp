@@ -307,6 +307,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "dialog_button", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "logos", error) &&
            WriteMeshScene(sampleFolder, folder, "minigames", error) &&
+           WriteMeshScene(sampleFolder, folder, "panel", error) &&
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteSounds(sampleFolder, folder, error);
 }

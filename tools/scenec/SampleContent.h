@@ -42,7 +42,9 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
 // textures/cursor_arrow.png, effects/sparkle.psys, textures/sparkle_dot.png,
 // models/dialogs.gscene, textures/dialog_tile.png, textures/dialog_button.png,
 // models/logos.gscene and textures/plain.png (the logos and the loading
-// screen), models/minigames.gscene (the scripted screens) and the sounds of sounds.txt into sounds/ below folder (made when missing) from the descriptions in sampleFolder.
+// screen), models/minigames.gscene (the scripted screens), models/panel.gscene (the game
+// panel) and the sounds of sounds.txt into sounds/ below folder (made when missing) from the
+// descriptions in sampleFolder.
 // False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Config.h"
+#include "engine/core/Saturating.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/ObjectHandles.h"
 #include "game/level/GameLevel.h"

@@ -1,0 +1,67 @@
+// The game's own panel and in-game menu scenes (data/ui) with the sample
+// content made from tools/scenec/sample: every object the panel, its
+// resource display and the menu drive is there, and the panel draws on the
+// 1024 x 768 design screen. PELLORIN_UI_SHOT=<file.png> keeps the picture.
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/image/Image.h"
+#include "tests/game/ui/PanelFixture.h"
+#include "tools/scenec/SampleContent.h"
+
+namespace {
+
+class SamplePanelTest : public PanelFixture {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", m_dir / "data",
+                                                      &error))
+            << error;
+        PanelFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
+        camera->UpdateCameraMatrix();
+    }
+    std::string InterfaceText() const override { return test::ReadFile(test::SourceDir() + "/data/ui/interface.rscene"); }
+    std::string MenuText() const override { return test::ReadFile(test::SourceDir() + "/data/ui/in_game_options.rscene"); }
+};
+
+TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
+    cBuildingManager::Instance()->MakeAvailable("hotel_button_0");
+    profile->m_materials = 10;
+    profile->m_workers = 4;
+    ShowPanel();
+    EXPECT_TRUE(m_log->Matching("The game panel has no").empty()) << m_log->Matching("The game panel has no")[0];
+    EXPECT_TRUE(m_log->Matching("The in-game menu has no").empty());
+    EXPECT_TRUE(m_log->Matching("Create object failed").empty());
+    EXPECT_TRUE(m_log->Matching("not found").empty());
+    ASSERT_NE(dynamic_cast<cBuildingPage*>(Obj("page_0")), nullptr);
+    EXPECT_TRUE(Obj("page_0/hotel_button_0")->IsVisible());
+    EXPECT_FALSE(Obj("page_0/hotel_button_1")->IsVisible()) << "not offered in the level";
+    EXPECT_FALSE(Obj("button_1")->IsVisible()) << "no rating building offered: no tab";
+
+    // The income cycle of the scene pays out within its length.
+    panel->SetIncomeTotal(25);
+    profile->m_money = 0;
+    panel->GetHud().Show();
+    Steps(105, 0.1f);
+    EXPECT_EQ(profile->m_money, 25);
+
+    panel->UpdateHierarchy(true, true);
+    Frame();
+    if (const char* shot = std::getenv("PELLORIN_UI_SHOT")) {
+        cImage image;
+        ASSERT_TRUE(image.Allocate(kWidth, kHeight, kPixelA8R8G8B8));
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(image.Row(static_cast<uint32_t>(y)), &m_pixels[static_cast<size_t>(y * kWidth)], 4 * kWidth);
+        test::WriteFile(shot, texfix::WritePng(image));
+    }
+    // The strip covers the bottom 150 points (pixels 0..9 at 16 points a
+    // pixel); above it the level shows through (nothing drawn here).
+    EXPECT_FALSE(Near(At(32, 4), {0, 0, 0}, 8)) << "the strip is drawn";
+    EXPECT_TRUE(Near(At(32, 24), {0, 0, 0}, 8)) << "the middle of the screen is the level's";
+}
+
+} // namespace
