@@ -7,6 +7,7 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/level/Building.h"
+#include "game/level/WalkerGround.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ cGameLevel::~cGameLevel() {
     // selected on a page that outlives the level.
     if (cBuilding* selected = cBuilding::GetSelected(); selected && selected->GetLevel() == this)
         cBuilding::DeselectBuilding();
+    cWalkerGround::Remove(this);
 }
 
 void cGameLevel::SetSound(const std::string& key, const std::string& resource) {
@@ -91,4 +93,10 @@ void cGameLevel::RemoveBuilding(cBuilding* building) {
         cBuilding::DeselectBuilding();
     building->SetVisible(false);
     building->MarkForDeletion();
+}
+
+void cGameLevel::UpdateBusyBuildings() {
+    for (cBuilding* building : GetBusyBuildings())
+        if (building->WaitForWorkers())
+            RemoveBusyBuilding(building);
 }

@@ -44,6 +44,14 @@ public:
     // Takes the building off the busy list, deselects it and deletes it at
     // its parent's next update.
     void RemoveBuilding(cBuilding* building);
+    // Once a frame: each busy building waits for its workers; those whose
+    // bar started leave the list.
+    void UpdateBusyBuildings();
+
+    // Construction takes this share of a kind's building time (0.75 with
+    // the construction research).
+    float GetBuildTimeFactor() const { return m_buildTimeFactor; }
+    void SetBuildTimeFactor(float factor) { m_buildTimeFactor = factor; }
 
     bool IsCompleted() const { return m_completed; }
     void SetCompleted(bool completed) { m_completed = completed; }
@@ -57,5 +65,6 @@ private:
     std::list<int32_t> m_busyBuildings;
     int m_levelNumber = 0;
     float m_levelElapsed = 0.0f;
+    float m_buildTimeFactor = 1.0f;
     bool m_completed = false;
 };
