@@ -74,7 +74,9 @@ public:
 
     // The processes (construction, sale, demolition): each waits on the
     // level's busy list for its workers' cars, then its bar runs.
-    // The player placed the building: materials are taken, construction starts.
+    // The player placed the building: materials are taken, construction
+    // starts, then the level script hears "OnBuild".
+    void OnPlacedByPlayer();
     void StartConstruction();
     // Counts the placed building toward the awards of its kind; the award
     // it completes is shown when construction ends.

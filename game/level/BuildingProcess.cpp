@@ -95,6 +95,12 @@ void cBuilding::StartConstruction() {
     StartProcess(Bar(cBuildingManager::kBuildingBar), m_kind ? m_kind->worker : 0, t);
 }
 
+void cBuilding::OnPlacedByPlayer() {
+    StartConstruction();
+    if (m_level)
+        m_level->CallScript("OnBuild", this);
+}
+
 void cBuilding::CountForAwards() {
     if (cGameProfile* profile = cGameSide::Get().profile)
         m_award = profile->CountBuilding(GetName());

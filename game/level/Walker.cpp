@@ -58,7 +58,10 @@ void cWalker::TurnToTravel() {
     const cVector3 moved(p.x - m_lastPosition.x, p.y - m_lastPosition.y, 0.0f);
     if (Vec3Length(cVector3(moved.x, moved.y, p.z - m_lastPosition.z)) <= kTurnDistance)
         return;
-    const cVector3 d = Vec3Normalized(moved);
+    // Divided, not multiplied by the reciprocal: a move along a grid axis
+    // then gives exactly 1, so a straight stretch runs at full speed.
+    const float length = Vec3Length(moved);
+    const cVector3 d(moved.x / length, moved.y / length, 0.0f);
     m_speedFactor = Vec3Dot(m_heading, d) == 1.0f ? 1.0f : kTurnSlowdown;
     m_heading = d;
     m_lastPosition = p;
