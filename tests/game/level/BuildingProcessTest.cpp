@@ -193,6 +193,34 @@ TEST_F(Processes, CancellingTurnsTheCarsBackAndKeepsTheBuilding) {
     EXPECT_EQ(side.profile.m_materials, 10);
 }
 
+TEST_F(Processes, AVisibleFreeCarIsSentOnlyWhereTheRoadsReach) {
+    cBuilding* b = Stand("hotel_button_0", kSiteColumn, kRoadRow);
+    b->StartConstruction();
+    Frames(90);
+    b->CancelProcess();
+    ASSERT_TRUE(Car(0)->IsVisible() && Car(0)->IsFree() && Car(1)->IsVisible());
+    ASSERT_EQ(Car(0)->GetCell().y0, kRoadRow) << "recalled on the road";
+
+    // Off the road: no road cell beside it, so no fading car can go.
+    cBuilding* hut = Stand("hut", 3, 4);
+    hut->StartDemolish();
+    Frame();
+    EXPECT_FALSE(Car(0)->IsBoundFor(hut) || Car(1)->IsBoundFor(hut));
+    // Once faded out they are parked, and a parked car needs no route.
+    ASSERT_GT(FramesUntil([&] { return !Car(0)->IsVisible() && !Car(1)->IsVisible(); }, 200), 0);
+    Frame();
+    EXPECT_TRUE(Car(0)->IsBoundFor(hut));
+
+    // Beside the road: a visible free car goes at once.
+    hut->CancelProcess();
+    ASSERT_TRUE(Car(0)->IsVisible());
+    cBuilding* other = Stand("hotel_button_0", kSiteColumn, kRoadRow);
+    level->RemoveBuilding(b);
+    other->StartDemolish();
+    Frame();
+    EXPECT_TRUE(Car(0)->IsBoundFor(other));
+}
+
 TEST_F(Processes, ABuildingThatGoesWhileItsCarsDriveFreesThem) {
     cBuilding* b = Stand("hotel_button_0", kSiteColumn, kRoadRow);
     b->StartConstruction();
