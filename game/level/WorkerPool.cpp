@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/scene/ObjectHandles.h"
 #include "game/level/Building.h"
 #include "game/level/GameLevel.h"
@@ -52,6 +53,10 @@ void cWorkerPool::ClearCars() {
 }
 
 void cWorkerPool::SetWorkers(int total) {
+    if (total > kMaxCars) {
+        LOG_WARN("The worker pool makes %i cars for %i workers", kMaxCars, total);
+        total = kMaxCars;
+    }
     total = std::max(total, 0);
     if (static_cast<size_t>(total) < m_cars.size()) {
         // The cars out on a job go with the rebuilt pool: their workers come back first.

@@ -21,6 +21,9 @@ class cWorkerCar;
 class cWorkerPool {
 public:
     static constexpr float kDepartureGap = 0.25f;
+    // One car is a scene object: a level file or script asking for more
+    // workers than this gets this many cars.
+    static constexpr int kMaxCars = 200;
 
     // Cars go under owner (held by handle; none are made once it is gone).
     explicit cWorkerPool(cGameObject* owner);
@@ -28,8 +31,9 @@ public:
     cWorkerPool(const cWorkerPool&) = delete;
     cWorkerPool& operator=(const cWorkerPool&) = delete;
 
-    // Grows the pool to total hidden cars; a smaller total first recalls
-    // every car out on a job (freeing its worker), then rebuilds the pool.
+    // Grows the pool to total hidden cars (at most kMaxCars, logged); a
+    // smaller total first recalls every car out on a job (freeing its
+    // worker), then rebuilds the pool.
     void SetWorkers(int total);
     // Sends count free cars that can reach the building (a visible car needs
     // a road route from its cell; a parked one none). False, sending

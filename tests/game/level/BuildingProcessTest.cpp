@@ -248,6 +248,12 @@ TEST_F(Processes, AShrinkingPoolFreesTheWorkersOfCarsOutOnJobs) {
     EXPECT_FALSE(Car(0)->IsBoundFor(b));
 }
 
+TEST_F(Processes, APoolForAMillionWorkersMakesTwoHundredCars) {
+    side.hud.SetWorkers(1000000, 0);
+    EXPECT_EQ(Pool().GetCarCount(), static_cast<size_t>(cWorkerPool::kMaxCars));
+    EXPECT_TRUE(m_log->Contains("makes 200 cars for 1000000 workers"));
+}
+
 TEST_F(Processes, ASiteWithoutARouteWaitsAndIsTriedAgainOnceTheGridChanges) {
     // Columns 6..7 of every row closed: nothing reaches the right side.
     for (int row = 0; row < kRows; ++row)
