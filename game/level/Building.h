@@ -5,6 +5,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/sound/SoundResource.h"
+#include "game/level/MapGrid.h"
 #include "game/level/MapObject.h"
 
 class cGameLevel;
@@ -23,7 +24,7 @@ class iBuildingInfoPage;
 // looks up is then null and every step does without.
 //
 // Threads: main thread only.
-class cBuilding : public cMapObject {
+class cBuilding : public cMapObject, public iGridBuilding {
 public:
     enum eState { kUnderConstruction = 0, kWorking = 1, kBeingSold = 3, kBeingDemolished = 4 };
     static constexpr float kSupportHintDelay = 0.5f;
@@ -72,6 +73,19 @@ public:
     virtual bool IsActionAllowed(const std::string&, int) const { return true; }
     virtual void FillInfo() {}
 
+    // iGridBuilding (BuildingGrid.cpp): what the level's grid asks of a
+    // building standing on it.
+    void GetFootprintSize(int32_t& width, int32_t& height) const override;
+    void SetFootprint(const CellRect& rect) override { cMapObject::SetFootprint(rect); }
+    void PlaceAt(const cVector3& world) override;
+    const std::string& GetKindName() const override { return GetName(); }
+    bool IsOwnedByPlayer() const override { return m_playerOwn; }
+    void ShowRange(bool show) override;
+    // Asks the player (Yes/No) before a demolition (BuildingProcess.cpp);
+    // only an owned building that allows it asks.
+    void AskDemolish() override;
+    void DestroyByGrid() override;
+
     // The processes (construction, sale, demolition): each waits on the
     // level's busy list for its workers' cars, then its bar runs.
     // The player placed the building: materials are taken, construction
@@ -81,9 +95,6 @@ public:
     // Counts the placed building toward the awards of its kind; the award
     // it completes is shown when construction ends.
     void CountForAwards();
-    // Asks the player (Yes/No) before a demolition; only an owned building
-    // that allows it asks.
-    void AskDemolish();
     // Common start: recalls the cars, prepares the bar, joins the busy list.
     void StartProcess(const cSceneResource* bar, int workers, float duration);
     // Called each frame while on the busy list: asks for cars until enough

@@ -1,13 +1,19 @@
 #include "game/level/GameLevel.h"
 
 #include <cstdlib>
-#include <iterator>
 
+#include "engine/math/Matrix.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/level/Building.h"
+#include "game/level/BuildingKind.h"
+#include "game/level/BuildingManager.h"
+#include "game/level/GameScriptAPI.h"
+#include "game/level/GameSide.h"
+#include "game/level/LevelEvent.h"
 #include "game/level/WalkerGround.h"
+#include "game/progress/GameProfile.h"
 
 namespace {
 
@@ -21,27 +27,271 @@ const char* const kLevelSounds[][2] = {
     {"insert_tourist", "moving_tourist"},     {"save_tourist", "save_tourist"},
     {"helicopter", "helicopter"},             {"music", "track02game"}};
 
-// "location12" -> 12: the digits after the name's first "n".
+// Scenes the buildings' popups are made of, held loaded while the level lives.
+const char* const kPopupScenes[] = {"hotel_popup", "rating_popup", "income_popup", "help_popup", "hq_popup"};
+const char* const kTouristScenes[] = {"tourist", "tourist_1", "tourist_2", "tourist_3"};
+
+// The newest level and the finished one, by script handle.
+int32_t g_currentLevel = 0;
+int32_t g_finishedLevel = 0;
+
+cGameLevel* LevelOf(int32_t handle) { return dynamic_cast<cGameLevel*>(ObjectHandles::Find(handle)); }
+
+// "location12" -> 12: the digits after the name's first "n" (the whole
+// name's when it has none).
 int LevelNumberOf(const std::string& name) {
     const size_t n = name.find('n');
-    return n == std::string::npos ? 0 : std::atoi(name.c_str() + n + 1);
+    return std::atoi(n == std::string::npos ? name.c_str() : name.c_str() + n + 1);
+}
+
+// Builds object from the named scene when it exists; false when not.
+bool BuildFromScene(cGameObject* object, const std::string& scene) {
+    cResourcePtr<cSceneResource> resource(scene);
+    const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
+    if (!root)
+        return false;
+    object->BuildFromNode(root);
+    return true;
 }
 
 } // namespace
 
-cGameLevel::cGameLevel(const std::string& name, cGameObject* parent)
-    : cGameForm(name, parent), m_levelNumber(LevelNumberOf(name)) {
-    m_script.SetByName(name);
+cGameLevel* cGameLevel::GetCurrent() { return LevelOf(g_currentLevel); }
+cGameLevel* cGameLevel::GetFinished() { return LevelOf(g_finishedLevel); }
+
+cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, cGameObject* parent)
+    : cGameForm(name, parent), m_location(location), m_levelNumber(LevelNumberOf(name)) {
+    BuildScene();
+    const cGameSide& side = cGameSide::Get();
+    if (side.panel)
+        side.panel->SetLevel(this);
+    if (side.goals)
+        side.goals->SetText(name + "_name");
+    CreateEffectChildren();
+    m_grid.Init(FindChild("field"), this, this);
+    InstallWalkerGround();
+    if (side.hud)
+        side.hud->SetWorkers(0, 0);
+    if (side.panel) {
+        side.panel->BindEvent("on_build", MakeDelegate(this, &cGameLevel::EnterBuildMode));
+        side.panel->BindEvent("on_cancel_build", MakeDelegate(this, &cGameLevel::LeaveBuildMode));
+    }
+    cGameScriptAPI::Instance()->SetLevel(this);
+    RegisterProperties();
+    RegisterScriptFunctions();
+    if (m_script.Load(name))
+        CallScript("OnLoading");
+    m_onGoalClosed = MakeDelegate(this, &cGameLevel::OnGoalClosed);
+    // A closed level still waiting for its deletion goes now; asking twice
+    // is harmless, so the shell may ask as well.
+    if (cGameLevel* previous = GetCurrent(); previous && previous->GetState() == kClosed)
+        previous->MarkForDeletion();
+    g_currentLevel = ObjectHandles::Get(this);
     for (const auto& [key, resource] : kLevelSounds)
         SetSound(key, resource);
+    if (iInGameMenu* menu = side.panel ? side.panel->GetInGameMenu() : nullptr) {
+        menu->BindEvent("on_restart", MakeDelegate(this, &cGameLevel::OnRestart));
+        menu->BindEvent("on_map", MakeDelegate(this, &cGameLevel::OnMap));
+    }
 }
 
 cGameLevel::~cGameLevel() {
+    const cGameSide& side = cGameSide::Get();
+    if (side.buildMode)
+        side.buildMode->Stop();
+    if (side.panel && side.panel->GetLevel() == this)
+        side.panel->SetLevel(nullptr);
+    const int32_t self = ObjectHandles::Peek(this);
+    if (g_currentLevel == self)
+        g_currentLevel = 0;
+    if (g_finishedLevel == self)
+        g_finishedLevel = 0;
+    if (cGameScriptAPI* api = cGameScriptAPI::InstanceIfCreated())
+        api->ForgetLevel(this);
     // The buildings die with the object tree after this; none may be left
     // selected on a page that outlives the level.
     if (cBuilding* selected = cBuilding::GetSelected(); selected && selected->GetLevel() == this)
         cBuilding::DeselectBuilding();
     cWalkerGround::Remove(this);
+}
+
+void cGameLevel::BuildScene() {
+    BuildFromScene(this, GetName());
+    BuildFromScene(this, "stuff");
+    LoadMaterials();
+}
+
+void cGameLevel::CreateEffectChildren() {
+    m_helicopter = new cGameObject("helicopter", this);
+    BuildFromScene(m_helicopter, "helicopter");
+    m_helicopter->SetVisible(false);
+    m_parts.helicopterModel = m_helicopter->FindChild("helicopter") != nullptr;
+    for (const char* scene : kPopupScenes)
+        m_popupScenes.emplace_back(scene);
+    m_incomePopup = new cGameObject("income", this);
+    BuildFromScene(m_incomePopup, "income_tourist");
+    m_incomePopup->SetVisible(false);
+    for (int i = 0; i < 4; ++i) {
+        auto* holder = new cGameObject("tourist", this);
+        cGameObject* first = BuildFromScene(holder, kTouristScenes[i]) && !holder->GetChildren().empty() ? holder->GetChildren().front() : nullptr;
+        m_touristTemplates[i] = first ? first : holder;
+        m_touristTemplates[i]->SetVisible(false);
+        m_parts.touristFocus[i] = m_touristTemplates[i]->FindByPath("tourist/focus") != nullptr;
+        m_parts.touristClickArea[i] = m_touristTemplates[i]->FindByPath("tourist/click_area") != nullptr;
+    }
+}
+
+void cGameLevel::PlayOnLevel(const std::string& name) {
+    Motion().Play(name);
+    Animator().PlayClip(name);
+}
+
+void cGameLevel::Show() {
+    if (const cSoundHandle& music = m_sounds["music"])
+        cSoundPlayer::Instance()->PlayMusic(music, 0.0f, 1.0f, true);
+    cGameForm::Show();
+    PlayOnLevel("start");
+    m_levelElapsed = 0.0f;
+    const cGameSide& side = cGameSide::Get();
+    if (side.hud)
+        side.hud->RefreshFromProfile();
+    m_drownTimer = 0.0f;
+    m_timerCountdown = -1.0f;
+    if (side.panel)
+        side.panel->SelectFirstPage();
+    Restart();
+}
+
+void cGameLevel::Close() {
+    GetTransform().SetLocalMatrix(MatrixTranslation(0.0f, 0.0f, -300.0f));
+    cGameForm::Close();
+    m_busyBuildings.clear();
+    if (cGameObject* tourist = m_touristTemplates[m_touristVariant])
+        tourist->SetVisible(false);
+    if (iShell* shell = cGameSide::Get().shell)
+        shell->SaveProfile();
+}
+
+bool cGameLevel::AppearStep(float dt) {
+    iShell* shell = cGameSide::Get().shell;
+    cGameForm* effect = shell ? shell->GetTransitionForm() : nullptr;
+    if (effect && effect->GetState() == kAppear)
+        return false;
+    if (effect && effect->GetState() == kWorking)
+        effect->Close();
+    if ((effect && effect->GetState() == kDisappear) || !cGameForm::AppearStep(dt))
+        return false;
+    OpenGoals();
+    return true;
+}
+
+bool cGameLevel::DisappearStep(float dt) {
+    iShell* shell = cGameSide::Get().shell;
+    cGameForm* effect = shell ? shell->GetTransitionForm() : nullptr;
+    if ((effect && effect->GetState() == kAppear) || !cGameForm::DisappearStep(dt))
+        return false;
+    if (iGamePanel* panel = cGameSide::Get().panel)
+        panel->Close();
+    if (effect)
+        effect->Close();
+    return true;
+}
+
+void cGameLevel::OnStateChanged(int state) {
+    cGameForm::OnStateChanged(state);
+    if (state == kAppear) {
+        // The transition form covers the change: no appear animation.
+        Motion().StopMotion("appear");
+        Animator().PauseClip("appear");
+    } else if (state == kDisappear) {
+        iShell* shell = cGameSide::Get().shell;
+        if (cGameForm* effect = shell ? shell->GetTransitionForm() : nullptr)
+            effect->Show();
+    } else if (state == kClosed) {
+        MarkForDeletion();
+    }
+}
+
+void cGameLevel::OpenGoals() {
+    if (iGoalsPanel* goals = cGameSide::Get().goals)
+        goals->OpenWithCallback(m_onGoalClosed);
+}
+
+void cGameLevel::OnGoalClosed() {
+    m_fallEnabled = true;
+    CallScript("on_goal_closed");
+}
+
+void cGameLevel::OnMap() {
+    g_finishedLevel = ObjectHandles::Get(this);
+    FireEvent("on_level_stop");
+}
+
+void cGameLevel::Update(float dt) {
+    const cGameSide& side = cGameSide::Get();
+    const bool frozen = m_dialogOpen || (side.panel && side.panel->IsBusy());
+    const float step = frozen ? 0.0f : dt;
+    m_holidayMakers.Update(this, dt);
+    RunOpeningDrop(dt);
+    if (m_finished) {
+        cGameForm::Update(dt);
+        return;
+    }
+    if (side.profile)
+        side.profile->m_levelTime += step;
+    m_drownTimer += step;
+    const bool menuShown = side.panel && side.panel->GetInGameMenu() && side.panel->GetInGameMenu()->IsVisible();
+    const bool awardShown = side.awards && side.awards->IsShown();
+    if (!menuShown && !awardShown) {
+        if (side.panel)
+            side.panel->SetIncomeTotal(0);
+        cGameForm::Update(dt);
+    }
+    if (side.hud)
+        side.hud->ShowIncome();
+    m_levelElapsed += step;
+    while (!m_pendingEvents.empty() && m_pendingEvents.front()->Update(m_levelElapsed))
+        m_pendingEvents.pop_front();
+    m_timerCountdown -= step;
+    if (m_timerCountdown < 0.0f && GetState() == kWorking && GetScriptInterface()) {
+        cScriptInterface* script = GetScriptInterface();
+        script->PushArg(1.0f - m_timerCountdown);
+        script->Call("OnTimer");
+        m_timerCountdown = 1.0f;
+    }
+    UpdateBusyBuildings();
+}
+
+void cGameLevel::RunOpeningDrop(float dt) {
+    if (m_gameStarted || !m_fallEnabled)
+        return;
+    m_fallTimer -= dt;
+    if (m_fallingBuildings.empty()) {
+        if (Animator().IsPlayingClip("fall") || Motion().IsPlayingMotion("fall"))
+            return;
+        CallScript("on_game_started");
+        m_gameStarted = true;
+        if (iGamePanel* panel = cGameSide::Get().panel; !panel || !panel->IsFrozen())
+            m_levelElapsed = 0.0f;
+        return;
+    }
+    if (m_fallTimer >= 0.0f)
+        return;
+    m_fallTimer = kFallInterval;
+    const int32_t next = m_fallingBuildings.front();
+    m_fallingBuildings.erase(m_fallingBuildings.begin());
+    if (cGameObject* building = ObjectHandles::Find(next)) {
+        building->Animator().PlayClip("fall");
+        building->Motion().Play("fall");
+    }
+}
+
+std::vector<cBuilding*> cGameLevel::GetFallingBuildings() const {
+    std::vector<cBuilding*> live;
+    for (int32_t id : m_fallingBuildings)
+        if (auto* building = dynamic_cast<cBuilding*>(ObjectHandles::Find(id)))
+            live.push_back(building);
+    return live;
 }
 
 void cGameLevel::SetSound(const std::string& key, const std::string& resource) {
@@ -61,10 +311,18 @@ void cGameLevel::StopSound(const std::string& key) {
 }
 
 bool cGameLevel::CallScript(const std::string& function, cGameObject* object) {
-    cScriptInterface* script = m_script ? m_script->GetInterface() : nullptr;
+    cScriptInterface* script = GetScriptInterface();
     if (!script)
         return false;
     script->PushArg(static_cast<int>(ObjectHandles::Get(object)));
+    script->Call(function);
+    return true;
+}
+
+bool cGameLevel::CallScript(const std::string& function) {
+    cScriptInterface* script = GetScriptInterface();
+    if (!script)
+        return false;
     script->Call(function);
     return true;
 }
@@ -88,6 +346,7 @@ std::list<cBuilding*> cGameLevel::GetBusyBuildings() const {
 void cGameLevel::RemoveBuilding(cBuilding* building) {
     if (!building)
         return;
+    m_grid.RemoveBuilding(building);
     RemoveBusyBuilding(building);
     if (cBuilding::GetSelected() == building)
         cBuilding::DeselectBuilding();
@@ -95,8 +354,36 @@ void cGameLevel::RemoveBuilding(cBuilding* building) {
     building->MarkForDeletion();
 }
 
+
+int cGameLevel::GetPlacementPadType() const {
+    iGamePanel* panel = cGameSide::Get().panel;
+    const BuildingKind* kind = panel ? panel->GetKindInPlacement() : nullptr;
+    return kind ? kind->pad_type : kPadNone;
+}
+
+iGridBuilding* cGameLevel::CreateBuilding(const std::string& kind) {
+    return cBuildingManager::Instance()->CreateBuilding(kind, this);
+}
+
+iGridBuilding* cGameLevel::CreateCustomBuilding(const std::string&) {
+    // Scripted buildings come with their own class; until then none is made.
+    return nullptr;
+}
+
+void cGameLevel::OnPlayerPlacing(iGridBuilding* building) {
+    if (auto* placed = dynamic_cast<cBuilding*>(building))
+        placed->OnPlacedByPlayer();
+}
+
+void cGameLevel::OnPlayerPlaced(iGridBuilding* building) {
+    if (auto* placed = dynamic_cast<cBuilding*>(building))
+        placed->CountForAwards();
+}
+
 void cGameLevel::UpdateBusyBuildings() {
     for (cBuilding* building : GetBusyBuildings())
         if (building->WaitForWorkers())
             RemoveBusyBuilding(building);
 }
+
+void cGameLevel::InstallWalkerGround() { cWalkerGround::Install(this, &m_grid, m_carDepots); }

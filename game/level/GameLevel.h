@@ -2,29 +2,101 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/Delegate.h"
 #include "engine/resources/Resource.h"
+#include "engine/scene/SceneResource.h"
 #include "engine/scene/GameForm.h"
-#include "engine/script/ScriptResource.h"
 #include "engine/sound/SoundResource.h"
+#include "game/level/HumanWalker.h"
+#include "game/level/LevelScript.h"
+#include "game/level/MapGrid.h"
+#include "game/progress/LocationDesc.h"
 
 class cBuilding;
 class cGameObject;
+class cLevelEvent;
+class cScriptArgs;
+class cScriptInterface;
+class cXmlNode;
 
-// The level form: the parent of a level's buildings, its script and its
-// named sounds. This is the part the buildings need; the construction
-// sequence, the settings file, the frame logic and the script functions
-// build on it.
+// The form of one playing level: its scene, its map grid with buildings and
+// roads, its timed events, its Lua script with the level's script
+// functions, its named sounds and the opening drop of the player's
+// buildings.
+//
+// Life: the shell builds it (name, location), attaches it under the camera,
+// binds "on_level_stop" and shows it. Show starts the level and restarts
+// it: the panel freezes, the script's "Initialize" reads the settings file,
+// research bonuses apply. When the transition form has gone the goals
+// window opens; closing it lets the owned buildings drop one by one, then
+// "on_game_started" runs. "on_restart" of the in-game menu restarts,
+// "on_map" fires "on_level_stop". A level is deleted only through
+// MarkForDeletion (idempotent): by itself once closed, or by the next level
+// when it finds this one closed.
 //
 // Pointers to the level are never kept past it: the buildings hold it as
-// their scene parent, and the busy list holds buildings by script handle.
+// their scene parent, the busy list holds buildings by script handle, the
+// current-level pointers (s_current, the panel's, the script functions')
+// are cleared by the destructor.
 //
 // Threads: main thread only.
-class cGameLevel : public cGameForm {
+class cGameLevel : public cGameForm, public iGridHost {
 public:
-    cGameLevel(const std::string& name, cGameObject* parent);
+    // Seconds between two buildings of the opening drop.
+    static constexpr float kFallInterval = 0.3f;
+    // The workers' car pool never grows past this, whatever a file says.
+    static constexpr int kMaxWorkers = 200;
+    // At most this many car depots are kept (a restart adds none twice).
+    static constexpr size_t kMaxCarDepots = 256;
+    // "dop_1" adds this to the starting money at every restart.
+    static constexpr int kResearchMoneyBonus = 5000;
+
+    // The newest level, or null (none built, or it is gone).
+    static cGameLevel* GetCurrent();
+    // The level whose play has ended (completed, or left for the map), or null.
+    static cGameLevel* GetFinished();
+
+    // Builds the level's scene, grid and script (calls "OnLoading") for the
+    // location. parent is normally null (the shell attaches the level); the
+    // tests of the buildings use a stub level under the camera.
+    cGameLevel(const std::string& name, const cLocationDesc& location, cGameObject* parent = nullptr);
     ~cGameLevel() override;
+
+    // cGameForm
+    void Show() override;  // Start
+    void Close() override; // Stop
+    void Update(float dt) override;
+    bool AppearStep(float dt) override;
+    bool DisappearStep(float dt) override;
+    void OnStateChanged(int state) override;
+
+    // Puts the level back to its starting state (grid, stock, script
+    // "Initialize", timed events, research bonuses, opening drop).
+    void Restart();
+    // The in-game menu's restart: the catalogue and a fresh script state are
+    // loaded again, then Restart, then the goals window opens.
+    void OnRestart();
+    // The in-game menu's "on_map": the level counts as finished and fires
+    // "on_level_stop".
+    void OnMap();
+    void OpenGoals();
+    void OnGoalClosed();
+
+    // Reads the settings resource (load_xml): buildings, cells, roads, car
+    // depots, timed events, the level's numbers. A missing resource still
+    // clears the availability map and the timed events.
+    void LoadSettings(const std::string& resource);
+    // The same from a document's root element.
+    void LoadSettings(const cXmlNode* root);
+
+    // Gives every road tile the piece of its current tile index: a child
+    // geometry with the model named by the field's "road_model" property
+    // followed by the index (none while the field names none).
+    void RefreshRoadPieces();
 
     // Plays the level's sound of that key once; a key without a sound
     // plays nothing (and is remembered as one).
@@ -35,36 +107,158 @@ public:
     // Calls the level script's global function with the object's script
     // handle; false without a script.
     bool CallScript(const std::string& function, cGameObject* object);
+    // Calls it with no argument; false without a script.
+    bool CallScript(const std::string& function);
 
     // Buildings whose process waits for or uses workers, in order.
     void AddBusyBuilding(cBuilding* building);
     void RemoveBusyBuilding(cBuilding* building);
     // The live ones; buildings gone since are dropped.
     std::list<cBuilding*> GetBusyBuildings() const;
-    // Takes the building off the busy list, deselects it and deletes it at
-    // its parent's next update.
+    // Takes the building off the grid and the busy list, deselects it and
+    // deletes it at its parent's next update.
     void RemoveBuilding(cBuilding* building);
     // Once a frame: each busy building waits for its workers; those whose
     // bar started leave the list.
     void UpdateBusyBuildings();
+    // The walkers and cars of this level move on its grid from its car
+    // depots; called once the settings have laid them out.
+    void InstallWalkerGround();
 
-    // Construction takes this share of a kind's building time (0.75 with
-    // the construction research).
-    float GetBuildTimeFactor() const { return m_buildTimeFactor; }
-    void SetBuildTimeFactor(float factor) { m_buildTimeFactor = factor; }
+    // iGridHost: the level makes its buildings through the catalogue.
+    int GetPlacementPadType() const override;
+    iGridBuilding* CreateBuilding(const std::string& kind) override;
+    iGridBuilding* CreateCustomBuilding(const std::string& name) override;
+    void OnPlayerPlacing(iGridBuilding* building) override;
+    void OnPlayerPlaced(iGridBuilding* building) override;
 
-    bool IsCompleted() const { return m_completed; }
-    void SetCompleted(bool completed) { m_completed = completed; }
+    // The level's script functions, registered with the game script
+    // functions by the constructor; each takes the call's arguments.
+    void ScriptLoadXml(cScriptArgs* args);
+    void ScriptGetLocVar(cScriptArgs* args);
+    void ScriptSetLocVar(cScriptArgs* args);
+    void ScriptPlaySound(cScriptArgs* args);
+    void ScriptStartAnimation(cScriptArgs* args);
+    void ScriptSetSoundEffect(cScriptArgs* args);
+    void ScriptStopLevel(cScriptArgs* args);
+    void ScriptStartRandomAt(cScriptArgs* args);
+    void ScriptSetFall(cScriptArgs* args);
+    void ScriptAllowDemolish(cScriptArgs* args);
+    void ScriptAllowDrown(cScriptArgs* args);
+    void ScriptPlayTime(cScriptArgs* args);
+
+    // One ambient sound of set_sound_effect.
+    struct AmbientSound {
+        cSoundHandle sound;
+        bool music = false;
+        float delay = 0.0f;
+    };
+
+    bool IsCompleted() const { return m_finished; }
+    void SetCompleted(bool completed) { m_finished = completed; }
     int GetLevelNumber() const { return m_levelNumber; }
     float GetElapsed() const { return m_levelElapsed; }
-    cScriptResource* GetScript() const { return m_script.Get(); }
+    void SetElapsed(float seconds) { m_levelElapsed = seconds; }
+    const cLocationDesc& GetLocation() const { return m_location; }
+    cMapGrid& GetGrid() { return m_grid; }
+    const cMapGrid& GetGrid() const { return m_grid; }
+    // The script's state, or null without a script.
+    cScriptInterface* GetScriptInterface() const { return m_script.GetInterface(); }
+    const std::vector<CellRect>& GetCarDepots() const { return m_carDepots; }
+    // The settings file's timed events in firing order, and those of them
+    // not fired since the last restart.
+    const std::vector<std::unique_ptr<cLevelEvent>>& GetTimedEvents() const { return m_timedEvents; }
+    const std::list<cLevelEvent*>& GetPendingEvents() const { return m_pendingEvents; }
+    // Owned buildings still to drop, in dropping order.
+    std::vector<cBuilding*> GetFallingBuildings() const;
+    const std::vector<AmbientSound>& GetAmbientSounds() const { return m_ambientSounds; }
+    std::string GetLocalVar(const std::string& name) const;
+    bool IsFallEnabled() const { return m_fallEnabled; }
+    bool IsGameStarted() const { return m_gameStarted; }
+    bool IsDialogOpen() const { return m_dialogOpen; }
+    bool IsDemolishAllowed() const { return m_demolishAllowed; }
+    bool IsDrownAllowed() const { return m_drownAllowed; }
+    float GetStartRandomAt() const { return m_startRandomAt; }
+    float GetDrownProbability() const { return m_drownProbability; }
+    float GetDrownCheck() const { return m_drownCheck; }
+    float GetRepairCheck() const { return m_repairCheck; }
+    float GetRefillCheck() const { return m_refillCheck; }
+    float GetRandomEventCheck() const { return m_randomEventCheck; }
+    float GetRepairTimeFactor() const { return m_repairTimeFactor; }
+    float GetUpgradeTimeFactor() const { return m_upgradeTimeFactor; }
+    float GetBuildTimeFactor() const { return m_buildTimeFactor; }
+    int GetTouristLevel() const { return m_touristLevel; }
+    bool HasInitialTourists() const { return m_initialTourists; }
+    void ClearInitialTourists() { m_initialTourists = false; }
+    // Which template children the scene gave; the frame steps that need
+    // them skip themselves when they are missing.
+    struct sTemplateParts {
+        bool helicopterModel = false; // "helicopter/helicopter"
+        bool touristFocus[4] = {};    // template's "tourist/focus"
+        bool touristClickArea[4] = {};  // template's "tourist/click_area"
+    };
+    const sTemplateParts& GetTemplateParts() const { return m_parts; }
+    cGameObject* GetTouristTemplate(int i) const { return i >= 0 && i < 4 ? m_touristTemplates[i] : nullptr; }
+    cGameObject* GetHelicopter() const { return m_helicopter; }
 
 private:
-    cResourcePtr<cScriptResource> m_script;
+    void BuildScene();
+    void CreateEffectChildren();
+    void RegisterProperties();
+    void RegisterScriptFunctions();
+    void ApplyResearchBonuses();
+    void PrepareOpeningDrop();
+    void RunOpeningDrop(float dt);
+    void ReadBuilding(const cXmlNode& element);
+    void ReadCell(const cXmlNode& element);
+    void ReadEvents(const cXmlNode& events);
+    void AddCarDepot(const CellRect& depot);
+    void ShowStockOnHud();
+    void EnterBuildMode() { m_grid.SetBuildMode(true); }
+    void LeaveBuildMode() { m_grid.SetBuildMode(false); }
+    void PlayOnLevel(const std::string& name);
+
+    cLocationDesc m_location;
+    cLevelScript m_script;
+    std::map<std::string, std::string> m_localVars;
+    std::vector<cResourcePtr<cSceneResource>> m_popupScenes;
     std::map<std::string, cSoundHandle> m_sounds;
-    std::list<int32_t> m_busyBuildings;
+    std::vector<AmbientSound> m_ambientSounds;
+    std::vector<std::unique_ptr<cLevelEvent>> m_timedEvents;
+    std::list<cLevelEvent*> m_pendingEvents;
+    std::vector<CellRect> m_carDepots;
+    std::vector<int32_t> m_fallingBuildings; // script handles
+    std::list<int32_t> m_busyBuildings;      // script handles
+    cMapGrid m_grid;
+    cHolidayMakerSpawner m_holidayMakers;
+    cDelegatePtr m_onGoalClosed;
+    sTemplateParts m_parts;
+    cGameObject* m_touristTemplates[4] = {};
+    cGameObject* m_incomePopup = nullptr;
+    cGameObject* m_helicopter = nullptr;
     int m_levelNumber = 0;
+    int m_touristVariant = 0;
+    int m_touristLevel = 1;
+    int m_rescueState = 0;
     float m_levelElapsed = 0.0f;
+    float m_fallTimer = 0.0f;
+    float m_ambientTimer = -1.0f;
+    float m_timerCountdown = -1.0f;
+    float m_drownTimer = 0.0f;
+    float m_drownProbability = 0.0f;
+    float m_drownCheck = 10.0f;
+    float m_repairCheck = 20.0f;
+    float m_refillCheck = 10.0f;
+    float m_randomEventCheck = 10.0f;
+    float m_startRandomAt = -1.0f;
+    float m_repairTimeFactor = 1.0f;
     float m_buildTimeFactor = 1.0f;
-    bool m_completed = false;
+    float m_upgradeTimeFactor = 1.0f;
+    bool m_finished = false;
+    bool m_dialogOpen = false;
+    bool m_fallEnabled = false;
+    bool m_gameStarted = false;
+    bool m_demolishAllowed = false;
+    bool m_drownAllowed = true;
+    bool m_initialTourists = false;
 };

@@ -10,9 +10,10 @@ struct sLevelGround {
     cWalkerGround ground;
 };
 
+// Never destroyed: a level may still go at exit, after the statics.
 std::vector<sLevelGround>& Grounds() {
-    static std::vector<sLevelGround> grounds;
-    return grounds;
+    static auto* grounds = new std::vector<sLevelGround>();
+    return *grounds;
 }
 
 } // namespace

@@ -25,6 +25,7 @@ TEST_F(Processes, ConstructionWaitsForTwoCarsDrivingTheRoadThenRunsItsBar) {
         SCOPED_TRACE(c.carSpeed);
         reports.clear();
         side.awards.awards.clear();
+        side.awards.shown = false; // while it shows, the level's children stand still
         side.profile.m_awardCounters.clear();
         side.profile.m_awards.clear();
         // The speed counts for cars made after it is set.
@@ -88,7 +89,11 @@ TEST_F(Processes, ConstructionWaitsForTwoCarsDrivingTheRoadThenRunsItsBar) {
 }
 
 TEST_F(Processes, TheConstructionResearchShortensTheBar) {
-    level->SetBuildTimeFactor(0.75f);
+    // A restart applies the construction research, which the fake shell holds.
+    level->Restart();
+    ASSERT_EQ(level->GetBuildTimeFactor(), 0.75f);
+    side.panel.frozen = false;
+    side.profile.m_materials = 10;
     cBuilding* b = Stand("hotel_button_0", kSiteColumn, kRoadRow);
     b->OnPlacedByPlayer();
     ASSERT_GT(FramesUntil([&] { return b->GetWorkersArrived() >= 2; }, 2000), 0);

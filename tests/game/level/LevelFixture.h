@@ -56,7 +56,7 @@ protected:
         WriteContent();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
         cBuildingManager::Instance()->AddKindModel("tall");
-        level = new cGameLevel("stub", camera);
+        level = new cGameLevel("stub", cLocationDesc(), camera);
         level->SetVisible(true);
     }
     void TearDown() override {

@@ -81,7 +81,7 @@ void ProcessFixture::SetUp() {
     if (HasFatalFailure())
         return;
     cScriptServer::Instance()->RegisterFunction("report", MakeDelegate(this, &ProcessFixture::Report));
-    ASSERT_NE(level->GetScript(), nullptr);
+    ASSERT_NE(level->GetScriptInterface(), nullptr);
     cGameObject* camera = level->GetParent();
 
     field = new cGameGeometry("field", level);

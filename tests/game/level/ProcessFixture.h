@@ -29,11 +29,9 @@ protected:
     int32_t Index(int column, int row) const { return row * kColumns + column; }
     // A building of the kind standing with its top-left cell at (column, row).
     cBuilding* Stand(const std::string& kind, int column, int row);
-    // One level frame: the busy buildings wait for their workers, then input and update.
-    void Frame() {
-        level->UpdateBusyBuildings();
-        Step();
-    }
+    // One level frame: input, then the update (the busy buildings wait for
+    // their workers in the level's).
+    void Frame() { Step(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i)
             Frame();

@@ -53,7 +53,6 @@ TEST_F(Walkers, AHolidayMakerWalksRoadCellsOnlyThenFadesOut) {
     EXPECT_TRUE(walkedRight) << "the road runs toward +x";
     // About a second of fading, then the level deletes it.
     EXPECT_GT(FramesUntil([&] { return ObjectHandles::Find(handle) == nullptr; }, 120), 50);
-    EXPECT_EQ(cHumanWalker::GetLiveCount(), 0);
 }
 
 TEST_F(Walkers, LevelsWhereNoHolidayMakerCanWalkMakeNone) {

@@ -1,0 +1,67 @@
+-- The lakeside camp: the first level.
+-- Functions of the game that a build may not offer yet are skipped.
+local function call(name, ...)
+    local f = _G[name]
+    if f then
+        return f(...)
+    end
+end
+
+function OnLoading()
+    set_loc_var("loaded", "1")
+    call("add_building", "hq")
+    call("worker_speed", 120)
+    set_sound_effect("lake_waves", false, 0)
+    set_sound_effect("camp_tune", true, 90)
+end
+
+function Initialize()
+    load_xml("location1_settings")
+    set_loc_var("visits", "0")
+    call("set_task", "guests", "icon_guests", 12, 0, "location1_task_guests")
+    call("set_task", "money", "icon_money", 20000, 0, "location1_task_money")
+    call("add_param", "money", 0)
+    call("add_param", "workers", 0)
+    call("add_param", "materials", 0)
+    call("get_text", "location1_name")
+end
+
+function on_goal_closed()
+    set_loc_var("goals_read", "1")
+end
+
+function on_game_started()
+    set_loc_var("started", "1")
+end
+
+function OnTimer(seconds)
+    local visits = tonumber(get_loc_var("visits")) or 0
+    set_loc_var("visits", tostring(visits + 1))
+    local money = call("get_param", "money") or 0
+    call("get_param", "income")
+    call("get_param", "cur_tourist")
+    call("get_param", "workers")
+    call("get_param", "materials")
+    call("modify_task", "money", money)
+    if call("is_level_completed") then
+        call("level_complete")
+    end
+end
+
+function OnBuild(building)
+    play_sound("place_building")
+end
+
+function OnBuildComplete(building)
+    call("building_count", "hotel_button_0")
+    start_animation("celebrate")
+end
+
+function OnSellComplete(building) end
+function OnDemolishComplete(building) end
+function OnForSale(building) end
+function OnInsertTourist(building) end
+function OnRepairComplete(building) end
+function OnUpgradeComplete(building) end
+function OnTouristDrow(tourist) end
+function OnLevelComplete() end

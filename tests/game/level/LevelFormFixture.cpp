@@ -1,0 +1,178 @@
+#include "tests/game/level/LevelFormFixture.h"
+
+#include "engine/core/XmlDocument.h"
+#include "engine/core/MemoryStream.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
+#include "engine/sound/SoundManager.h"
+#include "tools/soundfix/SoundFixtures.h"
+
+namespace leveltest {
+
+std::vector<std::string> cRecordedEvent::fired;
+
+namespace {
+
+// The sample's meshes: the meadow with the lake along its bottom, one road
+// piece per tile index, and the three kinds standing on location1.
+std::string Models() {
+    std::string text = R"(
+mesh field xyz,tex1
+part grass
+quad 0 0 960 640 0 uv 0 0 1 1
+
+mesh ground xyz,tex1
+part grass
+quad 0 80 960 640 0 uv 0 0 1 1
+part lake
+quad 0 0 960 80 0 uv 0 0 1 1
+
+mesh hq xyz,tex1
+part office
+quad -56 -56 56 56 0 uv 0 0 1 1
+
+mesh lodge xyz,tex1
+part lodge
+quad -36 -36 36 36 0 uv 0 0 1 1
+
+mesh bench xyz,tex1
+part bench
+quad -16 -16 16 16 0 uv 0 0 1 1
+)";
+    for (int i = 0; i < 16; ++i)
+        text += "\nmesh road" + std::to_string(i) + " xyz,tex1\npart road\nquad -20 -20 20 20 0 uv 0 0 1 1\n";
+    return text;
+}
+
+std::unique_ptr<cLevelEvent> MakeRecordedEvent(const std::string& type, const std::string&, cGameLevel* level) {
+    return std::make_unique<cRecordedEvent>(type, level);
+}
+
+} // namespace
+
+void LevelForm::SetUp() {
+    SingletoneBase::DestroyAll();
+    SeedRand(1);
+    cRecordedEvent::fired.clear();
+    m_log = std::make_unique<test::LogCapture>();
+    m_window = GfxCreateHiddenWindow(kWidth, kHeight);
+    ASSERT_NE(m_window, nullptr);
+    const GfxRect screen{0, 0, kWidth, kHeight};
+    ASSERT_TRUE(test::CreateWindowedDevice(m_window, kWidth, kHeight, 1920, 1080, &screen));
+    manager = cSceneManager::Instance();
+    auto* gameCamera = dynamic_cast<cGameCamera*>(manager->GetCamera());
+    ASSERT_NE(gameCamera, nullptr);
+    gameCamera->GetGraphicsCamera().SetOrtho(0, 0, 960, 640, 1, 2000);
+    gameCamera->SetOffset(MatrixTranslation(0, 0, -1800));
+    gameCamera->UpdateCameraMatrix();
+    gameCamera->SetPublishPickRay(false);
+    camera = gameCamera;
+
+    test::MakeDirs(m_dir / "game/models");
+    test::MakeDirs(m_dir / "game/textures");
+    const std::pair<const char*, uint32_t> tiles[] = {{"grass", kGrass}, {"lake", kLake},   {"road", kRoad},
+                                                      {"office", kOffice}, {"lodge", kLodge}, {"bench", kBench}};
+    for (const auto& [name, colour] : tiles)
+        test::WriteFile(m_dir / ("game/textures/" + std::string(name) + ".png"),
+                        texfix::WritePng(texfix::MakeSolid(4, 4, colour)));
+    gscenefix::cGSceneBuilder builder;
+    std::string error;
+    ASSERT_TRUE(gscenefix::BuildFromText(Models(), builder, &error)) << error;
+    ASSERT_TRUE(builder.WriteFile(m_dir / "game/models/location1_models.gscene", &error)) << error;
+    test::WriteFile(m_dir / "game/hq.rscene", R"(<hq><geometry name="body" model="location1_models.hq"/></hq>)");
+    test::WriteFile(m_dir / "game/hotel_button_0.rscene",
+                    R"(<hotel_button_0><geometry name="body" model="location1_models.lodge"/></hotel_button_0>)");
+    test::WriteFile(m_dir / "game/raiting_button_0.rscene",
+                    R"(<raiting_button_0><geometry name="body" model="location1_models.bench"/></raiting_button_0>)");
+    // A level of its own for the opening drop: owned buildings placed in
+    // the order rating, plain, hotel, plain, and two that never drop.
+    test::WriteFile(m_dir / "game/droptest.rscene",
+                    R"(<droptest><geometry name="field" model="location1_models.field" width="24" height="16"/></droptest>)");
+    test::WriteFile(m_dir / "game/droptest.lua", R"(
+function Initialize() load_xml("droptest_settings") end
+function on_game_started() set_loc_var("started", "1") end
+function on_goal_closed() set_loc_var("goals_read", "1") end
+)");
+    test::WriteFile(m_dir / "game/droptest_settings.xml", R"(<l><buildings>
+        <building index="0" type="rating" player_own="True"/>
+        <building index="2" type="plain" player_own="True"/>
+        <building index="4" type="hotel" player_own="True"/>
+        <building index="6" type="plain" player_own="True"/>
+        <building index="8" type="hidden" player_own="True"/>
+        <building index="10" type="hotel" player_own="False"/>
+    </buildings></l>)");
+    // The sample's two ambient sounds, and the effect children of a level
+    // for the first and second tourist and the helicopter.
+    test::MakeDirs(m_dir / "game/sounds");
+    const std::string tone = soundfix::MakeWav(soundfix::WavLayout{}, soundfix::Pcm16Bytes(std::vector<int16_t>(441, 1000)));
+    test::WriteFile(m_dir / "game/sounds/lake_waves.wav", tone);
+    test::WriteFile(m_dir / "game/sounds/camp_tune.wav", tone);
+    test::WriteFile(m_dir / "game/helicopter.rscene", R"(<helicopter><object name="helicopter"/></helicopter>)");
+    test::WriteFile(m_dir / "game/tourist_1.rscene",
+                    R"(<tourist_1><object name="figure"><object name="tourist"><object name="focus"/></object></object></tourist_1>)");
+    RegisterSoundResourceType();
+    cScriptServer::Instance(); // knows the "lua" files before the folders are read
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(test::SourceDir() + "/data"));
+    cBuildingManager::Instance()->AddKindModel("hq");
+    cBuildingManager::Instance()->AddKindModel("hotel_button_0");
+    cBuildingManager::Instance()->AddKindModel("raiting_button_0");
+    LevelEventTable::Register("building_sale", &MakeRecordedEvent);
+    LevelEventTable::Register("sale_by_type", &MakeRecordedEvent);
+
+    cGameSide::Get().profile = &profile;
+    side.shell.specialBuildings = {"str", "tour", "dop"};
+    effect = new cGameForm("effect", manager->GetRoot());
+    side.shell.transitionForm = effect;
+}
+
+void LevelForm::TearDown() {
+    if (m_questScript)
+        cScriptServer::ReleaseInterface(m_questScript);
+    m_log.reset();
+    LevelEventTable::Clear();
+    SingletoneBase::DestroyAll();
+    cRecordedEvent::fired.clear();
+    if (m_window)
+        GfxDestroyWindow(m_window);
+}
+
+cGameLevel* LevelForm::Build(const std::string& name) {
+    cLocationDesc location;
+    location.Load(name);
+    auto* level = new cGameLevel(name, location, camera);
+    level->UpdateHierarchy(true, true);
+    return level;
+}
+
+void LevelForm::AppearAndCloseGoals(cGameLevel* level) {
+    effect->Show();
+    if (level->GetState() == cGameForm::kHidden)
+        level->Show();
+    for (int i = 0; i < 300 && !side.goals.open; ++i)
+        Steps(1);
+    ASSERT_TRUE(side.goals.open) << "the goals window opens once the transition form has gone";
+    side.goals.CloseByPlayer();
+}
+
+void LevelForm::Load(cGameLevel* level, const std::string& xml) {
+    cMemoryStream stream(xml.data(), static_cast<uint32_t>(xml.size()));
+    cXmlDocument document;
+    ASSERT_TRUE(document.Load(stream));
+    level->LoadSettings(&document.GetRoot());
+}
+
+void LevelForm::RunScript(const std::string& chunk) {
+    if (!m_questScript)
+        m_questScript = cScriptServer::Instance()->CreateInterface();
+    m_questScript->Run(chunk);
+}
+
+std::vector<cBuilding*> LevelForm::Buildings(cGameLevel* level) const {
+    std::vector<cBuilding*> out;
+    for (size_t i = 0; i < level->GetGrid().GetBuildingCount(); ++i)
+        out.push_back(dynamic_cast<cBuilding*>(level->GetGrid().GetBuilding(i)));
+    return out;
+}
+
+} // namespace leveltest
