@@ -54,7 +54,7 @@ struct cWorkerLevel {
     std::vector<cBuilding*> sites;
 
     cWorkerLevel(bool allRoads, float cell) {
-        level = new cGameLevel("bench_level", cSceneManager::Instance()->GetRoot());
+        level = new cGameLevel("bench_level", cLocationDesc(), cSceneManager::Instance()->GetRoot());
         bench = std::make_unique<cBenchGrid>(kColumns, kRows, level, cell);
         cMapGrid& grid = *bench->grid;
         SeedRand(7);
