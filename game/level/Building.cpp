@@ -12,6 +12,7 @@
 #include "game/level/BuildingKind.h"
 #include "game/level/GameLevel.h"
 #include "game/level/GameSide.h"
+#include "game/level/WorkerPool.h"
 
 namespace {
 
@@ -50,6 +51,10 @@ cBuilding::cBuilding(const std::string& name, cGameObject* owner)
 }
 
 cBuilding::~cBuilding() {
+    // Cars still bound for the building turn back and free their workers.
+    if (iResourceHud* hud = cGameSide::Get().hud)
+        if (cWorkerPool* pool = hud->GetWorkerPool())
+            pool->RecallWorker(this);
     if (g_selected == this)
         g_selected = nullptr;
     if (iGamePanel* panel = Panel())
@@ -211,9 +216,10 @@ void cBuilding::DeselectBuilding() {
 
 void cBuilding::Update(float dt) {
     cMapObject::Update(dt);
-    // The demolition step of the building processes belongs here.
-    if (m_locked)
+    if (m_locked) {
+        FinishDemolition();
         return;
+    }
     if (m_level && m_level->IsCompleted())
         return;
     const iGamePanel* panel = Panel();

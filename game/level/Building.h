@@ -42,17 +42,20 @@ public:
     void PreInput() override;
     bool OnInput() override;
     void Update(float dt) override;
-    void OnProcessComplete() override {}
+    // The end of a process: its bar ran out, or it was cancelled (state 1).
+    void OnProcessComplete() override;
 
     // Overridden by the building classes.
     virtual void BindPanelActions() {}
     virtual void RefreshPanel() {}
     virtual void OnProcessStart() {}
     virtual void OnDeselect() {}
-    virtual void Buy() {}
-    virtual void StartSell() {}
-    virtual void StartDemolish() {}
-    virtual void CancelProcess() {}
+    // Takes the offered building at its sale price; refused while the
+    // money does not cover it.
+    virtual void Buy();
+    virtual void StartSell();
+    virtual void StartDemolish();
+    virtual void CancelProcess();
     virtual int GetButtonIndex() const { return -1; }
     virtual int GetMaterialsValue() const;
     virtual int GetValue() const;
@@ -78,8 +81,31 @@ public:
     const std::string& GetKindName() const override { return GetName(); }
     bool IsOwnedByPlayer() const override { return m_playerOwn; }
     void ShowRange(bool show) override;
+    // Asks the player (Yes/No) before a demolition (BuildingProcess.cpp);
+    // only an owned building that allows it asks.
     void AskDemolish() override;
     void DestroyByGrid() override;
+
+    // The processes (construction, sale, demolition): each waits on the
+    // level's busy list for its workers' cars, then its bar runs.
+    // The player placed the building: materials are taken, construction
+    // starts, then the level script hears "OnBuild".
+    void OnPlacedByPlayer();
+    void StartConstruction();
+    // Counts the placed building toward the awards of its kind; the award
+    // it completes is shown when construction ends.
+    void CountForAwards();
+    // Common start: recalls the cars, prepares the bar, joins the busy list.
+    void StartProcess(const cSceneResource* bar, int workers, float duration);
+    // Called each frame while on the busy list: asks for cars until enough
+    // workers arrived, then starts the bar; true once it started.
+    bool WaitForWorkers();
+    void AddArrivedWorker() { ++m_workersArrived; }
+    void SetWorkersArrived(int arrived) { m_workersArrived = arrived; }
+    int GetWorkersArrived() const { return m_workersArrived; }
+    int GetWorkersNeeded() const { return m_workersNeeded; }
+    int GetAward() const { return m_award; }
+    const std::string& GetCancelName() const { return m_cancelName; }
 
     void Select();
     static void DeselectBuilding();
@@ -139,6 +165,12 @@ private:
     void SelectNotOwned();
     void RunSaleCountdown(float dt);
     void CloseSaleOffer();
+    void CompleteConstruction();
+    void CompleteSale();
+    void CompleteDemolitionBar();
+    // Once the demolition animation has ended: the building goes.
+    void FinishDemolition();
+    void PlayBoth(const char* animation);
     static iBuildingInfoPage* InfoPage();
 
     cGameLevel* m_level = nullptr;

@@ -22,11 +22,6 @@ void cBuilding::ShowRange(bool show) {
         HideRange();
 }
 
-void cBuilding::AskDemolish() {
-    if (CanDemolish())
-        StartDemolish();
-}
-
 void cBuilding::DestroyByGrid() {
     if (GetSelected() == this)
         DeselectBuilding();

@@ -12,6 +12,7 @@
 #include "game/level/GameScriptAPI.h"
 #include "game/level/GameSide.h"
 #include "game/level/LevelEvent.h"
+#include "game/level/WalkerGround.h"
 #include "game/progress/GameProfile.h"
 
 namespace {
@@ -68,6 +69,7 @@ cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, c
         side.goals->SetText(name + "_name");
     CreateEffectChildren();
     m_grid.Init(FindChild("field"), this, this);
+    InstallWalkerGround();
     if (side.hud)
         side.hud->SetWorkers(0, 0);
     if (side.panel) {
@@ -110,6 +112,7 @@ cGameLevel::~cGameLevel() {
     // selected on a page that outlives the level.
     if (cBuilding* selected = cBuilding::GetSelected(); selected && selected->GetLevel() == this)
         cBuilding::DeselectBuilding();
+    cWalkerGround::Remove(this);
 }
 
 void cGameLevel::BuildScene() {
@@ -228,6 +231,7 @@ void cGameLevel::Update(float dt) {
     const cGameSide& side = cGameSide::Get();
     const bool frozen = m_dialogOpen || (side.panel && side.panel->IsBusy());
     const float step = frozen ? 0.0f : dt;
+    m_holidayMakers.Update(this, dt);
     RunOpeningDrop(dt);
     if (m_finished) {
         cGameForm::Update(dt);
@@ -255,6 +259,7 @@ void cGameLevel::Update(float dt) {
         script->Call("OnTimer");
         m_timerCountdown = 1.0f;
     }
+    UpdateBusyBuildings();
 }
 
 void cGameLevel::RunOpeningDrop(float dt) {
@@ -349,6 +354,7 @@ void cGameLevel::RemoveBuilding(cBuilding* building) {
     building->MarkForDeletion();
 }
 
+
 int cGameLevel::GetPlacementPadType() const {
     iGamePanel* panel = cGameSide::Get().panel;
     const BuildingKind* kind = panel ? panel->GetKindInPlacement() : nullptr;
@@ -364,6 +370,20 @@ iGridBuilding* cGameLevel::CreateCustomBuilding(const std::string&) {
     return nullptr;
 }
 
-void cGameLevel::OnPlayerPlacing(iGridBuilding*) {}
+void cGameLevel::OnPlayerPlacing(iGridBuilding* building) {
+    if (auto* placed = dynamic_cast<cBuilding*>(building))
+        placed->OnPlacedByPlayer();
+}
 
-void cGameLevel::OnPlayerPlaced(iGridBuilding*) {}
+void cGameLevel::OnPlayerPlaced(iGridBuilding* building) {
+    if (auto* placed = dynamic_cast<cBuilding*>(building))
+        placed->CountForAwards();
+}
+
+void cGameLevel::UpdateBusyBuildings() {
+    for (cBuilding* building : GetBusyBuildings())
+        if (building->WaitForWorkers())
+            RemoveBusyBuilding(building);
+}
+
+void cGameLevel::InstallWalkerGround() { cWalkerGround::Install(this, &m_grid, m_carDepots); }

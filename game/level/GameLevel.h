@@ -11,6 +11,7 @@
 #include "engine/scene/SceneResource.h"
 #include "engine/scene/GameForm.h"
 #include "engine/sound/SoundResource.h"
+#include "game/level/HumanWalker.h"
 #include "game/level/LevelScript.h"
 #include "game/level/MapGrid.h"
 #include "game/progress/LocationDesc.h"
@@ -117,6 +118,12 @@ public:
     // Takes the building off the grid and the busy list, deselects it and
     // deletes it at its parent's next update.
     void RemoveBuilding(cBuilding* building);
+    // Once a frame: each busy building waits for its workers; those whose
+    // bar started leave the list.
+    void UpdateBusyBuildings();
+    // The walkers and cars of this level move on its grid from its car
+    // depots; called once the settings have laid them out.
+    void InstallWalkerGround();
 
     // iGridHost: the level makes its buildings through the catalogue.
     int GetPlacementPadType() const override;
@@ -223,6 +230,7 @@ private:
     std::vector<int32_t> m_fallingBuildings; // script handles
     std::list<int32_t> m_busyBuildings;      // script handles
     cMapGrid m_grid;
+    cHolidayMakerSpawner m_holidayMakers;
     cDelegatePtr m_onGoalClosed;
     sTemplateParts m_parts;
     cGameObject* m_touristTemplates[4] = {};

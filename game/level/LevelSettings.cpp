@@ -190,6 +190,7 @@ void cGameLevel::AddCarDepot(const CellRect& depot) {
         return;
     }
     m_carDepots.push_back(depot);
+    InstallWalkerGround();
 }
 
 void cGameLevel::ReadEvents(const cXmlNode& events) {

@@ -114,6 +114,7 @@ void cMapGrid::Reset() {
     m_roadTiles.clear();
     m_tiles.assign(m_cells.size(), 0xFF);
     m_roadLabelsValid = false;
+    ++m_changes;
     if (m_field)
         m_field->SetVisible(false);
     RebuildOverlay();
@@ -121,6 +122,7 @@ void cMapGrid::Reset() {
 
 MapCell* cMapGrid::GetCell(int32_t index) {
     m_roadLabelsValid = false;
+    ++m_changes;
     return index >= 0 && index < GetCellCount() ? &m_cells[static_cast<size_t>(index)] : nullptr;
 }
 
@@ -184,6 +186,7 @@ bool cMapGrid::FootprintAt(int32_t index, iGridBuilding* building, CellRect& rec
 
 void cMapGrid::Occupy(iGridBuilding* building, const CellRect& rect, float z, bool applyCellTypes) {
     building->SetFootprint(rect);
+    ++m_changes;
     const cVector3 a = CellToWorld(rect.x0, rect.y0), b = CellToWorld(rect.x1 - 1, rect.y1 - 1);
     building->PlaceAt(cVector3((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, z));
     const auto position = static_cast<int32_t>(m_buildings.size());
@@ -255,6 +258,7 @@ void cMapGrid::PlaceRoad(int32_t index) {
         return;
     cell->state = kCellRoad;
     m_roadLabelsValid = false;
+    ++m_changes;
     cell->occupant = static_cast<int32_t>(m_roadTiles.size());
     auto* tile = new cRoadTile(m_owner, this, index);
     m_roadTiles.push_back(tile);
@@ -289,6 +293,7 @@ void cMapGrid::RemoveBuilding(iGridBuilding* building) {
         return;
     const auto i = static_cast<int32_t>(it - m_buildings.begin());
     m_buildings.erase(it);
+    ++m_changes;
     for (MapCell& cell : m_cells) {
         if (cell.state != kCellBuilding)
             continue;

@@ -153,6 +153,10 @@ public:
     // pieces, labelled again only after the roads changed, so a worker
     // dispatch that asks for every car costs no search per call.
     bool HasRoute(const CellRect& a, const CellRect& b);
+    // Grows with every change of the cells (roads, buildings, cells written
+    // through GetCell, a reset): whoever remembers an answer of the grid
+    // keeps it only while the count stays the same.
+    uint32_t GetChangeCount() const { return m_changes; }
     // The cost table the last path search left (for tests and measurements).
     const std::vector<int32_t>& GetLastCostTable() const { return m_search.table; }
 
@@ -191,4 +195,5 @@ private:
     std::vector<int32_t> m_labelQueue;
     std::vector<int32_t> m_routeLabels;
     bool m_roadLabelsValid = false;
+    uint32_t m_changes = 0;
 };

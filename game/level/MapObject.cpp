@@ -154,8 +154,13 @@ void cMapObject::StartProgressBar(const cSceneResource* barScene, float duration
     cMatrix place;
     place.MakeTranslation(at.x, at.y, at.z - kBarLift);
     bar->GetTransform().SetLocalMatrix(place);
-    bar->Animator().SetClipDuration(kBarClock, duration);
-    bar->Motion().SetMotionParam(kBarClock, duration);
+    // A process of no time (a kind or a script saying 0 or less) ends at the
+    // next update, with no clip of zero length to play.
+    m_barInstant = !(duration > 0.0f && std::isfinite(duration));
+    if (!m_barInstant) {
+        bar->Animator().SetClipDuration(kBarClock, duration);
+        bar->Motion().SetMotionParam(kBarClock, duration);
+    }
     m_bar = ObjectHandles::Get(bar);
     m_barArmed = false;
 }
@@ -164,8 +169,10 @@ void cMapObject::RestartProgressBar() {
     cGameObject* bar = GetProgressBar();
     if (!bar)
         return;
-    bar->Animator().PlayClip(kBarClock);
-    bar->Motion().Play(kBarClock);
+    if (!m_barInstant) {
+        bar->Animator().PlayClip(kBarClock);
+        bar->Motion().Play(kBarClock);
+    }
     m_barArmed = true;
 }
 

@@ -83,4 +83,5 @@ private:
     int32_t m_bar = 0;
     bool m_barPaused = false;
     bool m_barArmed = false;
+    bool m_barInstant = false;
 };

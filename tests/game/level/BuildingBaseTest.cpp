@@ -360,7 +360,7 @@ TEST_F(Buildings, RemovedOrDestroyedBuildingsLeaveNoSelectionOrBusyEntry) {
     cBuilding* a = Create("hotel_button_0", 0, 0);
     cBuilding* b = Create("hotel_button_0", 80, 0);
     level->AddBusyBuilding(a);
-    level->AddBusyBuilding(b);
+    b->StartProcess(nullptr, 1, 1.0f); // waits for a worker no car brings
     a->Select();
     level->RemoveBuilding(a);
     EXPECT_EQ(cBuilding::GetSelected(), nullptr);

@@ -172,6 +172,13 @@ void FakeResourceHud::SetWorkers(int total, int busyWorkers) {
     m_log.push_back(Joined("Hud.SetWorkers", std::to_string(total), std::to_string(busyWorkers)));
     workers = total;
     busy = busyWorkers;
+    if (pool)
+        pool->SetWorkers(total);
+}
+
+void FakeResourceHud::MakePool(cGameObject* parent) {
+    pool = std::make_unique<cWorkerPool>(parent);
+    pool->SetOnChanged([this] { m_log.push_back("Hud.WorkersText"); });
 }
 
 void FakeResourceHud::ShowIncome() { m_log.push_back(Joined("Hud.ShowIncome", std::to_string(m_panel.incomeTotal))); }
@@ -311,6 +318,7 @@ FakeGameSide::FakeGameSide() {
     side.results = &results;
     side.globalPanel = &globalPanel;
     side.shell = &shell;
+    side.profile = &profile;
     cGameSide::Install(side);
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "game/level/GameSide.h"
+#include "game/level/WorkerPool.h"
+#include "game/progress/GameProfile.h"
 
 namespace test {
 
@@ -173,13 +175,16 @@ public:
     int GetMedal() const override;
     bool IsIncomeHidden() const override { return incomeHidden; }
     void SetIncomeHidden(bool hidden) override { incomeHidden = hidden; }
-    cWorkerPool* GetWorkerPool() override { return nullptr; }
+    cWorkerPool* GetWorkerPool() override { return pool.get(); }
     void Update(float dt);
+    // Gives the display its worker pool, the cars under parent.
+    void MakePool(cGameObject* parent);
 
     int money = 0, moneyText = 0, materialsText = 0, workers = 0, busy = 0, bags = 0, pendingArrivals = 0;
     float levelTime = 0.0f;
     float payCycle = 10.0f;
     bool incomeHidden = false;
+    std::unique_ptr<cWorkerPool> pool;
 
 private:
     CallLog& m_log;
@@ -307,6 +312,8 @@ public:
     FakeGameSide& operator=(const FakeGameSide&) = delete;
 
     CallLog log;
+    // The current player's progress, installed as the side's profile.
+    cGameProfile profile;
     FakeGamePanel panel{log};
     FakeResourceHud hud{log, panel};
     FakeGoalsPanel goals{log};

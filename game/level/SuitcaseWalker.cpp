@@ -1,0 +1,41 @@
+#include "game/level/SuitcaseWalker.h"
+
+#include "engine/scene/ObjectHandles.h"
+#include "game/level/Building.h"
+#include "game/level/GameLevel.h"
+#include "game/level/WalkerGround.h"
+
+cSuitcaseWalker::cSuitcaseWalker(cBuilding* hotel, cGameObject* parent)
+    : cWalker("tourist", parent), m_hotel(ObjectHandles::Get(hotel)) {
+    BindEvent("on_reach_target", cDelegatePtr());
+    BindEvent("on_demolish_hotel", cDelegatePtr());
+    BuildModel("suitcase");
+    m_speed = kSpeed;
+    if (auto* target = dynamic_cast<iTouristHotel*>(hotel))
+        target->AddTouristOnTheWay(1);
+}
+
+cSuitcaseWalker::~cSuitcaseWalker() = default;
+
+cBuilding* cSuitcaseWalker::GetHotel() const { return dynamic_cast<cBuilding*>(ObjectHandles::Find(m_hotel)); }
+
+void cSuitcaseWalker::WalkToHotel() {
+    ClearPath();
+    cBuilding* hotel = GetHotel();
+    const cWalkerGround* ground = hotel ? cWalkerGround::For(hotel->GetLevel()) : nullptr;
+    if (ground && ground->grid)
+        ground->grid->FindPath(ground->workCells, hotel->GetFootprint(), *this);
+}
+
+void cSuitcaseWalker::Update(float dt) {
+    cWalker::Update(dt);
+    if (const cBuilding* hotel = GetHotel(); hotel && hotel->GetState() == cBuilding::kBeingDemolished)
+        FireEvent("on_demolish_hotel");
+    TurnToTravel();
+}
+
+void cSuitcaseWalker::OnPathEnd() {
+    if (auto* hotel = dynamic_cast<iTouristHotel*>(GetHotel()))
+        hotel->InsertTourist();
+    FireEvent("on_reach_target");
+}

@@ -1,0 +1,45 @@
+// The sample level's own grid, car depots and update drive a placed
+// building's construction: the grid's placement starts it, the level's
+// frame sends the cars along the camp road and runs the bar.
+#include "game/level/WorkerCar.h"
+#include "game/level/WorkerPool.h"
+#include "tests/game/level/LevelFormFixture.h"
+
+namespace leveltest {
+namespace {
+
+TEST_F(LevelForm, APlacedHotelIsBuiltOnceTwoCarsCameAlongTheCampRoad) {
+    side.hud.MakePool(camera);
+    cGameLevel* level = Build("location1");
+    AppearAndCloseGoals(level);
+    Steps(120); // the opening drop
+    side.panel.frozen = false; // the player pressed "start"
+    ASSERT_EQ(side.hud.pool->GetCarCount(), 4u) << "one car per worker of the settings";
+    const int materials = profile.m_materials;
+
+    // Just below the road of row 8, between the two depots at its ends.
+    auto* hotel = dynamic_cast<cBuilding*>(level->GetGrid().PlaceBuilding(Index(10, 9), "hotel_button_0", false));
+    ASSERT_NE(hotel, nullptr);
+    EXPECT_EQ(hotel->GetState(), cBuilding::kUnderConstruction);
+    EXPECT_EQ(profile.m_materials, materials - 4);
+    Steps(1);
+    int bound = 0;
+    for (size_t i = 0; i < side.hud.pool->GetCarCount(); ++i)
+        bound += side.hud.pool->GetCar(i)->IsBoundFor(hotel);
+    EXPECT_EQ(bound, 2);
+    EXPECT_EQ(profile.m_busyWorkers, 2);
+
+    int frames = 0;
+    while (frames < 60 * 60 && hotel->GetState() != cBuilding::kWorking) {
+        Steps(1);
+        ++frames;
+    }
+    // Not before the second car came 400 units along the road from the
+    // nearer depot (the sample has no bar scene yet, so the bar ends at once).
+    EXPECT_GT(frames, 4 * 60 + 15);
+    EXPECT_LT(frames, 20 * 60) << hotel->GetWorkersArrived() << " workers arrived";
+    EXPECT_EQ(profile.m_busyWorkers, 0);
+}
+
+} // namespace
+} // namespace leveltest
