@@ -19,6 +19,7 @@
 #include "game/shell/GameTexts.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
+#include "game/shell/LevelButton.h"
 #include "game/shell/MainMenuScreen.h"
 #include "framework/profile/ProfileManager.h"
 #include "engine/particles/ParticleEngines.h"
@@ -91,6 +92,7 @@ void CreateServices() {
     // resource files open: "-pack" then writes text scenes in binary form.
     cSceneManager::Instance()->SetLoadNow(false);
     RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
+    RegisterObjectType(cLevelButton::kTypeName, &cLevelButton::Create);
     // Particle effects of both engines ("psys" and "emitter" files) and
     // their object types.
     RegisterParticleEngines();
