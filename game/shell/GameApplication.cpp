@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/input/InputManager.h"
 #include "game/shell/InputScript.h"
+#include "game/shell/LevelFlow.h"
 #include "engine/render/RenderStats.h"
 #include "engine/scene/CursorManager.h"
 #include "game/shell/ScreenShot.h"
@@ -48,6 +49,8 @@ bool cGameApplication::Update(float step) {
     cInputManager::Instance()->Update(step);
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
+    if (cLevelFlow* flow = cLevelFlow::InstanceIfCreated())
+        flow->Update(step);
     scene->Update(step);
     if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
         cursors->Update(step);

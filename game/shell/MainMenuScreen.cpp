@@ -10,6 +10,7 @@
 #include "framework/menus/ProfileMenu.h"
 #include "framework/menus/SaveSlotMenu.h"
 #include "game/shell/FirstScreen.h"
+#include "game/shell/LevelFlow.h"
 
 namespace {
 
@@ -48,7 +49,12 @@ cGameMainMenu* ShowMainMenu() {
     auto* menu = new cGameMainMenu(MenuWindows());
     // Text objects take their localised texts and fonts now that both are there.
     ReloadResourcesTree(menu);
-    menu->BindEvent(cGameMainMenu::kOnGame, MakeFunctionDelegate(&OnMenuGame));
+    // With a levels map "Play" leads there; the sample without one only logs it.
+    cLevelFlow* flow = cLevelFlow::Instance();
+    if (flow->BuildScreens(menu))
+        menu->BindEvent(cGameMainMenu::kOnGame, MakeDelegate(flow, &cLevelFlow::OnPlay));
+    else
+        menu->BindEvent(cGameMainMenu::kOnGame, MakeFunctionDelegate(&OnMenuGame));
     menu->Show();
     LOG_MSG("Main menu shown\n");
     return menu;
