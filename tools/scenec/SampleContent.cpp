@@ -307,6 +307,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "dialog_button", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "logos", error) &&
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "map", error) &&
+           WritePicture(sampleFolder, folder, "level_button", &TileFromText, error) &&
            WriteSounds(sampleFolder, folder, error);
 }
 
