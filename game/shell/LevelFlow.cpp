@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptResource.h"
 #include "framework/loading/FormResources.h"
 #include "game/progress/GameProfile.h"
 #include "game/shell/LevelMapForm.h"
@@ -114,8 +115,10 @@ void cLevelFlow::OnPlay(cGameObject*) {
     SaveProfile();
     if (cGameForm* menu = GetMainMenu())
         menu->Close();
-    if (cLevelMapForm* map = GetMap())
+    if (cLevelMapForm* map = GetMap()) {
         map->Show();
+        LOG_MSG("%s\n", kMapShownLine);
+    }
 }
 
 void cLevelFlow::OnMainMenu(cGameObject*) {
@@ -161,6 +164,7 @@ void cLevelFlow::OnLevelRun(cGameObject* button) {
     m_level = ObjectHandles::Get(level);
     level->BindEvent(kLevelStopEvent, m_onLevelStop);
     level->Show();
+    LOG_MSG("%s%s\n", kLevelShownLine, name.c_str());
     cSceneManager* manager = cSceneManager::Instance();
     manager->QueueReparent(level, manager->GetCamera(), MakeDelegate(this, &cLevelFlow::OnLevelArrived));
 }
@@ -179,8 +183,10 @@ void cLevelFlow::OnLevelStop(cGameObject*) {
     }
     if (profile)
         profile->UnlockResearches();
-    if (cLevelMapForm* map = GetMap())
+    if (cLevelMapForm* map = GetMap()) {
         map->Show();
+        LOG_MSG("%s\n", kMapShownLine);
+    }
     SaveProfile();
 }
 

@@ -5,13 +5,13 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Singleton.h"
 #include "engine/resources/Resource.h"
-#include "engine/script/ScriptResource.h"
 
 class cGameForm;
 class cGameObject;
 class cGlobalPanel;
 class cLevelMapForm;
 class cSceneResource;
+class cScriptResource;
 struct cLocationDesc;
 
 // The screen flow of the game between the main menu, the levels map and the
@@ -32,6 +32,9 @@ class cLevelFlow : public Singletone<cLevelFlow> {
 public:
     static constexpr const char* kLevelStopEvent = "on_level_stop";
     static constexpr const char* kEffectScene = "shadow";
+    // The log lines of the screens shown (the level's line ends with its name).
+    static constexpr const char* kMapShownLine = "Levels map shown";
+    static constexpr const char* kLevelShownLine = "Level shown: ";
     static constexpr const char* kBuyHousePath = "zoom_parent/zoom_parent_scale/bonus/buy_house";
     static constexpr const char* kTryHousePath = "zoom_parent/zoom_parent_scale/bonus/try_house";
 
