@@ -13,6 +13,7 @@
 #include "engine/sound/SoundResource.h"
 #include "framework/dialogs/HintManager.h"
 #include "game/level/BuildingManager.h"
+#include "game/level/GameSide.h"
 #include "game/progress/GameProfile.h"
 #include "game/ui/GlobalPanel.h"
 #include "game/ui/MoneyMath.h"
@@ -360,6 +361,8 @@ void cLevelMapForm::Update(float dt) {
     if (m_hints)
         m_hints->SetEnabled(m_zoom.empty());
     cGameForm::Update(dt);
+    if (m_awardCheck)
+        CheckAwards();
     if (m_zoom.empty() || (m_globalPanel && m_globalPanel->IsVisible()))
         return;
     if (m_zoomStart) {
@@ -405,6 +408,19 @@ bool cLevelMapForm::DisappearStep(float dt) {
 void cLevelMapForm::OnStateChanged(int state) {
     if (state == kDisappear && m_effectForm)
         m_effectForm->Show();
+    if (state == kWorking)
+        m_awardCheck = true;
+}
+
+void cLevelMapForm::CheckAwards() {
+    m_awardCheck = false;
+    cGameProfile* profile = cGameProfile::s_current;
+    if (!profile)
+        return;
+    // The same rule as a completed level's: every location passed, every one gold.
+    for (int32_t award : profile->AddCompletionAwards())
+        if (iAwardWindow* window = cGameSide::Get().awards)
+            window->ShowAward(award);
 }
 
 void cLevelMapForm::Show() {

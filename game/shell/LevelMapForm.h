@@ -121,6 +121,9 @@ private:
     void ScriptApplyBonus(cScriptArgs* args);
     void ScriptRemoveBonus(cScriptArgs* args);
     bool IsEffectAppearing() const;
+    // Each time the map starts working: the awards for the results of all
+    // the locations, announced in the award window.
+    void CheckAwards();
 
     cGameObject* m_zoomParent = nullptr;
     cGameObject* m_shadow = nullptr;
@@ -134,6 +137,7 @@ private:
     std::string m_pendingLocation;
     std::string m_zoom;
     bool m_zoomStart = false;
+    bool m_awardCheck = false;
     cGameForm* m_globalPanel = nullptr;
     cGameForm* m_effectForm = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "game/level/GameSide.h"
 #include "tests/game/shell/MapFixture.h"
 
 namespace {
@@ -316,4 +317,42 @@ TEST_F(LevelMap, WhileTheTechnologiesAreOpenTheButtonsStayAsTheyAre) {
         EXPECT_FALSE(button->IsVisible());
 }
 
+// Records the awards the map announces.
+class AwardRecorder : public iAwardWindow {
+public:
+    void ShowAward(int award) override { shown.push_back(award); }
+    void ShowAwardThen(const cDelegatePtr&, int award) override { shown.push_back(award); }
+    bool IsShown() const override { return !shown.empty(); }
+    std::vector<int> shown;
+};
+
+TEST_F(LevelMap, EnteringTheMapAwardsAllLocationsPassedAndAllGold) {
+    const struct {
+        const char* what;
+        int locations, cup;
+        std::vector<int> awards;
+    } cases[] = {
+        {"39 passed", 39, 1, {}},
+        {"40 passed", 40, 1, {9}},
+        {"40 gold", 40, 4, {2, 9, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AwardRecorder window;
+        cGameSide side;
+        side.awards = &window;
+        cGameSide::Install(side);
+        profile->m_awards.clear();
+        profile->m_locationResults.clear();
+        for (int n = 1; n <= c.locations; ++n)
+            SetCup(n, c.cup);
+        MakeMap()->Show();
+        Steps(3);
+        cGameSide::Clear();
+        EXPECT_EQ(window.shown, c.awards);
+        EXPECT_EQ(profile->m_awards, std::vector<int32_t>(c.awards.begin(), c.awards.end()));
+    }
+}
+
 } // namespace
+

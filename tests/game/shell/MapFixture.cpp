@@ -1,5 +1,6 @@
 #include "tests/game/shell/MapFixture.h"
 
+#include "game/level/GameSide.h"
 #include "tools/gscene/GSceneBuilder.h"
 #include "tools/texfix/TextureFixtures.h"
 
@@ -75,6 +76,7 @@ void MapFixture::SetUp() {
 }
 
 void MapFixture::TearDown() {
+    cGameSide::Clear();
     cPlayerGate::Clear();
     cGlobalPanel::s_technologiesOpen = false;
     m_log.reset();
