@@ -1,10 +1,13 @@
 #include "game/ui/GlobalPanel.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/core/PropertyValue.h"
+#include "engine/math/MathTypes.h"
+#include "engine/scene/ObjectHandles.h"
 #include "engine/resources/Resource.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
@@ -50,6 +53,7 @@ cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGame
     for (cGameObject* hidden : {m_arrow, m_bubble})
         if (hidden)
             hidden->SetVisible(false);
+    BuildCharacters();
     if (parent) {
         cSceneManager* manager = cSceneManager::Instance();
         manager->QueueReparent(this, parent, cDelegatePtr());
@@ -124,6 +128,7 @@ void cGlobalPanel::Show() {
     }
     Animator().PlayClip(kIncomeClip);
     Animator().PauseClip(kIncomeClip);
+    RefreshCharacters();
 }
 
 void cGlobalPanel::Update(float dt) {
@@ -154,4 +159,87 @@ bool cGlobalPanel::OnInput() {
     if (!cPlayerGate::AllowsInput())
         return true;
     return cGameForm::OnInput();
+}
+
+void cGlobalPanel::BuildCharacters() {
+    cGameObject* line = FindChild("line");
+    if (!line)
+        return;
+    if (cGameObject* slots = line->FindChild("panel"))
+        slots->FindNumbered(m_slots, "character_", 1);
+    auto* holder = new cGameObject("chars", line);
+    cResourcePtr<cSceneResource> scene(kCharactersScene);
+    if (scene && scene->GetRoot())
+        holder->BuildChildrenFromNode(scene->GetRoot(), {kCharactersScene, 0, 0});
+    for (cGameObject* character : holder->GetChildren())
+        m_characters.push_back(character);
+}
+
+void cGlobalPanel::RefreshCharacters() {
+    const cGameProfile* profile = PanelProfile();
+    const std::vector<std::string> none;
+    const std::vector<std::string>& enabled = profile ? profile->m_enabledCharacters : none;
+    m_occupants.assign(enabled.size(), nullptr);
+    for (cGameObject* character : m_characters) {
+        const auto it = std::find(enabled.begin(), enabled.end(), character->GetName());
+        const size_t index = static_cast<size_t>(it - enabled.begin());
+        if (it == enabled.end() || index >= m_slots.size()) {
+            character->SetVisible(false);
+            continue;
+        }
+        m_occupants[index] = character;
+    }
+    for (size_t i = m_occupants.size(); i-- > 0;) {
+        cGameObject* character = m_occupants[i];
+        if (!character || i >= m_slots.size())
+            continue;
+        character->SetVisible(true);
+        cMatrix place = m_slots[i]->GetTransform().GetWorldMatrix();
+        place.m43 = kCharacterDepth;
+        character->GetTransform().SetWorldMatrix(place);
+    }
+}
+
+int cGlobalPanel::FindOccupiedSlot(const std::string& character) const {
+    for (size_t i = 0; i < m_occupants.size() && i < m_slots.size(); ++i)
+        if (m_occupants[i] && m_occupants[i]->GetName() == character)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string cGlobalPanel::GetCharacterSide(const std::string& character) const {
+    const int slot = FindOccupiedSlot(character);
+    if (slot < 0)
+        return std::string();
+    return slot < 3 ? "_r" : "_l";
+}
+
+void cGlobalPanel::ShowCharacterBubble(cGameForm* form, const std::string& character) {
+    if (!form)
+        return;
+    if (GetState() != kWorking) {
+        m_bubbleQueue.emplace_back(character, ObjectHandles::Get(form));
+        return;
+    }
+    const int slot = FindOccupiedSlot(character);
+    if (slot < 0)
+        return;
+    if (form->IsVisible())
+        form->SelectState(kWorking);
+    else
+        form->Show();
+    cGameObject* helper = m_slots[static_cast<size_t>(slot)]->FindChild("dialog_helper");
+    const cVector3 at = (helper ? helper : m_slots[static_cast<size_t>(slot)])->GetTransform().GetWorldMatrix().GetTranslation();
+    form->GetTransform().SetWorldMatrix(MatrixTranslation(at.x, at.y, kBubbleDepth));
+}
+
+void cGlobalPanel::OnStateChanged(int state) {
+    cGameForm::OnStateChanged(state);
+    if (state != kWorking)
+        return;
+    // A bubble whose form has gone meanwhile is dropped.
+    const auto queue = std::move(m_bubbleQueue);
+    m_bubbleQueue.clear();
+    for (const auto& [character, handle] : queue)
+        ShowCharacterBubble(dynamic_cast<cGameForm*>(ObjectHandles::Find(handle)), character);
 }

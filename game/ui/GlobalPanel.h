@@ -1,9 +1,11 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/scene/GameForm.h"
-
-class cGameProfile;
+#include "game/level/GameSide.h"
+#include "game/progress/GameProfile.h"
 
 // The head-up panel over the levels map: the map money, the total income of
 // the locations, the research points and the time left until the map money
@@ -26,13 +28,17 @@ class cGameProfile;
 //
 // Main thread only (built on the loading thread and handed over through the
 // scene manager's queue when a parent is given).
-class cGlobalPanel : public cGameForm {
+class cGlobalPanel : public cGameForm, public iGlobalPanel {
 public:
     static constexpr const char* kFormName = "global_panel";
     static constexpr const char* kSceneName = "global_panel";
     static constexpr const char* kIncreaseIncomeEvent = "on_increase_income";
     static constexpr float kIncomePeriod = 30.0f;
     static constexpr double kTargetWealth = 10000000.0;
+    static constexpr const char* kCharactersScene = "characters";
+    // Depths of the characters and of their dialog bubbles.
+    static constexpr float kCharacterDepth = -500.0f;
+    static constexpr float kBubbleDepth = -50.0f;
 
     // While the technologies screen is open the levels map keeps its
     // location buttons hidden.
@@ -51,6 +57,18 @@ public:
     // The gain popup when the income rose since it last ran.
     void Update(float dt) override;
     bool OnInput() override;
+    // Entering the working state shows the bubbles asked for meanwhile.
+    void OnStateChanged(int state) override;
+
+    bool IsVisible() const override { return cGameObject::IsVisible(); }
+    // The enabled characters into their slots, in order; a character the
+    // scene lacks, or one beyond the slots, is not shown.
+    void RefreshCharacters() override;
+    // "_r" in the first three slots, "_l" after, "" when not shown.
+    std::string GetCharacterSide(const std::string& character) const override;
+    // Shows the bubble at the character's slot; while the panel is not
+    // working it waits, in order, until the panel is.
+    void ShowCharacterBubble(cGameForm* form, const std::string& character) override;
 
     // The countdown as the time text shows it: hours, then minutes and
     // seconds of two digits ("1:05:09"). Negative and non-finite seconds
@@ -66,6 +84,9 @@ private:
     void WriteNumber(cGameObject* text, int32_t value);
     void WriteTime(const cGameProfile& profile);
     void ShowIncomeGain();
+    void BuildCharacters();
+    // The slot the character stands in; -1 when it is not shown.
+    int FindOccupiedSlot(const std::string& character) const;
 
     cGameObject* m_incomeText = nullptr;
     cGameObject* m_moneyText = nullptr;
@@ -73,6 +94,11 @@ private:
     cGameObject* m_pointsText = nullptr;
     cGameObject* m_arrow = nullptr;
     cGameObject* m_bubble = nullptr;
+    std::vector<cGameObject*> m_characters;
+    std::vector<cGameObject*> m_slots;
+    std::vector<cGameObject*> m_occupants; // by slot; null for none
+    // Bubbles asked for while the panel was not working, by handle.
+    std::vector<std::pair<std::string, int32_t>> m_bubbleQueue;
     const cGameProfile* m_lastProfile = nullptr;
     int32_t m_incomeAtLastGain = 0;
     float m_shownTime = -1.0f;

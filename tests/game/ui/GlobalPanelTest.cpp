@@ -31,8 +31,16 @@ protected:
         test::WriteFile(m_dir / "data/global_panel.rscene", R"(<global_panel><object name="line">
           <object name="income"/><object name="money_icon"><object name="money"/></object>
           <object name="time"/><object name="research_points"/><object name="arrow"/><object name="bubble"/>
-          <object name="dollar"><object name="money"/></object><object name="build"/></object>
+          <object name="dollar"><object name="money"/></object><object name="build"/>
+          <object name="panel">
+            <object name="character_1" local="1 0 0 0 1 0 0 0 1 100 10 0"><object name="dialog_helper" local="1 0 0 0 1 0 0 0 1 5 50 0"/></object>
+            <object name="character_2" local="1 0 0 0 1 0 0 0 1 200 10 0"/>
+            <object name="character_3" local="1 0 0 0 1 0 0 0 1 300 10 0"/>
+            <object name="character_4" local="1 0 0 0 1 0 0 0 1 400 10 0"><object name="dialog_helper" local="1 0 0 0 1 0 0 0 1 -5 60 0"/></object>
+          </object></object>
           <object name="menu"/></global_panel>)");
+        test::WriteFile(m_dir / "data/characters.rscene", R"(<characters><object name="guide"/><object name="cook"/>
+          <object name="maid"/><object name="boss"/><object name="pilot"/></characters>)");
         cSceneManager::Instance(); // scenes are a resource type from here on
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
         cConfig::Instance()->SetString(cConfig::kEngineDirectory, m_home.Path());
@@ -186,4 +194,64 @@ TEST_F(GlobalPanelTest, ThePanelSwallowsClicksWhileThePlayerHasNoControl) {
     EXPECT_FALSE(panel->FindByPath("line/bubble")->IsVisible());
 }
 
+TEST_F(GlobalPanelTest, EnabledCharactersTakeTheSlotsInOrder) {
+    cGameProfile* ann = Player();
+    // "ghost" is not in the scene; "boss" finds no fifth slot.
+    ann->m_enabledCharacters = {"guide", "cook", "ghost", "maid", "boss"};
+    panel->Show();
+    cSceneManager::Instance()->UpdateObject(panel);
+    panel->RefreshCharacters();
+    const struct {
+        const char* name;
+        bool shown;
+        const char* side;
+        float x;
+    } cases[] = {
+        {"guide", true, "_r", 100}, {"cook", true, "_r", 200}, {"maid", true, "_l", 400},
+        {"boss", false, "", 0},     {"pilot", false, "", 0},   {"ghost", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(panel->GetCharacterSide(c.name), c.side);
+        cGameObject* character = panel->FindByPath(std::string("line/chars/") + c.name);
+        if (!character)
+            continue;
+        EXPECT_EQ(character->IsVisible(), c.shown);
+        if (c.shown) {
+            const cVector3 at = character->GetTransform().GetWorldMatrix().GetTranslation();
+            EXPECT_FLOAT_EQ(at.x, c.x);
+            EXPECT_FLOAT_EQ(at.z, cGlobalPanel::kCharacterDepth);
+        }
+    }
+}
+
+TEST_F(GlobalPanelTest, BubblesAskedForBeforeThePanelWorksShowOnceItDoes) {
+    cGameProfile* ann = Player();
+    ann->m_enabledCharacters = {"guide", "cook", "maid", "boss"};
+    cGameObject* camera = cSceneManager::Instance()->GetCamera();
+    auto* first = new cGameForm("bubble_1", camera);
+    auto* second = new cGameForm("bubble_2", camera);
+    auto* stray = new cGameForm("bubble_3", camera);
+    panel->Show();
+    panel->ShowCharacterBubble(second, "boss");
+    panel->ShowCharacterBubble(first, "guide");
+    panel->ShowCharacterBubble(stray, "pilot"); // not shown: no bubble
+    EXPECT_FALSE(first->IsVisible());
+    EXPECT_FALSE(second->IsVisible());
+    for (int i = 0; i < 3 && panel->GetState() != cGameForm::kWorking; ++i)
+        Frame(0.1f);
+    ASSERT_EQ(panel->GetState(), cGameForm::kWorking);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_TRUE(second->IsVisible());
+    EXPECT_FALSE(stray->IsVisible());
+    const cVector3 guide = first->GetTransform().GetWorldMatrix().GetTranslation();
+    EXPECT_FLOAT_EQ(guide.x, 105.0f);
+    EXPECT_FLOAT_EQ(guide.y, 60.0f);
+    EXPECT_FLOAT_EQ(guide.z, cGlobalPanel::kBubbleDepth);
+    const cVector3 boss = second->GetTransform().GetWorldMatrix().GetTranslation();
+    EXPECT_FLOAT_EQ(boss.x, 395.0f);
+    EXPECT_FLOAT_EQ(boss.y, 70.0f);
+}
+
 } // namespace
+
