@@ -36,7 +36,9 @@
 #include "game/shell/InputScript.h"
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/ScreenShot.h"
+#include "game/shell/LevelMapForm.h"
 #include "game/shell/StandInForms.h"
+#include "game/ui/GlobalPanel.h"
 #include "game/ui/GamePanel.h"
 #include "platform/system/Clock.h"
 #include "platform/window/InputKeys.h"
@@ -139,6 +141,7 @@ bool cGameApplication::Update(float step) {
     UpdateDebugKeys();
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
+    UpdateMapScreens(step);
     scene->Update(step);
     if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
         cursors->Update(step);
@@ -257,6 +260,7 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
         m_awardRoom = room;
     else if (form->GetName() == kFirstScreenScene)
         PrepareScreenForm(static_cast<cGameForm*>(form));
+    ConnectMapScreens();
 }
 
 void cGameApplication::OnPlay(cGameObject*) {
@@ -264,8 +268,7 @@ void cGameApplication::OnPlay(cGameObject*) {
     SaveCurrentProfile();
     if (m_mainMenu)
         m_mainMenu->Close();
-    if (m_levelMap)
-        m_levelMap->Show();
+    ShowLevelMap();
     LOG_MSG("The game goes from the main menu to the levels map\n");
 }
 
@@ -302,16 +305,17 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     cResourcePtr<cSceneResource> levelScene(name);
     if (!levelScene || !levelScene->GetRoot()) {
         LOG_MSG("Location \"%s\" has no level scene\n", name.c_str());
-        // The map closed itself to run the level: it comes back.
-        if (m_levelMap)
-            m_levelMap->Show();
-        if (m_globalPanel)
-            m_globalPanel->Show();
+        // The map closed itself to run the level: it comes back (with its
+        // panel) at the next frame, as this runs inside its last disappear step.
+        m_showMapAgain = true;
         return;
     }
-    // A location without its description still plays, with no requirements.
+    // A location the map does not describe still plays, with no requirements.
     cLocationDesc location;
-    location.Load(name);
+    if (m_levelMap)
+        location = m_levelMap->GetLocation(name);
+    else
+        location.Load(name);
     auto* level = new cGameLevel(name, location);
     // The previous level goes at its parent's next update; one still on
     // its way into the tree is deleted at once, which drops its request.
@@ -326,6 +330,33 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     m_level->Show();
     cSceneManager* scene = cSceneManager::Instance();
     scene->QueueReparent(m_level, FormParent(), MakeDelegate(this, &cGameApplication::OnLevelArrived));
+    LOG_MSG("%s%s\n", kLevelShownLine, name.c_str());
+}
+
+void cGameApplication::UpdateMapScreens(float step) {
+    if (m_showMapAgain && m_levelMap && !m_levelMap->IsVisible()) {
+        m_showMapAgain = false;
+        ShowLevelMap();
+    }
+    if (m_globalPanel)
+        m_globalPanel->UpdateIncome(step);
+}
+
+void cGameApplication::ShowLevelMap() {
+    if (!m_levelMap)
+        return;
+    m_levelMap->Show();
+    LOG_MSG("%s\n", kMapShownLine);
+}
+
+void cGameApplication::ConnectMapScreens() {
+    if (!m_levelMap || !m_globalPanel || m_mapConnected)
+        return;
+    m_mapConnected = true;
+    m_levelMap->SetGlobalPanel(m_globalPanel);
+    m_levelMap->SetEffectForm(m_effect);
+    m_globalPanel->FindAndBind("line/start", "on_click", MakeDelegate(m_levelMap, &cLevelMapForm::OnStartClick));
+    m_levelMap->AddBonusObjects(m_globalPanel->FindByPath("line/bonus"));
 }
 
 void cGameApplication::OnLevelArrived(cGameObject* level) {
@@ -342,8 +373,7 @@ void cGameApplication::OnLevelStop(cGameObject*) {
     }
     if (profile)
         profile->UnlockResearches();
-    if (m_levelMap)
-        m_levelMap->Show();
+    ShowLevelMap();
     SaveCurrentProfile();
 }
 

@@ -62,6 +62,9 @@ public:
     // The scene of the transition form and the form's name.
     static constexpr const char* kEffectScene = "shadow";
     static constexpr const char* kEffectName = "effect";
+    // The log lines of the screens shown (the level's line ends with its name).
+    static constexpr const char* kMapShownLine = "Levels map shown";
+    static constexpr const char* kLevelShownLine = "Level shown: ";
     // The cheat-mode keys' gifts.
     static constexpr int32_t kWealthGift = 1000000;
     static constexpr int32_t kPointsGift = 100;
@@ -132,6 +135,9 @@ public:
     // A form the loader built has arrived in the tree: the application
     // takes its pointer by its kind, and its texts are looked up (main thread).
     void OnFormArrived(cGameObject* form);
+    // The per-frame part of the map screens: a map that could not start its
+    // level comes back, the global panel pays the map's income.
+    void UpdateMapScreens(float step);
     // The loader's setters (main thread).
     void SetMainMenu(cMainMenuForm* form) { m_mainMenu = form; }
     void SetGamePanel(cGamePanel* form) { m_gamePanel = form; }
@@ -163,6 +169,9 @@ private:
     void UpdateDebugKeys();
     void CallMainScript(const char* function);
     void SetSystemCursorBox();
+    // The levels map and the global panel know each other once both arrived.
+    void ConnectMapScreens();
+    void ShowLevelMap();
 
     long m_frames = 0;
     double m_gameTime = 0.0;
@@ -174,6 +183,8 @@ private:
     bool m_refreshMapAfterLab = false;
     bool m_lastMale = false;
     bool m_returningToMenu = false;
+    bool m_showMapAgain = false;
+    bool m_mapConnected = false;
     cDelegatePtr m_onLevelStop;
     cGamePanel* m_gamePanel = nullptr;
     cResultsWindow* m_resultsWindow = nullptr;

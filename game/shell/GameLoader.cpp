@@ -11,7 +11,9 @@
 #include "framework/loading/FormResources.h"
 #include "game/shell/FirstScreen.h"
 #include "game/shell/MainMenuForm.h"
+#include "game/shell/LevelMapForm.h"
 #include "game/shell/StandInForms.h"
+#include "game/ui/GlobalPanel.h"
 #include "game/ui/GamePanel.h"
 
 namespace {
@@ -73,7 +75,7 @@ void cGameFormSteps::BuildGamePanel() {
 }
 
 void cGameFormSteps::BuildGlobalPanel() {
-    auto* panel = new cGlobalPanel("global_panel", nullptr);
+    auto* panel = new cGlobalPanel(cGlobalPanel::kFormName, nullptr);
     panel->FindAndBind("menu", "on_click", AppHandler(m_app, &cGameApplication::OnMainMenu));
     panel->BindEvent("on_increase_income", AppHandler(m_app, &cGameApplication::OnIncreaseIncome));
     panel->FindAndBind("line/bonus/research", "on_click", AppHandler(m_app, &cGameApplication::OnOpenResearchLab));
@@ -89,7 +91,7 @@ void cGameFormSteps::BuildResearchLab() {
 }
 
 void cGameFormSteps::BuildLevelMap() {
-    auto* map = new cLevelMapForm("map", nullptr);
+    auto* map = new cLevelMapForm(cLevelMapForm::kFormName, nullptr);
     map->BindEvent("on_level_run", AppHandler(m_app, &cGameApplication::OnLevelRun));
     map->FindAndBind("zoom_parent/zoom_parent_scale/bonus/buy_house", "on_click",
                      AppHandler(m_app, &cGameApplication::OnBuyHouseClick));

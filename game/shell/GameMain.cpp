@@ -26,6 +26,7 @@
 #include "engine/core/StringUtils.h"
 #include "framework/options/Links.h"
 #include "engine/render/ResourceTexture.h"
+#include "game/shell/LevelButton.h"
 #include "framework/profile/ProfileManager.h"
 #include "engine/particles/ParticleEngines.h"
 #include "engine/movie/MoviePlayer.h"
@@ -146,6 +147,7 @@ void CreateServices() {
     RegisterObjectType(cIconSwitcher::kTypeName, &cIconSwitcher::Create);
     RegisterObjectType(cTouristMeter::kTypeName, &cTouristMeter::Create);
     RegisterPanelPageTypes();
+    RegisterObjectType(cLevelButton::kTypeName, &cLevelButton::Create);
     // Particle effects of both engines ("psys" and "emitter" files) and
     // their object types.
     RegisterParticleEngines();

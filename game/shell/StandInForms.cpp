@@ -15,13 +15,6 @@ bool BuildFormFromScene(cGameForm* form, const std::string& scene) {
     return true;
 }
 
-
-
-cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
-    BuildFormFromScene(this, name);
-}
-cGlobalPanel::~cGlobalPanel() = default;
-
 cResultsWindow::cResultsWindow(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
     BuildFormFromScene(this, "window_result");
 }
@@ -31,11 +24,6 @@ cResearchLabForm::cResearchLabForm(const std::string& name, cGameObject* parent)
     BuildFormFromScene(this, name);
 }
 cResearchLabForm::~cResearchLabForm() = default;
-
-cLevelMapForm::cLevelMapForm(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
-    BuildFormFromScene(this, name);
-}
-cLevelMapForm::~cLevelMapForm() = default;
 
 cAwardWindow::cAwardWindow(cGameObject* parent) : cGameForm("window_awards", parent) {
     BuildFormFromScene(this, "window_awards");

@@ -21,13 +21,6 @@ class cSceneResource;
 // once) when the game has no such scene, which leaves the form empty.
 bool BuildFormFromScene(cGameForm* form, const std::string& scene);
 
-// Over the levels map.
-class cGlobalPanel : public cGameForm {
-public:
-    cGlobalPanel(const std::string& name, cGameObject* parent);
-    ~cGlobalPanel() override;
-};
-
 class cResultsWindow : public cGameForm {
 public:
     cResultsWindow(const std::string& name, cGameObject* parent);
@@ -38,16 +31,6 @@ class cResearchLabForm : public cGameForm {
 public:
     cResearchLabForm(const std::string& name, cGameObject* parent);
     ~cResearchLabForm() override;
-};
-
-class cLevelMapForm : public cGameForm {
-public:
-    cLevelMapForm(const std::string& name, cGameObject* parent);
-    ~cLevelMapForm() override;
-    // Cups, totals and the groups of locations from the current profile.
-    void Refresh() {}
-    // The description of a location; null for one the map does not hold.
-    const cLocationDesc* FindLocation(const std::string&) const { return nullptr; }
 };
 
 class cAwardWindow : public cGameForm {

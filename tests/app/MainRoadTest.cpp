@@ -28,7 +28,7 @@ TEST_F(MainRoad, ClosingTheWindowAsksAndOnlyYesQuits) {
     EXPECT_EQ(Count(kQuitLine), 1u) << log;
 }
 
-TEST_F(MainRoad, PlaySavesTheProfileAndHandsOverUnderTheVeil) {
+TEST_F(MainRoad, PlaySavesTheProfileAndShowsTheLevelsMap) {
     ASSERT_NO_FATAL_FAILURE(Run("20 move 512 276; 25 down; 27 up", 60));
     const size_t play = log.find("The game goes from the main menu to the levels map");
     ASSERT_NE(play, std::string::npos) << log;
@@ -36,7 +36,6 @@ TEST_F(MainRoad, PlaySavesTheProfileAndHandsOverUnderTheVeil) {
     const size_t saved = log.find("Progress saved for Ola");
     EXPECT_LT(saved, play) << log;
     EXPECT_LT(play, log.find("Close requested")) << log;
-    // The menu has gone; the veil closed once it had.
-    ASSERT_GT(shot.width, 0u);
-    EXPECT_LT(Brightness(402, 150, 622, 500), 40);
+    // The levels map takes the menu's place.
+    EXPECT_NE(log.find("Levels map shown"), std::string::npos) << log;
 }

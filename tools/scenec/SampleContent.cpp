@@ -309,6 +309,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "minigames", error) &&
            WriteMeshScene(sampleFolder, folder, "panel", error) &&
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "map", error) &&
+           WritePicture(sampleFolder, folder, "level_button", &TileFromText, error) &&
            WriteSounds(sampleFolder, folder, error);
 }
 

@@ -63,7 +63,10 @@ TEST_F(SampleContent, BuildingConfigOfTheGameLoadsWithoutAWarning) {
     ASSERT_NE(Manager()->FindResearch("hotel_button_1"), nullptr);
     EXPECT_EQ(Manager()->FindResearch("hotel_button_1")->buildings,
               (std::vector<std::string>{"hotel_button_1", "raiting_button_1"}));
-    EXPECT_EQ(config.researches.size(), 1u);
+    ASSERT_NE(Manager()->FindResearch("route_1"), nullptr);
+    EXPECT_EQ(Manager()->FindResearch("route_1")->money_fast, 20);
+    EXPECT_TRUE(Manager()->FindResearch("route_1")->buildings.empty());
+    EXPECT_EQ(config.researches.size(), 2u);
 }
 
 TEST_F(Catalogue, MakeAvailableRecordsTheNameItsBaseAndTheResearchedLimit) {

@@ -18,6 +18,8 @@
 #include "game/progress/GameProfile.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameLoader.h"
+#include "game/shell/LevelMapForm.h"
+#include "game/ui/GlobalPanel.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/StandInForms.h"
@@ -88,9 +90,15 @@ TEST_F(ShellFlow, ALevelWithoutASceneLeavesTheMapShown) {
     cSceneManager::Instance()->Update(0.0f);
     ASSERT_NE(app.GetLevelMap(), nullptr);
     app.GetLevelMap()->Close();
+    for (int frame = 0; frame < 600 && app.GetLevelMap()->IsVisible(); ++frame)
+        cSceneManager::Instance()->Update(1.0f / 60.0f);
+    ASSERT_FALSE(app.GetLevelMap()->IsVisible());
     cGameObject location("location_nowhere", nullptr);
     app.OnLevelRun(&location);
     EXPECT_EQ(app.GetLevel(), nullptr);
+    // It comes back at the next frame, not inside its own disappear step.
+    EXPECT_FALSE(app.GetLevelMap()->IsVisible());
+    app.UpdateMapScreens(1.0f / 60.0f);
     EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kAppear);
     EXPECT_TRUE(log.Contains("Location \"location_nowhere\" has no level scene"));
 }

@@ -1,0 +1,94 @@
+// The levels map as a player meets it in the real program, headless: "Play"
+// in the main menu leads to the map with location 1 open and lit under the
+// pointer while the others show closed and location 6 is not there yet;
+// clicking location 1 zooms into its level, and a click in the level
+// brings the map back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "engine/image/PngReader.h"
+#include "game/shell/GameApplication.h"
+#include "tests/app/SampleGame.h"
+#include "tests/app/SampleGameFolder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Input in design points, y down: the name, then Play in the main menu.
+constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
+constexpr const char* kPlay = "40 move 512 276; 45 down; 47 up";
+// Location 1's button (90..186 x 180..252, y up).
+constexpr const char* kOverLocation1 = "120 move 138 552";
+constexpr const char* kClickLocation1 = "120 move 138 552; 125 down; 127 up";
+
+// Faces of the location atlas' cells, as their 0..1 colours.
+constexpr app_test::Tint kHoverFace{0xb8 / 255.0f, 0xf0 / 255.0f, 0x70 / 255.0f};
+constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
+// The far island's sand, where location 6 would stand.
+constexpr app_test::Tint kFarIsland{0.8f, 0.76f, 0.52f};
+
+class LevelsMapRun : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+        for (const char* folder : {"locations", "config", "level", "levels"})
+            std::filesystem::copy(test::SourceDir() + "/data/" + folder, game / ("data/" + std::string(folder)),
+                                  std::filesystem::copy_options::recursive);
+    }
+
+    void Run(const std::string& input, int frames) {
+        const std::string shotPath = game / "last_frame.png";
+        std::filesystem::remove(shotPath);
+        const std::vector<std::string> env = {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames),
+                                              "PELLORIN_TEST_SCREENSHOT=" + shotPath, "PELLORIN_TEST_MOUSE=" + input,
+                                              "ALSOFT_DRIVERS=null", "PELLORIN_TEST_SKIP_LOADING=1"};
+        ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env), 0);
+        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
+        log = test::ReadFile(logPath);
+        std::filesystem::remove(logPath);
+        const std::string bytes = test::ReadFile(shotPath);
+        shot = cImage();
+        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+    }
+    int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
+        return app_test::CountNear(shot, x0, y0, x1, y1, colour, 6);
+    }
+    // Location N's face, 24 x 16 design points round its middle.
+    int Face(int x, int y, app_test::Tint colour) const { return Count(x + 36, y + 28, x + 60, y + 44, colour); }
+    size_t Lines(const std::string& line) const {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    }
+
+    test::TempDir game;
+    test::TempDir xdg;
+    std::string log;
+    cImage shot;
+};
+
+TEST_F(LevelsMapRun, PlayShowsTheMapWithLocationOneOpen) {
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; " + kOverLocation1, 150));
+    EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
+    const int faceArea = 24 * 16 * 768 / 1024 * 576 / 768;
+    EXPECT_GT(Face(90, 180, kHoverFace), faceArea / 2) << "location 1 lights up under the pointer";
+    EXPECT_EQ(Face(250, 300, kNormalFace) + Face(250, 300, kHoverFace), 0) << "location 2 is closed";
+    EXPECT_GT(Count(830, 350, 900, 400, kFarIsland), 70 * 50 * 9 / 16 / 2) << "location 6 is not shown";
+}
+
+TEST_F(LevelsMapRun, ALocationLeadsIntoItsLevel) {
+    ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1, 340));
+    EXPECT_EQ(Lines(std::string(cGameApplication::kLevelShownLine) + "location1"), 1u) << log;
+    EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
+    EXPECT_EQ(log.find("has no level scene"), std::string::npos) << log;
+    EXPECT_EQ(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "the map has gone for the level";
+}
+
+} // namespace
