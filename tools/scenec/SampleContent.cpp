@@ -307,6 +307,13 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "dialog_button", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "logos", error) &&
            WriteMeshScene(sampleFolder, folder, "minigames", error) &&
+           WriteMeshScene(sampleFolder, folder, "location1_models", error) &&
+           WritePicture(sampleFolder, folder, "grass", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "lake", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "road", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "office", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "lodge", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "bench", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "panel", error) &&
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "map", error) &&
