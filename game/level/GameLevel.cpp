@@ -231,12 +231,12 @@ void cGameLevel::Update(float dt) {
     const cGameSide& side = cGameSide::Get();
     const bool frozen = m_dialogOpen || (side.panel && side.panel->IsBusy());
     const float step = frozen ? 0.0f : dt;
-    m_holidayMakers.Update(this, dt);
     RunOpeningDrop(dt);
     if (m_finished) {
         cGameForm::Update(dt);
         return;
     }
+    m_holidayMakers.Update(this, step);
     if (side.profile)
         side.profile->m_levelTime += step;
     m_drownTimer += step;
@@ -246,6 +246,8 @@ void cGameLevel::Update(float dt) {
         if (side.panel)
             side.panel->SetIncomeTotal(0);
         cGameForm::Update(dt);
+        // Sites wait for their workers only while the game runs.
+        UpdateBusyBuildings();
     }
     if (side.hud)
         side.hud->ShowIncome();
@@ -259,7 +261,6 @@ void cGameLevel::Update(float dt) {
         script->Call("OnTimer");
         m_timerCountdown = 1.0f;
     }
-    UpdateBusyBuildings();
 }
 
 void cGameLevel::RunOpeningDrop(float dt) {

@@ -67,9 +67,9 @@ void cGameLevel::LoadSettings(const cXmlNode* root) {
                     continue;
                 const cXmlNode* name = b->FindAttribute("name");
                 catalogue->MakeAvailable(name ? name->m_value : std::string());
-                if (panel)
-                    panel->RefreshPages();
             }
+            if (panel)
+                panel->RefreshPages();
         } else if (child->m_name == "buildings") {
             for (const cXmlNode* b = child->GetFirstChild(); b; b = b->GetNext())
                 if (b->m_name == "building")

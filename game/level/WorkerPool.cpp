@@ -92,7 +92,9 @@ bool cWorkerPool::CanReach(const cWorkerCar& car, const cBuilding* building) con
 }
 
 bool cWorkerPool::DispatchWorkers(int count, cBuilding* building) {
-    if (!building)
+    // Asked every frame by a waiting site: one the roads do not reach costs
+    // nothing until the grid changes.
+    if (!building || IsKnownUnreachable(building))
         return false;
     std::vector<cWorkerCar*> candidates;
     for (size_t i = 0; i < m_cars.size(); ++i) {
@@ -105,11 +107,18 @@ bool cWorkerPool::DispatchWorkers(int count, cBuilding* building) {
             candidates.push_back(car);
     }
     count = std::max(count, 0);
-    if (candidates.size() < static_cast<size_t>(count) || IsKnownUnreachable(building))
+    if (candidates.size() < static_cast<size_t>(count))
         return false;
     for (int k = 0; k < count; ++k) {
         ++Busy();
-        candidates[static_cast<size_t>(k)]->SendTo(building, kDepartureGap * static_cast<float>(k));
+        cWorkerCar* car = candidates[static_cast<size_t>(k)];
+        car->SendTo(building, kDepartureGap * static_cast<float>(k));
+        // A car that found no route came straight back (and recalled the
+        // site's workers): the others would find none either.
+        if (IsKnownUnreachable(building)) {
+            Changed();
+            return false;
+        }
     }
     Changed();
     return true;

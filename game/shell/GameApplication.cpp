@@ -39,6 +39,8 @@
 #include "game/shell/LevelMapForm.h"
 #include "game/shell/StandInForms.h"
 #include "game/ui/GlobalPanel.h"
+#include "game/ui/PlayerGate.h"
+#include "game/level/GameSide.h"
 #include "game/ui/GamePanel.h"
 #include "platform/system/Clock.h"
 #include "platform/window/InputKeys.h"
@@ -60,6 +62,10 @@ cGameApplication::~cGameApplication() {
         profiles->SetOnProfileCreated(nullptr);
         profiles->SetOnHideLogo(nullptr);
     }
+    cGameSide& side = cGameSide::Get();
+    if (side.globalPanel == m_globalPanel)
+        side.globalPanel = nullptr;
+    side.profile = nullptr;
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -254,8 +260,10 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
         m_levelMap = map;
     else if (auto* lab = dynamic_cast<cResearchLabForm*>(form))
         m_researchLab = lab;
-    else if (auto* global = dynamic_cast<cGlobalPanel*>(form))
+    else if (auto* global = dynamic_cast<cGlobalPanel*>(form)) {
         m_globalPanel = global;
+        cGameSide::Get().globalPanel = global;
+    }
     else if (auto* room = dynamic_cast<cAwardRoom*>(form))
         m_awardRoom = room;
     else if (form->GetName() == kFirstScreenScene)
@@ -281,6 +289,8 @@ void cGameApplication::OnMainMenu(cGameObject*) {
     SetSystemCursorBox();
     m_returningToMenu = true;
     quest_gate::HideMarkers();
+    // Scripted screens (mini-games, dialogs) go without calling back.
+    cPlayerGate::CloseDialogs();
     if (m_level)
         m_level->Close();
     if (m_levelMap)
@@ -290,6 +300,7 @@ void cGameApplication::OnMainMenu(cGameObject*) {
     if (m_mainMenu)
         m_mainMenu->Show();
     m_level = nullptr;
+    cGameSide::Get().profile = nullptr;
     SaveCurrentProfile();
 }
 
@@ -316,6 +327,8 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
         location = m_levelMap->GetLocation(name);
     else
         location.Load(name);
+    // The level spends and earns through the current player's progress.
+    cGameSide::Get().profile = CurrentProfile();
     auto* level = new cGameLevel(name, location);
     // The previous level goes at its parent's next update; one still on
     // its way into the tree is deleted at once, which drops its request.
@@ -327,7 +340,7 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     m_level->BindEvent("on_level_stop", m_onLevelStop);
     if (m_gamePanel)
         m_gamePanel->Show();
-    m_level->Show();
+    // Shown once it has arrived under the camera.
     cSceneManager* scene = cSceneManager::Instance();
     scene->QueueReparent(m_level, FormParent(), MakeDelegate(this, &cGameApplication::OnLevelArrived));
     LOG_MSG("%s%s\n", kLevelShownLine, name.c_str());

@@ -314,6 +314,7 @@ int GameMain(const cWindowParams& params) {
         SaveProfiles();
         OpenHomepage();
     }
+    RemoveScreenTracking();
     UnbindSystemCursorOption();
     SaveSettings();
     return 0;

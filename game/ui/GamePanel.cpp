@@ -137,8 +137,6 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
     for (int i = 0; i < 3; ++i)
         m_goals[i] = FindChild("goal_" + std::to_string(i + 1));
     RegisterScriptFunctions();
-    if (cSceneManager* manager = cSceneManager::Existing())
-        manager->QueueReparent(this, manager->GetCamera(), cDelegatePtr());
     g_panel = this;
 }
 

@@ -210,9 +210,11 @@ protected:
     virtual std::string InterfaceText() const { return ui_test::InterfaceScene(); }
     virtual std::string MenuText() const { return ui_test::kMenuScene; }
 
-    // Builds the panel and lets the re-parent queue put it under the camera.
+    // Builds the panel and puts it under the camera through the re-parent
+    // queue, as the game's loader does.
     cGamePanel* MakePanel() {
         panel = new cGamePanel();
+        manager->QueueReparent(panel, manager->GetCamera(), cDelegatePtr());
         manager->Update(0.0f);
         return panel;
     }
