@@ -340,7 +340,7 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     m_level->BindEvent("on_level_stop", m_onLevelStop);
     if (m_gamePanel)
         m_gamePanel->Show();
-    // Shown once it has arrived under the camera.
+    m_level->Show();
     cSceneManager* scene = cSceneManager::Instance();
     scene->QueueReparent(m_level, FormParent(), MakeDelegate(this, &cGameApplication::OnLevelArrived));
     LOG_MSG("%s%s\n", kLevelShownLine, name.c_str());

@@ -28,6 +28,8 @@ constexpr const char* kClickLocation1 = "120 move 138 552; 125 down; 127 up";
 // Faces of the location atlas' cells, as their 0..1 colours.
 constexpr app_test::Tint kHoverFace{0xb8 / 255.0f, 0xf0 / 255.0f, 0x70 / 255.0f};
 constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
+// location1's meadow.
+constexpr app_test::Tint kMeadow{0x40 / 255.0f, 0xa0 / 255.0f, 0x40 / 255.0f};
 // The far island's sand, where location 6 would stand.
 constexpr app_test::Tint kFarIsland{0.8f, 0.76f, 0.52f};
 
@@ -89,6 +91,8 @@ TEST_F(LevelsMapRun, ALocationLeadsIntoItsLevel) {
     EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
     EXPECT_EQ(log.find("has no level scene"), std::string::npos) << log;
     EXPECT_EQ(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "the map has gone for the level";
+    // The level's meadow fills the screen above the panel's strip.
+    EXPECT_GT(Count(300, 120, 500, 180, kMeadow), 200 * 60 / 2) << "the level is drawn";
 }
 
 } // namespace
