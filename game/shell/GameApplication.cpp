@@ -28,6 +28,7 @@
 #include "framework/loading/FormResources.h"
 #include "game/shell/FirstScreen.h"
 #include "game/shell/ScriptedScreen.h"
+#include "game/shell/ShellSide.h"
 #include "framework/profile/ProfileManager.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
@@ -66,6 +67,8 @@ cGameApplication::~cGameApplication() {
     if (side.globalPanel == m_globalPanel)
         side.globalPanel = nullptr;
     side.profile = nullptr;
+    if (m_shellSide && side.shell == m_shellSide.get())
+        side.shell = nullptr;
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -126,6 +129,8 @@ void cGameApplication::Start(eStart how) {
         cWin32Application::Instance()->SetTitle(title);
 
     cScriptServer::Instance()->RegisterFunction("set_tech", MakeDelegate(this, &cGameApplication::SetTech));
+    m_shellSide = std::make_unique<cShellSide>(*this);
+    cGameSide::Get().shell = m_shellSide.get();
     // The mini-games' "menu" button leads where the panel's does.
     ScriptedScreenHooks().mainMenu = MakeDelegate(this, &cGameApplication::OnMainMenu);
     cGameLoader::Start(this, how, std::chrono::milliseconds(LoaderStepDelay()));

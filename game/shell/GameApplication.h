@@ -16,6 +16,7 @@ class cGameObject;
 class cGamePanel;
 class cGlobalPanel;
 class cInputScript;
+class cShellSide;
 class cLevelMapForm;
 class cMainMenuForm;
 class cRenderStats;
@@ -179,6 +180,8 @@ private:
     cScreenShot* m_screenShot = nullptr;
     cInputScript* m_inputScript = nullptr;
     std::unique_ptr<cRenderStats> m_stats;
+    // What the level asks of the shell, installed by Start.
+    std::unique_ptr<cShellSide> m_shellSide;
     bool m_showStats = false;
     bool m_refreshMapAfterLab = false;
     bool m_lastMale = false;
