@@ -44,18 +44,8 @@ protected:
     }
 
     void Run(const std::string& input, int frames) {
-        const std::string shotPath = game / "last_frame.png";
-        std::filesystem::remove(shotPath);
-        const std::vector<std::string> env = {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames),
-                                              "PELLORIN_TEST_SCREENSHOT=" + shotPath, "PELLORIN_TEST_MOUSE=" + input,
-                                              "ALSOFT_DRIVERS=null", "PELLORIN_TEST_SKIP_LOADING=1"};
-        ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env), 0);
-        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
-        log = test::ReadFile(logPath);
-        std::filesystem::remove(logPath);
-        const std::string bytes = test::ReadFile(shotPath);
-        shot = cImage();
-        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
+                                shot);
     }
     int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
         return app_test::CountNear(shot, x0, y0, x1, y1, colour, 6);

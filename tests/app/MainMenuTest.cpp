@@ -10,6 +10,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/image/PngReader.h"
+#include "tests/app/SampleGame.h"
 #include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,18 +32,8 @@ protected:
     // Runs the program in the per-user folder with the input script until it
     // quits or the frames are over; keeps its log and its last frame.
     void Run(const test::TempDir& xdg, const std::string& input, int frames) {
-        const std::string shotPath = game / "last_frame.png";
-        std::filesystem::remove(shotPath);
-        const std::vector<std::string> env = {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames),
-                                              "PELLORIN_TEST_SCREENSHOT=" + shotPath, "PELLORIN_TEST_MOUSE=" + input,
-                                              "ALSOFT_DRIVERS=null", "PELLORIN_TEST_SKIP_LOADING=1"};
-        ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env), 0);
-        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
-        log = test::ReadFile(logPath);
-        std::filesystem::remove(logPath);
-        const std::string bytes = test::ReadFile(shotPath);
-        shot = cImage();
-        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
+                                shot);
     }
     bool Logged(const std::string& line) const { return log.find(line) != std::string::npos; }
 

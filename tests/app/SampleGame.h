@@ -60,6 +60,30 @@ inline int CountNear(const cImage& shot, int x0, int y0, int x1, int y1, Tint co
     return n;
 }
 
+// Runs the program in the game folder with the per-user folder for the
+// frames, with the test variables given; keeps its log in log (and takes it
+// out of the folder, so the next run's is its own) and reads the picture of
+// its last frame. Unless asked to start as a player does, it starts on the
+// first screen, so that the frames count from there.
+inline void RunSampleGame(const test::TempDir& game, const test::TempDir& xdg, std::vector<std::string> env,
+                          int frames, bool fromTheStart, std::string& log, cImage& shot) {
+    const std::string shotPath = game / "last_frame.png";
+    std::filesystem::remove(shotPath);
+    env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
+    env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
+    if (!fromTheStart)
+        env.push_back(std::string(cGameApplication::kSkipLoadingVariable) + "=1");
+    ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env), 0);
+    const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
+    log = test::ReadFile(logPath);
+    std::filesystem::remove(logPath);
+    const std::string bytes = test::ReadFile(shotPath);
+    shot = cImage();
+    ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+    ASSERT_GT(shot.width, 0u);
+    ASSERT_GT(shot.height, 0u);
+}
+
 // The game folder, a per-user folder, and the program's runs in them.
 class SampleGame : public testing::Test {
 protected:
@@ -68,24 +92,9 @@ protected:
         ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), false, &error)) << error;
     }
 
-    // Runs the program for the frames, with the test variables given, keeps
-    // its log in log and reads the picture of its last frame. Unless asked
-    // to start as a player does, it starts on the first screen, so that the
-    // frames count from there.
+    // One run in this fixture's folders (RunSampleGame).
     void Run(cImage& shot, std::vector<std::string> env = {}, int frames = 5, bool fromTheStart = false) {
-        const std::string shotPath = game / "last_frame.png";
-        env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
-        env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
-        if (!fromTheStart)
-            env.push_back(std::string(cGameApplication::kSkipLoadingVariable) + "=1");
-        ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env), 0);
-        const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
-        log = test::ReadFile(logPath);
-        std::filesystem::remove(logPath);
-        const std::string bytes = test::ReadFile(shotPath);
-        ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
-        ASSERT_GT(shot.width, 0u);
-        ASSERT_GT(shot.height, 0u);
+        RunSampleGame(game, xdg, std::move(env), frames, fromTheStart, log, shot);
     }
     // The pixel at a design-screen place (1024 x 768, y up).
     static uint32_t At(const cImage& shot, float x, float y) {
