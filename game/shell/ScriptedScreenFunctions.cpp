@@ -1,5 +1,6 @@
 #include "game/shell/ScriptedScreenFunctions.h"
 
+#include "engine/core/Log.h"
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptServer.h"
 #include "engine/scene/SceneManager.h"
@@ -21,6 +22,7 @@ Form* OpenScriptedScreen(const std::string& name, cScriptInterface* script, cons
                  cGameObject* parent) {
     auto* form = new Form(name, script, callback, ScriptedScreenParent(parent));
     form->Show();
+    LOG_MSG("%s%s\n", kScriptedScreenShownLine, name.c_str());
     return form;
 }
 

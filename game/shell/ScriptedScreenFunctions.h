@@ -12,6 +12,9 @@ class cScriptInterface;
 // script's function back when it closes. The mini-games are reported to
 // the screen tracker (ScriptedScreen.h); the movie screen is not: it ends
 // by itself and deletes itself.
+// The log line each opening writes, followed by the screen's name.
+inline constexpr const char* kScriptedScreenShownLine = "Scripted screen shown: ";
+
 cMovieForm* ShowVideo(const std::string& movie, cScriptInterface* script, const std::string& callback,
                       cGameObject* parent = nullptr);
 cHiddenObjectGame* ShowHiddenObjectGame(const std::string& scene, cScriptInterface* script,

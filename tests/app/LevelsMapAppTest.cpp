@@ -12,6 +12,7 @@
 #include "engine/image/Image.h"
 #include "engine/image/PngReader.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/ScriptedScreenFunctions.h"
 #include "tests/app/SampleGame.h"
 #include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
@@ -38,7 +39,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        for (const char* folder : {"locations", "config", "level", "levels"})
+        for (const char* folder : {"locations", "config", "level", "levels", "scripts"})
             std::filesystem::copy(test::SourceDir() + "/data/" + folder, game / ("data/" + std::string(folder)),
                                   std::filesystem::copy_options::recursive);
     }
@@ -83,6 +84,13 @@ TEST_F(LevelsMapRun, ALocationLeadsIntoItsLevel) {
     EXPECT_EQ(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "the map has gone for the level";
     // The level's meadow fills the screen above the panel's strip.
     EXPECT_GT(Count(300, 120, 500, 180, kMeadow), 200 * 60 / 2) << "the level is drawn";
+}
+
+TEST_F(LevelsMapRun, TheTrialHouseOpensARoundOfTheCardGame) {
+    // The game's script puts the trial house on the map (600..648 x 140..188, y up).
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; 140 move 624 604; 145 down; 147 up", 200));
+    EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
+    EXPECT_EQ(Lines(std::string(kScriptedScreenShownLine) + "card_round"), 1u) << log;
 }
 
 } // namespace

@@ -105,4 +105,31 @@ TEST_F(MainMenuRun, TheConsoleTakesTheWordOfTheSettingsFileAndKeepsItOutOfTheLog
     EXPECT_FALSE(Logged("lakeside")) << log;
 }
 
+// The name entry's figure box (ticked: a gentleman) and emblem arrows
+// decide what the menu shows beside the player's name.
+TEST_F(MainMenuRun, TheNewPlayersFigureAndEmblemShowInTheMenu) {
+    constexpr app_test::Tint kMale{0.25f, 0.4f, 0.8f}, kFemale{0.85f, 0.35f, 0.5f};
+    constexpr app_test::Tint kEmblem1{0.8f, 0.25f, 0.2f}, kEmblem2{0.2f, 0.6f, 0.3f};
+    const struct {
+        const char* input;
+        app_test::Tint figure, otherFigure, emblem;
+    } cases[] = {
+        {"20 text Ned; 45 keydown enter; 47 keyup enter", kMale, kFemale, kEmblem1},
+        // Untick the box, step the emblem once, then enter the name.
+        {"20 text Eve; 25 move 352 408; 27 down; 29 up; 31 move 700 410; 33 down; 35 up; 45 keydown enter; "
+         "47 keyup enter",
+         kFemale, kMale, kEmblem2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        test::TempDir xdg;
+        ASSERT_NO_FATAL_FAILURE(Run(xdg, c.input, 150));
+        // Where the two figures' bodies overlap, and the emblem's middle.
+        const int body = app_test::CountNear(shot, 112, 380, 148, 430, c.figure, 8);
+        EXPECT_GT(body, 36 * 50 * 9 / 16 / 2) << log;
+        EXPECT_EQ(app_test::CountNear(shot, 112, 380, 148, 430, c.otherFigure, 8), 0);
+        EXPECT_GT(app_test::CountNear(shot, 110, 535, 150, 575, c.emblem, 8), 40 * 40 * 9 / 16 / 2);
+    }
+}
+
 } // namespace

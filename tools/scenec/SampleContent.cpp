@@ -142,17 +142,63 @@ struct sTile {
 
 // A sine at the pitch, fading in quickly (against a click at its start)
 // and then out to silence over its length, as a WAVE file.
-std::string FadingTone(double seconds, double hertz, double volume) {
-    constexpr int kRate = 22050;
-    std::vector<int16_t> samples = soundfix::Tone16(kRate, 1, seconds, hertz, 32000.0 * volume);
+constexpr int kSoundRate = 22050;
+
+std::vector<int16_t> FadingSamples(double seconds, double hertz, double volume) {
+    std::vector<int16_t> samples = soundfix::Tone16(kSoundRate, 1, seconds, hertz, 32000.0 * volume);
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(samples.size());
-        const double in = std::min(1.0, static_cast<double>(i) / (kRate * 0.002));
+        const double in = std::min(1.0, static_cast<double>(i) / (kSoundRate * 0.002));
         samples[i] = static_cast<int16_t>(samples[i] * in * (1.0 - t) * (1.0 - t));
     }
+    return samples;
+}
+
+std::string WavOf(const std::vector<int16_t>& samples) {
     soundfix::WavLayout layout;
-    layout.rate = kRate;
+    layout.rate = kSoundRate;
     return soundfix::MakeWav(layout, soundfix::Pcm16Bytes(samples));
+}
+
+std::string FadingTone(double seconds, double hertz, double volume) {
+    return WavOf(FadingSamples(seconds, hertz, volume));
+}
+
+// A short loop for music: each pitch one fading note of the same length,
+// one after the other; a pitch of 0 is a rest.
+std::string Tune(double noteSeconds, double volume, const std::vector<double>& pitches) {
+    const size_t noteSamples = static_cast<size_t>(noteSeconds * kSoundRate);
+    std::vector<int16_t> samples;
+    samples.reserve(noteSamples * pitches.size());
+    for (double hertz : pitches) {
+        if (hertz > 0) {
+            std::vector<int16_t> note = FadingSamples(noteSeconds, hertz, volume);
+            note.resize(noteSamples);
+            samples.insert(samples.end(), note.begin(), note.end());
+        } else {
+            samples.insert(samples.end(), noteSamples, 0);
+        }
+    }
+    return WavOf(samples);
+}
+
+std::string ReadTune(const std::string& values, std::vector<std::pair<std::string, std::string>>& out) {
+    std::istringstream words(values);
+    std::string name;
+    double noteSeconds = 0, volume = 0;
+    if (!(words >> name >> noteSeconds >> volume) || !(noteSeconds >= 0.05 && noteSeconds <= 2) ||
+        !(volume >= 0 && volume <= 1))
+        return "a tune is NAME NOTE_SECONDS VOLUME HERTZ ...";
+    std::vector<double> pitches;
+    for (double hertz = 0; words >> hertz;) {
+        if (!(hertz >= 0 && hertz < 11025))
+            return "a tune's pitch is 0 (a rest) or below 11025 Hz";
+        pitches.push_back(hertz);
+    }
+    if (!words.eof() || pitches.empty() || noteSeconds * static_cast<double>(pitches.size()) > 60)
+        return "a tune has 1 to 60 seconds of notes";
+    out.emplace_back(name, Tune(noteSeconds, volume, pitches));
+    return std::string();
 }
 
 } // namespace
@@ -212,6 +258,8 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
     return ReadStatements(
         text,
         [&out](const sStatement& s) {
+            if (s.what == "tune")
+                return ReadTune(s.values, out);
             if (s.what != "sound")
                 return Unknown(s);
             std::istringstream words(s.values);

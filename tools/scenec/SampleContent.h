@@ -32,8 +32,9 @@ bool PictureFromText(const std::string& text, cImage& out, std::string* error);
 
 // Sounds from their description, one a line: "sound NAME SECONDS HERTZ
 // VOLUME" (a sine at that pitch, volume 0..1, fading out over its length,
-// 22050 Hz mono). Each becomes NAME and its WAVE file's bytes. False with a
-// reason for a bad line.
+// 22050 Hz mono), or "tune NAME NOTE_SECONDS VOLUME HERTZ ..." (those
+// notes one after the other, 0 a rest; a music loop of up to 60 s). Each
+// becomes NAME and its WAVE file's bytes. False with a reason for a bad line.
 bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, std::string>>& out,
                     std::string* error);
 

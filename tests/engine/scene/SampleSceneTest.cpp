@@ -183,12 +183,40 @@ TEST(SampleSoundText, DescriptionsMakeFadingTonesAndBadOnesSayWhy) {
                {"sound a 0 441 0.5\n", "line 1"},
                {"\nsound a 0.1 20000 0.5\n", "line 2"},
                {"sound a 0.1 441 2\n", "line 1"},
-               {"tone a 0.1 441 0.5\n", "unknown statement"}};
+               {"tone a 0.1 441 0.5\n", "unknown statement"},
+               {"tune m 0.5 0.3\n", "1 to 60 seconds"},
+               {"tune m 0.5 0.3 440 x\n", "1 to 60 seconds"},
+               {"tune m 0.5 0.3 440 -5\n", "pitch"},
+               {"tune m 3 0.3 440\n", "NOTE_SECONDS"},
+               {"tune m 2 0.3 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31\n",
+                "1 to 60 seconds"}};
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text);
         EXPECT_FALSE(samplecontent::SoundsFromText(c.text, sounds, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+TEST(SampleSoundText, ATuneIsItsNotesInTurnWithRestsSilent) {
+    std::vector<std::pair<std::string, std::string>> sounds;
+    std::string error;
+    ASSERT_TRUE(samplecontent::SoundsFromText("tune menu 0.1 0.5 440 0 660\n", sounds, &error)) << error;
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].first, "menu");
+    const std::string& wav = sounds[0].second;
+    ASSERT_EQ(wav.size(), 44u + 2 * 3 * 2205);
+    auto loudest = [&](size_t from, size_t count) {
+        int best = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            int16_t v = 0;
+            std::memcpy(&v, wav.data() + 44 + 2 * i, 2);
+            best = std::max(best, std::abs(static_cast<int>(v)));
+        }
+        return best;
+    };
+    EXPECT_GT(loudest(100, 400), 10000);      // the first note
+    EXPECT_EQ(loudest(2205, 2205), 0);        // the rest
+    EXPECT_GT(loudest(2 * 2205 + 100, 400), 10000); // the last note
 }
 
 TEST_F(SampleSceneTest, TheCursorMeshHangsItsPictureBelowTheTip) {

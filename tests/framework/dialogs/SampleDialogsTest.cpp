@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/scene/GameForm.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/GameText.h"
 #include "framework/dialogs/TextHintWindow.h"
 #include "tests/framework/dialogs/DialogFixture.h"
@@ -29,6 +30,10 @@ protected:
         DialogFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The name entry's emblem carousel is a type the game adds; here a
+        // plain object stands in for it.
+        RegisterObjectType("icon_switcher",
+                           [](const std::string& name, cGameObject* parent) { return new cGameObject(name, parent); });
         cTextRenderer::Instance()->Text().AddFont(2, "fx");
         // The design screen on the small window: 16 design points a pixel.
         camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
