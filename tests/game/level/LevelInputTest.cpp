@@ -230,6 +230,9 @@ TEST_F(LevelInput, AClickOnTheDrowningTouristSendsTheHelicopter) {
     ASSERT_EQ(level->GetRescueState(), cGameLevel::kRescueFlyIn);
     cGameObject* helicopter = level->GetHelicopter();
     EXPECT_TRUE(helicopter->IsVisible());
+    // From the entry point, one frame's way toward the tourist already.
+    EXPECT_NEAR(helicopter->GetTransform().GetWorldMatrix().m41, 1200.0f - 400.0f * kStep, 0.01f);
+    EXPECT_NEAR(helicopter->GetTransform().GetWorldMatrix().m42, 384.0f, 0.01f);
     EXPECT_FALSE(tourist->FindChild("tourist")->IsVisible());
     EXPECT_TRUE(tourist->FindChild("rescue")->IsVisible());
 
