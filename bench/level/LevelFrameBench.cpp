@@ -3,7 +3,7 @@
 // (every route outlasts the measurement). Ours is the level's whole frame:
 // its clocks, events, rescue, "OnTimer", busy sites, snow and eagles, and
 // the update of its children (the walkers walking, the buildings), plus the
-// cars' display. The baseline updates a tree of plain objects of the same
+// cars' display, each followed by the hierarchy refresh of its tree. The baseline updates a tree of plain objects of the same
 // shape (one plain object for every object of the level's tree and of the
 // display's), with no level logic: the figure is what the level costs over
 // the bare scene walk.
@@ -90,13 +90,18 @@ struct cBusyLevel {
         root->UpdateHierarchy(true, true);
     }
     ~cBusyLevel() { cWalkerGround::Remove(level); }
+    // Each side's update, then the hierarchy refresh the scene runs after it.
     void Ours() {
         level->Update(kFrame);
         display->Update(kFrame);
+        level->UpdateHierarchy(false, false);
+        display->UpdateHierarchy(false, false);
     }
     void Base() {
         plainLevel->Update(kFrame);
         plainDisplay->Update(kFrame);
+        plainLevel->UpdateHierarchy(false, false);
+        plainDisplay->UpdateHierarchy(false, false);
     }
 };
 
