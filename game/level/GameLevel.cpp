@@ -157,6 +157,7 @@ void cGameLevel::Show() {
         side.hud->RefreshFromProfile();
     m_drownTimer = 0.0f;
     m_timerCountdown = -1.0f;
+    StartEffectClocks();
     if (side.panel)
         side.panel->SelectFirstPage();
     Restart();
@@ -225,42 +226,6 @@ void cGameLevel::OnGoalClosed() {
 void cGameLevel::OnMap() {
     g_finishedLevel = ObjectHandles::Get(this);
     FireEvent("on_level_stop");
-}
-
-void cGameLevel::Update(float dt) {
-    const cGameSide& side = cGameSide::Get();
-    const bool frozen = m_dialogOpen || (side.panel && side.panel->IsBusy());
-    const float step = frozen ? 0.0f : dt;
-    RunOpeningDrop(dt);
-    if (m_finished) {
-        cGameForm::Update(dt);
-        return;
-    }
-    m_holidayMakers.Update(this, step);
-    if (side.profile)
-        side.profile->m_levelTime += step;
-    m_drownTimer += step;
-    const bool menuShown = side.panel && side.panel->GetInGameMenu() && side.panel->GetInGameMenu()->IsVisible();
-    const bool awardShown = side.awards && side.awards->IsShown();
-    if (!menuShown && !awardShown) {
-        if (side.panel)
-            side.panel->SetIncomeTotal(0);
-        cGameForm::Update(dt);
-        // Sites wait for their workers only while the game runs.
-        UpdateBusyBuildings();
-    }
-    if (side.hud)
-        side.hud->ShowIncome();
-    m_levelElapsed += step;
-    while (!m_pendingEvents.empty() && m_pendingEvents.front()->Update(m_levelElapsed))
-        m_pendingEvents.pop_front();
-    m_timerCountdown -= step;
-    if (m_timerCountdown < 0.0f && GetState() == kWorking && GetScriptInterface()) {
-        cScriptInterface* script = GetScriptInterface();
-        script->PushArg(1.0f - m_timerCountdown);
-        script->Call("OnTimer");
-        m_timerCountdown = 1.0f;
-    }
 }
 
 void cGameLevel::RunOpeningDrop(float dt) {

@@ -201,6 +201,37 @@ public:
     cGameObject* GetTouristTemplate(int i) const { return i >= 0 && i < 4 ? m_touristTemplates[i] : nullptr; }
     cGameObject* GetHelicopter() const { return m_helicopter; }
 
+    // Frame update and input
+    static constexpr float kHelicopterSpeed = 400.0f;
+    static constexpr float kTouristDepth = -1000.0f;
+    static constexpr float kTimerPeriod = 1.0f;
+    enum eRescue { kRescueIdle = 0, kRescueFlyIn = 1, kRescueLanding = 2, kRescueLiftOff = 3, kRescueFlyAway = 4 };
+    // Where the helicopter comes from, right of the screen.
+    static cVector3 HelicopterEntry() { return cVector3(1200.0f, 384.0f, 0.0f); }
+    // Where the ghost goes while the pointer is off the grid.
+    static cVector3 GhostAway() { return cVector3(-1000.0f, -1000.0f, 1000.0f); }
+    static int RescueReward(int variant);
+    // The placement cursor of build mode; the click hooks of the level.
+    void PreInput() override;
+    bool OnInput() override;
+    // A tourist falls into a random water cell (the drowning event).
+    void DrownTourist();
+    // The random events run: the level time beyond all three medal times,
+    // or the elapsed time beyond start_random_at.
+    bool IsRandomGateOpen() const;
+    // The periodic checks, run while the random gate is open.
+    void AddPeriodicEvent(std::unique_ptr<cLevelEvent> event);
+    const std::vector<std::unique_ptr<cLevelEvent>>& GetPeriodicEvents() const { return m_periodicEvents; }
+    int GetRescueState() const { return m_rescueState; }
+    int GetTouristVariant() const { return m_touristVariant; }
+    bool IsSinking() const { return m_sinking; }
+    const CellRect& GetDrownRect() const { return m_drownRect; }
+    int32_t GetPlacementCell() const { return m_placementCell; }
+    bool IsPlacementAllowed() const { return m_placementAllowed; }
+    float GetSnowTimer() const { return m_snowTimer; }
+    float GetEagleTimer() const { return m_eagleTimer; }
+    cGameObject* GetRewardText() const { return m_incomePopup; }
+
 private:
     void BuildScene();
     void CreateEffectChildren();
@@ -261,4 +292,35 @@ private:
     bool m_demolishAllowed = false;
     bool m_drownAllowed = true;
     bool m_initialTourists = false;
+
+    // Frame update and input
+    void StartEffectClocks();
+    void UpdateAmbientSound(float dt);
+    void UpdateRandomEvents(float step);
+    void RunDrownCheck();
+    void ShowTouristAt(cGameObject* tourist, int32_t cell);
+    void UpdateRescue(float step);
+    void FlyToTourist(float step);
+    void FlyAway(float step);
+    void UpdateRewardText();
+    void CallOnTimer(float step);
+    void UpdateSnow(float step);
+    void UpdateEagles(float step);
+    void UpdateChildren(float dt);
+    bool IsInputRefused() const;
+    void CheckSavedTouristAward();
+    bool ClickTourist();
+    void ClickGround();
+    bool PointerCell(int32_t& column, int32_t& row) const;
+    cGameObject* CurrentTourist() const;
+    std::vector<std::unique_ptr<cLevelEvent>> m_periodicEvents;
+    CellRect m_drownRect{};
+    int m_ambientCurrent = -1;
+    int32_t m_placementCell = 0;
+    float m_snowTimer = 0.0f;
+    float m_snowChangeTimer = 0.0f;
+    float m_eagleTimer = 0.0f;
+    bool m_sinking = false;
+    bool m_placementAllowed = false;
+    bool m_savedAwardChecked = true;
 };

@@ -105,6 +105,8 @@ public:
     virtual void Close() = 0;
     // The popup opens when the player points at the page's button of that job.
     virtual void RegisterForChild(cGameObject* popup, const std::string& job) = 0;
+    // Shown and under the scene's pick ray: a click there is the page's.
+    virtual bool IsUnderPointer() const = 0;
 };
 
 // The game panel over a level.

@@ -58,6 +58,10 @@ protected:
         cBuildingManager::Instance()->AddKindModel("tall");
         level = new cGameLevel("stub", cLocationDesc(), camera);
         level->SetVisible(true);
+        // Nothing to drop: the opening drop ends at the first update, and
+        // from then on the level and its buildings take input.
+        level->OnGoalClosed();
+        manager->Update(0.0f);
     }
     void TearDown() override {
         m_log.reset();

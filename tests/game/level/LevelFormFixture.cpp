@@ -110,6 +110,7 @@ function on_goal_closed() set_loc_var("goals_read", "1") end
     test::WriteFile(m_dir / "game/helicopter.rscene", R"(<helicopter><object name="helicopter"/></helicopter>)");
     test::WriteFile(m_dir / "game/tourist_1.rscene",
                     R"(<tourist_1><object name="figure"><object name="tourist"><object name="focus"/></object></object></tourist_1>)");
+    WriteContent();
     RegisterSoundResourceType();
     cScriptServer::Instance(); // knows the "lua" files before the folders are read
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));

@@ -51,6 +51,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Writes more of the game folder before it is opened (after the base's files).
+    virtual void WriteContent() {}
 
     // A level built for the location under the camera.
     cGameLevel* Build(const std::string& name);

@@ -87,6 +87,7 @@ public:
     bool Open() override;
     void Close() override;
     void RegisterForChild(cGameObject* popup, const std::string& job) override;
+    bool IsUnderPointer() const override { return open && underPointer; }
     // Calls the handler bound to the button, as a click would.
     void Click(const std::string& button);
 
@@ -96,6 +97,7 @@ public:
     };
     cBuilding* building = nullptr;
     bool open = false;
+    bool underPointer = false;
     std::map<std::string, sButton> buttons;
 
 private:

@@ -1,0 +1,282 @@
+// The player's mouse and keys on the sample level, sent through SDL's event
+// queue: the placement cursor, placing, roads, demolition, the rescue
+// helicopter and the testers' goals key.
+#include "framework/cheats/CheatManager.h"
+#include "framework/dialogs/MessageBox.h"
+#include "game/level/QuestControl.h"
+#include "platform/window/InputKeys.h"
+#include "tests/game/level/LevelFrameFixture.h"
+
+namespace leveltest {
+namespace {
+
+BuildingKind Kind(const std::string& name, int width, int height, int pad = BuildingKind::kPadLand) {
+    BuildingKind kind;
+    kind.name = name;
+    kind.width = width;
+    kind.height = height;
+    kind.pad_type = pad;
+    return kind;
+}
+
+class LevelInput : public LevelFrame {
+protected:
+    // Build tool 1 with the kind; the pointer rests on the cell for a frame.
+    void Aim(cGameLevel* level, const BuildingKind* kind, int column, int row) {
+        side.panel.buildTool = eBuildTool::kPlaceBuilding;
+        side.panel.kindInPlacement = kind;
+        const cVector3 at = CellCentre(level, column, row);
+        Frame(at.x, at.y);
+    }
+    void ClickCell(cGameLevel* level, int column, int row) {
+        const cVector3 at = CellCentre(level, column, row);
+        Click(at.x, at.y);
+    }
+};
+
+TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
+    struct Case {
+        BuildingKind kind;
+        int column, row;
+        CellRect footprint;
+        bool allowed;
+    };
+    const Case cases[] = {
+        // Row 8 is the camp road.
+        {Kind("three", 3, 3), 10, 7, {9, 6, 12, 9}, false},
+        {Kind("four_two", 4, 2), 10, 7, {8, 6, 12, 8}, true},
+        {Kind("three", 3, 3), 18, 11, {17, 10, 20, 13}, true},
+        {Kind("hotel_button_0", 2, 2), 12, 12, {11, 11, 13, 13}, true},
+        {Kind("on_the_road", 2, 2), 10, 8, {9, 7, 11, 9}, false},
+        {Kind("in_the_lake", 1, 1, BuildingKind::kPadWater), 10, 14, {10, 14, 11, 15}, true},
+        {Kind("over_the_edge", 3, 3), 0, 0, {-1, -1, 2, 2}, false},
+    };
+    cGameLevel* level = StartedLevel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        Aim(level, &c.kind, c.column, c.row);
+        EXPECT_EQ(level->IsPlacementAllowed(), c.allowed);
+        EXPECT_EQ(level->GetPlacementCell(), c.footprint.x0 + 24 * c.footprint.y0);
+        const cVector3 first = CellCentre(level, c.footprint.x0, c.footprint.y0);
+        const cVector3 last = CellCentre(level, c.footprint.x1 - 1, c.footprint.y1 - 1);
+        EXPECT_EQ(side.buildMode.ghost.x, (first.x + last.x) * 0.5f);
+        EXPECT_EQ(side.buildMode.ghost.y, (first.y + last.y) * 0.5f);
+        EXPECT_TRUE(level->GetGrid().IsBuildMode());
+    }
+    // Off the grid the ghost leaves the view and nothing may be placed.
+    const BuildingKind three = Kind("three", 3, 3);
+    side.panel.kindInPlacement = &three;
+    Frame(-50.0f, 300.0f);
+    EXPECT_FALSE(level->IsPlacementAllowed());
+    EXPECT_EQ(side.buildMode.ghost, cGameLevel::GhostAway());
+    // Outside build mode 1 the cursor allows nothing.
+    side.panel.buildTool = eBuildTool::kNone;
+    Frame(400.0f, 300.0f);
+    EXPECT_FALSE(level->IsPlacementAllowed());
+    EXPECT_EQ(level->GetPlacementCell(), 0);
+}
+
+TEST_F(LevelInput, AClickPlacesTheKindWhereTheCursorAllowsAndStartsTheClock) {
+    cGameLevel* level = StartedLevel();
+    side.panel.frozen = true;
+    const BuildingKind* hotel = cBuildingManager::Instance()->FindKind("hotel_button_0");
+    ASSERT_NE(hotel, nullptr);
+    const size_t before = level->GetGrid().GetBuildingCount();
+    const int stops = side.buildMode.stops;
+    Aim(level, hotel, 12, 4);
+    ASSERT_TRUE(level->IsPlacementAllowed());
+    ClickCell(level, 12, 4);
+    ASSERT_EQ(level->GetGrid().GetBuildingCount(), before + 1);
+    EXPECT_EQ(level->GetGrid().GetBuilding(before)->GetKindName(), "hotel_button_0");
+    EXPECT_EQ(level->GetGrid().GetFootprint(before), (CellRect{11, 3, 13, 5}));
+    EXPECT_FALSE(side.panel.frozen) << "placing starts the level's time";
+    EXPECT_EQ(side.buildMode.stops, stops + 1);
+
+    // The same click on an occupied footprint places nothing.
+    Aim(level, hotel, 12, 4);
+    EXPECT_FALSE(level->IsPlacementAllowed());
+    ClickCell(level, 12, 4);
+    EXPECT_EQ(level->GetGrid().GetBuildingCount(), before + 1);
+}
+
+// Without a kind in placement the cursor has only the ghost's box to go
+// by, and there is no name to build: nothing is placed.
+TEST_F(LevelInput, WithoutAKindInPlacementNothingIsPlaced) {
+    cGameLevel* level = StartedLevel();
+    side.panel.ghostBox = cBoundBox(cVector3(-40, -40, 0), cVector3(40, 40, 10));
+    Aim(level, nullptr, 12, 4);
+    EXPECT_FALSE(level->IsPlacementAllowed());
+    const size_t before = level->GetGrid().GetBuildingCount();
+    ClickCell(level, 12, 4);
+    EXPECT_EQ(level->GetGrid().GetBuildingCount(), before);
+    EXPECT_EQ(side.buildMode.ghost.x, CellCentre(level, 11, 3).x + 20.0f) << "a 2 x 2 ghost from its box";
+}
+
+TEST_F(LevelInput, DraggingWithTheRoadToolLaysRoadsOnFreeLandOnly) {
+    cGameLevel* level = StartedLevel();
+    side.panel.buildTool = eBuildTool::kLayRoad;
+    const size_t roads = level->GetGrid().GetRoadTiles().size();
+    // Down on (10, 12), dragged over (10, 13) to the lake at (10, 14) and
+    // along the shore to (11, 13), then released over (12, 13).
+    const std::pair<int, int> path[] = {{10, 12}, {10, 13}, {10, 14}, {11, 13}};
+    cVector3 at = CellCentre(level, 10, 12);
+    Frame(at.x, at.y, eButton::kPress);
+    for (const auto& [column, row] : path) {
+        at = CellCentre(level, column, row);
+        Frame(at.x, at.y);
+    }
+    at = CellCentre(level, 12, 13);
+    Frame(at.x, at.y, eButton::kRelease);
+    Frame(at.x, at.y);
+    const cMapGrid& grid = level->GetGrid();
+    EXPECT_EQ(grid.GetRoadTiles().size(), roads + 3);
+    for (const auto& [column, row] : path)
+        EXPECT_EQ(grid.GetCell(Index(column, row))->state == kCellRoad, row != 14) << column << ", " << row;
+    EXPECT_NE(grid.GetCell(Index(12, 13))->state, kCellRoad) << "no road once the button is up";
+}
+
+TEST_F(LevelInput, TheDemolishToolAsksForOwnBuildingsButNeverForTheOffice) {
+    CreateMessageBoxes();
+    manager->Update(0.0f);
+    ASSERT_TRUE(AreMessageBoxesReady());
+    cGameLevel* level = StartedLevel();
+    side.panel.buildTool = eBuildTool::kDemolish;
+    ClickCell(level, 3, 3); // the office, 2..4 x 2..4
+    EXPECT_FALSE(IsAnyMessageBoxVisible());
+    EXPECT_EQ(level->GetGrid().GetBuildingCount(), 3u);
+    ClickCell(level, 8, 3); // the lodge
+    EXPECT_TRUE(IsAnyMessageBoxVisible());
+}
+
+TEST_F(LevelInput, F8MarksTheGoalsDoneOnlyInCheatMode) {
+    cGameLevel* level = StartedLevel();
+    ASSERT_NE(level, nullptr);
+    for (const bool cheats : {false, true}) {
+        SCOPED_TRACE(cheats);
+        cCheatManager::Instance()->SetEnabled(cheats, false, false);
+        Key(kKeyF8, true);
+        Frame(400.0f, 300.0f);
+        Key(kKeyF8, false);
+        Frame(400.0f, 300.0f);
+        EXPECT_EQ(side.goals.forcedDone, cheats);
+    }
+}
+
+TEST_F(LevelInput, ClicksAreRefusedWhileSomethingElseHasTheControls) {
+    enum class eHolder { kQuestControls, kQuestClick, kDialog, kInfoPage };
+    struct Case {
+        const char* name;
+        eHolder holder;
+    };
+    const Case cases[] = {{"a quest takes the controls", eHolder::kQuestControls},
+                          {"a quest waits for a click", eHolder::kQuestClick},
+                          {"a dialog scene runs", eHolder::kDialog},
+                          {"the click is on the building page", eHolder::kInfoPage}};
+    cGameLevel* level = StartedLevel();
+    const BuildingKind* hotel = cBuildingManager::Instance()->FindKind("hotel_button_0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questcontrol::SetControlAllowed(c.holder != eHolder::kQuestControls);
+        questcontrol::SetClickTarget(c.holder == eHolder::kQuestClick ? ObjectHandles::Get(level->GetHelicopter()) : 0);
+        side.shell.dialogRunning = c.holder == eHolder::kDialog;
+        side.panel.page.open = side.panel.page.underPointer = c.holder == eHolder::kInfoPage;
+        const size_t before = level->GetGrid().GetBuildingCount();
+        Aim(level, hotel, 12, 4);
+        ClickCell(level, 12, 4);
+        EXPECT_EQ(level->GetGrid().GetBuildingCount(), before);
+    }
+    questcontrol::Reset();
+    side.shell.dialogRunning = false;
+    side.panel.page.open = side.panel.page.underPointer = false;
+    // A click target whose object has gone holds nothing back.
+    auto* marker = new cGameObject("marker", level);
+    questcontrol::SetClickTarget(ObjectHandles::Get(marker));
+    delete marker;
+    Aim(level, hotel, 12, 4);
+    ClickCell(level, 12, 4);
+    EXPECT_EQ(level->GetGrid().GetBuildingCount(), 4u);
+}
+
+TEST_F(LevelInput, NothingIsTakenBeforeTheOpeningDropHasEnded) {
+    cGameLevel* level = Build("location1");
+    level->Show();
+    side.panel.frozen = false;
+    const BuildingKind* hotel = cBuildingManager::Instance()->FindKind("hotel_button_0");
+    Aim(level, hotel, 12, 4);
+    EXPECT_TRUE(level->IsPlacementAllowed()) << "the cursor follows all the same";
+    ClickCell(level, 12, 4);
+    EXPECT_FALSE(level->IsGameStarted());
+    EXPECT_EQ(level->GetGrid().GetBuildingCount(), 3u);
+}
+
+// A click on the drowning tourist calls the helicopter from the right of
+// the screen; it flies 400 units a second, lands, lifts the tourist, pays
+// the reward and leaves to the left.
+TEST_F(LevelInput, AClickOnTheDrowningTouristSendsTheHelicopter) {
+    cGameLevel* level = StartedLevel();
+    profile.m_savedTourists = 59; // the sample's award comes with the 60th
+    level->DrownTourist();
+    cGameObject* tourist = level->GetTouristTemplate(0);
+    // Exactly 1000 units left of the entry point.
+    cMatrix world = tourist->GetTransform().GetWorldMatrix();
+    world.m41 = 200.0f;
+    world.m42 = 384.0f;
+    tourist->GetTransform().SetWorldMatrix(world);
+    Frame(200.0f, 384.0f);
+    Frame(560.0f, 384.0f, eButton::kPress); // beside it: nothing
+    Frame(560.0f, 384.0f, eButton::kRelease);
+    ASSERT_EQ(level->GetRescueState(), cGameLevel::kRescueIdle);
+    Frame(200.0f, 384.0f, eButton::kPress);
+    ASSERT_EQ(level->GetRescueState(), cGameLevel::kRescueFlyIn);
+    cGameObject* helicopter = level->GetHelicopter();
+    EXPECT_TRUE(helicopter->IsVisible());
+    // From the entry point, one frame's way toward the tourist already.
+    EXPECT_NEAR(helicopter->GetTransform().GetWorldMatrix().m41, 1200.0f - 400.0f * kStep, 0.01f);
+    EXPECT_NEAR(helicopter->GetTransform().GetWorldMatrix().m42, 384.0f, 0.01f);
+    EXPECT_FALSE(tourist->FindChild("tourist")->IsVisible());
+    EXPECT_TRUE(tourist->FindChild("rescue")->IsVisible());
+
+    int frames = 1;
+    while (level->GetRescueState() == cGameLevel::kRescueFlyIn && frames < 400) {
+        Frame(600.0f, 600.0f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 150) << "1000 units at 400 units a second";
+    const cMatrix& h = helicopter->GetTransform().GetWorldMatrix();
+    EXPECT_NEAR(h.m41, 200.0f, 0.01f);
+    EXPECT_NEAR(h.m42, 384.0f, 0.01f);
+    cGameObject* reward = level->GetRewardText();
+    EXPECT_TRUE(reward->IsVisible());
+    EXPECT_EQ(reward->FindByPath("income/money")->Properties().GetString("text"), "+1500");
+
+    const int money = side.hud.money;
+    while (level->GetRescueState() != cGameLevel::kRescueFlyAway && frames < 600) {
+        Frame(600.0f, 600.0f);
+        ++frames;
+    }
+    EXPECT_EQ(side.hud.money, money + 1500);
+    EXPECT_FALSE(tourist->IsVisible());
+    Frame(600.0f, 600.0f);
+    EXPECT_EQ(side.awards.awards, std::vector<int>{4}) << "the saved-tourist award, once";
+    // A tourist shown while the helicopter leaves cannot be clicked.
+    tourist->SetVisible(true);
+    tourist->FindChild("tourist")->SetVisible(true);
+    Frame(200.0f, 384.0f);
+    Frame(200.0f, 384.0f, eButton::kPress);
+    EXPECT_EQ(level->GetRescueState(), cGameLevel::kRescueFlyAway);
+    tourist->SetVisible(false);
+    Frame(200.0f, 384.0f, eButton::kRelease);
+    // Out of the camera's view at x < -30 (the body is 60 wide): about 35
+    // frames from x = 200.
+    int away = 0;
+    while (level->GetRescueState() == cGameLevel::kRescueFlyAway && away < 200) {
+        Frame(600.0f, 600.0f);
+        ++away;
+    }
+    EXPECT_FALSE(helicopter->IsVisible());
+    EXPECT_NEAR(away, 230.0f / (400.0f * kStep), 3.0f);
+    EXPECT_EQ(side.awards.awards, std::vector<int>{4});
+}
+
+} // namespace
+} // namespace leveltest
