@@ -58,6 +58,7 @@ bool BuildFromScene(cGameObject* object, const std::string& scene) {
 
 cGameLevel* cGameLevel::GetCurrent() { return LevelOf(g_currentLevel); }
 cGameLevel* cGameLevel::GetFinished() { return LevelOf(g_finishedLevel); }
+void cGameLevel::SetFinishedLevel(cGameLevel* level) { g_finishedLevel = level ? ObjectHandles::Get(level) : 0; }
 
 cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, cGameObject* parent)
     : cGameForm(name, parent), m_location(location), m_levelNumber(LevelNumberOf(name)) {
@@ -159,6 +160,7 @@ void cGameLevel::Show() {
     m_timerCountdown = -1.0f;
     if (side.panel)
         side.panel->SelectFirstPage();
+    CreatePeriodicEvents();
     Restart();
 }
 
@@ -251,9 +253,7 @@ void cGameLevel::Update(float dt) {
     }
     if (side.hud)
         side.hud->ShowIncome();
-    m_levelElapsed += step;
-    while (!m_pendingEvents.empty() && m_pendingEvents.front()->Update(m_levelElapsed))
-        m_pendingEvents.pop_front();
+    UpdateLevelEvents(step);
     m_timerCountdown -= step;
     if (m_timerCountdown < 0.0f && GetState() == kWorking && GetScriptInterface()) {
         cScriptInterface* script = GetScriptInterface();

@@ -15,6 +15,7 @@
 #include "game/level/LevelScript.h"
 #include "game/level/MapGrid.h"
 #include "game/progress/LocationDesc.h"
+#include "game/progress/ProgressBlock.h"
 
 class cBuilding;
 class cGameObject;
@@ -201,6 +202,59 @@ public:
     cGameObject* GetTouristTemplate(int i) const { return i >= 0 && i < 4 ? m_touristTemplates[i] : nullptr; }
     cGameObject* GetHelicopter() const { return m_helicopter; }
 
+    // Events and completion
+    // The five event kinds' checks, made anew by every Show: drowning,
+    // refill, breakdown, then one sale by type per kind that asks for it.
+    void CreatePeriodicEvents();
+    // Random events start once no medal can be earned any more (the whole
+    // seconds of the player's level time beyond each medal time's), or
+    // once the level's time has passed start_random_at.
+    bool IsRandomEventGateOpen() const;
+    // The frame's events: the level time advances by step (0 while frozen),
+    // due timed events fire in time order, and the periodic checks gather
+    // step while the gate is open.
+    void UpdateLevelEvents(float step);
+    const std::vector<std::unique_ptr<cLevelEvent>>& GetPeriodicEvents() const { return m_periodicEvents; }
+    // A tourist falls into a random water cell (the "drown_tourist" event).
+    void DrownTourist();
+    // level_complete: grades the time, records the cup, research points and
+    // awards in the profile, freezes the level and shows the results.
+    void LevelComplete();
+    // Awards 9 and 10 for forty location results; each new one is shown
+    // with then as the award window's close handler.
+    void CheckFortyLevelAwards(const std::map<std::string, cLocationResult>& results, const cDelegatePtr& then);
+    void ShowResults();
+    // The results window closed: the script hears "OnLevelComplete" (or
+    // "OnPreLevelComplete" every fifth level), then "on_level_stop" fires.
+    void OnResultsClosed();
+    // Whether the newest completion opened the award window.
+    static bool WasAwardShown();
+    // The level whose play has ended becomes GetFinished()'s answer.
+    static void SetFinishedLevel(cGameLevel* level);
+    // A dialog of display_dlg: its window (by handle; 0 when the scene did
+    // not exist), its level and the script function called when it closes.
+    struct sLevelDialog {
+        cGameLevel* level = nullptr;
+        int32_t window = 0;
+        std::string callback;
+        bool open = false;
+        void OnClose() { level->CloseDialog(this); }
+    };
+    // Opens the scene as a modal window under the level and freezes the
+    // level until its "back/close" is clicked. A missing scene opens
+    // nothing and freezes nothing; its callback still runs, once.
+    sLevelDialog* ShowDialog(const std::string& scene, const std::string& callback);
+    // Closes the dialog and calls its callback; a second close does nothing.
+    // The level thaws when its last dialog has closed.
+    void CloseDialog(sLevelDialog* dialog);
+    int GetOpenDialogCount() const { return m_openDialogs; }
+    void ScriptBuildingCount(cScriptArgs* args);
+    void ScriptUpgrade(cScriptArgs* args);
+    void ScriptSetBuildingParam(cScriptArgs* args);
+    void ScriptLevelComplete(cScriptArgs* args);
+    void ScriptBreakBuilding(cScriptArgs* args);
+    void ScriptDisplayDlg(cScriptArgs* args);
+
 private:
     void BuildScene();
     void CreateEffectChildren();
@@ -261,4 +315,12 @@ private:
     bool m_demolishAllowed = false;
     bool m_drownAllowed = true;
     bool m_initialTourists = false;
+
+    // Events and completion
+    void RegisterEventScriptFunctions();
+    // A building of the grid by script handle; null when none has it.
+    cBuilding* GridBuildingOf(int32_t handle) const;
+    std::vector<std::unique_ptr<cLevelEvent>> m_periodicEvents;
+    std::vector<std::unique_ptr<sLevelDialog>> m_dialogs;
+    int m_openDialogs = 0;
 };
