@@ -23,24 +23,24 @@ std::vector<cBuilding*> LevelBuildings(cGameLevel* level) {
     return out;
 }
 
-bool IsKind(const cBuilding* building, const std::string& kind) {
+bool IsOfKind(const cBuilding* building, const std::string& kind) {
     return building->GetKind() && building->GetKind()->name == kind;
 }
 
 // Owned, working and not broken: a building a breakdown may look at.
-bool IsSound(const cBuilding* building, const iBreakableBuilding* breakable) {
+bool IsSoundAndOwned(const cBuilding* building, const iBreakableBuilding* breakable) {
     return breakable && !breakable->NeedsRepair() && building->GetState() == cBuilding::kWorking &&
            building->IsOwned();
 }
 
-bool IsBusy(const cBuilding* building) { return building->GetProgressBar() != nullptr; }
+bool HasProcessRunning(const cBuilding* building) { return building->GetProgressBar() != nullptr; }
 
 cBuilding* BuildingOnCell(cGameLevel* level, const std::string& target) {
     return level ? dynamic_cast<cBuilding*>(level->GetGrid().BuildingAt(std::atoi(target.c_str()))) : nullptr;
 }
 
 bool OffersByType(const cBuilding* building, const std::string& kind) {
-    return building->CanOfferForSale() && (!building->GetKind() || IsKind(building, kind));
+    return building->CanOfferForSale() && (!building->GetKind() || IsOfKind(building, kind));
 }
 
 template <class Event>
@@ -53,8 +53,8 @@ std::unique_ptr<cLevelEvent> MakeEvent(cGameLevel* level) {
 bool cBreakdownEvent::Test(const std::string& target) {
     for (cBuilding* building : LevelBuildings(GetLevel())) {
         auto* breakable = dynamic_cast<iBreakableBuilding*>(building);
-        if (IsSound(building, breakable) && !IsBusy(building) && breakable->IsBreakTimerElapsed() &&
-            IsKind(building, target))
+        if (IsSoundAndOwned(building, breakable) && !HasProcessRunning(building) && breakable->IsBreakTimerElapsed() &&
+            IsOfKind(building, target))
             return true;
     }
     return false;
@@ -68,15 +68,15 @@ void cBreakdownEvent::Act(const std::string& target) {
     std::vector<iBreakableBuilding*> candidates;
     for (cBuilding* building : LevelBuildings(GetLevel())) {
         auto* breakable = dynamic_cast<iBreakableBuilding*>(building);
-        if (!IsSound(building, breakable))
+        if (!IsSoundAndOwned(building, breakable))
             continue;
-        if (IsBusy(building)) {
+        if (HasProcessRunning(building)) {
             ++productive;
             continue;
         }
         if (breakable->IsTouristBuilding() || breakable->GetIncome() > 0)
             ++productive;
-        if (breakable->IsBreakTimerElapsed() && IsKind(building, target))
+        if (breakable->IsBreakTimerElapsed() && IsOfKind(building, target))
             candidates.push_back(breakable);
     }
     if (!candidates.empty() && productive > 1)
@@ -91,7 +91,7 @@ void cDrownTouristEvent::Act(const std::string&) {
 bool cRunOutOfStockEvent::Test(const std::string& target) {
     for (cBuilding* building : LevelBuildings(GetLevel())) {
         auto* breakable = dynamic_cast<iBreakableBuilding*>(building);
-        if (breakable && breakable->IsTouristBuilding() && IsKind(building, target) && building->IsOwned() &&
+        if (breakable && breakable->IsTouristBuilding() && IsOfKind(building, target) && building->IsOwned() &&
             !breakable->NeedsRepair())
             return true;
     }

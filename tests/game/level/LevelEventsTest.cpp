@@ -3,6 +3,7 @@
 // the only productive building), the periodic checks and the gate that
 // holds them back while a medal can still be earned.
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 #include "tests/game/level/LevelEventsFixture.h"
@@ -61,6 +62,11 @@ TEST(LevelEventStep, AFiringActsOnTheFirstTargetThatPassesOrOnNone) {
         EXPECT_TRUE(event.Update(30.0f)) << "a one-shot event fires at its time";
         EXPECT_EQ(event.acted, c.acted);
     }
+}
+
+TEST(LevelEventStep, EventsAreDeletedThroughTheirBase) {
+    // The level owns its events as the base type.
+    EXPECT_TRUE(std::has_virtual_destructor_v<cLevelEvent>);
 }
 
 TEST_F(EventLevel, TheGameRegistersTheFiveKindsByName) {
