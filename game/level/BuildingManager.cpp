@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "game/level/Building.h"
 #include "game/level/GameSide.h"
+#include "game/level/GroundPlot.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void HideChild(cGameObject* parent, const char* name) {
 } // namespace
 
 cBuildingManager::cBuildingManager() {
+    m_groundFactory = &cGroundBuilding::Create;
     for (const char* name : kStartModels)
         AddKindModel(name);
     for (int i = 0; i < kBarCount; ++i)

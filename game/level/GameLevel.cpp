@@ -58,6 +58,7 @@ bool BuildFromScene(cGameObject* object, const std::string& scene) {
 
 cGameLevel* cGameLevel::GetCurrent() { return LevelOf(g_currentLevel); }
 cGameLevel* cGameLevel::GetFinished() { return LevelOf(g_finishedLevel); }
+void cGameLevel::SetFinishedLevel(cGameLevel* level) { g_finishedLevel = level ? ObjectHandles::Get(level) : 0; }
 
 cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, cGameObject* parent)
     : cGameForm(name, parent), m_location(location), m_levelNumber(LevelNumberOf(name)) {
@@ -160,6 +161,7 @@ void cGameLevel::Show() {
     StartEffectClocks();
     if (side.panel)
         side.panel->SelectFirstPage();
+    CreatePeriodicEvents();
     Restart();
 }
 

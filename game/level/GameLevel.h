@@ -15,6 +15,7 @@
 #include "game/level/LevelScript.h"
 #include "game/level/MapGrid.h"
 #include "game/progress/LocationDesc.h"
+#include "game/progress/ProgressBlock.h"
 
 class cBuilding;
 class cGameObject;
@@ -231,6 +232,51 @@ public:
     float GetSnowTimer() const { return m_snowTimer; }
     float GetEagleTimer() const { return m_eagleTimer; }
     cGameObject* GetRewardText() const { return m_incomePopup; }
+    // Events and completion
+    // The five event kinds' checks, made anew by every Show: drowning,
+    // refill, breakdown, then one sale by type per kind that asks for it.
+    void CreatePeriodicEvents();
+    // The frame's events: the level time advances by step (0 while frozen),
+    // due timed events fire in time order, and while the random gate is open
+    // the periodic checks gather step and the built-in drown check runs.
+    void UpdateLevelEvents(float step);
+    // level_complete: grades the time, records the cup, research points and
+    // awards in the profile, freezes the level and shows the results.
+    void LevelComplete();
+    // Awards 9 and 10 for forty location results; each new one is shown
+    // with then as the award window's close handler.
+    void CheckFortyLevelAwards(const std::map<std::string, cLocationResult>& results, const cDelegatePtr& then);
+    void ShowResults();
+    // The results window closed: the script hears "OnLevelComplete" (or
+    // "OnPreLevelComplete" every fifth level), then "on_level_stop" fires.
+    void OnResultsClosed();
+    // Whether the newest completion opened the award window.
+    static bool WasAwardShown();
+    // The level whose play has ended becomes GetFinished()'s answer.
+    static void SetFinishedLevel(cGameLevel* level);
+    // A dialog of display_dlg: its window (by handle; 0 when the scene did
+    // not exist), its level and the script function called when it closes.
+    struct sLevelDialog {
+        cGameLevel* level = nullptr;
+        int32_t window = 0;
+        std::string callback;
+        bool open = false;
+        void OnClose() { level->CloseDialog(this); }
+    };
+    // Opens the scene as a modal window under the level and freezes the
+    // level until its "back/close" is clicked. A missing scene opens
+    // nothing and freezes nothing; its callback still runs, once.
+    sLevelDialog* ShowDialog(const std::string& scene, const std::string& callback);
+    // Closes the dialog and calls its callback; a second close does nothing.
+    // The level thaws when its last dialog has closed.
+    void CloseDialog(sLevelDialog* dialog);
+    int GetOpenDialogCount() const { return m_openDialogs; }
+    void ScriptBuildingCount(cScriptArgs* args);
+    void ScriptUpgrade(cScriptArgs* args);
+    void ScriptSetBuildingParam(cScriptArgs* args);
+    void ScriptLevelComplete(cScriptArgs* args);
+    void ScriptBreakBuilding(cScriptArgs* args);
+    void ScriptDisplayDlg(cScriptArgs* args);
 
 private:
     void BuildScene();
@@ -296,7 +342,6 @@ private:
     // Frame update and input
     void StartEffectClocks();
     void UpdateAmbientSound(float dt);
-    void UpdateRandomEvents(float step);
     void RunDrownCheck();
     void ShowTouristAt(cGameObject* tourist, int32_t cell);
     void UpdateRescue(float step);
@@ -323,4 +368,10 @@ private:
     bool m_sinking = false;
     bool m_placementAllowed = false;
     bool m_savedAwardChecked = true;
+    // Events and completion
+    void RegisterEventScriptFunctions();
+    // A building of the grid by script handle; null when none has it.
+    cBuilding* GridBuildingOf(int32_t handle) const;
+    std::vector<std::unique_ptr<sLevelDialog>> m_dialogs;
+    int m_openDialogs = 0;
 };

@@ -168,6 +168,8 @@ public:
     virtual iInGameMenu* GetInGameMenu() = 0;
     virtual iBuildingInfoPage* GetInfoPage() = 0;
     virtual void Close() = 0;
+    // A completed level stays frozen with no "start" to leave it by.
+    virtual void HideStartButton() {}
 };
 
 // The resource display of the game panel.

@@ -11,12 +11,30 @@ FactoryTable<LevelEventFactory>& EventFactories() {
 
 } // namespace
 
-bool cLevelEvent::Update(float elapsed) {
-    if (elapsed < m_time)
+bool cLevelEvent::Update(float x) {
+    if (m_repeat) {
+        m_elapsed += x;
+        if (m_elapsed < m_time)
+            return false;
+        m_elapsed = 0.0f;
+    } else if (x < m_time) {
         return false;
+    }
     Fire();
     return true;
 }
+
+void cLevelEvent::Fire() {
+    for (const std::string& target : m_targets)
+        if (Test(target)) {
+            Act(target);
+            return;
+        }
+}
+
+bool cLevelEvent::Test(const std::string&) { return false; }
+
+void cLevelEvent::Act(const std::string&) {}
 
 namespace LevelEventTable {
 

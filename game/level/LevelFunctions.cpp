@@ -107,6 +107,7 @@ void cGameLevel::RegisterScriptFunctions() {
     cGameScriptAPI* api = cGameScriptAPI::Instance();
     for (const auto& [name, handler] : kFunctions)
         api->RegisterLevelFunction(name, MakeDelegate(this, handler));
+    RegisterEventScriptFunctions();
 }
 
 std::string cGameLevel::GetLocalVar(const std::string& name) const {

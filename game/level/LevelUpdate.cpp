@@ -101,10 +101,7 @@ void cGameLevel::Update(float dt) {
     UpdateChildren(dt);
     if (side.hud)
         side.hud->ShowIncome();
-    m_levelElapsed += step;
-    while (!m_pendingEvents.empty() && m_pendingEvents.front()->Update(m_levelElapsed))
-        m_pendingEvents.pop_front();
-    UpdateRandomEvents(step);
+    UpdateLevelEvents(step);
     UpdateRescue(step);
     UpdateRewardText();
     CallOnTimer(step);
@@ -164,14 +161,6 @@ bool cGameLevel::IsRandomGateOpen() const {
 void cGameLevel::AddPeriodicEvent(std::unique_ptr<cLevelEvent> event) {
     if (event)
         m_periodicEvents.push_back(std::move(event));
-}
-
-void cGameLevel::UpdateRandomEvents(float step) {
-    if (!IsRandomGateOpen())
-        return;
-    for (const auto& event : m_periodicEvents)
-        event->Update(step);
-    RunDrownCheck();
 }
 
 cGameObject* cGameLevel::CurrentTourist() const { return GetTouristTemplate(m_touristVariant); }

@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ModelVisual.h"
 #include "game/level/GridOverlay.h"
+#include "game/level/MapObject.h"
 #include "game/level/RoadTiles.h"
 
 namespace {
@@ -46,6 +47,7 @@ cMapGrid::~cMapGrid() {
     if (g_cellSizeGrid == this) {
         g_cellSize = cVector3();
         g_cellSizeGrid = nullptr;
+        cMapObject::SetCellSize(0.0f, 0.0f);
     }
 }
 
@@ -83,6 +85,8 @@ bool cMapGrid::SetUpFromField(cGameObject* field) {
     m_cellHeight = (box.max.y - box.min.y) / static_cast<float>(height);
     g_cellSize = cVector3(m_cellWidth, m_cellHeight, 0.0f);
     g_cellSizeGrid = this;
+    // Models without a kind's size are measured in this grid's cells.
+    cMapObject::SetCellSize(m_cellWidth, m_cellHeight);
 
     const cModelInstance* model = field->GetVisual() ? field->GetVisual()->GetModel() : nullptr;
     m_overlay = new cGridOverlay(field, width, height, box, model ? *model : cModelInstance());

@@ -8,6 +8,7 @@
 #include "framework/dialogs/MessageBox.h"
 #include "framework/dialogs/OkMessageBox.h"
 #include "game/level/BuildingManager.h"
+#include "game/level/LevelEventKinds.h"
 #include "engine/core/Folders.h"
 #include "engine/scene/GameGeometry.h"
 #include "game/shell/GameApplication.h"

@@ -60,8 +60,3 @@ inline void Update(float) {}
 inline void Reset() {}
 inline void HideMarkers() {}
 } // namespace quest_gate
-
-// The level events the level simulation raises ("breakdown",
-// "drown_tourist", "run_out_of_stock", "building_sale", "sale_by_type"):
-// nothing is registered until there are events to register.
-inline void RegisterLevelEventKinds() {}

@@ -356,6 +356,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "logos", error) &&
            WriteMeshScene(sampleFolder, folder, "minigames", error) &&
            WriteMeshScene(sampleFolder, folder, "location1_models", error) &&
+           WriteMeshScene(sampleFolder, folder, "location2_models", error) &&
+           WriteMeshScene(sampleFolder, folder, "location5_models", error) &&
            WritePicture(sampleFolder, folder, "grass", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lake", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "road", &TileFromText, error) &&

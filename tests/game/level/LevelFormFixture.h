@@ -86,7 +86,10 @@ protected:
 class cRecordedEvent : public cLevelEvent {
 public:
     using cLevelEvent::cLevelEvent;
-    void Fire() override { fired.push_back(GetType() + "@" + std::to_string(static_cast<int>(GetTime()))); }
+    bool Test(const std::string&) override { return true; }
+    void Act(const std::string&) override {
+        fired.push_back(GetType() + "@" + std::to_string(static_cast<int>(GetTime())));
+    }
     static std::vector<std::string> fired;
 };
 

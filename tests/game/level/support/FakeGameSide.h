@@ -138,9 +138,11 @@ public:
     iInGameMenu* GetInGameMenu() override { return &menu; }
     iBuildingInfoPage* GetInfoPage() override { return &page; }
     void Close() override;
+    void HideStartButton() override { startHidden = true; }
 
     cGameLevel* level = nullptr;
     bool frozen = false, locked = false, busy = false, pagesNeedRefresh = false, pointerHint = false;
+    bool startHidden = false;
     int incomeTotal = 0, tourists = 0, capacity = 0;
     float medalTimes[3] = {0.0f, 0.0f, 0.0f};
     eBuildTool buildTool = eBuildTool::kNone;

@@ -1,0 +1,80 @@
+-- The lakeshore: the second level.
+-- Functions of the game that a build may not offer yet are skipped.
+local function call(name, ...)
+    local f = _G[name]
+    if f then
+        return f(...)
+    end
+end
+
+function OnLoading()
+    set_loc_var("loaded", "1")
+    call("add_building", "workshop")
+end
+
+function Initialize()
+    load_xml("location2_settings")
+    start_random_at(20)
+    allow_drow(true)
+    allow_demolish(true)
+    call("add_people", 4)
+    call("add_param", "wealth", 0)
+    call("add_param", "tourists", 0)
+    call("set_level_complete", 1)
+    call("is_level_completed", 1)
+    set_loc_var("ticks", "0")
+end
+
+function on_game_started()
+    -- The harbour master's note; the season opens once it is read.
+    display_dlg("location2_notice", "OnNoticeClosed")
+end
+
+function OnNoticeClosed()
+    set_loc_var("notice_read", tostring((tonumber(get_loc_var("notice_read")) or 0) + 1))
+    stop_level(true)
+    stop_level(false)
+    local workshop = call("build_custom", 3 * 32 + 2, "workshop")
+    if workshop then
+        call("custom_command", workshop, "open")
+    end
+end
+
+function OnTimer(seconds)
+    local ticks = (tonumber(get_loc_var("ticks")) or 0) + 1
+    set_loc_var("ticks", tostring(ticks))
+    set_loc_var("own_lodges", tostring(building_count("hotel_button_0")))
+    set_loc_var("lodges_for_sale", tostring(building_count("hotel_button_0", "player_own", false)))
+    set_loc_var("grand_lodges", tostring(building_count("hotel_button_0", "upgrade", 2)))
+    call("get_param", "max_tourist")
+    call("get_param", "wealth")
+    local built = tonumber(get_loc_var("last_built"))
+    if built and ticks % 90 == 0 then
+        break_building(built)
+    end
+    if call("is_level_completed") then
+        level_complete()
+    end
+end
+
+function OnBuildComplete(building)
+    set_loc_var("last_built", tostring(building))
+    upgrade(building, "2")
+    set_building_param(building, "max_cost", "9000")
+end
+
+function OnTouristDrow(tourist)
+    set_loc_var("drowned", tostring((tonumber(get_loc_var("drowned")) or 0) + 1))
+end
+
+function OnForSale(building)
+    set_loc_var("offers", tostring((tonumber(get_loc_var("offers")) or 0) + 1))
+end
+
+function OnBuild(building) play_sound("place_building") end
+function OnSellComplete(building) end
+function OnDemolishComplete(building) end
+function OnInsertTourist(building) end
+function OnRepairComplete(building) end
+function OnUpgradeComplete(building) end
+function OnLevelComplete() set_loc_var("ended", "1") end

@@ -1,0 +1,65 @@
+-- The high meadow: the fifth level, the end of the first chapter.
+-- Functions of the game that a build may not offer yet are skipped.
+local function call(name, ...)
+    local f = _G[name]
+    if f then
+        return f(...)
+    end
+end
+
+function OnLoading()
+    set_loc_var("loaded", "1")
+end
+
+function Initialize()
+    load_xml("location5_settings")
+    call("set_level_complete", 1)
+    set_loc_var("ticks", "0")
+    set_loc_var("held", "0")
+end
+
+function on_goal_closed()
+    -- The buildings come down only after a moment of quiet.
+    set_fall(false)
+    set_loc_var("held", "1")
+end
+
+function OnTimer(seconds)
+    local ticks = (tonumber(get_loc_var("ticks")) or 0) + 1
+    set_loc_var("ticks", tostring(ticks))
+    local held = tonumber(get_loc_var("held")) or 0
+    if held > 0 then
+        if held >= 3 then
+            set_fall(true)
+            held = -1
+        end
+        set_loc_var("held", tostring(held + 1))
+    end
+    if get_loc_var("started") == "1" and get_loc_var("late") == "" then
+        -- The season is late up here: the clock starts well into it.
+        play_time(35)
+        set_loc_var("late", "1")
+    end
+    if call("is_level_completed") then
+        level_complete()
+    end
+end
+
+function on_game_started()
+    set_loc_var("started", "1")
+end
+
+function OnForSale(building)
+    set_loc_var("offers", tostring((tonumber(get_loc_var("offers")) or 0) + 1))
+end
+
+function OnPreLevelComplete()
+    set_loc_var("chapter_end", "1")
+end
+
+function OnBuild(building) end
+function OnBuildComplete(building) end
+function OnSellComplete(building) end
+function OnDemolishComplete(building) end
+function OnTouristDrow(tourist) end
+function OnLevelComplete() end

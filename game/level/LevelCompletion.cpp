@@ -1,0 +1,136 @@
+#include <cstdlib>
+
+#include "engine/scene/ObjectHandles.h"
+#include "engine/sound/SoundPlayer.h"
+#include "engine/sound/SoundResource.h"
+#include "game/level/GameLevel.h"
+#include "game/level/GameSide.h"
+#include "game/progress/GameProfile.h"
+
+// The end of a level: the time graded against the medal times, the cup and
+// research points recorded in the player's progress, the milestone awards,
+// then the results window; its close hands the level back to its script
+// and to the shell.
+
+namespace {
+
+constexpr int kAwardManyGolds = 2;
+constexpr int kAwardAllPassed = 9;
+constexpr int kAwardAllGold = 10;
+constexpr int kGoldsForAward = 20;
+constexpr size_t kResultsForAward = 40;
+constexpr int kLastCountedLocation = 40;
+// Every fifth level ends with the script's prelude to a chapter's end.
+constexpr int kChapterLength = 5;
+
+bool g_awardShown = false;
+
+// The cup of a medal: gold 4, silver 3, bronze 2, none 1 (passed).
+int CupOfMedal(int medal) {
+    switch (medal) {
+    case 1: return cLocationResult::kGold;
+    case 2: return cLocationResult::kSilver;
+    case 3: return cLocationResult::kBronze;
+    default: return cLocationResult::kPassed;
+    }
+}
+
+// "location17" -> 17: the digits after the key's first "n".
+int KeyLocationNumber(const std::string& key) {
+    const size_t n = key.find('n');
+    return n == std::string::npos ? 0 : std::atoi(key.c_str() + n + 1);
+}
+
+// Adds the award; a new one is shown with then as the window's close handler.
+void GrantAward(cGameProfile& profile, int award, const cDelegatePtr& then) {
+    if (!profile.AddAward(award))
+        return;
+    g_awardShown = true;
+    if (iAwardWindow* window = cGameSide::Get().awards)
+        window->ShowAwardThen(then, award);
+}
+
+void PlayCompletionSounds(cGameLevel& level) {
+    cSoundPlayer* player = cSoundPlayer::Instance();
+    player->FadeOutMusic(0.3f);
+    level.PlaySound("level_complete");
+    cSoundHandle fanfare;
+    fanfare.SetByName("level_complete_snowboard");
+    if (fanfare)
+        player->PlayEffect(fanfare, false, 0.0f, 1.0f);
+}
+
+} // namespace
+
+bool cGameLevel::WasAwardShown() { return g_awardShown; }
+
+void cGameLevel::LevelComplete() {
+    g_awardShown = false;
+    PlayCompletionSounds(*this);
+    if (m_finished) {
+        SetFinishedLevel(this);
+        return;
+    }
+    const cGameSide& side = cGameSide::Get();
+    const int cup = CupOfMedal(side.hud ? side.hud->GetMedal() : 0);
+    const cDelegatePtr showResults = MakeDelegate(this, &cGameLevel::ShowResults);
+    if (cGameProfile* profile = side.profile) {
+        cLocationResult& entry = profile->m_locationResults[GetName()];
+        profile->m_firstCompletedLocation = entry.m_cup == cLocationResult::kNoCup ? m_levelNumber : -1;
+        if (entry.m_cup < cup) {
+            entry.m_tourists = side.panel ? side.panel->GetTourists() : 0;
+            entry.m_cup = cup;
+        }
+        int golds = 0;
+        for (const auto& [key, result] : profile->m_locationResults)
+            golds += result.m_cup == cLocationResult::kGold;
+        if (golds >= kGoldsForAward)
+            GrantAward(*profile, kAwardManyGolds, showResults);
+        CheckFortyLevelAwards(profile->m_locationResults, showResults);
+        profile->m_researchPoints += m_location.m_researchPoints[static_cast<size_t>(cup)];
+    }
+    if (side.panel) {
+        side.panel->SetFrozen(true);
+        side.panel->HideStartButton();
+    }
+    m_finished = true;
+    if (side.results) {
+        side.results->BindEvent("on_close", MakeDelegate(this, &cGameLevel::OnResultsClosed));
+        side.results->SetLocation(m_location);
+        if (!g_awardShown)
+            side.results->Show();
+    }
+    if (side.hud) {
+        side.hud->SetIncomeHidden(true);
+        side.hud->SetWorkers(0, 0);
+    }
+    SetFinishedLevel(this);
+}
+
+void cGameLevel::CheckFortyLevelAwards(const std::map<std::string, cLocationResult>& results,
+                                       const cDelegatePtr& then) {
+    cGameProfile* profile = cGameSide::Get().profile;
+    if (!profile || results.size() < kResultsForAward)
+        return;
+    bool allGold = true;
+    for (const auto& [key, result] : results) {
+        if (KeyLocationNumber(key) > kLastCountedLocation)
+            continue;
+        if (result.m_cup == cLocationResult::kNoCup)
+            return;
+        allGold = allGold && result.m_cup == cLocationResult::kGold;
+    }
+    GrantAward(*profile, kAwardAllPassed, then);
+    if (allGold)
+        GrantAward(*profile, kAwardAllGold, then);
+}
+
+void cGameLevel::ShowResults() {
+    if (iResultsWindow* results = cGameSide::Get().results)
+        results->Show();
+}
+
+void cGameLevel::OnResultsClosed() {
+    CallScript(m_levelNumber % kChapterLength != 0 ? "OnLevelComplete" : "OnPreLevelComplete");
+    FireEvent("on_level_stop");
+}

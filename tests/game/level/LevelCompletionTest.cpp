@@ -1,0 +1,350 @@
+// The end of a level (cup, research points, awards, the results window and
+// the script's last word), the level functions that count, change and break
+// buildings, display_dlg's dialogs, and the ground plots.
+#include "engine/scene/ObjectHandles.h"
+#include "game/level/BuildingKind.h"
+#include "game/level/GroundPlot.h"
+#include "tests/game/level/LevelEventsFixture.h"
+
+namespace leveltest {
+namespace {
+
+using Completion = EventLevel;
+
+// location1's research points by cup (data/config/levels_desc.xml).
+constexpr int kCommon = 5, kBronze = 10, kSilver = 15, kGold = 20;
+
+TEST_F(Completion, TheTimeGivesTheCupAndItsResearchPoints) {
+    struct sCase {
+        const char* name;
+        float levelTime;
+        int cupBefore, touristsBefore;
+        int cup, tourists, points, newlyPassed;
+    };
+    const sCase cases[] = {
+        {"silver at 180.9 s", 180.9f, 0, 0, cLocationResult::kSilver, 9, kSilver, 1},
+        {"no medal at 241 s", 241.0f, 0, 0, cLocationResult::kPassed, 9, kCommon, 1},
+        {"gold", 100.0f, 0, 0, cLocationResult::kGold, 9, kGold, 1},
+        {"a worse replay keeps the record", 200.0f, cLocationResult::kGold, 7, cLocationResult::kGold, 7, kBronze, -1},
+        {"a better replay raises it", 100.0f, cLocationResult::kBronze, 7, cLocationResult::kGold, 9, kGold, -1},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        side.log.clear();
+        side.results.shown = false;
+        profile.m_researchPoints = 3;
+        profile.m_locationResults.clear();
+        if (c.cupBefore)
+            profile.m_locationResults["location1"] = {c.cupBefore, c.touristsBefore};
+        cGameLevel* level = Build("location1");
+        level->Show();
+        side.panel.SetMedalTimes(120.0f, 180.0f, 240.0f);
+        side.panel.tourists = 9;
+        side.hud.levelTime = c.levelTime;
+        RunScript("level_complete()");
+        const cLocationResult& entry = profile.m_locationResults["location1"];
+        EXPECT_EQ(entry.m_cup, c.cup);
+        EXPECT_EQ(entry.m_tourists, c.tourists);
+        EXPECT_EQ(profile.m_researchPoints, 3 + c.points);
+        EXPECT_EQ(profile.m_firstCompletedLocation, c.newlyPassed);
+        EXPECT_TRUE(level->IsCompleted());
+        EXPECT_EQ(cGameLevel::GetFinished(), level);
+        EXPECT_TRUE(side.panel.frozen && side.panel.startHidden);
+        EXPECT_TRUE(side.hud.incomeHidden);
+        EXPECT_EQ(side.hud.workers, 0);
+        EXPECT_TRUE(side.results.shown) << "no award: the results at once";
+        EXPECT_TRUE(side.awards.awards.empty());
+        level->MarkForDeletion();
+        Steps(1);
+    }
+}
+
+TEST_F(Completion, ASecondCompletionOnlyPlaysItsSoundsAgain) {
+    cGameLevel* level = Build("location1");
+    level->Show();
+    side.panel.SetMedalTimes(120.0f, 180.0f, 240.0f);
+    side.hud.levelTime = 50.0f;
+    RunScript("level_complete()");
+    const int points = profile.m_researchPoints;
+    side.results.shown = false;
+    side.hud.levelTime = 500.0f;
+    RunScript("level_complete()");
+    EXPECT_EQ(profile.m_researchPoints, points);
+    EXPECT_EQ(profile.m_locationResults["location1"].m_cup, cLocationResult::kGold);
+    EXPECT_FALSE(side.results.shown);
+    EXPECT_EQ(cGameLevel::GetFinished(), level);
+}
+
+TEST_F(Completion, MilestoneAwardsComeBeforeTheResults) {
+    // Results of other locations, set before a gold on location1.
+    const auto golds = [](cGameProfile& p, int from, int count, int cup) {
+        for (int n = from; n < from + count; ++n)
+            p.m_locationResults["location" + std::to_string(n)].m_cup = cup;
+    };
+    struct sCase {
+        const char* name;
+        std::function<void(cGameProfile&)> before;
+        std::vector<int> shown;
+    };
+    const sCase cases[] = {
+        {"the twentieth gold", [&](cGameProfile& p) { golds(p, 2, 19, cLocationResult::kGold); }, {2}},
+        {"the twenty-first gold",
+         [&](cGameProfile& p) {
+             golds(p, 2, 20, cLocationResult::kGold);
+             p.m_awards = {2};
+         },
+         {}},
+        {"forty passed", [&](cGameProfile& p) { golds(p, 2, 39, cLocationResult::kBronze); }, {9}},
+        {"forty gold", [&](cGameProfile& p) { golds(p, 2, 39, cLocationResult::kGold); }, {2, 9, 10}},
+        {"forty, one never passed",
+         [&](cGameProfile& p) {
+             golds(p, 2, 39, cLocationResult::kGold);
+             p.m_locationResults["location17"].m_cup = cLocationResult::kNoCup;
+             p.m_awards = {2};
+         },
+         {}},
+        {"forty beyond the fortieth location do not count",
+         [&](cGameProfile& p) {
+             golds(p, 2, 30, cLocationResult::kBronze);
+             golds(p, 41, 9, cLocationResult::kNoCup);
+         },
+         {9}},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile.m_locationResults.clear();
+        profile.m_awards.clear();
+        side.awards.awards.clear();
+        side.awards.shown = false;
+        side.results.shown = false;
+        c.before(profile);
+        cGameLevel* level = Build("location1");
+        level->Show();
+        side.panel.SetMedalTimes(120.0f, 180.0f, 240.0f);
+        side.hud.levelTime = 60.0f;
+        RunScript("level_complete()");
+        EXPECT_EQ(side.awards.awards, c.shown);
+        EXPECT_EQ(cGameLevel::WasAwardShown(), !c.shown.empty());
+        EXPECT_EQ(side.results.shown, c.shown.empty()) << "with an award the results wait for its window";
+        if (!c.shown.empty()) {
+            side.awards.CloseByPlayer();
+            EXPECT_TRUE(side.results.shown);
+        }
+        level->MarkForDeletion();
+        Steps(1);
+    }
+}
+
+TEST_F(Completion, ClosingTheResultsEndsWithTheScriptThenStopsTheLevel) {
+    const struct {
+        const char* level;
+        const char* variable; // what the script's last word sets
+    } cases[] = {{"location2", "ended"}, {"location5", "chapter_end"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        cGameLevel* level = Build(c.level);
+        sEventRecorder recorder;
+        level->BindEvent("on_level_stop", MakeDelegate(&recorder, &sEventRecorder::OnLevelStop));
+        level->Show();
+        RunScript("level_complete()");
+        ASSERT_TRUE(side.results.events.count("on_close"));
+        EXPECT_EQ(level->GetLocalVar(c.variable), "");
+        InvokeDelegate(side.results.events["on_close"]);
+        EXPECT_EQ(level->GetLocalVar(c.variable), "1");
+        EXPECT_EQ(recorder.stops, 1);
+        level->MarkForDeletion();
+        Steps(1);
+    }
+}
+
+TEST_F(Completion, Location5HoldsItsDropThenStartsLateInTheSeasonAndEndsTheChapter) {
+    cGameLevel* level = Build("location5");
+    ASSERT_EQ(level->GetGrid().GetWidth(), 12);
+    EXPECT_EQ(level->GetLevelNumber(), 5);
+    EXPECT_EQ(level->GetGrid().RandomWaterCell(), -1) << "no water: nobody drowns here";
+    AppearAndCloseGoals(level);
+    side.panel.frozen = false;
+    EXPECT_FALSE(level->IsFallEnabled()) << "the script holds the drop";
+    Steps(60);
+    EXPECT_FALSE(level->IsGameStarted());
+    for (int i = 0; i < 600 && !level->IsGameStarted(); ++i)
+        Steps(1);
+    ASSERT_TRUE(level->IsGameStarted()) << "the drop runs after three ticks";
+    EXPECT_EQ(level->GetLocalVar("started"), "1");
+    for (int i = 0; i < 120 && level->GetLocalVar("late") != "1"; ++i)
+        Steps(1);
+    EXPECT_NEAR(level->GetElapsed(), 35.0f, 0.1f) << "play_time at the first tick of play";
+    PlayUntil(level, 39.9f);
+    EXPECT_EQ(level->GetLocalVar("offers"), "");
+    PlayUntil(level, 40.05f);
+    EXPECT_EQ(level->GetLocalVar("offers"), "1") << "the neighbour's lodge at 40 s";
+}
+
+TEST_F(Completion, BuildingCountCountsWorkingBuildingsOfTheKind) {
+    MakeBreakable({"hotel_button_0"});
+    cGameLevel* level = Build("location1");
+    Load(level, R"(<l><buildings>
+        <building index="0" type="hotel_button_0" player_own="True"/>
+        <building index="4" type="hotel_button_0" player_own="True"/>
+        <building index="8" type="hotel_button_0" player_own="True"/>
+        <building index="12" type="hotel_button_0" player_own="False"/>
+        <building index="16" type="hotel_button_0" player_own="True"/>
+    </buildings></l>)");
+    dynamic_cast<cBreakableTestBuilding*>(At(level, 8))->SetState(cBuilding::kUnderConstruction);
+    dynamic_cast<cBreakableTestBuilding*>(At(level, 16))->SetState(2);
+    struct sCase {
+        const char* call;
+        int count;
+    };
+    const sCase cases[] = {
+        {"building_count('hotel_button_0')", 3},
+        {"building_count('hotel_button_0', 'player_own', false)", 1},
+        {"building_count('hotel_button_0', 'player_own')", 3}, // the second argument alone is ignored
+        {"building_count('hotel_button_0', 'upgrade', 2)", 3},
+        {"building_count('hotel_button_1')", 0},
+        {"building_count('hotel')", 0},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.call);
+        RunScript(std::string("set_loc_var('n', tostring(") + c.call + "))");
+        EXPECT_EQ(level->GetLocalVar("n"), std::to_string(c.count));
+    }
+}
+
+TEST_F(Completion, BuildingFunctionsFindTheirBuildingByHandleAndSkipGoneOnes) {
+    MakeBreakable({"hotel_button_0"});
+    cGameLevel* level = Build("location1");
+    Load(level, R"(<l><buildings>
+        <building index="0" type="hotel_button_0" player_own="True"/>
+        <building index="4" type="hotel_button_0" player_own="True"/>
+        <building index="8" type="raiting_button_0" player_own="False"/>
+    </buildings></l>)");
+    auto* kept = dynamic_cast<cBreakableTestBuilding*>(At(level, 0));
+    auto* gone = dynamic_cast<cBreakableTestBuilding*>(At(level, 4));
+    cBuilding* bench = At(level, 8);
+    const std::string keptId = std::to_string(ObjectHandles::Get(kept));
+    const std::string goneId = std::to_string(ObjectHandles::Get(gone));
+    const std::string benchId = std::to_string(ObjectHandles::Get(bench));
+    level->RemoveBuilding(gone);
+    for (const std::string& id : {keptId, goneId})
+        RunScript("upgrade(" + id + ", '2') set_building_param(" + id + ", 'max_cost', '9000') break_building(" + id + ")");
+    EXPECT_EQ(kept->Properties().GetString("upgrade"), "2");
+    EXPECT_EQ(kept->GetMaxCost(), 9000);
+    EXPECT_TRUE(kept->broken);
+    EXPECT_EQ(gone->Properties().GetString("upgrade"), "") << "a demolished building is no longer on the grid";
+    EXPECT_EQ(gone->GetMaxCost(), cBuilding::kDefaultMaxCost);
+    EXPECT_FALSE(gone->broken);
+    RunScript("break_building(" + benchId + ") break_building(0)");
+    EXPECT_EQ(bench->GetState(), cBuilding::kWorking) << "a building that cannot break is left alone";
+}
+
+// display_dlg's dialogs: the level stands still while one is open.
+class Dialogs : public EventLevel {
+protected:
+    void SetUp() override {
+        EventLevel::SetUp();
+        if (HasFatalFailure())
+            return;
+        level = Build("location1");
+        level->Show();
+        side.panel.frozen = false;
+        RunInLevel(level, "function Seen(tag) set_loc_var('seen', get_loc_var('seen') .. 'x') end");
+    }
+    cGameObject* CloseButton(size_t dialog) {
+        int seen = 0;
+        for (cGameObject* child : level->GetChildren())
+            if (child->GetName() == "location2_notice" && seen++ == static_cast<int>(dialog))
+                return child->FindByPath("back/close");
+        return nullptr;
+    }
+    cGameLevel* level = nullptr;
+};
+
+TEST_F(Dialogs, TheLevelStandsStillUntilTheCloseButtonThenTheCallbackRunsOnce) {
+    RunScript("display_dlg('location2_notice', 'Seen')");
+    EXPECT_TRUE(level->IsDialogOpen());
+    EXPECT_TRUE(side.panel.locked);
+    const float elapsed = level->GetElapsed();
+    Steps(20);
+    EXPECT_EQ(level->GetElapsed(), elapsed) << "frozen";
+    cGameObject* close = CloseButton(0);
+    ASSERT_NE(close, nullptr);
+    close->FireEvent("on_click");
+    close->FireEvent("on_click");
+    EXPECT_EQ(level->GetLocalVar("seen"), "x") << "a second close does nothing";
+    EXPECT_FALSE(level->IsDialogOpen());
+    EXPECT_FALSE(side.panel.locked);
+    Steps(20);
+    EXPECT_GT(level->GetElapsed(), elapsed);
+}
+
+TEST_F(Dialogs, TwoDialogsKeepTheLevelFrozenUntilBothAreClosed) {
+    RunScript("display_dlg('location2_notice', 'Seen') display_dlg('location2_notice', '')");
+    EXPECT_EQ(level->GetOpenDialogCount(), 2);
+    CloseButton(0)->FireEvent("on_click");
+    EXPECT_TRUE(level->IsDialogOpen()) << "the other is still open";
+    EXPECT_TRUE(side.panel.locked);
+    CloseButton(0)->FireEvent("on_click");
+    EXPECT_TRUE(level->IsDialogOpen()) << "closing the same one twice counts once";
+    CloseButton(1)->FireEvent("on_click");
+    EXPECT_FALSE(level->IsDialogOpen());
+    EXPECT_FALSE(side.panel.locked);
+    EXPECT_EQ(level->GetLocalVar("seen"), "x") << "an empty callback calls nothing";
+}
+
+TEST_F(Dialogs, AMissingSceneShowsNothingFreezesNothingAndStillCallsBack) {
+    RunScript("display_dlg('no_such_notice', 'Seen')");
+    EXPECT_FALSE(level->IsDialogOpen());
+    EXPECT_FALSE(side.panel.locked);
+    EXPECT_EQ(level->GetOpenDialogCount(), 0);
+    EXPECT_EQ(level->FindChild("no_such_notice"), nullptr);
+    EXPECT_EQ(level->GetLocalVar("seen"), "x");
+    EXPECT_EQ(m_log->Count("\"no_such_notice\" does not exist"), 1);
+}
+
+TEST_F(EventLevel, ABoughtPlotTakesItsPriceOnceThenFreesItsCells) {
+    cGameLevel* level = Build("location1");
+    StartPlay(level);
+    // Columns 16..18, rows 0..2 of the camp's meadow.
+    Load(level, R"(<l><buildings><building index="16" type="ground_3_3" player_own="False" cost="1500"/></buildings></l>)");
+    auto* plot = dynamic_cast<cGroundBuilding*>(At(level, 16));
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->GetName(), "ground");
+    EXPECT_EQ(plot->GetFootprint().Width(), 3) << "from the model: 90 units";
+    EXPECT_FALSE(plot->IsOwned());
+    EXPECT_TRUE(plot->IsOfferClosed()) << "no offer before an event makes one";
+    EXPECT_FALSE(plot->FindByPath("parent/sfx")->IsVisible());
+
+    plot->OnForSale(20.0f);
+    side.hud.money = 1000;
+    plot->Buy();
+    EXPECT_FALSE(plot->IsBought()) << "short of money";
+    EXPECT_EQ(side.hud.money, 1000);
+
+    side.hud.money = 5000;
+    side.panel.frozen = true;
+    plot->Buy();
+    plot->Buy();
+    EXPECT_TRUE(plot->IsBought());
+    EXPECT_EQ(side.hud.money, 3500) << "the price, once";
+    EXPECT_FALSE(plot->IsOwned());
+    EXPECT_FALSE(side.panel.frozen);
+    EXPECT_FALSE(plot->GetSaleSign()->IsVisible());
+    EXPECT_TRUE(plot->Animator().IsPlayingClip("buy"));
+
+    const int32_t id = ObjectHandles::Get(plot);
+    const size_t standing = level->GetGrid().GetBuildingCount();
+    Steps(30);
+    EXPECT_EQ(At(level, 16), plot) << "it stands while \"buy\" plays";
+    for (int i = 0; i < 120 && ObjectHandles::Find(id); ++i)
+        Steps(1);
+    EXPECT_EQ(ObjectHandles::Find(id), nullptr);
+    Steps(10);
+    EXPECT_EQ(level->GetGrid().GetBuildingCount(), standing - 1) << "taken off once; the others stay";
+    for (int32_t cell : {16, 17, 18, 40, 64, 66})
+        EXPECT_EQ(level->GetGrid().BuildingAt(cell), nullptr) << cell;
+    EXPECT_TRUE(level->GetGrid().CanPlace(CellRect{16, 0, 19, 3}, BuildingKind::kPadLand)) << "free land again";
+}
+
+} // namespace
+} // namespace leveltest
