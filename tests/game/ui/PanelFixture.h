@@ -189,6 +189,7 @@ protected:
         test::WriteFile(m_dir / "data/in_game_options.rscene", MenuText());
         test::WriteFile(m_dir / "data/building_config.xml", ui_test::kCatalogue);
         test::WriteFile(m_dir / "data/hotel_button_0.rscene", "<hotel_button_0><object name=\"body\"/></hotel_button_0>");
+        WriteMoreData();
         Open(ui_test::kModels);
         for (int font : {0, 39, 40}) // the plain font, the gain's and the loss's
             cTextRenderer::Instance()->Text().AddFont(font, "fx");
@@ -209,6 +210,8 @@ protected:
 
     virtual std::string InterfaceText() const { return ui_test::InterfaceScene(); }
     virtual std::string MenuText() const { return ui_test::kMenuScene; }
+    // Files a derived fixture adds to the game folder before it opens.
+    virtual void WriteMoreData() {}
 
     // Builds the panel and puts it under the camera through the re-parent
     // queue, as the game's loader does.

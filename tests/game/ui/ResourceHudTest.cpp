@@ -4,7 +4,11 @@
 #include <limits>
 
 #include "engine/scene/GameObject.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/sound/SoundPlayer.h"
+#include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/game/ui/PanelFixture.h"
+#include "tools/soundfix/SoundFixtures.h"
 
 namespace {
 
@@ -218,6 +222,33 @@ TEST_F(ResourceHudTest, MoreFreeBedsThanFreeCapacityTurnsTheWarningOn) {
         EXPECT_EQ(colour[1], c.warning ? 0.0f : 1.0f);
     }
     EXPECT_EQ(Obj("line/minus")->Motion().GetCurrentAnimationName(), "minus_show");
+}
+
+// The income cycle's sound, heard through a loopback device.
+class ResourceHudSoundTest : public PanelFixture {
+protected:
+    void WriteMoreData() override {
+        cSoundManager::Instance(); // sounds are a resource type before the folder opens
+        test::MakeDirs(m_dir / "data/sounds");
+        const auto tone = soundtest::Tone16(soundtest::kRate, 1, 1.0, 880.0, 16000.0);
+        test::WriteFile(m_dir / "data/sounds/turn_complete.wav",
+                        soundfix::MakeWav(soundfix::WavLayout(), soundtest::Bytes(tone)));
+    }
+    soundtest::LoopbackSound m_sound;
+};
+
+TEST_F(ResourceHudSoundTest, TheEndOfEachIncomeCyclePlaysTurnComplete) {
+    cSoundManager::Instance()->SetEffectVolume(100);
+    ShowPanel();
+    cSoundHandle turn("turn_complete");
+    ASSERT_TRUE(turn);
+    panel->SetIncomeTotal(10);
+    panel->GetHud().Show();
+    Steps(static_cast<int>(ui_test::kIncomeCycle / 0.1f) - 2, 0.1f);
+    EXPECT_FALSE(cSoundPlayer::Instance()->IsEffectPlaying(turn)) << "not before the cycle ends";
+    Steps(4, 0.1f);
+    EXPECT_TRUE(cSoundPlayer::Instance()->IsEffectPlaying(turn));
+    EXPECT_EQ(cSoundPlayer::Instance()->GetEffectCount(), 1u) << "once per cycle";
 }
 
 } // namespace
