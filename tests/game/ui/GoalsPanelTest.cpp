@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/GameWindow.h"
-#include "engine/sound/SoundManager.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/ui/GoalsPanel.h"
-#include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/game/ui/PanelFixture.h"
-#include "tools/soundfix/SoundFixtures.h"
 
 namespace {
 
@@ -46,16 +45,11 @@ protected:
         PanelFixture::SetUp();
         if (HasFatalFailure())
             return;
-        cSoundManager::Instance()->SetEffectVolume(100);
         ShowPanel();
         panel->InstallIntoGameSide();
     }
     void WriteMoreData() override {
-        cSoundManager::Instance(); // sounds are a resource type before the folder opens
-        test::MakeDirs(m_dir / "data/sounds");
-        const auto tone = soundtest::Tone16(soundtest::kRate, 1, 2.0, 880.0, 16000.0);
-        test::WriteFile(m_dir / "data/sounds/goal_complete.wav",
-                        soundfix::MakeWav(soundfix::WavLayout(), soundtest::Bytes(tone)));
+        WriteSound(cGoalsPanel::kCompletionSound, 2.0);
         test::WriteFile(m_dir / "data/goals.rscene", GoalsScene());
         if (WithWindow())
             test::WriteFile(m_dir / "data/window_goals.rscene", WindowScene());
@@ -255,7 +249,10 @@ TEST_F(GoalsTest, TheWindowShowsThePointsHoldsThePanelAndCallsBackOnceAfterOk) {
 }
 
 TEST_F(GoalsTest, TheBlankCoverShowsForTheScriptAndGoesWithTheNextShow) {
-    panel->ShowGoalsBlank(true); // what hide_awards does
+    cScriptInterface* script = cScriptServer::Instance()->CreateInterface();
+    ASSERT_NE(script, nullptr);
+    EXPECT_TRUE(script->Run("hide_awards()"));
+    cScriptServer::Instance()->ReleaseInterface(script);
     EXPECT_TRUE(Shown("@window_goal/blank"));
     panel->Show();
     EXPECT_FALSE(Shown("@window_goal/blank"));

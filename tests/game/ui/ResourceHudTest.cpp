@@ -4,11 +4,8 @@
 #include <limits>
 
 #include "engine/scene/GameObject.h"
-#include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPlayer.h"
-#include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/game/ui/PanelFixture.h"
-#include "tools/soundfix/SoundFixtures.h"
 
 namespace {
 
@@ -227,18 +224,11 @@ TEST_F(ResourceHudTest, MoreFreeBedsThanFreeCapacityTurnsTheWarningOn) {
 // The income cycle's sound, heard through a loopback device.
 class ResourceHudSoundTest : public PanelFixture {
 protected:
-    void WriteMoreData() override {
-        cSoundManager::Instance(); // sounds are a resource type before the folder opens
-        test::MakeDirs(m_dir / "data/sounds");
-        const auto tone = soundtest::Tone16(soundtest::kRate, 1, 1.0, 880.0, 16000.0);
-        test::WriteFile(m_dir / "data/sounds/turn_complete.wav",
-                        soundfix::MakeWav(soundfix::WavLayout(), soundtest::Bytes(tone)));
-    }
+    void WriteMoreData() override { WriteSound("turn_complete", 1.0); }
     soundtest::LoopbackSound m_sound;
 };
 
 TEST_F(ResourceHudSoundTest, TheEndOfEachIncomeCyclePlaysTurnComplete) {
-    cSoundManager::Instance()->SetEffectVolume(100);
     ShowPanel();
     cSoundHandle turn("turn_complete");
     ASSERT_TRUE(turn);

@@ -5,13 +5,10 @@
 // lacks some of the figures it moves.
 #include <gtest/gtest.h>
 
-#include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/ui/ResultsWindow.h"
-#include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/game/level/support/FakeGameSide.h"
 #include "tests/game/ui/PanelFixture.h"
-#include "tools/soundfix/SoundFixtures.h"
 
 namespace {
 
@@ -45,7 +42,6 @@ protected:
         PanelFixture::SetUp();
         if (HasFatalFailure())
             return;
-        cSoundManager::Instance()->SetEffectVolume(100);
         window = new cResultsWindow("level_complete", camera);
         manager->Update(0.0f);
         window->InstallIntoGameSide();
@@ -57,13 +53,9 @@ protected:
         side.panel.medalTimes[2] = 240.0f;
     }
     void WriteMoreData() override {
-        cSoundManager::Instance(); // sounds are a resource type before the folder opens
-        test::MakeDirs(m_dir / "data/sounds");
-        for (const auto& [name, seconds] : {std::pair{"result_line", 2.0}, {"level_complete", 0.4}, {"track02game", 3.0}}) {
-            const auto tone = soundtest::Tone16(soundtest::kRate, 1, seconds, 660.0, 16000.0);
-            test::WriteFile(m_dir / ("data/sounds/" + std::string(name) + ".wav"),
-                            soundfix::MakeWav(soundfix::WavLayout(), soundtest::Bytes(tone)));
-        }
+        WriteSound("result_line", 2.0);
+        WriteSound("level_complete", 0.4);
+        WriteSound("track02game", 3.0);
         test::WriteFile(m_dir / "data/window_result.rscene", ResultScene(EveryFigure()));
     }
     virtual bool EveryFigure() const { return true; }
