@@ -43,6 +43,8 @@
 #include "game/ui/PlayerGate.h"
 #include "game/level/GameSide.h"
 #include "game/ui/GamePanel.h"
+#include "game/ui/GoalsPanel.h"
+#include "game/ui/ResultsWindow.h"
 #include "platform/system/Clock.h"
 #include "platform/window/InputKeys.h"
 
@@ -259,8 +261,10 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
         // The level reaches the panel and its resource display from now on.
         panel->InstallIntoGameSide();
     }
-    else if (auto* results = dynamic_cast<cResultsWindow*>(form))
+    else if (auto* results = dynamic_cast<cResultsWindow*>(form)) {
         m_resultsWindow = results;
+        results->InstallIntoGameSide();
+    }
     else if (auto* map = dynamic_cast<cLevelMapForm*>(form))
         m_levelMap = map;
     else if (auto* lab = dynamic_cast<cResearchLabForm*>(form))
@@ -346,6 +350,8 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     if (m_gamePanel)
         m_gamePanel->Show();
     m_level->Show();
+    if (m_gamePanel)
+        m_gamePanel->GetGoals().SetLocation(location);
     cSceneManager* scene = cSceneManager::Instance();
     scene->QueueReparent(m_level, FormParent(), MakeDelegate(this, &cGameApplication::OnLevelArrived));
     LOG_MSG("%s%s\n", kLevelShownLine, name.c_str());

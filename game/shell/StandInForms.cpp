@@ -15,11 +15,6 @@ bool BuildFormFromScene(cGameForm* form, const std::string& scene) {
     return true;
 }
 
-cResultsWindow::cResultsWindow(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
-    BuildFormFromScene(this, "window_result");
-}
-cResultsWindow::~cResultsWindow() = default;
-
 cResearchLabForm::cResearchLabForm(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
     BuildFormFromScene(this, name);
 }

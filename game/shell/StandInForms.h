@@ -21,12 +21,6 @@ class cSceneResource;
 // once) when the game has no such scene, which leaves the form empty.
 bool BuildFormFromScene(cGameForm* form, const std::string& scene);
 
-class cResultsWindow : public cGameForm {
-public:
-    cResultsWindow(const std::string& name, cGameObject* parent);
-    ~cResultsWindow() override;
-};
-
 class cResearchLabForm : public cGameForm {
 public:
     cResearchLabForm(const std::string& name, cGameObject* parent);

@@ -18,6 +18,7 @@
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
 #include "game/progress/GameProfile.h"
+#include "game/ui/GoalsPanel.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/PanelPages.h"
 #include "game/ui/PanelQuests.h"
@@ -116,6 +117,8 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
                  m_pageButtons.size());
     m_hud.Init(this);
     cBuildingManager::Instance()->GetPreviewScene(this);
+    m_goalsPanel = std::make_unique<cGoalsPanel>();
+    m_goalsPanel->Build(this);
     cResourcePtr<cSceneResource> preload("hotel_button_0");
     if (preload) {
         m_preload = CreateNamedObjectFromNode(preload->GetRoot(), "asdf", this);
@@ -148,12 +151,14 @@ cGamePanel::~cGamePanel() {
         side.panel = nullptr;
         side.hud = nullptr;
     }
+    m_goalsPanel.reset();
 }
 
 void cGamePanel::InstallIntoGameSide() {
     cGameSide& side = cGameSide::Get();
     side.panel = this;
     side.hud = &m_hud;
+    side.goals = m_goalsPanel.get();
 }
 
 void cGamePanel::SetAwardFollowUp(cGameForm* form) {
@@ -286,6 +291,7 @@ void cGamePanel::ResetForLevel() {
         m_start->SetVisible(true);
     HideBuildingPage();
     m_hud.Reset();
+    m_goalsPanel->Reset();
     m_excludedKinds.clear();
     for (cGameObject* object : m_pages)
         if (auto* page = dynamic_cast<cPanelPage*>(object))
@@ -457,6 +463,7 @@ void cGamePanel::Update(float dt) {
     if (IsBusy() && GetState() == kWorking) {
         if (m_menu && m_menu->IsVisible())
             m_menu->Update(dt);
+        m_goalsPanel->UpdateWindow(dt);
         m_hintManager->Update(dt);
         for (cGameObject* goal : m_goals)
             if (goal)

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/level/GameSide.h"
 #include "game/ui/ResourceHud.h"
 
+class cGoalsPanel;
 class cHintManager;
 class cInGameMenu;
 class cScriptArgs;
@@ -123,6 +125,9 @@ public:
     // the colour's old values.
     void SetColourFromText(int colour, const std::string& text);
 
+    // Goals window and goal rows.
+    cGoalsPanel& GetGoals() { return *m_goalsPanel; }
+
 private:
     cGameObject* Find(const std::string& path);
     void CollectBuildButtons();
@@ -160,4 +165,6 @@ private:
     const BuildingKind* m_kindInPlacement = nullptr;
     cBoundBox m_ghostBox;
     std::function<void(bool)> m_setGoalsBlank;
+    // Goals window and goal rows.
+    std::unique_ptr<cGoalsPanel> m_goalsPanel;
 };

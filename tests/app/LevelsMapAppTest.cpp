@@ -1,8 +1,8 @@
 // The levels map as a player meets it in the real program, headless: "Play"
 // in the main menu leads to the map with location 1 open and lit under the
 // pointer while the others show closed and location 6 is not there yet;
-// clicking location 1 zooms into its level, and a click in the level
-// brings the map back.
+// clicking location 1 zooms into its level, which opens with its goals;
+// the in-game menu's "Map" (after its question) brings the map back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,6 +25,10 @@ constexpr const char* kPlay = "40 move 512 276; 45 down; 47 up";
 // Location 1's button (90..186 x 180..252, y up).
 constexpr const char* kOverLocation1 = "120 move 138 552";
 constexpr const char* kClickLocation1 = "120 move 138 552; 125 down; 127 up";
+// In the level: the goals window's OK, the panel's "menu", the menu's
+// "Map" and the question's "Yes".
+constexpr const char* kLevelToMap = "380 move 512 530; 385 down; 387 up; 410 move 979 23; 415 down; 417 up; "
+                                    "440 move 512 356; 445 down; 447 up; 470 move 422 452; 475 down; 477 up";
 
 // Faces of the location atlas' cells, as their 0..1 colours.
 constexpr app_test::Tint kHoverFace{0xb8 / 255.0f, 0xf0 / 255.0f, 0x70 / 255.0f};
@@ -91,6 +95,15 @@ TEST_F(LevelsMapRun, TheTrialHouseOpensARoundOfTheCardGame) {
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; 140 move 624 604; 145 down; 147 up", 200));
     EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
     EXPECT_EQ(Lines(std::string(kScriptedScreenShownLine) + "card_round"), 1u) << log;
+}
+
+TEST_F(LevelsMapRun, TheInGameMenusMapButtonLeadsBackToTheMap) {
+    ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kLevelToMap, 700));
+    EXPECT_EQ(Lines(std::string(cGameApplication::kLevelShownLine) + "location1"), 1u) << log;
+    EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 2u) << "shown again after the level" << log;
+    EXPECT_GT(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "location 1 is there again";
+    EXPECT_EQ(Count(300, 120, 500, 180, kMeadow), 0) << "the level has gone";
 }
 
 } // namespace

@@ -365,6 +365,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "lodge", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "bench", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "panel", error) &&
+           WriteMeshScene(sampleFolder, folder, "level_windows", error) &&
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "map", error) &&
            WritePicture(sampleFolder, folder, "level_button", &TileFromText, error) &&

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/StandInForms.h"
+#include "game/ui/ResultsWindow.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -229,4 +231,49 @@ TEST_F(ShellFlow, ASecondLevelReplacesTheFirstAndTheFirstGoesAtTheNextUpdate) {
     cSceneManager::Instance()->Update(0.0f);
     EXPECT_EQ(ObjectHandles::Find(firstHandle), nullptr);
     EXPECT_EQ(app.GetLevel()->GetParent(), cSceneManager::Instance()->GetCamera());
+}
+
+TEST_F(ShellFlow, LeavingALevelRecordsItUnlocksWhatItsCupAllowsShowsTheMapAndSaves) {
+    test::TempDir dir;
+    // The player's file goes to the test's own folder.
+    cConfig::Instance()->SetString(cConfig::kEngineDirectory, dir.Path());
+    test::MakeDirs(dir / "data");
+    test::WriteFile(dir / "data/location1.rscene", "<location1><object name=\"ground\"/></location1>");
+    // Items opening after locations 0, 1 and 2.
+    test::WriteFile(dir / "data/upgrade_buttons.xml",
+                    "<upgrade_buttons><group><button name=\"first\"/></group>"
+                    "<group><button name=\"second\" opens_after=\"1\"/></group>"
+                    "<group><button name=\"third\" opens_after=\"2\"/></group></upgrade_buttons>");
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(dir / "data"));
+    cGameApplication app;
+    cGameFormSteps steps(&app);
+    while (steps.RunStep()) {
+    }
+    cSceneManager::Instance()->Update(0.0f);
+    ASSERT_NE(app.GetLevelMap(), nullptr);
+
+    cGameProfile profile;
+    profile.SetName(u"Ola");
+    cGameProfile::s_current = &profile;
+    profile.m_researchLevels = {{"first", -1}, {"second", -1}, {"third", -1}};
+    cGameObject location("location1", nullptr);
+    app.OnLevelRun(&location);
+    cSceneManager::Instance()->Update(0.0f);
+    cGameLevel* level = app.GetLevel();
+    ASSERT_NE(level, nullptr);
+    // The level brought a cup for location 1; the in-game menu's "Map" ends it.
+    profile.LocationResult(1).m_cup = cLocationResult::kBronze;
+    log.Clear();
+    level->OnMap();
+
+    EXPECT_EQ(profile.m_completedLevel, "location1");
+    EXPECT_EQ(level->GetState(), cGameForm::kDisappear) << "the level closes";
+    EXPECT_EQ(profile.m_researchLevels["first"], 0);
+    EXPECT_EQ(profile.m_researchLevels["second"], 0);
+    EXPECT_EQ(profile.m_researchLevels["third"], -1) << "not before location 2 has a cup";
+    EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kAppear);
+    EXPECT_TRUE(log.Contains(cGameApplication::kMapShownLine));
+    EXPECT_TRUE(log.Contains("Progress saved for Ola"));
+    EXPECT_TRUE(std::filesystem::exists(profile.GetFilePath()));
+    cGameProfile::s_current = nullptr;
 }

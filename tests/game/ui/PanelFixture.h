@@ -19,6 +19,7 @@
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameText.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/sound/SoundManager.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/text/TextManager.h"
 #include "game/level/BuildingManager.h"
@@ -28,6 +29,8 @@
 #include "game/ui/PanelPages.h"
 #include "game/ui/PanelQuests.h"
 #include "tests/engine/scene/DrawFixture.h"
+#include "tests/engine/sound/SoundTestSupport.h"
+#include "tools/soundfix/SoundFixtures.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace ui_test {
@@ -189,6 +192,7 @@ protected:
         test::WriteFile(m_dir / "data/in_game_options.rscene", MenuText());
         test::WriteFile(m_dir / "data/building_config.xml", ui_test::kCatalogue);
         test::WriteFile(m_dir / "data/hotel_button_0.rscene", "<hotel_button_0><object name=\"body\"/></hotel_button_0>");
+        WriteMoreData();
         Open(ui_test::kModels);
         for (int font : {0, 39, 40}) // the plain font, the gain's and the loss's
             cTextRenderer::Instance()->Text().AddFont(font, "fx");
@@ -209,6 +213,18 @@ protected:
 
     virtual std::string InterfaceText() const { return ui_test::InterfaceScene(); }
     virtual std::string MenuText() const { return ui_test::kMenuScene; }
+    // Files a derived fixture adds to the game folder before it opens.
+    virtual void WriteMoreData() {}
+    // From WriteMoreData: a tone of that length as the sound of that name.
+    // Effects then play at full volume; a test that listens for them keeps
+    // a soundtest::LoopbackSound.
+    void WriteSound(const std::string& name, double seconds) {
+        cSoundManager::Instance()->SetEffectVolume(100); // sounds are a resource type before the folder opens
+        test::MakeDirs(m_dir / "data/sounds");
+        const auto tone = soundtest::Tone16(soundtest::kRate, 1, seconds, 660.0, 16000.0);
+        test::WriteFile(m_dir / ("data/sounds/" + name + ".wav"),
+                        soundfix::MakeWav(soundfix::WavLayout(), soundtest::Bytes(tone)));
+    }
 
     // Builds the panel and puts it under the camera through the re-parent
     // queue, as the game's loader does.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/scene/GameObject.h"
+#include "engine/sound/SoundPlayer.h"
 #include "tests/game/ui/PanelFixture.h"
 
 namespace {
@@ -218,6 +219,26 @@ TEST_F(ResourceHudTest, MoreFreeBedsThanFreeCapacityTurnsTheWarningOn) {
         EXPECT_EQ(colour[1], c.warning ? 0.0f : 1.0f);
     }
     EXPECT_EQ(Obj("line/minus")->Motion().GetCurrentAnimationName(), "minus_show");
+}
+
+// The income cycle's sound, heard through a loopback device.
+class ResourceHudSoundTest : public PanelFixture {
+protected:
+    void WriteMoreData() override { WriteSound("turn_complete", 1.0); }
+    soundtest::LoopbackSound m_sound;
+};
+
+TEST_F(ResourceHudSoundTest, TheEndOfEachIncomeCyclePlaysTurnComplete) {
+    ShowPanel();
+    cSoundHandle turn("turn_complete");
+    ASSERT_TRUE(turn);
+    panel->SetIncomeTotal(10);
+    panel->GetHud().Show();
+    Steps(static_cast<int>(ui_test::kIncomeCycle / 0.1f) - 2, 0.1f);
+    EXPECT_FALSE(cSoundPlayer::Instance()->IsEffectPlaying(turn)) << "not before the cycle ends";
+    Steps(4, 0.1f);
+    EXPECT_TRUE(cSoundPlayer::Instance()->IsEffectPlaying(turn));
+    EXPECT_EQ(cSoundPlayer::Instance()->GetEffectCount(), 1u) << "once per cycle";
 }
 
 } // namespace

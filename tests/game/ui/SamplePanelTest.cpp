@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/image/Image.h"
+#include "game/ui/GoalsPanel.h"
+#include "game/ui/ResultsWindow.h"
 #include "tests/game/ui/PanelFixture.h"
 #include "tools/scenec/SampleContent.h"
 
@@ -26,6 +28,11 @@ protected:
     }
     std::string InterfaceText() const override { return test::ReadFile(test::SourceDir() + "/data/ui/interface.rscene"); }
     std::string MenuText() const override { return test::ReadFile(test::SourceDir() + "/data/ui/in_game_options.rscene"); }
+    void WriteMoreData() override {
+        for (const char* scene : {"goals", "window_goals", "window_result"})
+            test::WriteFile(m_dir / ("data/" + std::string(scene) + ".rscene"),
+                            test::ReadFile(test::SourceDir() + "/data/ui/" + scene + ".rscene"));
+    }
 };
 
 TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
@@ -37,6 +44,8 @@ TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
     EXPECT_TRUE(m_log->Matching("The in-game menu has no").empty());
     EXPECT_TRUE(m_log->Matching("Create object failed").empty());
     EXPECT_TRUE(m_log->Matching("not found").empty());
+    EXPECT_TRUE(m_log->Matching("The goal rows have no").empty());
+    EXPECT_TRUE(m_log->Matching("The goals window has no").empty());
     ASSERT_NE(dynamic_cast<cBuildingPage*>(Obj("page_0")), nullptr);
     EXPECT_TRUE(Obj("page_0/hotel_button_0")->IsVisible());
     EXPECT_FALSE(Obj("page_0/hotel_button_1")->IsVisible()) << "not offered in the level";
@@ -62,6 +71,36 @@ TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
     // pixel); above it the level shows through (nothing drawn here).
     EXPECT_FALSE(Near(At(32, 4), {0, 0, 0}, 8)) << "the strip is drawn";
     EXPECT_TRUE(Near(At(32, 24), {0, 0, 0}, 8)) << "the middle of the screen is the level's";
+}
+
+// The goals window and the results window of the game's scenes hold every
+// object their code fills, and the goal rows show a task.
+TEST_F(SamplePanelTest, TheLevelWindowsHaveEveryObjectTheyFill) {
+    ShowPanel();
+    cGoalsPanel& goals = panel->GetGoals();
+    goals.SetTask("guests", "icon_guests", 12, 2, "location1_task_guests");
+    goals.ModifyTask(5, "guests");
+    EXPECT_TRUE(Obj("goal_1")->IsVisible());
+    EXPECT_TRUE(Obj("goal_1/goals/icon_guests")->IsVisible());
+    EXPECT_EQ(TextOf("goal_1/goals/cur"), "5");
+    EXPECT_TRUE(Obj("goal_1/goals/star_2")->IsVisible());
+    for (const char* path : {"text", "ok", "blank", "gold_time", "silver_time", "bronze_time", "common_rp", "bronze_rp",
+                             "silver_rp", "gold_rp", "task_1/goal", "task_2/goal_icon/long_need",
+                             "task_3/goal_icon/goal_done_check", "task_1/goal_icon/icon_money"})
+        EXPECT_NE(goals.GetWindow()->FindByPath(std::string("window_goal/") + path), nullptr) << path;
+    EXPECT_TRUE(goals.GetWindow()->FindByPath("window_goal/task_1/goal_icon/icon_guests")->IsVisible());
+
+    auto* results = new cResultsWindow("level_complete", camera);
+    manager->Update(0.0f);
+    for (const char* path : {"gold", "silver", "bronze", "done", "line_1/money", "line_2/bonus", "line_3/rp",
+                             "line_4/time", "line_5/rp_sum", "line_5/money_sum", "ok"})
+        EXPECT_NE(results->FindByPath(std::string("window_results/") + path), nullptr) << path;
+    for (int line = 1; line <= 5; ++line)
+        EXPECT_GT(results->FindByPath("window_results/line_" + std::to_string(line))
+                      ->Motion()
+                      .GetMotionLength("show_" + std::to_string(line)),
+                  0.0f)
+            << "line " << line << " fades in with its own motion";
 }
 
 } // namespace
