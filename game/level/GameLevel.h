@@ -201,6 +201,10 @@ public:
     cGameObject* GetTouristTemplate(int i) const { return i >= 0 && i < 4 ? m_touristTemplates[i] : nullptr; }
     cGameObject* GetHelicopter() const { return m_helicopter; }
 
+    // Scripted buildings (LevelCustomFunctions.cpp)
+    void ScriptBuildCustom(cScriptArgs* args);
+    void ScriptCustomCommand(cScriptArgs* args);
+
 private:
     void BuildScene();
     void CreateEffectChildren();
@@ -261,4 +265,7 @@ private:
     bool m_demolishAllowed = false;
     bool m_drownAllowed = true;
     bool m_initialTourists = false;
+
+    // Scripted buildings
+    void RegisterCustomBuildingFunctions();
 };
