@@ -107,7 +107,7 @@ void cGameScriptAPI::GetParam(cScriptArgs* args) {
     const cGameProfile* profile = side.profile;
     int value = 0;
     if (key == "money")
-        value = profile ? profile->m_money : 0;
+        value = side.hud ? side.hud->GetMoney() : profile ? profile->m_money : 0;
     else if (key == "workers")
         value = profile ? profile->m_workers : 0;
     else if (key == "materials")

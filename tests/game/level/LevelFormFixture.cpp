@@ -31,6 +31,17 @@ mesh hq xyz,tex1
 part office
 quad -56 -56 56 56 0 uv 0 0 1 1
 
+collision hq_hit box -56 -56 -1 56 56 1
+
+mesh bar xyz,tex1
+part road
+quad 0 0 40 4 0 uv 0 0 1 1
+keys 0 1
+morph position
+frame 0 0 0  0 0 0  0 4 0  0 4 0
+frame 0 0 0  40 0 0  40 4 0  0 4 0
+clip build 0 1 1
+
 mesh lodge xyz,tex1
 part lodge
 quad -36 -36 36 36 0 uv 0 0 1 1
