@@ -37,13 +37,15 @@ public:
     cGameLevel* GetLevel() const;
     bool HasLevelFunction(const std::string& name) const { return m_levelFunctions.count(name) != 0; }
 
+    using Handler = void (cGameScriptAPI::*)(cScriptArgs*);
+    // The game's own functions by name, in registration order.
+    static const std::vector<std::pair<const char*, Handler>>& Functions();
+
 private:
     friend class Singletone<cGameScriptAPI>;
     cGameScriptAPI();
     ~cGameScriptAPI() override;
 
-    using Handler = void (cGameScriptAPI::*)(cScriptArgs*);
-    static const std::vector<std::pair<const char*, Handler>>& Functions();
     // The thirteen functions (GameScriptFunctions.cpp).
     void AddParam(cScriptArgs* args);
     void GetParam(cScriptArgs* args);

@@ -71,13 +71,14 @@ public:
     cGameForm* FindScene(const std::string& name) const;
     float GetTimer() const { return m_timer; }
 
+    using Handler = void (cQuestManager::*)(cScriptArgs*);
+    // The quests' functions by name, in registration order.
+    static const std::vector<std::pair<const char*, Handler>>& Functions();
+
 private:
     friend class Singletone<cQuestManager>;
     cQuestManager();
     ~cQuestManager() override;
-
-    using Handler = void (cQuestManager::*)(cScriptArgs*);
-    static const std::vector<std::pair<const char*, Handler>>& Functions();
 
     struct sQuest {
         std::string name;

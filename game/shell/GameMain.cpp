@@ -42,6 +42,7 @@
 #include "engine/script/ScriptServer.h"
 #include "game/level/GameScriptAPI.h"
 #include "game/level/QuestManager.h"
+#include "game/shell/QuestLink.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/system/SystemCalendar.h"
 #include "engine/render/TextRenderer.h"
@@ -141,6 +142,7 @@ void CreateServices() {
     cScriptServer::Instance();
     cGameScriptAPI::Instance();
     cQuestManager::Instance();
+    InstallQuestLink();
     RegisterScriptedScreenFunctions();
     TextManager::Instance();
     // Starts the sound thread; without a sound device the game runs silently.

@@ -169,10 +169,8 @@ TEST_F(GameFunctions, LoadLevelAsksTheShellKindModelsAndCarSpeed) {
     RunScript("add_building('workshop')");
     EXPECT_NE(cBuildingManager::Instance()->FindModel("workshop"), nullptr);
 
-    const float before = cWorkerCar::GetDefaultSpeed();
     RunScript("worker_speed(75)");
     EXPECT_EQ(cWorkerCar::GetDefaultSpeed(), 75.0f);
-    cWorkerCar::SetDefaultSpeed(before);
 }
 
 TEST_F(GameFunctions, TheBetaWindowAsksThenQuits) {

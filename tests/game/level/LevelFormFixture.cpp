@@ -5,6 +5,7 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundManager.h"
+#include "game/level/WorkerCar.h"
 #include "tools/soundfix/SoundFixtures.h"
 
 namespace leveltest {
@@ -62,6 +63,7 @@ std::unique_ptr<cLevelEvent> MakeRecordedEvent(const std::string& type, const st
 } // namespace
 
 void LevelForm::SetUp() {
+    m_carSpeed = cWorkerCar::GetDefaultSpeed();
     SingletoneBase::DestroyAll();
     SeedRand(1);
     cRecordedEvent::fired.clear();
@@ -144,6 +146,7 @@ void LevelForm::TearDown() {
     LevelEventTable::Clear();
     SingletoneBase::DestroyAll();
     cRecordedEvent::fired.clear();
+    cWorkerCar::SetDefaultSpeed(m_carSpeed);
     if (m_window)
         GfxDestroyWindow(m_window);
 }
