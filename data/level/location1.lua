@@ -39,11 +39,13 @@ function OnTimer(seconds)
     set_loc_var("visits", tostring(visits + 1))
     local money = call("get_param", "money") or 0
     call("get_param", "income")
-    call("get_param", "cur_tourist")
+    local guests = call("get_param", "cur_tourist") or 0
     call("get_param", "workers")
     call("get_param", "materials")
     call("modify_task", "money", money)
-    if call("is_level_completed") then
+    call("modify_task", "guests", guests)
+    if call("is_level_completed") and get_loc_var("completed") ~= "1" then
+        set_loc_var("completed", "1")
         call("level_complete")
     end
 end

@@ -143,6 +143,11 @@ public:
     cGameObject* GetSaleSign() const { return m_saleSign; }
     cGameObject* GetCostDisplay() const { return m_costDisplay; }
 
+    // Scripted buildings and the game script functions
+    // The guest places the building offers while it works (a hotel's
+    // max_people); get_param("max_tourist") adds them up. 0 for the others.
+    virtual int GetGuestPlaces() const { return 0; }
+
 protected:
     int m_state = kWorking;
     bool m_locked = false;

@@ -80,6 +80,7 @@ cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, c
     cGameScriptAPI::Instance()->SetLevel(this);
     RegisterProperties();
     RegisterScriptFunctions();
+    RegisterCustomBuildingFunctions();
     if (m_script.Load(name))
         CallScript("OnLoading");
     m_onGoalClosed = MakeDelegate(this, &cGameLevel::OnGoalClosed);
@@ -331,11 +332,6 @@ int cGameLevel::GetPlacementPadType() const {
 
 iGridBuilding* cGameLevel::CreateBuilding(const std::string& kind) {
     return cBuildingManager::Instance()->CreateBuilding(kind, this);
-}
-
-iGridBuilding* cGameLevel::CreateCustomBuilding(const std::string&) {
-    // Scripted buildings come with their own class; until then none is made.
-    return nullptr;
 }
 
 void cGameLevel::OnPlayerPlacing(iGridBuilding* building) {

@@ -277,6 +277,9 @@ public:
     void ScriptLevelComplete(cScriptArgs* args);
     void ScriptBreakBuilding(cScriptArgs* args);
     void ScriptDisplayDlg(cScriptArgs* args);
+    // Scripted buildings (LevelCustomFunctions.cpp)
+    void ScriptBuildCustom(cScriptArgs* args);
+    void ScriptCustomCommand(cScriptArgs* args);
 
 private:
     void BuildScene();
@@ -374,4 +377,6 @@ private:
     cBuilding* GridBuildingOf(int32_t handle) const;
     std::vector<std::unique_ptr<sLevelDialog>> m_dialogs;
     int m_openDialogs = 0;
+    // Scripted buildings
+    void RegisterCustomBuildingFunctions();
 };

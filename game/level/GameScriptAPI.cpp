@@ -5,11 +5,20 @@
 #include "engine/script/ScriptServer.h"
 #include "game/level/GameLevel.h"
 
+cGameScriptAPI::cGameScriptAPI() {
+    cScriptServer* server = cScriptServer::Instance();
+    for (const auto& [name, handler] : Functions())
+        server->RegisterFunction(name, MakeDelegate(this, handler));
+}
+
 cGameScriptAPI::~cGameScriptAPI() {
     // The names lead here: a script calling one after this is gone finds nothing.
-    if (cScriptServer* server = cScriptServer::InstanceIfCreated())
+    if (cScriptServer* server = cScriptServer::InstanceIfCreated()) {
         for (const auto& [name, handler] : m_levelFunctions)
             server->RegisterFunction(name, cDelegatePtr());
+        for (const auto& [name, handler] : Functions())
+            server->RegisterFunction(name, cDelegatePtr());
+    }
 }
 
 void cGameScriptAPI::RegisterLevelFunction(const std::string& name, const cDelegatePtr& handler) {

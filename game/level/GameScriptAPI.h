@@ -1,6 +1,8 @@
 #pragma once
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Singleton.h"
@@ -8,8 +10,11 @@
 class cGameLevel;
 class cScriptArgs;
 
-// The game's script functions: the routing of the level's functions to the
-// newest level. A level registers each of its functions by name; every
+// The game's script functions: thirteen of its own (the level's money,
+// stock and tourists by key, the goals window's tasks, texts, location
+// results, the switch to another level, object properties by handle, the
+// beta window, kind models and the cars' speed), and the routing of the
+// level's functions to the newest level. A level registers each of its functions by name; every
 // script state sees the name as a global whose call reaches the handler of
 // the level that registered it last. With no current level (none built, or
 // it is gone) a call does nothing.
@@ -32,10 +37,29 @@ public:
     cGameLevel* GetLevel() const;
     bool HasLevelFunction(const std::string& name) const { return m_levelFunctions.count(name) != 0; }
 
+    using Handler = void (cGameScriptAPI::*)(cScriptArgs*);
+    // The game's own functions by name, in registration order.
+    static const std::vector<std::pair<const char*, Handler>>& Functions();
+
 private:
     friend class Singletone<cGameScriptAPI>;
-    cGameScriptAPI() = default;
+    cGameScriptAPI();
     ~cGameScriptAPI() override;
+
+    // The thirteen functions (GameScriptFunctions.cpp).
+    void AddParam(cScriptArgs* args);
+    void GetParam(cScriptArgs* args);
+    void SetTask(cScriptArgs* args);
+    void ModifyTask(cScriptArgs* args);
+    void GetText(cScriptArgs* args);
+    void IsLevelCompleted(cScriptArgs* args);
+    void SetLevelComplete(cScriptArgs* args);
+    void LoadLevel(cScriptArgs* args);
+    void AddPeople(cScriptArgs* args);
+    void SetVar(cScriptArgs* args);
+    void BetaWindow(cScriptArgs* args);
+    void AddBuilding(cScriptArgs* args);
+    void WorkerSpeed(cScriptArgs* args);
 
     std::map<std::string, cDelegatePtr> m_levelFunctions;
     int m_level = 0; // the level's script handle

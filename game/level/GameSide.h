@@ -23,6 +23,7 @@ class cGameForm;
 class cGameLevel;
 class cGameObject;
 class cGameProfile;
+class cScriptInterface;
 struct cLocationDesc;
 class cWorkerPool;
 
@@ -287,6 +288,19 @@ public:
     virtual void SaveProfile() = 0;
     // A quest dialog form built on that scene; null when it cannot be made.
     virtual cGameForm* CreateQuestDialogForm(const std::string& scene) = 0;
+};
+
+// A quest's speech bubble as the quests fill it: the forms iShell makes for
+// the quests answer to it. The answers run in script, the quest's state.
+class iQuestDialog {
+public:
+    virtual ~iQuestDialog() = default;
+    // A new message by text id; the answers are emptied.
+    virtual void SetMessage(const std::string& textId, cScriptInterface* script) = 0;
+    // The function of the next answer, in button order.
+    virtual void AddAnswer(const std::string& function) = 0;
+    // While set, an answered bubble stays up until the quest closes it.
+    virtual void SetManualStop(bool on) = 0;
 };
 
 // The one holder the level simulation reads the game side through. The game

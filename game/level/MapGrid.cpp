@@ -188,6 +188,14 @@ bool cMapGrid::FootprintAt(int32_t index, iGridBuilding* building, CellRect& rec
     return rect.x1 <= m_width && rect.y1 <= m_height;
 }
 
+bool cMapGrid::AreCellsFree(const CellRect& rect) const {
+    for (int32_t y = rect.y0; y < rect.y1; ++y)
+        for (int32_t x = rect.x0; x < rect.x1; ++x)
+            if (m_cells[static_cast<size_t>(y * m_width + x)].state != kCellFree)
+                return false;
+    return true;
+}
+
 void cMapGrid::Occupy(iGridBuilding* building, const CellRect& rect, float z, bool applyCellTypes) {
     building->SetFootprint(rect);
     ++m_changes;
@@ -244,6 +252,13 @@ iGridBuilding* cMapGrid::PlaceCustomBuilding(int32_t index, const std::string& n
     if (!FootprintAt(index, building, rect)) {
         LOG_ERR("cMapGrid::PlaceCustomBuilding:\t\"%s\" at cell %i leaves the %i x %i grid", name.c_str(), index,
                 m_width, m_height);
+        building->DestroyByGrid();
+        return nullptr;
+    }
+    if (!AreCellsFree(rect)) {
+        // Standing over another building or a road would leave that one's
+        // cells pointing at the wrong occupant.
+        LOG_ERR("cMapGrid::PlaceCustomBuilding:\t\"%s\" at cell %i covers cells already taken", name.c_str(), index);
         building->DestroyByGrid();
         return nullptr;
     }

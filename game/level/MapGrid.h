@@ -169,6 +169,8 @@ private:
     bool SetUpFromField(cGameObject* field);
     void Reset();
     bool FootprintAt(int32_t index, iGridBuilding* building, CellRect& rect) const;
+    // No building and no road on any cell of the rectangle (inside the grid).
+    bool AreCellsFree(const CellRect& rect) const;
     void Occupy(iGridBuilding* building, const CellRect& rect, float z, bool applyCellTypes);
     void RefreshRoadTiles();
     void RefreshRoadTilesAround(int32_t index);

@@ -3,8 +3,8 @@
 
 // What the quests say about the player's control of the level: whether a
 // quest has taken the controls away, and the object a quest waits for the
-// player to click (the level takes no input meanwhile). Held here until the
-// quest manager keeps them; the level only asks.
+// player to click (the level takes no input meanwhile). The answers join
+// the quest manager's (when one runs) with holds set here directly.
 //
 // Threads: main thread only.
 namespace questcontrol {

@@ -34,12 +34,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/resources/ResourcePacks.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/ScreenShot.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 #include "game/ui/IconSwitcher.h"
 #include "game/ui/TouristMeter.h"
 #include "engine/script/ScriptServer.h"
+#include "game/level/GameScriptAPI.h"
+#include "game/level/QuestManager.h"
+#include "game/shell/QuestLink.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/system/SystemCalendar.h"
 #include "engine/render/TextRenderer.h"
@@ -137,6 +141,9 @@ void CreateServices() {
     cTextRenderer::Instance();
     cInputManager::Instance()->Init(false);
     cScriptServer::Instance();
+    cGameScriptAPI::Instance();
+    cQuestManager::Instance();
+    InstallQuestLink();
     RegisterScriptedScreenFunctions();
     TextManager::Instance();
     // Starts the sound thread; without a sound device the game runs silently.
@@ -277,6 +284,8 @@ int GameMain(const cWindowParams& params) {
     SingletoneBase::DestroyBefore(cBuildingManager::Instance(), cSceneManager::Instance());
     // Its gestures object lives in the scene.
     SingletoneBase::DestroyBefore(cCheatManager::Instance(), cSceneManager::Instance());
+    // The quests hold their scripts as resources.
+    SingletoneBase::DestroyBefore(cQuestManager::Instance(), cResourceManager::Instance());
 
     // The players' profiles need the game data (the research list): after
     // the resource files, and never in a run that only writes packs.

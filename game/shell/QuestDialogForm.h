@@ -4,6 +4,7 @@
 
 #include "engine/scene/GameForm.h"
 #include "engine/sound/SoundResource.h"
+#include "game/level/GameSide.h"
 
 class cScriptInterface;
 
@@ -18,7 +19,7 @@ class cScriptInterface;
 // quest closes it.
 //
 // The quest side creates, fills, shows and closes it. Main thread only.
-class cQuestDialogForm : public cGameForm {
+class cQuestDialogForm : public cGameForm, public iQuestDialog {
 public:
     static constexpr const char* kShowSound = "show_bubble";
 
@@ -31,10 +32,10 @@ public:
 
     // A new message ("text_id" of "back/message"); the answers are emptied
     // and will run in script, the quest's script.
-    void SetMessage(const std::string& textId, cScriptInterface* script);
+    void SetMessage(const std::string& textId, cScriptInterface* script) override;
     // The function of the next answer button, in button order.
-    void AddAnswer(const std::string& function);
-    void SetManualStop(bool on) { m_manualStop = on; }
+    void AddAnswer(const std::string& function) override;
+    void SetManualStop(bool on) override { m_manualStop = on; }
     bool GetManualStop() const { return m_manualStop; }
 
     void Show() override;

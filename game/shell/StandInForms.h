@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/scene/GameForm.h"
+#include "game/level/QuestManager.h"
 
 struct cLocationDesc;
 class cSceneResource;
@@ -46,11 +47,10 @@ public:
 };
 
 // The quests' part in the frame: the quest manager's update, reset and
-// markers, and whether the player may click. Until there are quests, the
-// player always may and the rest does nothing.
+// markers, and whether the player may click.
 namespace quest_gate {
-inline bool AllowsControl() { return true; }
-inline void Update(float) {}
-inline void Reset() {}
-inline void HideMarkers() {}
+inline bool AllowsControl() { return cQuestManager::Instance()->IsControlAllowed(); }
+inline void Update(float step) { cQuestManager::Instance()->Update(step); }
+inline void Reset() { cQuestManager::Instance()->Reset(); }
+inline void HideMarkers() { cQuestManager::Instance()->HideMarkers(); }
 } // namespace quest_gate

@@ -5,6 +5,7 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundManager.h"
+#include "game/level/WorkerCar.h"
 #include "tools/soundfix/SoundFixtures.h"
 
 namespace leveltest {
@@ -31,6 +32,17 @@ mesh hq xyz,tex1
 part office
 quad -56 -56 56 56 0 uv 0 0 1 1
 
+collision hq_hit box -56 -56 -1 56 56 1
+
+mesh bar xyz,tex1
+part road
+quad 0 0 40 4 0 uv 0 0 1 1
+keys 0 1
+morph position
+frame 0 0 0  0 0 0  0 4 0  0 4 0
+frame 0 0 0  40 0 0  40 4 0  0 4 0
+clip build 0 1 1
+
 mesh lodge xyz,tex1
 part lodge
 quad -36 -36 36 36 0 uv 0 0 1 1
@@ -51,6 +63,7 @@ std::unique_ptr<cLevelEvent> MakeRecordedEvent(const std::string& type, const st
 } // namespace
 
 void LevelForm::SetUp() {
+    m_carSpeed = cWorkerCar::GetDefaultSpeed();
     SingletoneBase::DestroyAll();
     SeedRand(1);
     cRecordedEvent::fired.clear();
@@ -134,6 +147,7 @@ void LevelForm::TearDown() {
     LevelEventTable::Clear();
     SingletoneBase::DestroyAll();
     cRecordedEvent::fired.clear();
+    cWorkerCar::SetDefaultSpeed(m_carSpeed);
     if (m_window)
         GfxDestroyWindow(m_window);
 }

@@ -80,6 +80,8 @@ protected:
     cGameProfile profile;
     cGameForm* effect = nullptr;
     cScriptInterface* m_questScript = nullptr;
+    // The cars' speed is process-wide and the level scripts set it.
+    float m_carSpeed = 0.0f;
 };
 
 // An event that records its firing.

@@ -35,8 +35,10 @@ TEST_F(LevelForm, APlacedHotelIsBuiltOnceTwoCarsCameAlongTheCampRoad) {
         ++frames;
     }
     // Not before the second car came 400 units along the road from the
-    // nearer depot (the sample has no bar scene yet, so the bar ends at once).
-    EXPECT_GT(frames, 4 * 60 + 15);
+    // nearer depot at the script's worker_speed of 120 (the sample has no bar
+    // scene yet, so the bar ends at once).
+    EXPECT_EQ(cWorkerCar::GetDefaultSpeed(), 120.0f);
+    EXPECT_GT(frames, 400 * 60 / 120 + 15);
     EXPECT_LT(frames, 20 * 60) << hotel->GetWorkersArrived() << " workers arrived";
     EXPECT_EQ(profile.m_busyWorkers, 0);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/scene/GameObject.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
 
 namespace test {
 
@@ -134,6 +136,11 @@ void FakeInfoPage::RegisterForChild(cGameObject*, const std::string& job) {
 }
 
 void FakeInfoPage::Click(const std::string& button) { Invoke(buttons[button].handler); }
+
+void FakeInfoPage::ClickNamed(const std::string& button) {
+    cGameObject sender(button, nullptr);
+    InvokeDelegate(buttons[button].handler, &sender);
+}
 
 void FakeGamePanel::SetLocked(bool on) {
     m_log.push_back(Joined("Panel.SetLocked", on ? "true" : "false"));
@@ -304,7 +311,20 @@ void FakeShell::SaveProfile() {
 }
 cGameForm* FakeShell::CreateQuestDialogForm(const std::string& scene) {
     m_log.push_back(Joined("Shell.CreateQuestDialogForm", scene));
-    return nullptr;
+    return missingQuestForms.count(scene) ? nullptr : new FakeQuestDialog(scene);
+}
+
+void FakeQuestDialog::SetMessage(const std::string& textId, cScriptInterface* from) {
+    message = textId;
+    script = from;
+    answers.clear();
+}
+
+void FakeQuestDialog::Answer(size_t i) {
+    if (!manualStop)
+        Close();
+    if (i < answers.size() && cScriptServer::Instance()->IsInterfaceLive(script))
+        script->Call(answers[i]);
 }
 
 FakeGameSide::FakeGameSide() {

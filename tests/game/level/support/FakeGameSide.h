@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/GameForm.h"
 #include "game/level/GameSide.h"
 #include "game/level/WorkerPool.h"
 #include "game/progress/GameProfile.h"
@@ -90,6 +91,8 @@ public:
     bool IsUnderPointer() const override { return open && underPointer; }
     // Calls the handler bound to the button, as a click would.
     void Click(const std::string& button);
+    // The same with a button object of that name as the event's sender.
+    void ClickNamed(const std::string& button);
 
     struct sButton {
         bool visible = false, enabled = false;
@@ -281,6 +284,23 @@ private:
     CallLog& m_log;
 };
 
+// A quest bubble: keeps its message and answers; Answer(i) does what the
+// game's bubble does when answered (closes unless stopped by hand, then
+// runs the answer's function in the quest's script).
+class FakeQuestDialog : public cGameForm, public iQuestDialog {
+public:
+    explicit FakeQuestDialog(const std::string& name) : cGameForm(name, nullptr) {}
+    void SetMessage(const std::string& textId, cScriptInterface* script) override;
+    void AddAnswer(const std::string& function) override { answers.push_back(function); }
+    void SetManualStop(bool on) override { manualStop = on; }
+    void Answer(size_t i);
+
+    std::string message;
+    std::vector<std::string> answers;
+    cScriptInterface* script = nullptr;
+    bool manualStop = false;
+};
+
 class FakeShell : public iShell {
 public:
     explicit FakeShell(CallLog& log) : m_log(log) {}
@@ -301,6 +321,8 @@ public:
     std::map<std::string, const cLocationDesc*> locations;
     bool dialogRunning = false;
     cGameForm* transitionForm = nullptr;
+    // Scenes CreateQuestDialogForm has no form for; every other name gets a FakeQuestDialog.
+    std::set<std::string> missingQuestForms;
     int saves = 0;
 
 private:

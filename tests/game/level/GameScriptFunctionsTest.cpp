@@ -1,0 +1,198 @@
+// The game's script functions as scripts call them: resources by key, tasks,
+// texts, location results, object properties by handle, the switch to
+// another level, kind models and the cars' speed.
+#include "engine/core/MemoryStream.h"
+#include "engine/core/XmlDocument.h"
+#include "engine/scene/ObjectHandles.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptServer.h"
+#include "engine/text/TextManager.h"
+#include "framework/dialogs/MessageBox.h"
+#include "game/level/GameScriptAPI.h"
+#include "game/level/WorkerCar.h"
+#include "tests/game/level/LevelFormFixture.h"
+
+namespace leveltest {
+namespace {
+
+// A hotel as get_param("max_tourist") sees it.
+class cPlacesBuilding : public cBuilding {
+public:
+    cPlacesBuilding(const std::string& name, cGameObject* owner) : cBuilding(name, owner) {}
+    int GetGuestPlaces() const override { return 4; }
+};
+cBuilding* MakePlacesBuilding(const std::string& kind, cGameObject* owner) { return new cPlacesBuilding(kind, owner); }
+
+class GameFunctions : public LevelForm {
+protected:
+    void SetUp() override {
+        LevelForm::SetUp();
+        cGameScriptAPI::Instance();
+    }
+    // The script's answer as text ("nil" for none).
+    std::string Ask(const std::string& expression) {
+        RunScript("answer = tostring((" + expression + "))");
+        RunScript("set_result(answer)");
+        return m_result;
+    }
+    void RecordResults() {
+        cScriptServer::Instance()->RegisterFunction("set_result", MakeDelegate(this, &GameFunctions::SetResult));
+    }
+    void SetResult(cScriptArgs* args) { args->GetString(1, m_result); }
+
+    std::string m_result;
+};
+
+TEST_F(GameFunctions, ResourcesChangeAndReadByKey) {
+    RecordResults();
+    struct sCase {
+        const char* chunk;
+        const char* read;
+        const char* expected;
+    } cases[] = {
+        {"add_param('money', 250)", "get_param('money')", "1250"},
+        {"add_param('money', -300)", "get_param('money')", "700"},
+        {"add_param('workers', 2)", "get_param('workers')", "5"},
+        {"add_param('workers', -100)", "get_param('workers')", "0"},
+        {"add_param('workers', 100000)", "get_param('workers')", "200"},
+        {"add_param('materials', 7)", "get_param('materials')", "17"},
+        {"add_param('wealth', 40)", "get_param('wealth')", "140"},
+        {"add_param('tourists', -10)", "get_param('cur_tourist')", "3"},
+        {"add_param('Money', 99)", "get_param('money')", "1000"},
+        {"", "get_param('income')", "35"},
+        {"", "get_param('unknown')", "0"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        side.hud.money = 1000;
+        profile.m_workers = 3;
+        profile.m_busyWorkers = 1;
+        profile.m_materials = 10;
+        profile.m_wealth = 100;
+        side.panel.capacity = 4;
+        side.panel.tourists = 3;
+        side.panel.incomeTotal = 35;
+        side.panel.pagesNeedRefresh = false;
+        RunScript(c.chunk);
+        EXPECT_EQ(Ask(c.read), c.expected);
+    }
+    side.panel.capacity = 4;
+    RunScript("add_param('tourists', -10)");
+    EXPECT_EQ(side.panel.capacity, 0) << "from 4, it stops at 0";
+
+    profile.m_workers = 3;
+    side.panel.pagesNeedRefresh = false;
+    RunScript("add_param('workers', 2)");
+    EXPECT_EQ(side.hud.workers, 5);
+    EXPECT_EQ(side.hud.busy, 1) << "the display shows 1 busy of 5";
+    EXPECT_TRUE(side.panel.pagesNeedRefresh);
+    RunScript("add_param('materials', 1)");
+    EXPECT_EQ(side.hud.materialsText, profile.m_materials);
+}
+
+TEST_F(GameFunctions, PeopleTasksTextsAndLocationResults) {
+    RecordResults();
+    profile.m_people = 2;
+    side.panel.capacity = 5;
+    RunScript("add_people(-3)");
+    EXPECT_EQ(profile.m_people, 0);
+    EXPECT_EQ(side.panel.capacity, 2);
+
+    RunScript("set_task('t', 'icon_t', 3, 0, 'task_text')");
+    ASSERT_EQ(side.goals.tasks.count("t"), 1u);
+    EXPECT_EQ(side.goals.tasks["t"].need, 3);
+    EXPECT_EQ(Ask("is_level_completed()"), "false");
+    RunScript("modify_task('t', 3)");
+    EXPECT_EQ(Ask("is_level_completed()"), "true");
+
+    EXPECT_EQ(Ask("is_level_completed(12)"), "false");
+    ASSERT_EQ(profile.m_locationResults.count("location12"), 1u) << "asking records the location";
+    EXPECT_EQ(profile.m_locationResults["location12"].m_cup, 0);
+    profile.m_locationResults["location3"].m_tourists = 77;
+    RunScript("set_level_complete(3)");
+    EXPECT_EQ(profile.m_locationResults["location3"], (cLocationResult{cLocationResult::kPassed, 77}));
+    EXPECT_EQ(Ask("is_level_completed(3)"), "true");
+
+    cXmlDocument texts;
+    const std::string xml = R"(<set><group name="camp"><group name="yard"><phrase name="hello" text="Grüß dich"/></group></group></set>)";
+    cMemoryStream in(xml.data(), static_cast<uint32_t>(xml.size()));
+    ASSERT_TRUE(texts.Load(in));
+    TextManager::Instance()->LoadGroups(texts.GetRoot());
+    EXPECT_EQ(Ask("get_text('camp\\\\yard\\\\hello')"), "Grüß dich") << "in UTF-8";
+    EXPECT_EQ(Ask("get_text('camp\\\\yard\\\\nothing')"), "");
+}
+
+TEST_F(GameFunctions, MaxTouristCountsWorkingHotelsOfEveryOwner) {
+    RecordResults();
+    cBuildingManager::Instance()->RegisterFactory("hotel_button_0", &MakePlacesBuilding);
+    cGameLevel* level = Build("location1");
+    level->Show();
+    EXPECT_EQ(Ask("get_param('max_tourist')"), "4") << "the file's lodge";
+    cMapGrid& grid = level->GetGrid();
+    auto* notOwned = dynamic_cast<cBuilding*>(grid.PlaceBuilding(Index(10, 2), "hotel_button_0", true));
+    notOwned->SetOwned(false);
+    grid.PlaceBuilding(Index(14, 2), "hotel_button_0", false); // under construction
+    EXPECT_EQ(Ask("get_param('max_tourist')"), "8");
+}
+
+TEST_F(GameFunctions, SetVarTakesALiveHandleAndAPathThatFindsSomething) {
+    RecordResults();
+    cGameLevel* level = Build("location1");
+    auto* sign = new cGameObject("sign", level);
+    auto* label = new cGameObject("label", sign);
+    const int handle = ObjectHandles::Get(sign);
+    const std::string h = std::to_string(handle);
+
+    RunScript("set_var(" + h + ", 'colour', 'red')");
+    EXPECT_EQ(sign->Properties().GetString("colour"), "red");
+    RunScript("set_var(" + h + ", 'colour', 'blue', 'label')");
+    EXPECT_EQ(label->Properties().GetString("colour"), "blue");
+    EXPECT_EQ(sign->Properties().GetString("colour"), "red");
+
+    RunScript("set_var(" + h + ", 'colour', 'green', 'no/such')");
+    EXPECT_TRUE(m_log->Contains("has nothing at \"no/such\""));
+    EXPECT_EQ(sign->Properties().GetString("colour"), "red");
+
+    delete sign;
+    RunScript("set_var(" + h + ", 'colour', 'green')");
+    RunScript("set_var(0, 'colour', 'green')");
+    EXPECT_TRUE(m_log->Contains("no object has the handle " + h));
+}
+
+TEST_F(GameFunctions, LoadLevelAsksTheShellKindModelsAndCarSpeed) {
+    cGameLevel* level = Build("location1");
+    RunScript("load_level('location5')");
+    EXPECT_EQ(side.log.back(), "Shell.RunLevel location5") << "the shell runs it as the map does";
+    EXPECT_EQ(cGameLevel::GetCurrent(), level) << "nothing built behind the shell's back";
+
+    EXPECT_EQ(cBuildingManager::Instance()->FindModel("workshop"), nullptr);
+    RunScript("add_building('workshop')");
+    EXPECT_NE(cBuildingManager::Instance()->FindModel("workshop"), nullptr);
+
+    RunScript("worker_speed(75)");
+    EXPECT_EQ(cWorkerCar::GetDefaultSpeed(), 75.0f);
+}
+
+TEST_F(GameFunctions, TheBetaWindowAsksThenQuits) {
+    CreateMessageBoxes();
+    manager->Update(0.0f);
+    ASSERT_TRUE(AreMessageBoxesReady());
+    RunScript("beta_window()");
+    EXPECT_TRUE(IsAnyMessageBoxVisible());
+    CloseMessageBoxes();
+}
+
+TEST_F(GameFunctions, WithoutALevelTheLevelFunctionsDoNothing) {
+    RecordResults();
+    {
+        cGameLevel* level = Build("location1");
+        level->MarkForDeletion();
+        manager->Update(0.0f);
+    }
+    EXPECT_EQ(cGameScriptAPI::Instance()->GetLevel(), nullptr);
+    EXPECT_EQ(Ask("build_custom(0, 'workshop')"), "nil");
+    RunScript("custom_command(1, 'add_button', 'x')");
+}
+
+} // namespace
+} // namespace leveltest

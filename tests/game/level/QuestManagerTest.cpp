@@ -1,0 +1,304 @@
+// The quests: loading from the profile, the events they hear, their
+// bubbles, arrows and click checks, on the sample level "location1" with the
+// sample quests and small quests written by the tests.
+#include "engine/input/InputManager.h"
+#include "engine/scene/ObjectHandles.h"
+#include "engine/script/ScriptInterface.h"
+#include "game/level/QuestManager.h"
+#include "tests/game/level/LevelFormFixture.h"
+
+namespace leveltest {
+namespace {
+
+class Quests : public LevelForm {
+protected:
+    void SetUp() override {
+        // The tests' own quests, in the game folder before it is read.
+        test::MakeDirs(m_dir / "game");
+        WriteQuest("talker", R"(
+function on_init() add_dialog_form("talk") add_dialog_form("talk_r") end
+function on_demand(q) quest_display_dlg("sam", "talk", "hi", "a1") end
+)");
+        WriteQuest("alpha", R"(
+function on_init() note("alpha init") end
+function resume() note("alpha resume") end
+function on_timer() note("alpha timer") end
+function on_level_complete(l) note("alpha end " .. l) end
+function on_level_start(l) note("alpha start") return false end
+)");
+        WriteQuest("beta", R"(
+function on_init() note("beta init") end
+function on_timer() note("beta timer") end
+function on_level_start(l) note("beta start") return true end
+function on_character_click(c) note("beta click " .. c) end
+)");
+        WriteQuest("clicker", R"(
+function on_init() check_click("hq_marker", "got") end
+function got() note("got") end
+)");
+        LevelForm::SetUp();
+        quests = cQuestManager::Instance();
+    }
+    // A quest script in the game folder; its functions note their calls in
+    // the quest progress of "log" ("on_init;on_timer;...").
+    void WriteQuest(const std::string& name, const std::string& body) {
+        test::WriteFile(m_dir / ("game/" + name + ".lua"),
+                        "local function note(s) quest_progress('log', quest_get_progress('log') .. s .. ';') end\n" + body);
+    }
+    std::string Noted() { return profile.m_questProgress["log"]; }
+    void Start(const std::vector<std::string>& active) {
+        profile.m_activeQuests = active;
+        quests->Reset();
+        quests->Update(kStep);
+        manager->Update(0.0f); // the quests' forms arrive in the tree
+    }
+    // One frame of the quests with the left button going down (or not) and
+    // the pick ray straight into the screen at (x, y).
+    void ClickAt(float x, float y, bool press = true) {
+        manager->SetPickRay(cRay(cVector3(x, y, -5000), cVector3(0, 0, 10000)));
+        cInputManager::Instance()->SetMouseButton(cInputManager::kMouseLeft, false);
+        cInputManager::Instance()->SetMouseButton(cInputManager::kMouseLeft, press);
+        quests->Update(kStep);
+        cInputManager::Instance()->SetMouseButton(cInputManager::kMouseLeft, false);
+    }
+    test::FakeQuestDialog* Bubble(const std::string& name) {
+        return dynamic_cast<test::FakeQuestDialog*>(quests->FindDialog(name));
+    }
+
+    cQuestManager* quests = nullptr;
+};
+
+TEST_F(Quests, TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick) {
+    Start({"quest_intro"});
+    ASSERT_TRUE(quests->IsLoaded("quest_intro"));
+    EXPECT_EQ(profile.m_questStartup["quest_intro"], "on_resume") << "a new start resumes";
+    EXPECT_EQ(profile.m_enabledCharacters, std::vector<std::string>{"warden"});
+    EXPECT_EQ(profile.m_characterQuests["warden"], std::vector<std::string>{"quest_intro"});
+    EXPECT_NE(std::find(side.log.begin(), side.log.end(), "GlobalPanel.RefreshCharacters"), side.log.end());
+    ASSERT_NE(Bubble("quest_bubble"), nullptr);
+    ASSERT_NE(Bubble("quest_bubble_r"), nullptr);
+    EXPECT_EQ(Bubble("quest_bubble")->GetParent(), camera) << "forms go under the camera, which draws them";
+    ASSERT_NE(quests->FindScene("super_arrow"), nullptr);
+    ASSERT_NE(quests->FindScene("super_arrow2"), nullptr);
+    EXPECT_NE(quests->FindScene("super_arrow2")->FindChild("arrow"), nullptr) << "the second arrow is the first's scene";
+
+    cGameLevel* level = Build("location1");
+    level->UpdateHierarchy(true, true);
+    EXPECT_FALSE(quests->OnLevelStart("location2"));
+    ASSERT_TRUE(quests->OnLevelStart("location1"));
+    test::FakeQuestDialog* bubble = Bubble("quest_bubble");
+    EXPECT_EQ(bubble->GetState(), cGameForm::kAppear) << "no map panel: the plain bubble";
+    EXPECT_EQ(bubble->message, "quests\\intro\\hello");
+    EXPECT_EQ(bubble->answers, (std::vector<std::string>{"on_show_office", "on_later"}));
+    EXPECT_TRUE(bubble->manualStop);
+    EXPECT_TRUE(quests->IsDialogManualStop());
+
+    bubble->Answer(0);
+    EXPECT_EQ(bubble->GetState(), cGameForm::kDisappear) << "stopped by hand, closed by dlg_close";
+    EXPECT_FALSE(quests->IsControlAllowed());
+    cGameForm* arrow = quests->FindScene("super_arrow");
+    EXPECT_TRUE(arrow->IsVisible());
+    EXPECT_EQ(arrow->GetTransform().GetWorldMatrix().m41, 140.0f) << "over the marker";
+    EXPECT_EQ(arrow->GetTransform().GetWorldMatrix().m42, 500.0f);
+    ASSERT_NE(quests->GetClickTarget(), nullptr);
+    EXPECT_EQ(quests->GetClickTarget()->GetName(), "office_marker");
+
+    ClickAt(600, 300);
+    ClickAt(140, 500, false);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "pointing") << "a miss, or no press, changes nothing";
+    ClickAt(150, 510);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "office");
+    EXPECT_TRUE(quests->IsControlAllowed());
+    EXPECT_EQ(side.buildMode.stops, 1) << "release_build";
+    EXPECT_EQ(quests->GetClickTarget(), nullptr) << "a check fires once";
+    EXPECT_EQ(arrow->GetState(), cGameForm::kDisappear);
+}
+
+TEST_F(Quests, TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel) {
+    Start({"talker"});
+    struct sCase {
+        bool panelShown;
+        std::vector<std::string> characters;
+        const char* form;
+        bool asBubble;
+    } cases[] = {
+        {false, {"sam"}, "talk", false},
+        {true, {"sam"}, "talk_r", true},
+        {true, {}, "talk", false}, // not on the panel: no side
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.form);
+        side.log.clear();
+        side.globalPanel.visible = c.panelShown;
+        side.globalPanel.characters = c.characters;
+        RunScript("quest_check('talker')");
+        test::FakeQuestDialog* bubble = Bubble(c.form);
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->message, "hi");
+        EXPECT_EQ(bubble->answers, std::vector<std::string>{"a1"});
+        const bool shownAsBubble = !side.log.empty() && side.log.back() == "GlobalPanel.ShowCharacterBubble sam";
+        EXPECT_EQ(shownAsBubble, c.asBubble);
+        EXPECT_EQ(bubble->GetState() == cGameForm::kAppear, !c.asBubble);
+        bubble->SelectState(cGameForm::kHidden);
+    }
+    RunScript("quest_display_dlg('sam', 'nobody', 'x')");
+    EXPECT_EQ(Bubble("nobody"), nullptr) << "a dialog never made shows nothing";
+}
+
+TEST_F(Quests, QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval) {
+    Start({"alpha", "missing", "beta"});
+    EXPECT_EQ(Noted(), "alpha init;beta init;") << "a quest without a script is passed over";
+    EXPECT_EQ(quests->GetLoadedQuests(), (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(profile.m_activeQuests.size(), 3u) << "the missing one is tried again at the next reset";
+
+    profile.m_questProgress["log"].clear();
+    for (int i = 0; i < 61; ++i)
+        quests->Update(kStep);
+    EXPECT_EQ(Noted(), "alpha timer;beta timer;") << "one on_timer a second, in load order";
+
+    profile.m_questProgress["log"].clear();
+    EXPECT_TRUE(quests->OnLevelStart("location1"));
+    profile.m_characterQuests["ann"] = {"beta", "alpha"};
+    quests->OnCharacterClick("ann");
+    quests->OnCharacterClick("nobody");
+    profile.m_completedLevel = "location1";
+    quests->Update(kStep);
+    EXPECT_EQ(Noted(), "alpha start;beta start;beta click ann;alpha end location1;");
+    EXPECT_TRUE(profile.m_completedLevel.empty());
+    EXPECT_TRUE(profile.m_characterQuests["nobody"].empty());
+
+    profile.m_questStartup["alpha"] = "resume";
+    profile.m_questProgress["log"].clear();
+    Start({"alpha"});
+    EXPECT_EQ(Noted(), "alpha resume;") << "a recorded startup function replaces on_init";
+    EXPECT_EQ(quests->GetLoadedQuests(), std::vector<std::string>{"alpha"});
+}
+
+TEST_F(Quests, AddingAQuestTwiceOrAddingAndRemovingItInOneFrame) {
+    Start({});
+    RunScript("allow_control(false)");
+    EXPECT_FALSE(quests->IsControlAllowed());
+    RunScript("quest_add('quest_extra')");
+    EXPECT_EQ(profile.m_activeQuests, std::vector<std::string>{"quest_extra"});
+    EXPECT_EQ(quests->GetTimer(), 0.0f) << "every quest hears on_timer at the next update";
+    EXPECT_FALSE(quests->IsControlAllowed());
+    RunScript("quest_add('quest_extra')");
+    EXPECT_EQ(profile.m_activeQuests.size(), 1u);
+    EXPECT_EQ(quests->GetPending().size(), 1u);
+    EXPECT_TRUE(quests->IsControlAllowed()) << "adding an active quest gives control back";
+    quests->Update(kStep);
+    EXPECT_TRUE(quests->IsLoaded("quest_extra"));
+
+    profile.m_activeQuests.clear();
+    Start({});
+    profile.m_questProgress.clear();
+    RunScript("quest_add('quest_extra'); quest_remove('quest_extra')");
+    EXPECT_TRUE(profile.m_activeQuests.empty());
+    quests->Update(kStep);
+    EXPECT_EQ(profile.m_questProgress["quest_extra"], "started") << "loaded, its on_init ran";
+    EXPECT_FALSE(quests->IsLoaded("quest_extra")) << "and unloaded in the same update";
+    RunScript("quest_remove('quest_extra')");
+    EXPECT_TRUE(quests->GetPending().empty());
+}
+
+TEST_F(Quests, ProgressParametersAndCharacterLists) {
+    profile.m_blueprints = {{"hotel_button_1", true}, {"route_1", false}, {"income_button_0", true}};
+    Start({});
+    RunScript(R"(
+quest_progress("q", "step 2")
+r1 = quest_get_progress("q")
+r2 = quest_get_progress("never")
+r3 = quest_get_param("blueprints", "")
+r4 = quest_get_param("blueprints", "route_1")
+r5 = quest_get_param("blueprints", "hotel_button_1")
+r6 = quest_get_param("money", "")
+char_enable("ann", false) char_enable("ann", true)
+char_quest("ann", "q") char_quest("ann", "q") char_quest("ann", "p")
+quest_startup("q", "later")
+quest_progress("out", r1 .. "|" .. r2 .. "|" .. r3 .. "|" .. r4 .. "|" .. r5 .. "|" .. tostring(r6))
+)");
+    EXPECT_EQ(profile.m_questProgress["out"], "step 2||2|0|1|nil");
+    EXPECT_EQ(profile.m_questProgress.count("never"), 1u) << "asking makes an empty entry";
+    EXPECT_EQ(profile.m_enabledCharacters, std::vector<std::string>{"ann"}) << "the flag is not read";
+    EXPECT_EQ(profile.m_characterQuests["ann"], (std::vector<std::string>{"q", "p"}));
+    EXPECT_EQ(profile.m_questStartup["q"], "later");
+}
+
+TEST_F(Quests, AClickCheckOnAMarkerThatIsMissingModelLessOrGone) {
+    Start({});
+    cGameLevel* level = Build("location1");
+    auto* plain = new cGameObject("plain", level);
+    plain->Properties().SetByName("marker", "flat");
+    level->UpdateHierarchy(true, true);
+    RunScript("function clicked() quest_progress('c', 'yes') end");
+
+    RunScript("check_click('nowhere', 'clicked')");
+    EXPECT_TRUE(m_log->Contains("Check object ['nowhere'] not found"));
+    EXPECT_FALSE(quests->IsWaitingForClick());
+
+    RunScript("check_click('flat', 'clicked')");
+    EXPECT_TRUE(m_log->Contains("Check object ['flat'] hasn't model object"));
+    EXPECT_TRUE(quests->IsWaitingForClick()) << "armed all the same";
+    ClickAt(0, 0);
+    EXPECT_TRUE(quests->IsWaitingForClick()) << "an object without a model is never hit";
+    EXPECT_TRUE(profile.m_questProgress["c"].empty());
+
+    RunScript("check_click('hq_marker', 'clicked')");
+    quests->HideMarkers();
+    EXPECT_FALSE(quests->IsWaitingForClick());
+
+    RunScript("check_click('hq_marker', 'clicked')");
+    delete level->FindChild("office_marker");
+    EXPECT_FALSE(quests->IsWaitingForClick()) << "a marker gone disarms the check";
+    ClickAt(140, 500);
+    EXPECT_TRUE(profile.m_questProgress["c"].empty());
+}
+
+TEST_F(Quests, AClickArmedByAQuestThatWasRemovedCallsNothing) {
+    Build("location1")->UpdateHierarchy(true, true);
+    Start({"clicker"});
+    ASSERT_TRUE(quests->IsWaitingForClick());
+    RunScript("quest_remove('clicker')");
+    quests->Update(kStep);
+    ClickAt(140, 500);
+    EXPECT_EQ(Noted(), "") << "its state is gone: the click runs nothing";
+}
+
+TEST_F(Quests, FormsAreShownAtMarkersHiddenAndClosed) {
+    Start({"quest_intro"});
+    cGameLevel* level = Build("location1");
+    level->UpdateHierarchy(true, true);
+    cGameForm* arrow = quests->FindScene("super_arrow2");
+    RunScript("show_form('super_arrow2', 'no_marker')");
+    EXPECT_EQ(arrow->GetState(), cGameForm::kHidden);
+    RunScript("show_form('super_arrow2', 'hq_marker')");
+    EXPECT_TRUE(arrow->IsVisible());
+    EXPECT_NE(arrow->GetState(), cGameForm::kHidden);
+    RunScript("hide_form('super_arrow2'); hide_form('nothing')");
+    EXPECT_EQ(arrow->GetState(), cGameForm::kDisappear);
+
+    cGameObject* office = level->FindChild("office_marker");
+    quests->ShowWorkingArrow("super_arrow", office);
+    cGameForm* first = quests->FindScene("super_arrow");
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_EQ(first->GetTransform().GetWorldMatrix().m41, 140.0f);
+    quests->ShowWorkingArrow("unknown", office);
+    quests->ShowWorkingArrow("super_arrow", nullptr);
+    quests->HideWorkingArrow("super_arrow");
+    EXPECT_FALSE(first->Motion().IsPlayingMotion(cQuestManager::kArrowMotion));
+    EXPECT_EQ(first->GetState(), cGameForm::kDisappear);
+
+    RunScript("quest_display_dlg('warden', 'quest_bubble', 'k')");
+    quests->HideMarkers();
+    EXPECT_FALSE(quests->FindDialog("quest_bubble")->IsVisible());
+    EXPECT_FALSE(arrow->IsVisible());
+
+    side.shell.missingQuestForms = {"broken"};
+    RunScript("add_dialog_form('broken'); add_scene('no_such_scene')");
+    EXPECT_EQ(quests->FindDialog("broken"), nullptr);
+    ASSERT_NE(quests->FindScene("no_such_scene"), nullptr) << "an empty form all the same";
+    EXPECT_TRUE(quests->FindScene("no_such_scene")->GetChildren().empty());
+}
+
+} // namespace
+} // namespace leveltest
