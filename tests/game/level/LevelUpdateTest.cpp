@@ -21,16 +21,13 @@ public:
     int updates = 0;
 };
 
-// A periodic check that adds up the time it is given.
-class cGatheringEvent : public cLevelEvent {
-public:
-    using cLevelEvent::cLevelEvent;
-    bool Update(float step) override {
-        gathered += step;
-        return false;
-    }
-    float gathered = 0.0f;
-};
+// A periodic check that never comes due: it only adds up the time given.
+std::unique_ptr<cLevelEvent> GatheringEvent(cGameLevel* level) {
+    auto event = std::make_unique<cLevelEvent>("check", level);
+    event->SetRepeating(true);
+    event->SetTime(1.0e9f);
+    return event;
+}
 
 float Number(const std::string& text) { return text.empty() ? -1.0f : std::stof(text); }
 
@@ -132,8 +129,8 @@ TEST_F(LevelUpdate, RandomEventsWaitForWholeSecondsBeyondEveryMedalOrStartRandom
     side.panel.SetMedalTimes(120.9f, 150.0f, 180.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto event = std::make_unique<cGatheringEvent>("check", level);
-        cGatheringEvent* check = event.get();
+        auto event = GatheringEvent(level);
+        cLevelEvent* check = event.get();
         level->AddPeriodicEvent(std::move(event));
         level->GetScriptInterface()->Run("start_random_at(" + std::to_string(c.startRandomAt) + ")");
         profile.m_levelTime = c.levelTime;
@@ -142,9 +139,9 @@ TEST_F(LevelUpdate, RandomEventsWaitForWholeSecondsBeyondEveryMedalOrStartRandom
         side.panel.busy = true;
         Steps(1);
         side.panel.busy = false;
-        EXPECT_EQ(check->gathered, 0.0f) << "a frozen frame gives the checks no time";
+        EXPECT_EQ(check->GetGathered(), 0.0f) << "a frozen frame gives the checks no time";
         Steps(1);
-        EXPECT_EQ(check->gathered > 0.0f, c.open);
+        EXPECT_EQ(check->GetGathered() > 0.0f, c.open);
     }
 }
 
