@@ -313,14 +313,32 @@ void cBuilding::ShowCancelAction() {
     iBuildingInfoPage* page = InfoPage();
     if (!page)
         return;
-    HideRowParts(page);
-    if (cGameObject* third = page->GetRow(eInfoRow::kSpecial))
-        for (cGameObject* child : third->GetChildren())
-            child->SetVisible(false);
+    HidePageRows(page);
     if (page->GetBuilding() != this)
         return;
     page->BindButton(m_cancelName, m_cancelAction);
     page->ShowButton(m_cancelName, true, true);
+    page->Open();
+}
+
+void cBuilding::HidePageRows(iBuildingInfoPage* page) {
+    HideRowParts(page);
+    if (cGameObject* third = page->GetRow(eInfoRow::kSpecial))
+        for (cGameObject* child : third->GetChildren())
+            child->SetVisible(false);
+}
+
+void cBuilding::ShowBuildingRow(bool upgradeShown, bool upgradeEnabled) {
+    iBuildingInfoPage* page = InfoPage();
+    if (!page)
+        return;
+    HidePageRows(page);
+    if (page->GetBuilding() != this)
+        return;
+    const bool sellable = !(m_level && m_level->IsDemolishAllowed());
+    page->ShowButton("upgrade", upgradeShown, upgradeEnabled);
+    page->ShowButton("sell", sellable, sellable);
+    page->ShowButton("remove", sellable, sellable);
     page->Open();
 }
 
