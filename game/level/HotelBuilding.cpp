@@ -112,14 +112,14 @@ int cHotelBuilding::GetShownIncome() const {
 }
 
 int cHotelBuilding::GuestsInRange(cGameObject* range, bool highlight) {
-    std::vector<cBoundBox> areas;
-    CollectChildAreas(range, areas);
-    return GuestsInRange(areas, highlight);
+    return GetState() == kWorking && OverlapsChildren(range) ? TakeInRange(highlight) : 0;
 }
 
 int cHotelBuilding::GuestsInRange(const std::vector<cBoundBox>& rangeAreas, bool highlight) {
-    if (GetState() != kWorking || !MeetsAny(GetWorldArea(), rangeAreas))
-        return 0;
+    return GetState() == kWorking && MeetsAny(GetWorldArea(), rangeAreas) ? TakeInRange(highlight) : 0;
+}
+
+int cHotelBuilding::TakeInRange(bool highlight) {
     if (highlight && m_area)
         m_area->SetVisible(true);
     return m_guests;

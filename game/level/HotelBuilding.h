@@ -65,6 +65,8 @@ public:
     static int CountFreePlaces(const cGameLevel* level);
 
 private:
+    // A hotel in range: its area shows when highlighted; its guests count.
+    int TakeInRange(bool highlight);
     int IncomeAt(int level) const { return m_income[std::clamp(level, 0, kMaxLevel)]; }
     void RefreshIncomeDisplay();
 
