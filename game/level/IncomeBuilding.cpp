@@ -34,6 +34,8 @@ void cIncomeBuilding::OnCreated() {
             m_ranges[i]->SetVisible(false);
 }
 
+int cIncomeBuilding::KindIncome() const { return m_kind ? m_kind->income : 0; }
+
 int cIncomeBuilding::GetIncome() const { return IsBroken() || !IsOwned() ? 0 : KindIncome() * m_quantity; }
 int cIncomeBuilding::GetShownIncome() const { return KindIncome() * m_quantity; }
 

@@ -41,7 +41,7 @@ public:
     cGameObject* GetRange() const { return m_ranges[m_upgradeLevel]; }
 
 private:
-    int KindIncome() const { return m_kind ? m_kind->income : 0; }
+    int KindIncome() const;
 
     std::unique_ptr<iInfoBubble> m_infoBubble;
     cGameObject* m_ranges[4] = {};

@@ -57,6 +57,13 @@ std::vector<cUnstableBuilding*> cUnstableBuilding::ForLevel(const cGameLevel* le
     return UnstableRegistry().ForLevel(level);
 }
 
+bool cUnstableBuilding::AnyBroken(const cGameLevel* level) {
+    for (const cUnstableBuilding* building : UnstableRegistry().ForLevel(level))
+        if (building->IsOwned() && building->m_broken)
+            return true;
+    return false;
+}
+
 bool cUnstableBuilding::IsPlayOver(const cGameLevel* level) {
     return level && (cGameLevel::GetFinished() == level || level->IsCompleted());
 }

@@ -65,6 +65,8 @@ public:
 
     // The live unstable buildings of a level, in construction order.
     static std::vector<cUnstableBuilding*> ForLevel(const cGameLevel* level);
+    // Some owned building of the level is broken (the display's warning).
+    static bool AnyBroken(const cGameLevel* level);
     // The level's play has ended (completed, or left for the map): nothing earns.
     static bool IsPlayOver(const cGameLevel* level);
 

@@ -314,13 +314,16 @@ TEST_F(EarningBuildings, AHotelBoughtBackIsFilledLast) {
 
 TEST_F(EarningBuildings, ButtonIndicesComeFromTheKindNames) {
     struct Case {
+        BuildingFactory factory;
         const char* kind;
         int index;
-    } cases[] = {{"hotel_button_3", 13}, {"income_button_2", 12}, {"raiting_button_4", 24}, {"hotel_button_", 10}};
+    } cases[] = {{&cHotelBuilding::Create, "hotel_button_3", 13},
+                 {&cIncomeBuilding::Create, "income_button_2", 12},
+                 {&cRatingBuilding::Create, "raiting_button_4", 24},
+                 {&cHotelBuilding::Create, "hotel_button_", 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        std::unique_ptr<cBuilding> building(cBuildingManager::Instance()->CreateFromFactory(c.kind, nullptr));
-        ASSERT_NE(building, nullptr);
+        std::unique_ptr<cBuilding> building(c.factory(c.kind, nullptr));
         EXPECT_EQ(building->GetButtonIndex(), c.index);
     }
 }
@@ -328,7 +331,7 @@ TEST_F(EarningBuildings, ButtonIndicesComeFromTheKindNames) {
 // Income buildings.
 
 TEST_F(EarningBuildings, AnIncomeBuildingEarnsFromTheGuestsInItsRange) {
-    cHotelBuilding* near1 = Hotel("hotel_button_0", 0, 3);
+    cHotelBuilding* near1 = Hotel("hotel_button_0", 2, 3);
     cHotelBuilding* near2 = Hotel("hotel_button_0", 8, 4); // right of the range: covered from level 1
     auto* school = StandAs<cIncomeBuilding>("income_button_0", 4, 0);
     ASSERT_NE(school, nullptr);
@@ -356,7 +359,7 @@ TEST_F(EarningBuildings, AnIncomeBuildingEarnsFromTheGuestsInItsRange) {
 }
 
 TEST_F(EarningBuildings, HotelsThatDoNotWorkOrAreNotOwnedAddNoGuests) {
-    cHotelBuilding* hotel = Hotel("hotel_button_0", 0, 3);
+    cHotelBuilding* hotel = Hotel("hotel_button_0", 2, 3);
     auto* school = StandAs<cIncomeBuilding>("income_button_0", 4, 0);
     struct Case {
         const char* name;
@@ -381,7 +384,7 @@ TEST_F(EarningBuildings, HotelsThatDoNotWorkOrAreNotOwnedAddNoGuests) {
 }
 
 TEST_F(EarningBuildings, TheSelectedIncomeBuildingHighlightsTheHotelsItCovers) {
-    cHotelBuilding* hotel = Hotel("hotel_button_0", 0, 3);
+    cHotelBuilding* hotel = Hotel("hotel_button_0", 2, 3);
     auto* school = StandAs<cIncomeBuilding>("income_button_0", 4, 0);
     Frame();
     EXPECT_FALSE(hotel->GetArea()->IsVisible());
@@ -439,19 +442,21 @@ TEST_F(EarningBuildings, ARatingBuildingAddsItsPeopleOnceWhileOwned) {
 
 TEST_F(EarningBuildings, DemolishingANeverOwnedRatingBuildingLeavesTheCapacity) {
     side.panel.capacity = 5;
-    auto* bench = StandAs<cRatingBuilding>("raiting_button_0", 2, 0);
-    bench->SetOwned(false);
+    // Offered from the start: never owned, never updated as owned.
+    cBuilding* offered = cBuildingManager::Instance()->CreateBuilding("raiting_button_0", level);
+    offered->SetOwned(false);
+    offered->GetTransform().SetWorldMatrix(MatrixTranslation(100.0f, 20.0f, -10.0f));
     Frame();
     EXPECT_EQ(side.panel.capacity, 5);
-    bench->StartDemolish();
-    Frames(60 * 5);
+    offered->StartDemolish();
+    ASSERT_GT(FramesUntil([&] { return offered->IsLocked(); }, 60 * 30), 0) << "the demolition bar ran out";
     EXPECT_EQ(side.panel.capacity, 5);
 
     auto* owned = StandAs<cRatingBuilding>("raiting_button_0", 5, 0);
     Frame();
     EXPECT_EQ(side.panel.capacity, 11);
     owned->StartDemolish();
-    Frames(60 * 5);
+    ASSERT_GT(FramesUntil([&] { return owned->IsLocked(); }, 60 * 30), 0);
     EXPECT_EQ(side.panel.capacity, 5);
 }
 

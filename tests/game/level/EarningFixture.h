@@ -24,7 +24,7 @@ protected:
     }
     cHotelBuilding* Hotel(const std::string& kind, int column, int guests = 0) {
         cHotelBuilding* hotel = StandAs<cHotelBuilding>(kind, column, 0);
-        if (hotel)
+        if (hotel && guests != 0)
             hotel->SetGuests(guests);
         return hotel;
     }

@@ -19,9 +19,10 @@ protected:
 };
 
 TEST_F(TouristArrival, TheOpeningFillsTheNewestHotelsFirstAndCountsNoArrivals) {
-    Open(10);
+    Open(0);
     cHotelBuilding* first = Hotel("hotel_button_2", 2);
     cHotelBuilding* second = Hotel("hotel_button_2", 5);
+    side.panel.capacity = 10;
     Frame();
     EXPECT_EQ(second->GetGuests(), 6);
     EXPECT_EQ(first->GetGuests(), 4);
@@ -144,8 +145,9 @@ TEST_F(TouristArrival, NothingIsSentWhileFrozenOrAfterPlayEnded) {
 }
 
 TEST_F(TouristArrival, HugeCapacitiesAndPlacesAreCapped) {
-    Open(2000000000);
+    Open(0);
     cHotelBuilding* hotel = Hotel("hotel_button_3", 2);
+    side.panel.capacity = 2000000000;
     EXPECT_EQ(hotel->GetMaxPeople(), cHotelBuilding::kMaxPlaces);
     Frame();
     EXPECT_EQ(hotel->GetGuests(), cHotelBuilding::kMaxPlaces);
@@ -153,7 +155,7 @@ TEST_F(TouristArrival, HugeCapacitiesAndPlacesAreCapped) {
 }
 
 TEST_F(TouristArrival, EachLevelFillsOnlyItsOwnHotels) {
-    Open(4);
+    Open(0);
     cHotelBuilding* ours = Hotel("hotel_button_2", 2);
     // A second level alive at once, as during a change of level, with a
     // hotel of its own registered after ours.
@@ -162,6 +164,7 @@ TEST_F(TouristArrival, EachLevelFillsOnlyItsOwnHotels) {
     ASSERT_NE(theirs, nullptr);
     ASSERT_NE(cTouristWaitBuilding::ForLevel(other), nullptr);
     EXPECT_NE(cTouristWaitBuilding::ForLevel(other), Arrivals());
+    side.panel.capacity = 4;
     Frame();
     EXPECT_EQ(ours->GetGuests(), 4);
     EXPECT_EQ(theirs->GetGuests(), 0);
