@@ -342,6 +342,14 @@ void cBuilding::ShowBuildingRow(bool upgradeShown, bool upgradeEnabled) {
     page->Open();
 }
 
+cGameObject* cBuilding::ShowInfoGroup(eInfoObject which) {
+    iBuildingInfoPage* page = InfoPage();
+    cGameObject* group = page ? page->GetInfoObject(which) : nullptr;
+    if (group)
+        group->SetVisible(true);
+    return group;
+}
+
 void cBuilding::AttachInfoBubble(cGameObject* bubble) {
     auto* window = dynamic_cast<cHintWindow*>(bubble);
     if (!window)

@@ -8,6 +8,7 @@
 #include "game/level/MapGrid.h"
 #include "game/level/MapObject.h"
 
+enum class eInfoObject;
 class cGameLevel;
 class cHintManager;
 class iActionPopup;
@@ -170,6 +171,8 @@ protected:
     // it (sell and remove while the level does not allow demolition
     // itself), then opens the page.
     void ShowBuildingRow(bool upgradeShown, bool upgradeEnabled);
+    // The page's information group of that kind, shown; null without one.
+    static cGameObject* ShowInfoGroup(eInfoObject which);
 
 private:
     void RegisterProperties();

@@ -179,12 +179,9 @@ void cHotelBuilding::RefreshPanel() {
 }
 
 void cHotelBuilding::FillInfo() {
-    iGamePanel* panel = cGameSide::Get().panel;
-    iBuildingInfoPage* page = panel ? panel->GetInfoPage() : nullptr;
-    cGameObject* group = page ? page->GetInfoObject(eInfoObject::kHotel) : nullptr;
+    cGameObject* group = ShowInfoGroup(eInfoObject::kHotel);
     if (!group)
         return;
-    group->SetVisible(true);
     const double bonus = 1.0 + static_cast<double>(GetCellBonus());
     SetChildText(group, "name", "text_id", GetName());
     SetChildText(group, "tourists", "text", m_guests >= m_maxPeople ? std::to_string(m_guests) : PartOfWhole(m_guests, m_maxPeople));

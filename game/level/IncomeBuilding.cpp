@@ -109,12 +109,9 @@ void cIncomeBuilding::RefreshPanel() {
 }
 
 void cIncomeBuilding::FillInfo() {
-    iGamePanel* panel = cGameSide::Get().panel;
-    iBuildingInfoPage* page = panel ? panel->GetInfoPage() : nullptr;
-    cGameObject* group = page ? page->GetInfoObject(eInfoObject::kIncome) : nullptr;
+    cGameObject* group = ShowInfoGroup(eInfoObject::kIncome);
     if (!group)
         return;
-    group->SetVisible(true);
     SetChildText(group, "name", "text_id", GetName());
     const int a = GetIncome(), b = GetShownIncome();
     SetChildText(group, "income", "text", PartOfWhole(a, b));

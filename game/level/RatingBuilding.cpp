@@ -59,11 +59,9 @@ void cRatingBuilding::BindPanelActions() {
 int cRatingBuilding::GetButtonIndex() const { return KindButtonIndex(GetName(), "raiting_button_", 20); }
 
 void cRatingBuilding::FillInfo() {
-    iBuildingInfoPage* page = RatingPage();
-    cGameObject* group = page ? page->GetInfoObject(eInfoObject::kRating) : nullptr;
+    cGameObject* group = ShowInfoGroup(eInfoObject::kRating);
     if (!group)
         return;
-    group->SetVisible(true);
     SetChildText(group, "name", "text_id", GetName());
     SetChildText(group, "bag", "text", std::to_string(m_people));
 }

@@ -228,28 +228,24 @@ void cUnstableBuilding::HideBubble() {
 }
 
 void cUnstableBuilding::StepBubble() {
-    switch (m_bubbleState) {
-    case kBubbleAppearing:
-        if (!BubblePlays("appear")) {
-            m_bubble->Animator().PlayClip("working");
-            m_bubble->Motion().Play("working");
-            m_bubbleState = kBubbleWorking;
-        }
-        break;
-    case kBubbleWorking:
-        if (!BubblePlays("working")) {
-            m_bubble->Animator().PlayClip("disappear");
-            m_bubble->Motion().Play("disappear");
-            m_bubbleState = kBubbleDisappearing;
-        }
-        break;
-    case kBubbleDisappearing:
-        if (!BubblePlays("disappear")) {
-            m_bubble->SetVisible(false);
-            m_bubbleState = kBubbleHidden;
-        }
-        break;
-    default:
-        break;
+    // What each state waits for, and what then plays.
+    struct sStep {
+        const char* waitsFor;
+        const char* next; // null: hide
+        int nextState;
+    };
+    static const sStep kSteps[] = {{nullptr, nullptr, kBubbleHidden},
+                                   {"appear", "working", kBubbleWorking},
+                                   {"working", "disappear", kBubbleDisappearing},
+                                   {"disappear", nullptr, kBubbleHidden}};
+    const sStep& step = kSteps[m_bubbleState];
+    if (!step.waitsFor || BubblePlays(step.waitsFor))
+        return;
+    if (step.next) {
+        m_bubble->Animator().PlayClip(step.next);
+        m_bubble->Motion().Play(step.next);
+    } else {
+        m_bubble->SetVisible(false);
     }
+    m_bubbleState = step.nextState;
 }

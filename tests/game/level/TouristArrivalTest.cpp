@@ -97,15 +97,21 @@ TEST_F(TouristArrival, ADropOfTheCapacityTakesWalkersThenTheNewestGuests) {
         EXPECT_EQ(ObjectHandles::Find(id), nullptr) << "deleted at a later update";
 }
 
-TEST_F(TouristArrival, ADropNobodyCoversShowsNoNegativeBags) {
-    Open(0);
-    Hotel("hotel_button_2", 2, 1);
-    side.panel.tourists = 5; // more than the guests and walkers account for
-    Play();
-    side.panel.capacity = 2;
-    Frame();
-    EXPECT_EQ(side.hud.bags, 0);
-    EXPECT_EQ(Arrivals()->GetLastFree(), 0);
+TEST_F(TouristArrival, MoreTouristsThanTheCapacityShowNoNegativeBags) {
+    // More tourists than the guests and walkers account for, at the
+    // opening and during play.
+    for (bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening" : "play");
+        Open(0);
+        Hotel("hotel_button_2", 2, 1);
+        side.panel.tourists = 5;
+        side.panel.frozen = opening;
+        side.panel.capacity = 2;
+        Frame();
+        EXPECT_EQ(side.hud.bags, 0);
+        if (!opening)
+            EXPECT_EQ(Arrivals()->GetLastFree(), 0);
+    }
 }
 
 TEST_F(TouristArrival, AWalkerWhoseHotelIsDemolishedDisappears) {
