@@ -12,8 +12,10 @@
 namespace {
 
 cBuildingRegistry<cHotelBuilding>& HotelRegistry() {
-    static cBuildingRegistry<cHotelBuilding> registry;
-    return registry;
+    // Never destroyed: buildings may outlive static teardown (the scene
+    // goes with the singletons at exit).
+    static auto* registry = new cBuildingRegistry<cHotelBuilding>();
+    return *registry;
 }
 
 } // namespace

@@ -14,8 +14,10 @@
 namespace {
 
 cBuildingRegistry<cTouristWaitBuilding>& ArrivalRegistry() {
-    static cBuildingRegistry<cTouristWaitBuilding> registry;
-    return registry;
+    // Never destroyed: buildings may outlive static teardown (the scene
+    // goes with the singletons at exit).
+    static auto* registry = new cBuildingRegistry<cTouristWaitBuilding>();
+    return *registry;
 }
 
 // Free capacity: the capacity (never counted above the cap) less the

@@ -17,8 +17,10 @@
 namespace {
 
 cBuildingRegistry<cUnstableBuilding>& UnstableRegistry() {
-    static cBuildingRegistry<cUnstableBuilding> registry;
-    return registry;
+    // Never destroyed: buildings may outlive static teardown (the scene
+    // goes with the singletons at exit).
+    static auto* registry = new cBuildingRegistry<cUnstableBuilding>();
+    return *registry;
 }
 
 constexpr const char* kRepairName = "repair";

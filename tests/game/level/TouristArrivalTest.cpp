@@ -109,8 +109,9 @@ TEST_F(TouristArrival, MoreTouristsThanTheCapacityShowNoNegativeBags) {
         side.panel.capacity = 2;
         Frame();
         EXPECT_EQ(side.hud.bags, 0);
-        if (!opening)
+        if (!opening) {
             EXPECT_EQ(Arrivals()->GetLastFree(), 0);
+        }
     }
 }
 
