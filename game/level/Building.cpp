@@ -313,15 +313,41 @@ void cBuilding::ShowCancelAction() {
     iBuildingInfoPage* page = InfoPage();
     if (!page)
         return;
-    HideRowParts(page);
-    if (cGameObject* third = page->GetRow(eInfoRow::kSpecial))
-        for (cGameObject* child : third->GetChildren())
-            child->SetVisible(false);
+    HidePageRows(page);
     if (page->GetBuilding() != this)
         return;
     page->BindButton(m_cancelName, m_cancelAction);
     page->ShowButton(m_cancelName, true, true);
     page->Open();
+}
+
+void cBuilding::HidePageRows(iBuildingInfoPage* page) {
+    HideRowParts(page);
+    if (cGameObject* third = page->GetRow(eInfoRow::kSpecial))
+        for (cGameObject* child : third->GetChildren())
+            child->SetVisible(false);
+}
+
+void cBuilding::ShowBuildingRow(bool upgradeShown, bool upgradeEnabled) {
+    iBuildingInfoPage* page = InfoPage();
+    if (!page)
+        return;
+    HidePageRows(page);
+    if (page->GetBuilding() != this)
+        return;
+    const bool sellable = !(m_level && m_level->IsDemolishAllowed());
+    page->ShowButton("upgrade", upgradeShown, upgradeEnabled);
+    page->ShowButton("sell", sellable, sellable);
+    page->ShowButton("remove", sellable, sellable);
+    page->Open();
+}
+
+cGameObject* cBuilding::ShowInfoGroup(eInfoObject which) {
+    iBuildingInfoPage* page = InfoPage();
+    cGameObject* group = page ? page->GetInfoObject(which) : nullptr;
+    if (group)
+        group->SetVisible(true);
+    return group;
 }
 
 void cBuilding::AttachInfoBubble(cGameObject* bubble) {

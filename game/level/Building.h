@@ -8,6 +8,7 @@
 #include "game/level/MapGrid.h"
 #include "game/level/MapObject.h"
 
+enum class eInfoObject;
 class cGameLevel;
 class cHintManager;
 class iActionPopup;
@@ -163,6 +164,21 @@ protected:
     cDelegatePtr m_cancelAction;
     cDelegatePtr m_demolishAction;
 
+    // Plays the motion and the clip of that name on the building.
+    void PlayBoth(const char* animation);
+    // The hints shown while pointing at parts of the building (its repair bubble).
+    cHintManager* GetSupportHints() const { return m_supportHints; }
+    // The profile's materials += delta, shown by the display; the pages refresh.
+    static void ChangeMaterials(int delta);
+    // Hides the page's three row parts and the children of the third.
+    static void HidePageRows(iBuildingInfoPage* page);
+    // Fills the page's building row for this building when the page shows
+    // it (sell and remove while the level does not allow demolition
+    // itself), then opens the page.
+    void ShowBuildingRow(bool upgradeShown, bool upgradeEnabled);
+    // The page's information group of that kind, shown; null without one.
+    static cGameObject* ShowInfoGroup(eInfoObject which);
+
 private:
     void RegisterProperties();
     void FindChildren();
@@ -175,7 +191,6 @@ private:
     void CompleteDemolitionBar();
     // Once the demolition animation has ended: the building goes.
     void FinishDemolition();
-    void PlayBoth(const char* animation);
     static iBuildingInfoPage* InfoPage();
 
     cGameLevel* m_level = nullptr;

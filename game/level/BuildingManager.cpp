@@ -8,6 +8,10 @@
 #include "game/level/Building.h"
 #include "game/level/GameSide.h"
 #include "game/level/GroundPlot.h"
+#include "game/level/HotelBuilding.h"
+#include "game/level/IncomeBuilding.h"
+#include "game/level/RatingBuilding.h"
+#include "game/level/TouristWaitBuilding.h"
 
 namespace {
 
@@ -48,6 +52,22 @@ cBuildingManager::cBuildingManager() {
     for (int i = 0; i < kBarCount; ++i)
         m_bars[i].SetByName(kBarScenes[i]);
     LoadConfig();
+    RegisterBuildingClasses();
+}
+
+void cBuildingManager::RegisterBuildingClasses() {
+    RegisterFactory(cTouristWaitBuilding::kKind, &cTouristWaitBuilding::Create);
+    struct sFamily {
+        const char* prefix;
+        int count;
+        BuildingFactory factory;
+    };
+    const sFamily families[] = {{"hotel_button_", 5, &cHotelBuilding::Create},
+                                {"raiting_button_", 6, &cRatingBuilding::Create},
+                                {"income_button_", 6, &cIncomeBuilding::Create}};
+    for (const sFamily& family : families)
+        for (int i = 0; i < family.count; ++i)
+            RegisterFactory(family.prefix + std::to_string(i), family.factory);
 }
 
 cBuildingManager::~cBuildingManager() {
@@ -108,6 +128,11 @@ bool cBuildingManager::IsAvailable(const std::string& name) const { return m_ava
 int cBuildingManager::GetUpgradeLimit(const std::string& name) const {
     auto it = m_upgradeLimits.find(name);
     return it == m_upgradeLimits.end() ? 0 : it->second;
+}
+
+cBuilding* cBuildingManager::CreateFromFactory(const std::string& kind, cGameObject* owner) {
+    BuildingFactory factory = m_factories.Find(kind);
+    return factory ? factory(kind, owner) : nullptr;
 }
 
 cBuilding* cBuildingManager::CreateBuilding(const std::string& kind, cGameObject* owner) {

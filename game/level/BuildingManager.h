@@ -66,6 +66,8 @@ public:
     // and playing "working". A kind without a model is logged once and
     // gets a building without geometry whose footprint is the kind's.
     cBuilding* CreateBuilding(const std::string& kind, cGameObject* owner);
+    // Only the kind's factory, no model: null when the kind has none.
+    cBuilding* CreateFromFactory(const std::string& kind, cGameObject* owner);
 
     // Loads the scene of that name as the kind's model; when the preview
     // object exists and lacks it, attaches it there.
@@ -81,6 +83,7 @@ private:
     cBuildingManager();
     ~cBuildingManager() override;
 
+    void RegisterBuildingClasses();
     void AttachPreviewModel(cGameObject* preview, const std::string& name, const cSceneNode* root);
     static void AddEffectScenes(cGameObject* building);
 

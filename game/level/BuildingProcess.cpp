@@ -32,8 +32,9 @@ const cSceneResource* Bar(cBuildingManager::eBar bar) {
     return catalogue ? catalogue->GetBar(bar) : nullptr;
 }
 
-// The profile's materials += delta, shown by the display; the pages refresh.
-void ChangeMaterials(int delta) {
+} // namespace
+
+void cBuilding::ChangeMaterials(int delta) {
     const cGameSide& side = cGameSide::Get();
     if (!side.profile)
         return;
@@ -43,6 +44,8 @@ void ChangeMaterials(int delta) {
     if (side.panel)
         side.panel->MarkPagesForRefresh();
 }
+
+namespace {
 
 void ClearPointerHint() {
     if (iGamePanel* panel = cGameSide::Get().panel)

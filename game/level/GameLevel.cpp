@@ -11,7 +11,9 @@
 #include "game/level/BuildingManager.h"
 #include "game/level/GameScriptAPI.h"
 #include "game/level/GameSide.h"
+#include "game/level/HotelBuilding.h"
 #include "game/level/LevelEvent.h"
+#include "game/level/TouristWaitBuilding.h"
 #include "game/level/WalkerGround.h"
 #include "game/progress/GameProfile.h"
 
@@ -68,6 +70,7 @@ cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, c
         side.panel->SetLevel(this);
     if (side.goals)
         side.goals->SetText(name + "_name");
+    cTouristWaitBuilding::CreateFor(this);
     CreateEffectChildren();
     m_grid.Init(FindChild("field"), this, this);
     InstallWalkerGround();

@@ -6,6 +6,7 @@
 #include "game/level/GameLevel.h"
 #include "game/level/GameSide.h"
 #include "game/level/LevelEvent.h"
+#include "game/level/TouristWaitBuilding.h"
 #include "game/progress/GameProfile.h"
 
 // Restart: the level's starting state, the research bonuses and the
@@ -49,6 +50,8 @@ void cGameLevel::Restart() {
     if (side.panel)
         side.panel->ResetForLevel();
     CallScript("Initialize");
+    if (cTouristWaitBuilding* arrivals = cTouristWaitBuilding::ForLevel(this))
+        arrivals->ClearWalkers();
     if (side.panel) {
         if (side.profile)
             side.panel->SetCapacity(side.profile->m_people);

@@ -11,6 +11,7 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/level/GameLevel.h"
+#include "game/level/HotelBuilding.h"
 #include "game/level/GameSide.h"
 #include "game/level/LevelEvent.h"
 #include "game/progress/GameProfile.h"
@@ -85,6 +86,7 @@ void cGameLevel::StartEffectClocks() {
 }
 
 void cGameLevel::Update(float dt) {
+    cHotelBuilding::StartFrame(this);
     const cGameSide& side = cGameSide::Get();
     UpdateAmbientSound(dt);
     const bool frozen = m_dialogOpen || (side.panel && side.panel->IsBusy());

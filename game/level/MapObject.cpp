@@ -139,6 +139,28 @@ bool cMapObject::OverlapsChildren(cGameObject* object) {
     return false;
 }
 
+cBoundBox cMapObject::GetWorldArea() const {
+    return MovedAndShrunk(m_footprintBox, GetTransform().GetWorldMatrix().GetTranslation());
+}
+
+void cMapObject::CollectChildAreas(const cGameObject* object, std::vector<cBoundBox>& out) {
+    out.clear();
+    if (!object)
+        return;
+    for (const cGameObject* child : object->GetChildren()) {
+        const cBoundBox& local = child->GetTransform().GetLocalBox();
+        if (!local.IsEmpty())
+            out.push_back(MovedAndShrunk(local, child->GetTransform().GetWorldMatrix().GetTranslation()));
+    }
+}
+
+bool cMapObject::MeetsAny(const cBoundBox& area, const std::vector<cBoundBox>& areas) {
+    for (const cBoundBox& other : areas)
+        if (RectOverlap(area, other))
+            return true;
+    return false;
+}
+
 // The progress bar.
 
 cGameObject* cMapObject::GetProgressBar() const { return ObjectHandles::Find(m_bar); }

@@ -54,6 +54,7 @@ protected:
         camera->SetPublishPickRay(false); // the tests point the pick ray themselves
         cMapObject::SetCellSize(kCell, kCell);
         WriteContent();
+        WriteMoreContent();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
         cBuildingManager::Instance()->AddKindModel("tall");
         level = new cGameLevel("stub", cLocationDesc(), camera);
@@ -72,6 +73,9 @@ protected:
     }
 
     void WriteContent();
+    // A fixture's own files, written over or beside the common ones before
+    // the folder is read.
+    virtual void WriteMoreContent() {}
     void WriteFile(const std::string& path, const std::string& text) { test::WriteFile(m_dir / path, text); }
 
     cBuilding* Create(const std::string& kind, float x, float y) {

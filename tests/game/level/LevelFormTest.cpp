@@ -7,6 +7,7 @@
 #include "engine/script/ScriptServer.h"
 #include "game/level/GameScriptAPI.h"
 #include "game/level/RoadTiles.h"
+#include "game/level/UpgradableBuilding.h"
 #include "tests/game/level/LevelFormFixture.h"
 
 namespace leveltest {
@@ -62,7 +63,9 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     EXPECT_TRUE(buildings[0]->IsOwned());
     EXPECT_EQ(buildings[1]->GetName(), "hotel_button_0");
     EXPECT_TRUE(buildings[1]->IsOwned());
-    EXPECT_EQ(buildings[1]->Properties().GetString("upgrade"), "1");
+    auto* lodge = dynamic_cast<cUpgradableBuilding*>(buildings[1]);
+    ASSERT_NE(lodge, nullptr) << "the lodge is a hotel";
+    EXPECT_EQ(lodge->GetLevelReached(), 1) << "the file's upgrade level";
     EXPECT_EQ(buildings[2]->GetName(), "raiting_button_0");
     EXPECT_FALSE(buildings[2]->IsOwned());
     EXPECT_EQ(buildings[2]->GetMinCost(), 2500);

@@ -192,6 +192,8 @@ void FakeResourceHud::ShowIncome() { m_log.push_back(Joined("Hud.ShowIncome", st
 void FakeResourceHud::RefreshFromProfile() { m_log.push_back("Hud.RefreshFromProfile"); }
 void FakeResourceHud::Reset() {
     m_log.push_back("Hud.Reset");
+    // As the real display: the tourists and the capacity start from nothing.
+    m_panel.tourists = m_panel.capacity = 0;
     pendingArrivals = 0;
     m_sincePay = 0.0;
 }

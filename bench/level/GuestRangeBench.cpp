@@ -1,0 +1,124 @@
+// The income buildings' count of the guests in range, one frame's worth:
+// 30 income buildings each counting the guests of 40 owned, working hotels
+// on a 64 x 48 map of 40-unit cells (positions seeded), each range made of
+// three areas.
+//
+// Ours: cIncomeBuilding::CountGuestsInRange, which gathers the range's
+// world areas once per count and tests every hotel's world area against
+// them. Baseline: the count as first written, each hotel asking whether
+// its footprint overlaps a child of the range (cMapObject::
+// OverlapsChildren), which works the range's areas out again for every
+// hotel. Both counts are checked equal for every building first.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/support/Ratio.h"
+#include "engine/core/Random.h"
+#include "engine/math/Matrix.h"
+#include "engine/scene/SceneManager.h"
+#include "game/level/GameLevel.h"
+#include "game/level/HotelBuilding.h"
+#include "game/level/IncomeBuilding.h"
+
+namespace {
+
+constexpr int kIncome = 30, kHotels = 40, kAreasPerRange = 3;
+constexpr float kCell = 40.0f;
+constexpr int kColumns = 64, kRows = 48;
+
+cVector3 RandomSpot() {
+    return cVector3(static_cast<float>(Rand() % kColumns) * kCell, static_cast<float>(Rand() % kRows) * kCell, 0.0f);
+}
+
+// A footprint of w x h cells: the object's own box, then OnCreated snaps it.
+void GiveFootprint(cMapObject* object, const cVector3& at, float w, float h) {
+    object->GetTransform().SetLocalBox(cBoundBox(cVector3(-w * kCell / 2, -h * kCell / 2, 0),
+                                                 cVector3(w * kCell / 2, h * kCell / 2, 0)));
+    object->GetTransform().SetLocalMatrix(MatrixTranslation(at.x, at.y, at.z));
+}
+
+struct cRangeTown {
+    cGameLevel* level = nullptr;
+    std::vector<cHotelBuilding*> hotels;
+    std::vector<cIncomeBuilding*> schools;
+
+    cRangeTown() {
+        cMapObject::SetCellSize(kCell, kCell);
+        level = new cGameLevel("bench_range", cLocationDesc(), cSceneManager::Instance()->GetRoot());
+        SeedRand(11);
+        for (int i = 0; i < kHotels; ++i) {
+            auto* hotel = new cHotelBuilding("hotel_button_0", level);
+            GiveFootprint(hotel, RandomSpot(), 2, 2);
+            hotel->OnCreated();
+            hotel->SetGuests(1 + Rand() % 4);
+            hotels.push_back(hotel);
+        }
+        for (int i = 0; i < kIncome; ++i) {
+            auto* school = new cIncomeBuilding("income_button_0", level);
+            auto* range = new cGameObject("range_0", school);
+            for (int a = 0; a < kAreasPerRange; ++a) {
+                auto* area = new cGameObject("area", range);
+                const float reach = (3.0f + static_cast<float>(Rand() % 4)) * kCell;
+                area->GetTransform().SetLocalBox(cBoundBox(cVector3(-reach, -reach, 0), cVector3(reach, reach, 0)));
+                area->GetTransform().SetLocalMatrix(
+                    MatrixTranslation(static_cast<float>(a - 1) * kCell * 3, 0.0f, 0.0f));
+            }
+            GiveFootprint(school, RandomSpot(), 2, 2);
+            school->OnCreated();
+            schools.push_back(school);
+        }
+        level->UpdateHierarchy(true, true);
+    }
+    ~cRangeTown() {
+        delete level;
+        cMapObject::SetCellSize(0.0f, 0.0f);
+    }
+
+    // The count as first written: each hotel tests the range's children itself.
+    static int CountAsWritten(cIncomeBuilding* school, const std::vector<cHotelBuilding*>& hotels) {
+        int guests = 0;
+        for (cHotelBuilding* hotel : hotels)
+            if (hotel->IsOwned())
+                guests += hotel->GuestsInRange(school->GetRange(), false);
+        return guests;
+    }
+};
+
+void BM_GuestsInRange(benchmark::State& state) {
+    cRangeTown town;
+    long long covered = 0;
+    for (cIncomeBuilding* school : town.schools) {
+        const int ours = school->CountGuestsInRange();
+        const int written = cRangeTown::CountAsWritten(school, cHotelBuilding::ForLevel(town.level));
+        if (ours != written) {
+            std::fprintf(stderr, "guest counts differ: %d against %d\n", ours, written);
+            std::abort();
+        }
+        covered += ours;
+    }
+    if (covered == 0) {
+        std::fprintf(stderr, "no range covers a hotel: the measurement would test nothing\n");
+        std::abort();
+    }
+    volatile int sink = 0;
+    bench::RunRatio(
+        state,
+        bench::cRatio("guests in range: 30 income buildings x 40 hotels, areas gathered per count vs per hotel",
+                      bench::kNoTarget, "us"),
+        200,
+        [&] {
+            for (cIncomeBuilding* school : town.schools)
+                sink = sink + school->CountGuestsInRange();
+        },
+        [&] {
+            // The caller pays the same registry walk on both sides.
+            for (cIncomeBuilding* school : town.schools)
+                sink = sink + cRangeTown::CountAsWritten(school, cHotelBuilding::ForLevel(town.level));
+        });
+}
+BENCHMARK(BM_GuestsInRange)->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+} // namespace

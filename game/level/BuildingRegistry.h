@@ -1,0 +1,37 @@
+#pragma once
+#include <algorithm>
+#include <vector>
+
+class cGameLevel;
+
+// A process-wide list of the live buildings of one class, in construction
+// order (a purchase may move one to the end). Constructors add, destructors
+// remove. While the game changes levels two levels live at once, so readers
+// ask for the buildings of one level only.
+//
+// Threads: main thread only.
+template <class T>
+class cBuildingRegistry {
+public:
+    void Add(T* building) {
+        if (std::find(m_items.begin(), m_items.end(), building) == m_items.end())
+            m_items.push_back(building);
+    }
+    void Remove(T* building) { m_items.erase(std::remove(m_items.begin(), m_items.end(), building), m_items.end()); }
+    void MoveToEnd(T* building) {
+        Remove(building);
+        m_items.push_back(building);
+    }
+    // The level's buildings, in list order (a copy: callers may delete).
+    std::vector<T*> ForLevel(const cGameLevel* level) const {
+        std::vector<T*> out;
+        for (T* item : m_items)
+            if (item->GetLevel() == level)
+                out.push_back(item);
+        return out;
+    }
+    const std::vector<T*>& All() const { return m_items; }
+
+private:
+    std::vector<T*> m_items;
+};
