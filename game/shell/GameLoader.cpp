@@ -15,6 +15,7 @@
 #include "game/shell/StandInForms.h"
 #include "game/ui/GlobalPanel.h"
 #include "game/ui/GamePanel.h"
+#include "game/ui/ResearchLab.h"
 
 namespace {
 

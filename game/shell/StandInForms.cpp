@@ -20,11 +20,6 @@ cResultsWindow::cResultsWindow(const std::string& name, cGameObject* parent) : c
 }
 cResultsWindow::~cResultsWindow() = default;
 
-cResearchLabForm::cResearchLabForm(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
-    BuildFormFromScene(this, name);
-}
-cResearchLabForm::~cResearchLabForm() = default;
-
 cAwardWindow::cAwardWindow(cGameObject* parent) : cGameForm("window_awards", parent) {
     BuildFormFromScene(this, "window_awards");
 }

@@ -27,12 +27,6 @@ public:
     ~cResultsWindow() override;
 };
 
-class cResearchLabForm : public cGameForm {
-public:
-    cResearchLabForm(const std::string& name, cGameObject* parent);
-    ~cResearchLabForm() override;
-};
-
 class cAwardWindow : public cGameForm {
 public:
     explicit cAwardWindow(cGameObject* parent);
