@@ -24,6 +24,7 @@ bool AdvanceResearchTimer(cGameProfile& profile, float step) {
         return false;
     profile.m_researchRunning = false;
     profile.m_blueprints[profile.m_researchName] = true;
+    LOG_MSG("%s%s\n", cResearchLabForm::kResearchDoneLine, profile.m_researchName.c_str());
     return true;
 }
 

@@ -171,8 +171,10 @@ void cResearchLabForm::OnBuy(cGameObject* item) {
         profile->m_researchElapsed = 0.0f;
         profile->m_researchRunning = true;
         m_runningShown = true;
+        LOG_MSG("%s%s\n", kResearchStartedLine, name.c_str());
     } else {
         profile->m_blueprints[name] = true;
+        LOG_MSG("%s%s\n", kResearchDoneLine, name.c_str());
     }
     item->Motion().Play(kLabBuyAnimation);
     item->Animator().PlayClip(kLabBuyAnimation);
@@ -190,6 +192,7 @@ void cResearchLabForm::OnFinishNow(cGameObject*) {
     profile->m_researchPoints -= record->money_fast;
     profile->m_researchRunning = false;
     profile->m_blueprints[name] = true;
+    LOG_MSG("%s%s\n", kResearchDoneLine, name.c_str());
     RefreshItems();
 }
 
@@ -205,6 +208,7 @@ void cResearchLabForm::OnBuyRoute(cGameObject* route) {
     // Bought outright: a running research goes on as it was.
     profile->m_researchPoints -= record->money_fast;
     profile->m_blueprints[route->GetName()] = true;
+    LOG_MSG("%s%s\n", kResearchDoneLine, route->GetName().c_str());
     RefreshItems();
 }
 

@@ -37,6 +37,10 @@ public:
     static constexpr const char* kFormName = "research_lab";
     static constexpr const char* kSceneName = "research_lab";
     static constexpr float kDepth = -700.0f;
+    // The log lines of a research started and of a blueprint or route bought
+    // (each ends with its name).
+    static constexpr const char* kResearchStartedLine = "Research started: ";
+    static constexpr const char* kResearchDoneLine = "Blueprint bought: ";
 
     cResearchLabForm(const std::string& name, cGameObject* parent);
     ~cResearchLabForm() override;

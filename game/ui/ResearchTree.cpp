@@ -181,6 +181,7 @@ void cResearchTree::OnResearchClick(cGameObject* button) {
     }
     profile->m_researchPoints -= cost;
     profile->m_researchLevels[name] = state + 1;
+    LOG_MSG("Research level bought: %s %d\n", name.c_str(), state + 1);
     if (m_effect) {
         const cVector3 at = button->GetTransform().GetLocalMatrix().GetTranslation();
         m_effect->GetTransform().SetLocalMatrix(MatrixTranslation(at.x, at.y, at.z));
