@@ -121,7 +121,7 @@ private:
     int32_t m_shownIncome = -1;
     int32_t m_shownMoney = -1;
     int32_t m_shownPoints = -1;
-    // Research tree
+    // Research tree and character clicks
     std::unique_ptr<cResearchTree> m_tree;
     std::function<bool(const std::string&)> m_isLocation;
     void ReportCharacterClick();

@@ -120,11 +120,10 @@ void cResearchLabForm::RefreshItems() {
         return;
     for (const auto& [name, record] : catalogue->GetConfig().researches)
         if (cGameObject* item = m_back->FindChild(name))
-            RefreshItem(item, name);
+            RefreshItem(item, name, record);
 }
 
-void cResearchLabForm::RefreshItem(cGameObject* item, const std::string& name) {
-    const ResearchRecord& record = *FindResearchRecord(name);
+void cResearchLabForm::RefreshItem(cGameObject* item, const std::string& name, const ResearchRecord& record) {
     const cGameProfile* profile = LabProfile();
     ShowLabChild(item, "no_stars", false);
     ShowLabChild(item, "avail", false);

@@ -7,6 +7,7 @@
 
 class cHintManager;
 class cResearchTimePopup;
+struct ResearchRecord;
 
 // The research lab: the screen on which the player spends research points on
 // the blueprints of the building catalogue's research table. A research with
@@ -75,7 +76,7 @@ public:
 
 private:
     void BuildItem(cGameObject* item);
-    void RefreshItem(cGameObject* item, const std::string& name);
+    void RefreshItem(cGameObject* item, const std::string& name, const ResearchRecord& record);
     void ShowRunning();
     void HideRunning();
     void ShowRunningParts(bool shown);

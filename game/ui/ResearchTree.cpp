@@ -120,9 +120,8 @@ void cResearchTree::Refresh() {
     OpenNextGroup(*profile);
     if (m_bubble)
         m_bubble->SetVisible(false);
+    // An empty group (an empty research list) shows no button.
     m_names = GroupNames(profile->GetResearchGroup());
-    if (m_names.empty())
-        return;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         if (i < m_names.size())
             RefreshButton(m_buttons[i], m_names[i], *profile);
