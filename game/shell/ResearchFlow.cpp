@@ -12,8 +12,11 @@ bool AdvanceResearchTimer(cGameProfile& profile, float step) {
     if (!profile.m_researchRunning)
         return false;
     profile.m_researchElapsed += step;
+    // Without the catalogue (not read yet) nothing can be judged.
     const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated();
-    const ResearchRecord* research = catalogue ? catalogue->FindResearch(profile.m_researchName) : nullptr;
+    if (!catalogue)
+        return false;
+    const ResearchRecord* research = catalogue->FindResearch(profile.m_researchName);
     if (!research) {
         LOG_MSG("The running research \"%s\" is not in the catalogue: it is cancelled\n",
                 profile.m_researchName.c_str());
