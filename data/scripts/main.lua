@@ -3,7 +3,10 @@
 -- made, main as the main menu gives way to the levels map, and OnTryHouse,
 -- OnBuyHouse and on_fake_button when the map's houses are clicked.
 
+-- A new player: the way into the research lab is open from the first visit
+-- to the levels map.
 function on_start()
+    apply_bonus("research")
 end
 
 -- Every visit to the map offers the trial house: a round of the card game.

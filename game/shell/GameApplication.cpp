@@ -37,6 +37,7 @@
 #include "game/shell/InputScript.h"
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/ScreenShot.h"
+#include "game/shell/ResearchFlow.h"
 #include "game/shell/LevelMapForm.h"
 #include "game/shell/StandInForms.h"
 #include "game/ui/GlobalPanel.h"
@@ -45,6 +46,7 @@
 #include "game/ui/GamePanel.h"
 #include "game/ui/GoalsPanel.h"
 #include "game/ui/ResultsWindow.h"
+#include "game/ui/ResearchLab.h"
 #include "platform/system/Clock.h"
 #include "platform/window/InputKeys.h"
 
@@ -183,17 +185,7 @@ void cGameApplication::UpdateProgress(float step) {
 }
 
 void cGameApplication::UpdateResearch(float step) {
-    cGameProfile* profile = CurrentProfile();
-    if (!profile->m_researchRunning)
-        return;
-    profile->m_researchElapsed += step;
-    const ResearchRecord* research = cBuildingManager::Instance()->FindResearch(profile->m_researchName);
-    // A research the catalogue does not know never ends.
-    if (!research || research->time > profile->m_researchElapsed)
-        return;
-    profile->m_researchRunning = false;
-    profile->m_blueprints[profile->m_researchName] = true;
-    if (m_levelMap)
+    if (AdvanceResearchTimer(*CurrentProfile(), step) && m_levelMap)
         m_levelMap->Refresh();
 }
 
@@ -278,6 +270,7 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
     else if (form->GetName() == kFirstScreenScene)
         PrepareScreenForm(static_cast<cGameForm*>(form));
     ConnectMapScreens();
+    ConnectResearchScreens();
 }
 
 void cGameApplication::OnPlay(cGameObject*) {

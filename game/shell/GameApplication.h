@@ -199,4 +199,7 @@ private:
     cGameForm* m_effect = nullptr;
     cAwardRoom* m_awardRoom = nullptr;
     cResourcePtr<cScriptResource> m_mainScript;
+    // Research lab and tree: their links to the map, once all three arrived.
+    void ConnectResearchScreens();
+    bool m_researchConnected = false;
 };

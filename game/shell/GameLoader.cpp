@@ -16,6 +16,7 @@
 #include "game/ui/GlobalPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/ResultsWindow.h"
+#include "game/ui/ResearchLab.h"
 
 namespace {
 

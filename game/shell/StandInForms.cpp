@@ -15,10 +15,6 @@ bool BuildFormFromScene(cGameForm* form, const std::string& scene) {
     return true;
 }
 
-cResearchLabForm::cResearchLabForm(const std::string& name, cGameObject* parent) : cGameForm(name, parent) {
-    BuildFormFromScene(this, name);
-}
-cResearchLabForm::~cResearchLabForm() = default;
 
 cAwardWindow::cAwardWindow(cGameObject* parent) : cGameForm("window_awards", parent) {
     BuildFormFromScene(this, "window_awards");

@@ -22,12 +22,6 @@ class cSceneResource;
 // once) when the game has no such scene, which leaves the form empty.
 bool BuildFormFromScene(cGameForm* form, const std::string& scene);
 
-class cResearchLabForm : public cGameForm {
-public:
-    cResearchLabForm(const std::string& name, cGameObject* parent);
-    ~cResearchLabForm() override;
-};
-
 class cAwardWindow : public cGameForm {
 public:
     explicit cAwardWindow(cGameObject* parent);

@@ -15,6 +15,7 @@
 #include "game/progress/GameProfile.h"
 #include "engine/core/Saturating.h"
 #include "game/ui/PlayerGate.h"
+#include "engine/scene/PointerInput.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGame
         if (hidden)
             hidden->SetVisible(false);
     BuildCharacters();
+    m_tree = std::make_unique<cResearchTree>(*this, [this] { FireEvent(kIncreaseIncomeEvent); });
     if (parent) {
         cSceneManager* manager = cSceneManager::Instance();
         manager->QueueReparent(this, parent, cDelegatePtr());
@@ -129,6 +131,7 @@ void cGlobalPanel::Show() {
     Animator().PlayClip(kIncomeClip);
     Animator().PauseClip(kIncomeClip);
     RefreshCharacters();
+    RefreshResearchTree();
 }
 
 void cGlobalPanel::Update(float dt) {
@@ -156,6 +159,8 @@ void cGlobalPanel::ShowIncomeGain() {
 }
 
 bool cGlobalPanel::OnInput() {
+    if (pointer::LeftPressed())
+        ReportCharacterClick();
     if (!cPlayerGate::AllowsInput())
         return true;
     return cGameForm::OnInput();
@@ -242,4 +247,19 @@ void cGlobalPanel::OnStateChanged(int state) {
     m_bubbleQueue.clear();
     for (const auto& [character, handle] : queue)
         ShowCharacterBubble(dynamic_cast<cGameForm*>(ObjectHandles::Find(handle)), character);
+}
+
+void cGlobalPanel::ReportCharacterClick() {
+    for (cGameObject* character : m_characters)
+        if (character->IsEffectivelyVisible() && character->IsEnabled() && pointer::HitsOwnModel(*character)) {
+            cPlayerGate::ClickCharacter(character->GetName());
+            return;
+        }
+}
+
+void cGlobalPanel::RefreshResearchTree() { m_tree->Refresh(); }
+
+void cGlobalPanel::OnDisabledLevelClick(cGameObject* location) {
+    if (location && m_isLocation && m_isLocation(location->GetName()))
+        m_tree->PointAtMissingResearch(location);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,6 +8,7 @@
 #include "engine/scene/GameForm.h"
 #include "game/level/GameSide.h"
 #include "game/progress/GameProfile.h"
+#include "game/ui/ResearchTree.h"
 
 // The head-up panel over the levels map: the map money, the total income of
 // the locations, the research points and the time left until the map money
@@ -21,10 +24,14 @@
 // The form's own clip "income" shows the pay cycle; its motion and clip
 // "map_income_sfx" play when the income rose.
 //
-// Events: "on_increase_income" after every payment.
+// Events: "on_increase_income" after every payment and every research bought.
 //
-// Input: the panel's buttons react only while cPlayerGate lets the player
-// act; otherwise the panel swallows the clicks.
+// Input: a press on a shown character is reported to the quests
+// (cPlayerGate::ClickCharacter); the panel's buttons react only while
+// cPlayerGate lets the player act; otherwise the panel swallows the clicks.
+//
+// The research tree of the player's current group lies on "line" (see
+// ResearchTree.h).
 //
 // Main thread only (built on the loading thread and handed over through the
 // scene manager's queue when a parent is given).
@@ -80,6 +87,15 @@ public:
 
     float GetShownTime() const { return m_shownTime; }
 
+    // Research tree: rebuilt from the profile on show and after a purchase.
+    void RefreshResearchTree();
+    cResearchTree& GetResearchTree() { return *m_tree; }
+    // The levels map's "on_click_disabled_level": for a location the map
+    // knows, the arrow points at the research of the current group it lacks.
+    void OnDisabledLevelClick(cGameObject* location);
+    // Whether a name is a location of the levels map (set by the shell).
+    void SetLocationTest(std::function<bool(const std::string&)> isLocation) { m_isLocation = std::move(isLocation); }
+
 private:
     void WriteNumber(cGameObject* text, int32_t value);
     void WriteTime(const cGameProfile& profile);
@@ -105,4 +121,8 @@ private:
     int32_t m_shownIncome = -1;
     int32_t m_shownMoney = -1;
     int32_t m_shownPoints = -1;
+    // Research tree and character clicks
+    std::unique_ptr<cResearchTree> m_tree;
+    std::function<bool(const std::string&)> m_isLocation;
+    void ReportCharacterClick();
 };

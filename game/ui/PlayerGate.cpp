@@ -37,3 +37,8 @@ void cPlayerGate::CloseDialogs() {
     if (Hooks().closeDialogs)
         Hooks().closeDialogs();
 }
+
+void cPlayerGate::ClickCharacter(const std::string& character) {
+    if (Hooks().characterClick)
+        Hooks().characterClick(character);
+}

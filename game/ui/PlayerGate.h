@@ -24,6 +24,8 @@ public:
         std::function<bool(const std::string& location)> offerLevelStart;
         std::function<void()> hideMarkers;
         std::function<void()> closeDialogs;
+        // A character on the global panel was clicked (its name).
+        std::function<void(const std::string& character)> characterClick;
     };
 
     static void Install(sHooks hooks);
@@ -35,6 +37,7 @@ public:
     static bool OfferLevelStart(const std::string& location);
     static void HideMarkers();
     static void CloseDialogs();
+    static void ClickCharacter(const std::string& character);
 
 private:
     static sHooks& Hooks();

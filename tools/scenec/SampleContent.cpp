@@ -335,6 +335,17 @@ bool WriteParticleSystem(const std::string& sampleFolder, const std::string& fol
     return true;
 }
 
+// The research tree's and the lab's quads and the research pictures.
+bool WriteResearchContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+    static const char* const kPictures[] = {"upg_blank",         "upg_hotel_button_0",   "upg_income_button_0",
+                                            "upg_raiting_button_0", "upg_hotel_button_1", "upg_raiting_button_1",
+                                            "upg_income_button_1",  "upg_raiting_button_2", "upg_bonus_1"};
+    for (const char* picture : kPictures)
+        if (!WritePicture(sampleFolder, folder, picture, &TileFromText, error))
+            return false;
+    return WriteMeshScene(sampleFolder, folder, "research", error);
+}
+
 } // namespace
 
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
@@ -369,7 +380,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "map", error) &&
            WritePicture(sampleFolder, folder, "level_button", &TileFromText, error) &&
-           WriteSounds(sampleFolder, folder, error);
+           WriteResearchContent(sampleFolder, folder, error) && WriteSounds(sampleFolder, folder, error);
 }
 
 } // namespace samplecontent

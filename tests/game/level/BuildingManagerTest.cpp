@@ -51,8 +51,8 @@ TEST_F(SampleContent, BuildingConfigOfTheGameLoadsWithoutAWarning) {
     for (const auto& [name, kind] : config.kinds)
         kinds.push_back(name);
     EXPECT_EQ(kinds, (std::vector<std::string>{"ground_3_3", "hotel_button_0", "hotel_button_1", "hq",
-                                               "income_button_0", "raiting_button_0", "raiting_button_1",
-                                               "workshop"}));
+                                               "income_button_0", "income_button_1", "raiting_button_0",
+                                               "raiting_button_1", "raiting_button_2", "workshop"}));
     EXPECT_EQ(Manager()->FindKind("hotel_button_1")->pad_type, BuildingKind::kPadShore);
     EXPECT_EQ(Manager()->FindKind("raiting_button_1")->pad_type, BuildingKind::kPadWater);
     EXPECT_EQ(Manager()->FindKind("raiting_button_0")->GetInt("people", 1), 6);
@@ -61,12 +61,12 @@ TEST_F(SampleContent, BuildingConfigOfTheGameLoadsWithoutAWarning) {
     EXPECT_FLOAT_EQ(*Manager()->FindCellTypeValue("lakeview"), 0.10f);
     EXPECT_EQ(Manager()->FindCellTypeValue("snowy"), nullptr);
     ASSERT_NE(Manager()->FindResearch("hotel_button_1"), nullptr);
-    EXPECT_EQ(Manager()->FindResearch("hotel_button_1")->buildings,
-              (std::vector<std::string>{"hotel_button_1", "raiting_button_1"}));
+    EXPECT_EQ(Manager()->FindResearch("raiting_button_2")->buildings, (std::vector<std::string>{"hotel_button_1"}));
+    EXPECT_FLOAT_EQ(Manager()->FindResearch("hotel_button_1")->time, 30.0f);
     ASSERT_NE(Manager()->FindResearch("route_1"), nullptr);
     EXPECT_EQ(Manager()->FindResearch("route_1")->money_fast, 20);
     EXPECT_TRUE(Manager()->FindResearch("route_1")->buildings.empty());
-    EXPECT_EQ(config.researches.size(), 2u);
+    EXPECT_EQ(config.researches.size(), 20u);
 }
 
 TEST_F(Catalogue, MakeAvailableRecordsTheNameItsBaseAndTheResearchedLimit) {
