@@ -18,6 +18,7 @@
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
 #include "game/progress/GameProfile.h"
+#include "game/ui/BuildButtonPopups.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/PanelPages.h"
 #include "game/ui/PanelQuests.h"
@@ -125,6 +126,8 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
         }
     }
     CollectBuildButtons();
+    // Popups of the build buttons.
+    CreateBuildButtonPopups(this, m_hintManager);
     if (cGameObject* remove = Find("remove"))
         remove->BindEvent("on_click", MakeDelegate(this, &cGamePanel::OnRemoveClick));
     if (cGameObject* menu = Find("menu"))
