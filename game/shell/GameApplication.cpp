@@ -39,6 +39,7 @@
 #include "game/shell/ScreenShot.h"
 #include "game/shell/LevelMapForm.h"
 #include "game/shell/StandInForms.h"
+#include "game/shell/AwardWindow.h"
 #include "game/ui/GlobalPanel.h"
 #include "game/ui/PlayerGate.h"
 #include "game/level/GameSide.h"
@@ -274,6 +275,7 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
     else if (form->GetName() == kFirstScreenScene)
         PrepareScreenForm(static_cast<cGameForm*>(form));
     ConnectMapScreens();
+    ConnectAwardsAndTechnologies(form);
 }
 
 void cGameApplication::OnPlay(cGameObject*) {

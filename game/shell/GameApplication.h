@@ -9,6 +9,7 @@
 #include "engine/resources/Resource.h"
 
 class cAwardRoom;
+class cTechnologiesForm;
 class cGameForm;
 class cGameLevel;
 class cGameLoader;
@@ -199,4 +200,8 @@ private:
     cGameForm* m_effect = nullptr;
     cAwardRoom* m_awardRoom = nullptr;
     cResourcePtr<cScriptResource> m_mainScript;
+    // Awards and technologies on screen (AwardScreens.cpp).
+    void ConnectAwardsAndTechnologies(cGameObject* form);
+    cTechnologiesForm* m_technologies = nullptr;
+    bool m_technologiesConnected = false;
 };

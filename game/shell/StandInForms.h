@@ -33,24 +33,6 @@ public:
     ~cResearchLabForm() override;
 };
 
-class cAwardWindow : public cGameForm {
-public:
-    explicit cAwardWindow(cGameObject* parent);
-    ~cAwardWindow() override;
-};
-
-class cAwardRoom : public cGameForm {
-public:
-    explicit cAwardRoom(cGameObject* parent);
-    ~cAwardRoom() override;
-};
-
-class cTechnologiesForm : public cGameForm {
-public:
-    explicit cTechnologiesForm(cGameObject* parent);
-    ~cTechnologiesForm() override;
-};
-
 // The quests' part in the frame: the quest manager's update, reset and
 // markers, and whether the player may click. Until there are quests, the
 // player always may and the rest does nothing.

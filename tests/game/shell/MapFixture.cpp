@@ -131,6 +131,8 @@ void MapFixture::WriteContent() {
     WriteFile("data/building_config.xml", R"(<building_config><researches>
       <research building="route_1" money_fast="30"/>
       <research building="hotel_button_1" time="30"/>
+      <research building="str_1" money_time="10"/><research building="str_2" money_time="20"/>
+      <research building="str_3" money_time="30"/><research building="eff_1" money_time="5"/>
       </researches></building_config>)");
     // The scenes of the first two levels (the others have none).
     for (const char* level : {"location1", "location2"})
