@@ -1,7 +1,6 @@
 #include "game/shell/LevelCriteriaWindow.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/StringUtils.h"
 #include "engine/resources/Resource.h"
 #include "engine/scene/SceneResource.h"
 #include "framework/dialogs/HintManager.h"
