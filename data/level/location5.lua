@@ -62,4 +62,9 @@ function OnBuildComplete(building) end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
 function OnTouristDrow(tourist) end
-function OnLevelComplete() end
+-- Its first completion raises the lake tower on the map; once the tower's
+-- balloon is gone the map hears of it here and the fountain by the tower
+-- starts to play.
+function OnLevelComplete()
+    call("apply_bonus", "fountain")
+end

@@ -68,6 +68,26 @@ class iInfoBubble {
 public:
     virtual ~iInfoBubble() = default;
     virtual void UpdateTexts() = 0;
+    // The bubble as a hint window, for the building's hint manager; null when it has none.
+    virtual cGameObject* GetWindow() { return nullptr; }
+};
+
+// What the hotel's and the income building's bubbles read of their
+// building: the buildings that make a bubble implement it.
+class iBubbleFacts {
+public:
+    virtual ~iBubbleFacts() = default;
+    // The upgrade level as the building holds it (scripts may set any number).
+    virtual int GetUpgradeLevel() const = 0;
+    virtual int GetCurrentIncome() const = 0;
+    // An income building's income while it works; 0 for others.
+    virtual int GetInfoIncome() const { return 0; }
+    // A hotel's income per guest at an upgrade level 0..3.
+    virtual int GetIncomeAt(int) const { return 0; }
+    // A hotel's income bonus as a fraction.
+    virtual float GetIncomeBonus() const { return 0.0f; }
+    virtual int GetGuests() const { return 0; }
+    virtual int GetCapacity() const { return 0; }
 };
 
 // Makes the popups and bubbles a building owns. Destroying a returned

@@ -40,6 +40,7 @@
 #include "game/shell/ResearchFlow.h"
 #include "game/shell/LevelMapForm.h"
 #include "game/shell/StandInForms.h"
+#include "game/shell/AwardWindow.h"
 #include "game/ui/GlobalPanel.h"
 #include "game/ui/PlayerGate.h"
 #include "game/level/GameSide.h"
@@ -271,6 +272,7 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
         PrepareScreenForm(static_cast<cGameForm*>(form));
     ConnectMapScreens();
     ConnectResearchScreens();
+    ConnectAwardsAndTechnologies(form);
 }
 
 void cGameApplication::OnPlay(cGameObject*) {

@@ -9,6 +9,7 @@
 #include "engine/resources/Resource.h"
 
 class cAwardRoom;
+class cTechnologiesForm;
 class cGameForm;
 class cGameLevel;
 class cGameLoader;
@@ -202,4 +203,8 @@ private:
     // Research lab and tree: their links to the map, once all three arrived.
     void ConnectResearchScreens();
     bool m_researchConnected = false;
+    // Awards and technologies on screen (AwardScreens.cpp).
+    void ConnectAwardsAndTechnologies(cGameObject* form);
+    cTechnologiesForm* m_technologies = nullptr;
+    bool m_technologiesConnected = false;
 };

@@ -9,10 +9,12 @@
 #include "engine/scene/SceneResource.h"
 #include "framework/dialogs/MessageBox.h"
 #include "framework/loading/FormResources.h"
+#include "game/shell/AwardWindow.h"
 #include "game/shell/FirstScreen.h"
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/LevelMapForm.h"
 #include "game/shell/StandInForms.h"
+#include "game/shell/TechnologiesForm.h"
 #include "game/ui/GlobalPanel.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/ResultsWindow.h"
@@ -72,8 +74,11 @@ void cGameFormSteps::BuildGamePanel() {
     panel->FindAndBind("in_game_options", "on_main_menu", AppHandler(m_app, &cGameApplication::OnMainMenu));
     Queue(panel);
     // The award window follows up with the award room.
-    Queue(new cAwardWindow(nullptr));
-    Queue(new cAwardRoom(nullptr));
+    auto* awardWindow = new cAwardWindow(nullptr);
+    auto* awardRoom = new cAwardRoom(nullptr);
+    awardWindow->SetRoom(awardRoom);
+    Queue(awardWindow);
+    Queue(awardRoom);
 }
 
 void cGameFormSteps::BuildGlobalPanel() {

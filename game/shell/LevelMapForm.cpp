@@ -15,6 +15,8 @@
 #include "game/level/BuildingManager.h"
 #include "game/level/GameSide.h"
 #include "game/progress/GameProfile.h"
+#include "game/shell/LevelCriteriaWindow.h"
+#include "game/shell/LevelMapEffect.h"
 #include "game/ui/GlobalPanel.h"
 #include "engine/core/Saturating.h"
 #include "game/ui/PlayerGate.h"
@@ -66,8 +68,8 @@ cLevelMapForm::cLevelMapForm(const std::string& name, cGameObject* parent)
     else
         LOG_ERR("The levels map's scene is missing: %s\n", kSceneName);
     // The clouds manager and the unlock effect are their own objects.
-    new cGameObject("clouds_manager", this);
-    new cGameObject("level_map_effect", this);
+    new cCloudsManager(this, m_hints);
+    m_effect = new cLevelMapEffect(this);
     RegisterScriptFunctions(true);
     if (parent)
         cSceneManager::Instance()->QueueReparent(this, parent, cDelegatePtr());
@@ -88,8 +90,11 @@ void cLevelMapForm::Build(const cSceneNode* root) {
     m_zoomParent->FindNumbered(m_routes, "route_", 1);
     m_shadow = m_zoomParent->FindChild("shadow");
     for (cGameObject* route : m_routes)
-        if (cGameObject* buy = FindChild("buy_" + route->GetName()))
+        if (cGameObject* buy = FindChild("buy_" + route->GetName())) {
+            m_hints->AddObjectHint(buy, cHintWindowRef{new cRouteBubble(cRouteBubble::kFormName, route->GetName(), this),
+                                                       nullptr});
             buy->BindEvent("on_click", MakeDelegate(this, &cLevelMapForm::OnBuyRouteClick));
+        }
     cResourcePtr<cSceneResource> cup("cup");
     cResourcePtr<cSceneResource> sfx("level_sfx");
     for (cGameObject* button : m_locations)
@@ -110,6 +115,9 @@ void cLevelMapForm::AddLocationButton(cGameObject* button, const cSceneNode* cup
         effect->SetVisible(false);
     }
     LoadLocation(button->GetName());
+    const std::string hint = button->Properties().GetString("hint");
+    if (!hint.empty())
+        m_hints->AddObjectHint(button, cHintWindowRef{new cLevelCriteriaWindow(hint, button, this), nullptr});
 }
 
 void cLevelMapForm::AddBonusObjects(cGameObject* holder) {
@@ -204,6 +212,8 @@ void cLevelMapForm::RefreshLocation(const std::string& name, const cLocationDesc
     cGameObject* button = FindLocationButton(name);
     if (button)
         button->SetEnabled(playable);
+    if (button && m_hints)
+        m_hints->SetHintEnabled(button, cLevelCriteriaWindow::IsHintEnabled(*this, name));
     if (cGameObject* shadow = FindShadow(name)) {
         shadow->SetVisible(open);
         shadow->SetEnabled(!playable);
@@ -427,6 +437,8 @@ void cLevelMapForm::Show() {
     FireWith(kRunEvent, this);
     cPlayerGate::CloseDialogs();
     PlayMotionAndClip(this, "start");
+    if (m_effect)
+        m_effect->Reset();
     if (cGameProfile* profile = cGameProfile::s_current)
         if (const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated())
             for (const auto& [research, record] : catalogue->GetConfig().researches)

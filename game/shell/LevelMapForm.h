@@ -10,6 +10,7 @@
 #include "game/progress/LocationDesc.h"
 
 class cHintManager;
+class cLevelMapEffect;
 class cScriptArgs;
 
 // The levels map: the locations with their cups, the routes between the
@@ -107,6 +108,10 @@ public:
     bool DisappearStep(float dt) override;
     void OnStateChanged(int state) override;
 
+    // Levels-map objects: the unlock effect and the panel it waits for.
+    cLevelMapEffect* GetEffect() const { return m_effect; }
+    cGameForm* GetGlobalPanel() const { return m_globalPanel; }
+
 private:
     void Build(const cSceneNode* root);
     void AddLocationButton(cGameObject* button, const cSceneNode* cup, const cSceneNode* sfx);
@@ -140,4 +145,6 @@ private:
     bool m_awardCheck = false;
     cGameForm* m_globalPanel = nullptr;
     cGameForm* m_effectForm = nullptr;
+    // Levels-map objects.
+    cLevelMapEffect* m_effect = nullptr;
 };

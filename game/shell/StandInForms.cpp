@@ -15,16 +15,3 @@ bool BuildFormFromScene(cGameForm* form, const std::string& scene) {
     return true;
 }
 
-
-cAwardWindow::cAwardWindow(cGameObject* parent) : cGameForm("window_awards", parent) {
-    BuildFormFromScene(this, "window_awards");
-}
-cAwardWindow::~cAwardWindow() = default;
-
-cAwardRoom::cAwardRoom(cGameObject* parent) : cGameForm("room_awards", parent) { BuildFormFromScene(this, "room_awards"); }
-cAwardRoom::~cAwardRoom() = default;
-
-cTechnologiesForm::cTechnologiesForm(cGameObject* parent) : cGameForm("technologies", parent) {
-    BuildFormFromScene(this, "technologies");
-}
-cTechnologiesForm::~cTechnologiesForm() = default;

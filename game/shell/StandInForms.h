@@ -22,24 +22,6 @@ class cSceneResource;
 // once) when the game has no such scene, which leaves the form empty.
 bool BuildFormFromScene(cGameForm* form, const std::string& scene);
 
-class cAwardWindow : public cGameForm {
-public:
-    explicit cAwardWindow(cGameObject* parent);
-    ~cAwardWindow() override;
-};
-
-class cAwardRoom : public cGameForm {
-public:
-    explicit cAwardRoom(cGameObject* parent);
-    ~cAwardRoom() override;
-};
-
-class cTechnologiesForm : public cGameForm {
-public:
-    explicit cTechnologiesForm(cGameObject* parent);
-    ~cTechnologiesForm() override;
-};
-
 // The quests' part in the frame: the quest manager's update, reset and
 // markers, and whether the player may click.
 namespace quest_gate {

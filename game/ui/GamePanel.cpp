@@ -19,6 +19,7 @@
 #include "game/level/GameLevel.h"
 #include "game/progress/GameProfile.h"
 #include "game/ui/GoalsPanel.h"
+#include "game/ui/BuildButtonPopups.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/PanelPages.h"
 #include "game/ui/PanelQuests.h"
@@ -128,6 +129,8 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
         }
     }
     CollectBuildButtons();
+    // Popups of the build buttons.
+    CreateBuildButtonPopups(this, m_hintManager);
     if (cGameObject* remove = Find("remove"))
         remove->BindEvent("on_click", MakeDelegate(this, &cGamePanel::OnRemoveClick));
     if (cGameObject* menu = Find("menu"))

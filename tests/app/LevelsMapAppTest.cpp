@@ -43,9 +43,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        for (const char* folder : {"locations", "config", "level", "levels", "scripts"})
-            std::filesystem::copy(test::SourceDir() + "/data/" + folder, game / ("data/" + std::string(folder)),
-                                  std::filesystem::copy_options::recursive);
+        test::CopyLevelData(game.Path());
     }
 
     void Run(const std::string& input, int frames) {

@@ -27,4 +27,12 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
            fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game + "/data", error);
 }
 
+// The levels' data of the sample (locations, configuration, level scripts
+// and scenes) copied into the game folder, for runs that enter a level.
+inline void CopyLevelData(const std::string& game) {
+    for (const char* folder : {"locations", "config", "level", "levels", "scripts"})
+        std::filesystem::copy(SourceDir() + "/data/" + folder, std::filesystem::path(game) / "data" / folder,
+                              std::filesystem::copy_options::recursive);
+}
+
 } // namespace test

@@ -66,7 +66,9 @@ TEST_F(SampleContent, BuildingConfigOfTheGameLoadsWithoutAWarning) {
     ASSERT_NE(Manager()->FindResearch("route_1"), nullptr);
     EXPECT_EQ(Manager()->FindResearch("route_1")->money_fast, 20);
     EXPECT_TRUE(Manager()->FindResearch("route_1")->buildings.empty());
-    EXPECT_EQ(config.researches.size(), 20u);
+    // The blueprints and the route, the research tree's fifteen levels, and
+    // three priced levels of each of the four spec buildings.
+    EXPECT_EQ(config.researches.size(), 5u + 15u + 4u * 3u);
 }
 
 TEST_F(Catalogue, MakeAvailableRecordsTheNameItsBaseAndTheResearchedLimit) {

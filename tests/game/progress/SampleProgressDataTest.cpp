@@ -32,7 +32,7 @@ TEST_F(SampleProgressDataTest, ResearchesAwardsAndLocationsReadAndAgree) {
     EXPECT_EQ(list->GetGroupCount(), 2);
     std::vector<std::string> specs;
     list->GetSpecBuildingNames(specs);
-    EXPECT_EQ(specs, (std::vector<std::string>{"str", "tour", "dop"}));
+    EXPECT_EQ(specs, (std::vector<std::string>{"str", "tour", "dop", "mat"}));
 
     // Every counter of the balance names a real award.
     ASSERT_FALSE(balance->GetEntries().empty());

@@ -1,5 +1,7 @@
 #include "tests/game/shell/MapFixture.h"
 
+#include "engine/script/ScriptServer.h"
+#include "engine/sound/SoundManager.h"
 #include "game/level/GameSide.h"
 #include "tools/gscene/GSceneBuilder.h"
 #include "tools/texfix/TextureFixtures.h"
@@ -10,6 +12,7 @@ const char* const kMapModels = R"(
 mesh loc xyz,tex1
 part atlas
 quad 0 0 80 60 0 uv 0 0 0.25 0.5
+collision hit box 0 0 -1 80 60 1
 )";
 
 std::string Matrix(float x, float y) {
@@ -63,6 +66,9 @@ void MapFixture::SetUp() {
     camera->SetPublishPickRay(false); // the tests point the pick ray themselves
     RegisterObjectType(cLevelButton::kTypeName, &cLevelButton::Create);
     WriteContent();
+    // The scripts and sounds of the folder are found by their types.
+    cScriptServer::Instance();
+    RegisterSoundResourceType();
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
     cBuildingManager::Instance()->LoadConfig();
     cConfig::Instance()->SetString(cConfig::kEngineDirectory, m_home.Path());
@@ -125,6 +131,8 @@ void MapFixture::WriteContent() {
     WriteFile("data/building_config.xml", R"(<building_config><researches>
       <research building="route_1" money_fast="30"/>
       <research building="hotel_button_1" time="30"/>
+      <research building="str_1" money_time="10"/><research building="str_2" money_time="20"/>
+      <research building="str_3" money_time="30"/><research building="eff_1" money_time="5"/>
       </researches></building_config>)");
     // The scenes of the first two levels (the others have none).
     for (const char* level : {"location1", "location2"})

@@ -66,7 +66,7 @@ TEST_F(GamePanelTest, BuildButtonsGreyWhenShortAndHideWhenNotOffered) {
     }
     EXPECT_FALSE(Obj("page_1/raiting_button_0")->IsVisible()) << "not offered in this level";
     EXPECT_TRUE(Obj("page_1/raiting_button_0/lock")->IsVisible());
-    EXPECT_TRUE(Obj("page_0/build_info")->IsVisible()) << "children marked ignore are left alone";
+    EXPECT_TRUE(Obj("page_0/tourist_big_icon")->IsVisible()) << "children marked ignore are left alone";
     EXPECT_EQ(panel->GetBuildButtonState("no_such_kind"), cGamePanel::kButtonUnavailable);
 }
 

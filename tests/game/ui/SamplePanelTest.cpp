@@ -20,6 +20,9 @@ protected:
         ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", m_dir / "data",
                                                       &error))
             << error;
+        // The build buttons' popups come with the panel.
+        test::WriteFile(m_dir / "data/button_popup.rscene",
+                        test::ReadFile(test::SourceDir() + "/data/ui/button_popup.rscene"));
         PanelFixture::SetUp();
         if (HasFatalFailure())
             return;

@@ -1,0 +1,72 @@
+// The popups as a player meets them in the real program, headless: resting
+// the pointer on a location of the levels map shows what opens it, and on
+// a build button of a level what the building takes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/image/Image.h"
+#include "game/shell/GameApplication.h"
+#include "tests/app/SampleGame.h"
+#include "tests/app/SampleGameFolder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Input in design points, y down.
+constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
+constexpr const char* kPlay = "40 move 512 276; 45 down; 47 up";
+constexpr const char* kClickLocation1 = "120 move 138 552; 125 down; 127 up";
+// Location 3's button (110..206 x 420..492, y up), and the lodge's build button.
+constexpr const char* kOverLocation3 = "120 move 158 312";
+constexpr const char* kOverLodgeButton = "330 move 65 713; 335 move 66 713";
+
+// The first island's sand, and location 1's meadow.
+constexpr app_test::Tint kSand{0.86f, 0.8f, 0.55f};
+constexpr app_test::Tint kMeadow{0x40 / 255.0f, 0xa0 / 255.0f, 0x40 / 255.0f};
+
+class PopupsRun : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+        test::CopyLevelData(game.Path());
+        ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
+    }
+    void Run(const std::string& input, int frames) {
+        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
+                                shot);
+    }
+    // Share of the rectangle (design points, y up) in the colour.
+    double Share(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
+        return static_cast<double>(app_test::CountNear(shot, x0, y0, x1, y1, colour, 6)) /
+               ((x1 - x0) * (y1 - y0));
+    }
+
+    test::TempDir game;
+    test::TempDir xdg;
+    std::string log;
+    cImage shot;
+};
+
+TEST_F(PopupsRun, RestingOnALocationShowsWhatOpensIt) {
+    // Beside location 3, on the sand, where its window comes up.
+    const int area[4] = {230, 400, 420, 500};
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; 120 move 600 600", 160));
+    EXPECT_GT(Share(area[0], area[1], area[2], area[3], kSand), 0.9) << "nothing covers the sand";
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kOverLocation3, 160));
+    EXPECT_LT(Share(area[0], area[1], area[2], area[3], kSand), 0.1) << "the criteria window covers it";
+}
+
+TEST_F(PopupsRun, RestingOnABuildButtonShowsWhatItTakes) {
+    // Above the lodge's button, on the meadow, where its popup comes up.
+    const int area[4] = {20, 168, 230, 190};
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; 330 move 600 300", 380));
+    EXPECT_NE(log.find(std::string(cGameApplication::kLevelShownLine) + "location1"), std::string::npos) << log;
+    EXPECT_GT(Share(area[0], area[1], area[2], area[3], kMeadow), 0.9) << "nothing covers the meadow";
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kOverLodgeButton, 380));
+    EXPECT_LT(Share(area[0], area[1], area[2], area[3], kMeadow), 0.1) << "the popup covers it";
+}
+
+} // namespace
