@@ -22,6 +22,9 @@ function Initialize()
     call("add_param", "tourists", 0)
     call("set_level_complete", 1)
     call("is_level_completed", 1)
+    call("set_task", "guests", "icon_guests", 20, 0, "location2_task_guests")
+    call("set_task", "lodges", "icon_lodge", 3, 0, "location2_task_lodges")
+    call("set_task", "money", "icon_money", 1500, 0, "location2_task_money")
     set_loc_var("ticks", "0")
 end
 
@@ -52,7 +55,11 @@ function OnTimer(seconds)
     if built and ticks % 90 == 0 then
         break_building(built)
     end
-    if call("is_level_completed") then
+    call("modify_task", "guests", call("get_param", "cur_tourist") or 0)
+    call("modify_task", "lodges", building_count("hotel_button_0"))
+    call("modify_task", "money", call("get_param", "income") or 0)
+    if call("is_level_completed") and get_loc_var("completed") ~= "1" then
+        set_loc_var("completed", "1")
         level_complete()
     end
 end

@@ -14,6 +14,7 @@ end
 function Initialize()
     load_xml("location5_settings")
     call("set_level_complete", 1)
+    call("set_task", "guests", "icon_guests", 10, 0, "location5_task_guests")
     set_loc_var("ticks", "0")
     set_loc_var("held", "0")
 end
@@ -40,7 +41,9 @@ function OnTimer(seconds)
         play_time(35)
         set_loc_var("late", "1")
     end
-    if call("is_level_completed") then
+    call("modify_task", "guests", call("get_param", "cur_tourist") or 0)
+    if call("is_level_completed") and get_loc_var("completed") ~= "1" then
+        set_loc_var("completed", "1")
         level_complete()
     end
 end

@@ -4,6 +4,7 @@
 #include "framework/cheats/CheatManager.h"
 #include "framework/dialogs/MessageBox.h"
 #include "game/level/QuestControl.h"
+#include "game/progress/Awards.h"
 #include "platform/window/InputKeys.h"
 #include "tests/game/level/LevelFrameFixture.h"
 
@@ -214,7 +215,11 @@ TEST_F(LevelInput, NothingIsTakenBeforeTheOpeningDropHasEnded) {
 // the reward and leaves to the left.
 TEST_F(LevelInput, AClickOnTheDrowningTouristSendsTheHelicopter) {
     cGameLevel* level = StartedLevel();
-    profile.m_savedTourists = 59; // the sample's award comes with the 60th
+    // One rescue short of the sample's saved-tourist award.
+    int32_t threshold = 0;
+    std::string award;
+    ASSERT_TRUE(cAwardsBalance::Instance()->Find(cAwardsBalance::kSavedTourists, threshold, award));
+    profile.m_savedTourists = threshold - 1;
     level->DrownTourist();
     cGameObject* tourist = level->GetTouristTemplate(0);
     // Exactly 1000 units left of the entry point.
