@@ -15,6 +15,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "engine/text/TextManager.h"
 #include "framework/dialogs/HintManager.h"
+#include "game/level/Building.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
 #include "game/progress/GameProfile.h"
@@ -115,7 +116,7 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
         LOG_WARN("The game panel has %zu page buttons; the workers' and materials' tabs are missing",
                  m_pageButtons.size());
     m_hud.Init(this);
-    cBuildingManager::Instance()->GetPreviewScene(this);
+    m_buildMode.Init(this, cBuildingManager::Instance()->GetPreviewScene(this));
     cResourcePtr<cSceneResource> preload("hotel_button_0");
     if (preload) {
         m_preload = CreateNamedObjectFromNode(preload->GetRoot(), "asdf", this);
@@ -134,6 +135,7 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
         m_start->BindEvent("on_click", MakeDelegate(this, &cGamePanel::OnStartClick));
     Find("line_bound");
     m_moneyIcon = Find("money_icon/money");
+    m_infoPage.Init(this, m_pages.size() > kInfoPage ? m_pages[kInfoPage] : nullptr, m_hintManager);
     for (int i = 0; i < 3; ++i)
         m_goals[i] = FindChild("goal_" + std::to_string(i + 1));
     RegisterScriptFunctions();
@@ -148,12 +150,18 @@ cGamePanel::~cGamePanel() {
         side.panel = nullptr;
         side.hud = nullptr;
     }
+    if (side.buildMode == &m_buildMode)
+        side.buildMode = nullptr;
+    if (side.popups == &m_popupFactory)
+        side.popups = nullptr;
 }
 
 void cGamePanel::InstallIntoGameSide() {
     cGameSide& side = cGameSide::Get();
     side.panel = this;
     side.hud = &m_hud;
+    side.buildMode = &m_buildMode;
+    side.popups = &m_popupFactory;
 }
 
 void cGamePanel::SetAwardFollowUp(cGameForm* form) {
@@ -194,8 +202,8 @@ void cGamePanel::Show() {
     cGameForm::Show();
     m_hud.Show();
     SelectPage(0, true);
-    StopBuildMode();
-    HideBuildingPage();
+    m_buildMode.Reset();
+    cBuilding::DeselectBuilding();
     ResetForLevel();
     RefreshPages();
     if (cGameObject* bound = FindChild("line_bound")) {
@@ -333,10 +341,12 @@ iInGameMenu* cGamePanel::GetInGameMenu() {
     return m_menu;
 }
 
+const BuildingKind* cGamePanel::GetKindInPlacement() const {
+    return m_buildMode.GetTool() == eBuildTool::kPlaceBuilding ? m_buildMode.GetKind() : nullptr;
+}
+
 void cGamePanel::StopBuildMode() {
-    m_buildTool = eBuildTool::kNone;
-    m_kindInPlacement = nullptr;
-    m_ghostBox = cBoundBox();
+    m_buildMode.Stop();
 }
 
 void cGamePanel::OnPageButtonClick(cGameObject* button) {
@@ -347,13 +357,8 @@ void cGamePanel::OnPageButtonClick(cGameObject* button) {
 }
 
 void cGamePanel::OnRemoveClick(cGameObject*) {
-    HideBuildingPage();
-    if (m_buildTool == eBuildTool::kDemolish) {
-        StopBuildMode();
-        return;
-    }
-    StopBuildMode();
-    m_buildTool = eBuildTool::kDemolish;
+    cBuilding::DeselectBuilding();
+    m_buildMode.Start(nullptr, eBuildTool::kDemolish);
 }
 
 void cGamePanel::OnMenuClick(cGameObject*) {
@@ -441,13 +446,13 @@ bool cGamePanel::OnInput() {
                 quests->HideWorkingArrow("super_arrow");
                 quests->HideWorkingArrow("super_arrow2");
             }
-            if (m_buildTool != eBuildTool::kNone)
+            if (m_buildMode.GetTool() != eBuildTool::kNone)
                 StopBuildMode();
         }
         for (cGameObject* button : m_buildButtons)
             if (button->IsEffectivelyVisible() && !button->IsEnabled() && button->HitTestPickRay())
                 OnGreyedButtonClick(button);
-    } else if (m_buildTool != eBuildTool::kNone && mouse.IsPressed(cInputManager::kMouseRight)) {
+    } else if (m_buildMode.GetTool() != eBuildTool::kNone && mouse.IsPressed(cInputManager::kMouseRight)) {
         StopBuildMode();
     }
     return cGameForm::OnInput();

@@ -1,6 +1,9 @@
 #include "game/ui/PanelPages.h"
 
 #include "engine/scene/SceneManager.h"
+#include "game/level/Building.h"
+#include "game/level/BuildingManager.h"
+#include "game/ui/DeliveryPages.h"
 #include "game/ui/GamePanel.h"
 
 cGameObject* cConstructionPage::Create(const std::string& name, cGameObject* parent) {
@@ -9,6 +12,31 @@ cGameObject* cConstructionPage::Create(const std::string& name, cGameObject* par
 
 cGameObject* cBuildingPage::Create(const std::string& name, cGameObject* parent) {
     return new cBuildingPage(name, parent);
+}
+
+void cBuildingPage::OnCreated() {
+    cPanelPage::OnCreated();
+    const cBuildingManager* catalogue = cBuildingManager::Instance();
+    for (cGameObject* child : GetChildren()) {
+        if (catalogue->FindKind(child->GetName()))
+            child->BindEvent("on_click", MakeDelegate(this, &cBuildingPage::OnBuildButtonClick));
+        if (cGameObject* push = child->FindChild("push"))
+            push->SetVisible(false);
+    }
+}
+
+void cBuildingPage::OnBuildButtonClick(cGameObject* button) {
+    cGamePanel* panel = cGamePanel::GetInstance();
+    if (!panel)
+        return;
+    cBuildMode& buildMode = panel->GetBuildMode();
+    if (buildMode.GetPressedButton() == button) {
+        buildMode.Stop();
+        return;
+    }
+    cBuilding::DeselectBuilding();
+    buildMode.Start(button, eBuildTool::kPlaceBuilding);
+    SetEnabled(true);
 }
 
 void cBuildingPage::Refresh() {
@@ -35,4 +63,6 @@ void cBuildingPage::Refresh() {
 void RegisterPanelPageTypes() {
     RegisterObjectType("building_page", &cBuildingPage::Create);
     RegisterObjectType("construction_page", &cConstructionPage::Create);
+    RegisterObjectType(cMaterialPage::kTypeName, &cMaterialPage::Create);
+    RegisterObjectType(cWorkerPage::kTypeName, &cWorkerPage::Create);
 }
