@@ -18,6 +18,26 @@ void ShowPush(cGameObject* button, bool shown) {
         push->SetVisible(shown);
 }
 
+void AddShownBoxes(cGameObject* object, const cVector3& origin, cBoundBox& box) {
+    const cBoundBox& world = object->GetTransform().GetWorldBox();
+    if (!world.IsEmpty()) {
+        box.AddPoint(world.min - origin);
+        box.AddPoint(world.max - origin);
+    }
+    for (cGameObject* child : object->GetChildren())
+        if (child->IsVisible())
+            AddShownBoxes(child, origin, box);
+}
+
+// What the ghost covers, relative to its origin: a kind's model is a group
+// of parts, so its own box alone is usually empty.
+cBoundBox GhostBox(cGameObject* ghost) {
+    ghost->UpdateHierarchy(true, false);
+    cBoundBox box;
+    AddShownBoxes(ghost, ghost->GetTransform().GetWorldMatrix().GetTranslation(), box);
+    return box;
+}
+
 } // namespace
 
 void cBuildMode::Init(cGameObject* owner, cGameObject* previews) {
@@ -85,11 +105,10 @@ void cBuildMode::StartPlacing(const std::string& kindName) {
     m_ghost = ObjectHandles::Get(preview);
     preview->SetVisible(true);
     preview->GetTransform().SetColour(1.0f, 1.0f, 1.0f, 0.5f);
-    preview->UpdateHierarchy(true, true);
-    m_ghostBox = preview->GetTransform().GetLocalBox();
-    m_kind = cBuildingManager::Instance()->FindKind(kindName);
     if (cGameObject* quantity = preview->FindChild("quantity"))
         quantity->SetVisible(false);
+    m_ghostBox = GhostBox(preview);
+    m_kind = cBuildingManager::Instance()->FindKind(kindName);
     if (m_owner)
         m_owner->FireEvent("on_build");
 }
@@ -102,6 +121,8 @@ void cBuildMode::ToggleDemolish() {
         m_tool = eBuildTool::kNone;
         return;
     }
+    // A building's ghost from placing before has no business on the map now.
+    ParkGhost();
     SetCursorNamed("demolish");
     if (m_owner)
         m_owner->FireEvent("on_build");
@@ -131,7 +152,6 @@ void cBuildMode::UpdateGhost(const cVector3& point) {
     cGameObject* ghost = GetGhost();
     if (!ghost)
         return;
-    const cBoundBox& box = ghost->GetTransform().GetLocalBox();
-    const cVector3 centre = box.IsEmpty() ? cVector3(0, 0, 0) : box.Center();
+    const cVector3 centre = m_ghostBox.IsEmpty() ? cVector3(0, 0, 0) : m_ghostBox.Center();
     ghost->GetTransform().SetWorldMatrix(MatrixTranslation(point.x + centre.x, point.y + centre.y, kGhostDepth));
 }

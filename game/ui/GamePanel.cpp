@@ -428,6 +428,18 @@ void cGamePanel::OnGreyedButtonClick(cGameObject* button) {
         ShowArrow("super_arrow_up", m_moneyIcon);
 }
 
+void cGamePanel::OnDisabledButtonClick(cGameObject* button) {
+    if (button != m_buildMode.GetPressedButton()) {
+        OnGreyedButtonClick(button);
+        return;
+    }
+    // The pressed button is disabled, so its own click cannot come: a
+    // second click on it leaves build mode here, and nothing else (the
+    // button enabled again, the map below) takes this click.
+    m_buildMode.Stop();
+    cSceneManager::SetInputStop();
+}
+
 bool cGamePanel::OnInput() {
     iPanelQuests* quests = GetPanelQuests();
     const iShell* shell = cGameSide::Get().shell;
@@ -451,7 +463,7 @@ bool cGamePanel::OnInput() {
         }
         for (cGameObject* button : m_buildButtons)
             if (button->IsEffectivelyVisible() && !button->IsEnabled() && button->HitTestPickRay())
-                OnGreyedButtonClick(button);
+                OnDisabledButtonClick(button);
     } else if (m_buildMode.GetTool() != eBuildTool::kNone && mouse.IsPressed(cInputManager::kMouseRight)) {
         StopBuildMode();
     }

@@ -167,6 +167,7 @@ public:
     cBuildingInfoPage& GetBuildingInfoPage() { return m_infoPage; }
 
 private:
+    void OnDisabledButtonClick(cGameObject* button);
     cBuildMode m_buildMode;
     cBuildingInfoPage m_infoPage;
     cActionPopupFactory m_popupFactory;
