@@ -7,9 +7,10 @@
 // and looks each build button's kind up by name and asks to load its
 // materials on every refresh. Candidate: the same refresh with each button's
 // kind record and offer looked up once and the materials loaded once, so a
-// refresh only compares the stock with the kind's needs. The candidate is
-// kept for the panel only if the baseline costs more than about 50 us per
-// refresh; the summary line prints the baseline's time per refresh.
+// refresh only compares the stock with the kind's needs (the material and
+// worker pages refresh as before on both sides). The candidate is kept for
+// the panel only if the baseline costs more than about 50 us per refresh;
+// each side's time is that of 100 refreshes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -54,11 +55,16 @@ struct Panel {
         std::string error;
         if (!samplecontent::WriteSampleContent(PELLORIN_SOURCE_DIR "/tools/scenec/sample", folder + "/data", &error))
             std::abort();
-        std::filesystem::copy_file(PELLORIN_SOURCE_DIR "/data/ui/interface.rscene", folder + "/data/interface.rscene");
+        for (const char* scene : {"interface", "in_game_options", "buy_popup", "sell_popup", "demolish_popup",
+                                  "upgrade_popup"})
+            std::filesystem::copy_file(PELLORIN_SOURCE_DIR "/data/ui/" + std::string(scene) + ".rscene",
+                                       folder + "/data/" + scene + ".rscene");
         std::ofstream(folder + "/data/building_config.xml") << Catalogue();
         std::filesystem::current_path(folder);
-        cResourceManager::Instance()->AddResourceFile("data");
+        // The scene manager registers the scene resource type the folder's scenes need.
+        cSceneManager::Instance();
         RegisterPanelPageTypes();
+        cResourceManager::Instance()->AddResourceFile("data");
         cBuildingManager* catalogue = cBuildingManager::Instance();
         catalogue->LoadConfig();
         for (const std::string& kind : Kinds())
@@ -97,7 +103,10 @@ public:
     explicit cCachedRefresh(cGamePanel* panel) : m_panel(panel) {
         const cBuildingManager* catalogue = cBuildingManager::Instance();
         for (int i = 0; i < 7; ++i) {
-            auto* page = dynamic_cast<cBuildingPage*>(panel->FindChild("page_" + std::to_string(i)));
+            cGameObject* object = panel->FindChild("page_" + std::to_string(i));
+            if (auto* delivery = dynamic_cast<cPanelPage*>(object); delivery && !dynamic_cast<cBuildingPage*>(object))
+                m_otherPages.push_back(delivery);
+            auto* page = dynamic_cast<cBuildingPage*>(object);
             m_pages.push_back(page);
             m_buttons.emplace_back();
             if (!page)
@@ -115,6 +124,9 @@ public:
         }
     }
     void Refresh() {
+        // The delivery and plain pages refresh as the panel refreshes them.
+        for (cPanelPage* page : m_otherPages)
+            page->Refresh();
         const cGameProfile* profile = cGameProfile::s_current;
         for (size_t p = 0; p < m_pages.size(); ++p) {
             if (!m_pages[p])
@@ -146,6 +158,7 @@ public:
 private:
     cGamePanel* m_panel;
     std::vector<cBuildingPage*> m_pages;
+    std::vector<cPanelPage*> m_otherPages;
     std::vector<std::vector<sCachedButton>> m_buttons;
     std::vector<cGameObject*> m_tabs, m_backs;
 };
