@@ -1,6 +1,7 @@
 #include "game/ui/PanelPages.h"
 
 #include "engine/scene/SceneManager.h"
+#include "framework/dialogs/HintManager.h"
 #include "game/level/Building.h"
 #include "game/level/BuildingManager.h"
 #include "game/ui/DeliveryPages.h"
@@ -41,7 +42,8 @@ void cBuildingPage::OnBuildButtonClick(cGameObject* button) {
 
 void cBuildingPage::Refresh() {
     m_hasItems = false;
-    const cGamePanel* panel = cGamePanel::GetInstance();
+    cGamePanel* panel = cGamePanel::GetInstance();
+    auto* hints = panel ? dynamic_cast<cHintManager*>(panel->GetHintLayer()) : nullptr;
     for (cGameObject* child : GetChildren()) {
         if (child->Properties().GetString("ignore") == "true")
             continue;
@@ -55,6 +57,9 @@ void cBuildingPage::Refresh() {
         child->SetVisible(state != cGamePanel::kButtonUnavailable);
         if (state != cGamePanel::kButtonUnavailable)
             child->SetEnabled(state == cGamePanel::kButtonReady);
+        // A button's popup (its cost and yield) only for kinds the level offers.
+        if (hints)
+            hints->SetHintEnabled(child, state != cGamePanel::kButtonUnavailable);
         if (cGameObject* lock = child->FindChild("lock"))
             lock->SetVisible(state == cGamePanel::kButtonUnavailable);
     }

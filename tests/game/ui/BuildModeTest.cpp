@@ -4,6 +4,7 @@
 
 #include "engine/math/Matrix.h"
 #include "engine/scene/CursorManager.h"
+#include "framework/dialogs/HintManager.h"
 #include "tests/game/ui/PlayFixture.h"
 
 namespace {
@@ -190,6 +191,25 @@ TEST_F(BuildModeTest, ShowingThePanelAgainClearsBuildModeSilently) {
     ExpectPressed("page_0/hotel_button_1", false);
     ExpectParked(Preview("hotel_button_1"));
     EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(BuildModeTest, ABuildButtonsHintIsOnOnlyWhileItsKindIsOffered) {
+    auto* hints = dynamic_cast<cHintManager*>(panel->GetHintLayer());
+    ASSERT_NE(hints, nullptr);
+    cGameObject* button = Obj("page_0/hotel_button_1");
+    hints->AddObjectHint(button, cHintWindowRef{});
+    const auto enabled = [&] {
+        for (const cHintEntry& entry : hints->GetEntries())
+            if (entry.target == button)
+                return entry.enabled;
+        return false;
+    };
+    profile->m_materials = 0; // short, still offered
+    panel->RefreshPages();
+    EXPECT_TRUE(enabled());
+    cBuildingManager::Instance()->ClearAvailability(); // a level that offers nothing
+    panel->RefreshPages();
+    EXPECT_FALSE(enabled());
 }
 
 } // namespace
