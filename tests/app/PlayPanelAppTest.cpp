@@ -1,7 +1,7 @@
 // The game panel over the first level as a player uses it, headless:
-// buying a delivery of materials on the materials tab runs its clocks and
-// takes the price; a build button puts the level into build mode and a
-// second click on it takes it out again. The last frame is kept
+// a build button puts the level into build mode, a page tab takes it out
+// again, and buying a delivery of materials on the materials tab runs its
+// clocks. The last frame is kept
 // as PELLORIN_APP_SHOT (a PNG) when that names a file, to look at.
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ namespace {
 constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
 constexpr const char* kIntoTheLevel = "40 move 512 276; 45 down; 47 up; 120 move 138 552; 125 down; 127 up; "
                                       "360 move 512 391; 365 down; 367 up";
-// The materials tab, then its first button ("x5 / 300").
-constexpr const char* kBuyMaterials = "380 move 545 639; 385 down; 387 up; 400 move 215 713; 405 down; 407 up";
 // The first hotel's build button on the first tab.
 constexpr const char* kPressHotel = "380 move 65 713; 385 down; 387 up; 390 move 512 300";
+// The materials tab (which leaves build mode), then its first button ("x5 / 300").
+constexpr const char* kBuyMaterials = "400 move 545 639; 405 down; 407 up; 420 move 215 713; 425 down; 427 up";
 
 // The delivery clock's colour and the road across location 1.
 constexpr app_test::Tint kClock{0.3f, 0.6f, 0.9f};
@@ -40,6 +40,14 @@ protected:
         for (const char* folder : {"locations", "config", "level", "levels"})
             std::filesystem::copy(test::SourceDir() + "/data/" + folder, game / ("data/" + std::string(folder)),
                                   std::filesystem::copy_options::recursive);
+        // The first delivery takes ten minutes here, so however slowly the
+        // frames come its clocks are caught part way.
+        const std::string script = game / "data/level/location1.lua";
+        std::string text = test::ReadFile(script);
+        const std::string row = "\"material_config\", 0, 5, 300, 10.0";
+        ASSERT_NE(text.find(row), std::string::npos);
+        text.replace(text.find(row), row.size(), "\"material_config\", 0, 5, 300, 600.0");
+        test::WriteFile(script, text);
         ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
     }
     void Run(const std::string& input, int frames) {
@@ -51,6 +59,7 @@ protected:
     int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
         return app_test::CountNear(shot, x0, y0, x1, y1, colour, 10);
     }
+    int Road() const { return Count(100, 290, 900, 305, kRoad); }
 
     test::TempDir game;
     test::TempDir xdg;
@@ -58,25 +67,24 @@ protected:
     cImage shot;
 };
 
-TEST_F(PlayPanelRun, BuyingMaterialsRunsTheDeliveryClocks) {
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kBuyMaterials, 520));
+TEST_F(PlayPanelRun, ABuildButtonPutsTheLevelInBuildMode) {
+    // The level answers the panel's "on_build" with its build view of the
+    // field, which covers the road.
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel, 420));
     ASSERT_NE(log.find(std::string(cGameApplication::kLevelShownLine) + "location1"), std::string::npos) << log;
-    // Two seconds into a ten-second delivery: a fifth of each 160-point
-    // bar is filled (the page's under the buttons, the tab's above it).
-    const int filled = Count(170, 104, 330, 112, kClock);
-    EXPECT_GT(filled, 0) << "the page's clock runs";
-    EXPECT_LT(filled, 160 * 8 / 2) << "and is not full yet";
-    EXPECT_GT(Count(500, 108, 660, 116, kClock), 0) << "the tab's clock runs";
+    EXPECT_EQ(Road(), 0) << "the build view is up";
 }
 
-TEST_F(PlayPanelRun, ABuildButtonPutsTheLevelInBuildModeUntilItIsClickedAgain) {
-    // The level answers the panel's "on_build" with its build view of the
-    // field, which covers the road; leaving build mode takes it away.
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel, 420));
-    EXPECT_EQ(Count(100, 290, 900, 305, kRoad), 0) << "the build view is up";
-    ASSERT_NO_FATAL_FAILURE(
-        Run(std::string(kIntoTheLevel) + "; " + kPressHotel + "; 400 move 65 713; 405 down; 407 up", 440));
-    EXPECT_GT(Count(100, 290, 900, 305, kRoad), 800 * 15 / 2) << "the second click left build mode";
+TEST_F(PlayPanelRun, ATabLeavesBuildModeAndBuyingMaterialsRunsTheDeliveryClocks) {
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel + "; " + kBuyMaterials, 500));
+    EXPECT_GT(Road(), 800 * 15 / 2) << "the tab took the build view away";
+    // A bar of 160 x 8 points on the page, one on the tab: each runs, neither is full.
+    for (const auto& [x, y] : {std::pair{170, 104}, {500, 108}}) {
+        SCOPED_TRACE(x);
+        const int filled = Count(x, y, x + 160, y + 8, kClock);
+        EXPECT_GT(filled, 0);
+        EXPECT_LT(filled, 160 * 8 / 2);
+    }
 }
 
 } // namespace

@@ -3,10 +3,14 @@
 #include "engine/scene/ObjectHandles.h"
 #include "framework/dialogs/HintManager.h"
 #include "game/level/Building.h"
-#include "game/ui/ActionPopup.h"
+#include "framework/dialogs/HintWindow.h"
 #include "tests/game/ui/PlayFixture.h"
 
 namespace {
+
+// The fonts of a cost the player can and cannot pay.
+constexpr int kPayableFont = 29;
+constexpr int kUnpayableFont = 31;
 
 class BuildingInfoPageTest : public PlayFixture {
 protected:
@@ -110,11 +114,11 @@ TEST_F(BuildingInfoPageTest, OpeningRemembersThePageBeforeAndClosingReturnsThere
     EXPECT_TRUE(Obj("page_6/building/sell")->IsVisible());
     // Short of materials (in red, with the warning), enough workers.
     EXPECT_EQ(PopupText(eInfoPopup::kUpgrade, "m"), "4");
-    EXPECT_EQ(PopupFont(eInfoPopup::kUpgrade, "m"), cBuildingActionPopup::kUnpayableFont);
+    EXPECT_EQ(PopupFont(eInfoPopup::kUpgrade, "m"), kUnpayableFont);
     EXPECT_TRUE(dynamic_cast<cGameObject*>(Page().GetPopup(eInfoPopup::kUpgrade))
                     ->FindByPath("hotel_button_popup/no_material")
                     ->IsVisible());
-    EXPECT_EQ(PopupFont(eInfoPopup::kUpgrade, "w"), cBuildingActionPopup::kPayableFont);
+    EXPECT_EQ(PopupFont(eInfoPopup::kUpgrade, "w"), kPayableFont);
     EXPECT_EQ(PopupText(eInfoPopup::kSell, "cost"), "1200");
 
     // Selecting another building while the page is up keeps the page to go back to.
@@ -142,7 +146,7 @@ TEST_F(BuildingInfoPageTest, ThePopupsHangOnTheirButtonsAndAreToldApartWithoutNa
                   {eInfoPopup::kBuy, "page_6/buy/buy", "repair"}};
     for (const auto& p : popups) {
         SCOPED_TRACE(p.button);
-        auto* window = dynamic_cast<cBuildingActionPopup*>(Page().GetPopup(p.popup));
+        auto* window = dynamic_cast<cHintWindow*>(Page().GetPopup(p.popup));
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetName(), p.name);
         EXPECT_EQ(window->GetPlacement(), 0);
@@ -175,10 +179,10 @@ TEST_F(BuildingInfoPageTest, CostsThePlayerCannotPayShowInTheWarningFont) {
     const struct {
         int cost;
         int font;
-    } cases[] = {{499, cBuildingActionPopup::kPayableFont},
-                 {500, cBuildingActionPopup::kPayableFont},
-                 {501, cBuildingActionPopup::kUnpayableFont},
-                 {-3, cBuildingActionPopup::kPayableFont}};
+    } cases[] = {{499, kPayableFont},
+                 {500, kPayableFont},
+                 {501, kUnpayableFont},
+                 {-3, kPayableFont}};
     std::unique_ptr<iActionPopup> repair = cGameSide::Get().popups->InitRepair("repair", panel->GetHintLayer());
     auto* repairWindow = repair->GetWindow();
     for (const auto& c : cases) {
@@ -200,9 +204,9 @@ TEST_F(BuildingInfoPageTest, UpgradeWorkersCountAllWorkersNotTheIdleOnes) {
     profile->m_workers = 6;
     profile->m_busyWorkers = 5;
     Page().GetPopup(eInfoPopup::kUpgrade)->SetUpgradeWorkers(6);
-    EXPECT_EQ(PopupFont(eInfoPopup::kUpgrade, "w"), cBuildingActionPopup::kPayableFont);
+    EXPECT_EQ(PopupFont(eInfoPopup::kUpgrade, "w"), kPayableFont);
     Page().GetPopup(eInfoPopup::kUpgrade)->SetUpgradeWorkers(7);
-    EXPECT_EQ(PopupFont(eInfoPopup::kUpgrade, "w"), cBuildingActionPopup::kUnpayableFont);
+    EXPECT_EQ(PopupFont(eInfoPopup::kUpgrade, "w"), kUnpayableFont);
     EXPECT_EQ(PopupText(eInfoPopup::kUpgrade, "w"), "7");
 }
 
