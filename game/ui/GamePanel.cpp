@@ -223,6 +223,12 @@ void cGamePanel::Close() {
 void cGamePanel::SetLevel(cGameLevel* level) {
     m_level = level ? ObjectHandles::Get(level) : 0;
     m_hud.SetLevelForm(level);
+    if (!level) {
+        // The level's build-mode handlers go with it: build mode must not
+        // call into a level that is gone.
+        cGameObject::BindEvent("on_build", cDelegatePtr());
+        cGameObject::BindEvent("on_cancel_build", cDelegatePtr());
+    }
 }
 
 cGameLevel* cGamePanel::GetLevel() const {

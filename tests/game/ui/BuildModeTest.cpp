@@ -5,6 +5,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/scene/CursorManager.h"
 #include "framework/dialogs/HintManager.h"
+#include "game/level/GameLevel.h"
 #include "tests/game/ui/PlayFixture.h"
 
 namespace {
@@ -210,6 +211,17 @@ TEST_F(BuildModeTest, ABuildButtonsHintIsOnOnlyWhileItsKindIsOffered) {
     cBuildingManager::Instance()->ClearAvailability(); // a level that offers nothing
     panel->RefreshPages();
     EXPECT_FALSE(enabled());
+}
+
+TEST_F(BuildModeTest, ALevelThatIsGoneHearsNoMoreOfBuildMode) {
+    panel->InstallIntoGameSide();
+    auto* level = new cGameLevel("location1", cLocationDesc(), manager->GetCamera());
+    ClickAt(kSecondButtonX, kButtonY);
+    delete level; // leaves build mode on its way out
+    EXPECT_EQ(panel->GetBuildTool(), eBuildTool::kNone);
+    panel->OnRemoveClick(nullptr);
+    panel->OnRemoveClick(nullptr);
+    EXPECT_EQ(panel->GetBuildTool(), eBuildTool::kNone);
 }
 
 } // namespace
