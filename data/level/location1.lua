@@ -24,6 +24,14 @@ function Initialize()
     call("add_param", "workers", 0)
     call("add_param", "materials", 0)
     call("get_text", "location1_name")
+    -- The deliveries the panel's material and worker pages sell: amount,
+    -- price, seconds; the fourth material row is the bonus button's.
+    call("material_config", 0, 5, 300, 10.0)
+    call("material_config", 1, 12, 650, 16.0)
+    call("material_config", 2, 25, 1200, 24.0)
+    call("material_config", 3, 40, 1500, 20.0)
+    call("worker_config", 0, 2, 400, 8.0)
+    call("worker_config", 1, 5, 900, 14.0)
 end
 
 function on_goal_closed()

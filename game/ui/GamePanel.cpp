@@ -15,6 +15,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "engine/text/TextManager.h"
 #include "framework/dialogs/HintManager.h"
+#include "game/level/Building.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
 #include "game/progress/GameProfile.h"
@@ -117,7 +118,7 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
         LOG_WARN("The game panel has %zu page buttons; the workers' and materials' tabs are missing",
                  m_pageButtons.size());
     m_hud.Init(this);
-    cBuildingManager::Instance()->GetPreviewScene(this);
+    m_buildMode.Init(this, cBuildingManager::Instance()->GetPreviewScene(this));
     m_goalsPanel = std::make_unique<cGoalsPanel>();
     m_goalsPanel->Build(this);
     cResourcePtr<cSceneResource> preload("hotel_button_0");
@@ -140,6 +141,7 @@ cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
         m_start->BindEvent("on_click", MakeDelegate(this, &cGamePanel::OnStartClick));
     Find("line_bound");
     m_moneyIcon = Find("money_icon/money");
+    m_infoPage.Init(this, m_pages.size() > kInfoPage ? m_pages[kInfoPage] : nullptr, m_hintManager);
     for (int i = 0; i < 3; ++i)
         m_goals[i] = FindChild("goal_" + std::to_string(i + 1));
     RegisterScriptFunctions();
@@ -155,6 +157,10 @@ cGamePanel::~cGamePanel() {
         side.hud = nullptr;
     }
     m_goalsPanel.reset();
+    if (side.buildMode == &m_buildMode)
+        side.buildMode = nullptr;
+    if (side.popups == &m_popupFactory)
+        side.popups = nullptr;
 }
 
 void cGamePanel::InstallIntoGameSide() {
@@ -162,6 +168,8 @@ void cGamePanel::InstallIntoGameSide() {
     side.panel = this;
     side.hud = &m_hud;
     side.goals = m_goalsPanel.get();
+    side.buildMode = &m_buildMode;
+    side.popups = &m_popupFactory;
 }
 
 void cGamePanel::SetAwardFollowUp(cGameForm* form) {
@@ -202,8 +210,8 @@ void cGamePanel::Show() {
     cGameForm::Show();
     m_hud.Show();
     SelectPage(0, true);
-    StopBuildMode();
-    HideBuildingPage();
+    m_buildMode.Reset();
+    cBuilding::DeselectBuilding();
     ResetForLevel();
     RefreshPages();
     if (cGameObject* bound = FindChild("line_bound")) {
@@ -223,6 +231,12 @@ void cGamePanel::Close() {
 void cGamePanel::SetLevel(cGameLevel* level) {
     m_level = level ? ObjectHandles::Get(level) : 0;
     m_hud.SetLevelForm(level);
+    if (!level) {
+        // The level's build-mode handlers go with it: build mode must not
+        // call into a level that is gone.
+        cGameObject::BindEvent("on_build", cDelegatePtr());
+        cGameObject::BindEvent("on_cancel_build", cDelegatePtr());
+    }
 }
 
 cGameLevel* cGamePanel::GetLevel() const {
@@ -342,10 +356,12 @@ iInGameMenu* cGamePanel::GetInGameMenu() {
     return m_menu;
 }
 
+const BuildingKind* cGamePanel::GetKindInPlacement() const {
+    return m_buildMode.GetTool() == eBuildTool::kPlaceBuilding ? m_buildMode.GetKind() : nullptr;
+}
+
 void cGamePanel::StopBuildMode() {
-    m_buildTool = eBuildTool::kNone;
-    m_kindInPlacement = nullptr;
-    m_ghostBox = cBoundBox();
+    m_buildMode.Stop();
 }
 
 void cGamePanel::OnPageButtonClick(cGameObject* button) {
@@ -356,13 +372,8 @@ void cGamePanel::OnPageButtonClick(cGameObject* button) {
 }
 
 void cGamePanel::OnRemoveClick(cGameObject*) {
-    HideBuildingPage();
-    if (m_buildTool == eBuildTool::kDemolish) {
-        StopBuildMode();
-        return;
-    }
-    StopBuildMode();
-    m_buildTool = eBuildTool::kDemolish;
+    cBuilding::DeselectBuilding();
+    m_buildMode.Start(nullptr, eBuildTool::kDemolish);
 }
 
 void cGamePanel::OnMenuClick(cGameObject*) {
@@ -432,6 +443,18 @@ void cGamePanel::OnGreyedButtonClick(cGameObject* button) {
         ShowArrow("super_arrow_up", m_moneyIcon);
 }
 
+void cGamePanel::OnDisabledButtonClick(cGameObject* button) {
+    if (button != m_buildMode.GetPressedButton()) {
+        OnGreyedButtonClick(button);
+        return;
+    }
+    // The pressed button is disabled, so its own click cannot come: a
+    // second click on it leaves build mode here, and nothing else (the
+    // button enabled again, the map below) takes this click.
+    m_buildMode.Stop();
+    cSceneManager::SetInputStop();
+}
+
 bool cGamePanel::OnInput() {
     iPanelQuests* quests = GetPanelQuests();
     const iShell* shell = cGameSide::Get().shell;
@@ -450,13 +473,13 @@ bool cGamePanel::OnInput() {
                 quests->HideWorkingArrow("super_arrow");
                 quests->HideWorkingArrow("super_arrow2");
             }
-            if (m_buildTool != eBuildTool::kNone)
+            if (m_buildMode.GetTool() != eBuildTool::kNone)
                 StopBuildMode();
         }
         for (cGameObject* button : m_buildButtons)
             if (button->IsEffectivelyVisible() && !button->IsEnabled() && button->HitTestPickRay())
-                OnGreyedButtonClick(button);
-    } else if (m_buildTool != eBuildTool::kNone && mouse.IsPressed(cInputManager::kMouseRight)) {
+                OnDisabledButtonClick(button);
+    } else if (m_buildMode.GetTool() != eBuildTool::kNone && mouse.IsPressed(cInputManager::kMouseRight)) {
         StopBuildMode();
     }
     return cGameForm::OnInput();

@@ -9,6 +9,9 @@
 #include "engine/scene/GameForm.h"
 #include "engine/sound/SoundResource.h"
 #include "game/level/GameSide.h"
+#include "game/ui/BuildMode.h"
+#include "game/ui/BuildingInfoPage.h"
+#include "game/ui/PopupFactory.h"
 #include "game/ui/ResourceHud.h"
 
 class cGoalsPanel;
@@ -98,16 +101,16 @@ public:
     void SetCapacity(int capacity) override { m_hud.SetCapacity(capacity); }
     void SetMedalTimes(float gold, float silver, float bronze) override;
     float GetMedalTime(int medal) const override { return m_hud.GetMedalTime(medal); }
-    eBuildTool GetBuildTool() const override { return m_buildTool; }
-    const BuildingKind* GetKindInPlacement() const override { return m_kindInPlacement; }
-    cBoundBox GetGhostBox() const override { return m_ghostBox; }
+    eBuildTool GetBuildTool() const override { return m_buildMode.GetTool(); }
+    const BuildingKind* GetKindInPlacement() const override;
+    cBoundBox GetGhostBox() const override { return m_buildMode.GetGhostBox(); }
     bool IsPointerHintShown() const override { return m_pointerHint; }
     void ClearPointerHint() override { m_pointerHint = false; }
     void SetPointerHint(bool shown) { m_pointerHint = shown; }
     cGameObject* GetHintLayer() override;
     void BindEvent(const std::string& event, const cDelegatePtr& handler) override;
     iInGameMenu* GetInGameMenu() override;
-    iBuildingInfoPage* GetInfoPage() override { return nullptr; }
+    iBuildingInfoPage* GetInfoPage() override { return &m_infoPage; }
 
     // The build tool: "remove" toggles demolition; a right click, a page tab
     // or StopBuildMode leaves it.
@@ -161,10 +164,18 @@ private:
     bool m_pointerHint = false;
     int32_t m_level = 0;
     int32_t m_awardFollowUp = 0;
-    eBuildTool m_buildTool = eBuildTool::kNone;
-    const BuildingKind* m_kindInPlacement = nullptr;
-    cBoundBox m_ghostBox;
     std::function<void(bool)> m_setGoalsBlank;
     // Goals window and goal rows.
     std::unique_ptr<cGoalsPanel> m_goalsPanel;
+
+    // Build mode, the building page and the buildings' popups.
+public:
+    cBuildMode& GetBuildMode() { return m_buildMode; }
+    cBuildingInfoPage& GetBuildingInfoPage() { return m_infoPage; }
+
+private:
+    void OnDisabledButtonClick(cGameObject* button);
+    cBuildMode m_buildMode;
+    cBuildingInfoPage m_infoPage;
+    cActionPopupFactory m_popupFactory;
 };

@@ -32,12 +32,16 @@ public:
 // Every child without the property ignore="true" counts as a build button:
 // ready ones show enabled, ones the player cannot afford show greyed
 // (disabled), kinds the level does not offer are hidden along with their
-// "lock"-less look; the page has items while one button shows.
+// "lock"-less look; the page has items while one button shows. A click on
+// a build button starts placing its kind; a second click on the pressed
+// button leaves build mode.
 class cBuildingPage : public cPanelPage {
 public:
     using cPanelPage::cPanelPage;
     const char* GetTypeName() const override { return "building_page"; }
+    void OnCreated() override;
     void Refresh() override;
+    void OnBuildButtonClick(cGameObject* button);
     static cGameObject* Create(const std::string& name, cGameObject* parent);
 };
 

@@ -358,6 +358,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "start_button", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "cursor", error) &&
+           WriteMeshScene(sampleFolder, folder, "demolish_cursor", error) &&
            WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&
            WriteParticleSystem(sampleFolder, folder, "sparkle", error) &&
            WritePicture(sampleFolder, folder, "sparkle_dot", &PictureFromText, error) &&

@@ -8,6 +8,7 @@
 #include "engine/image/Image.h"
 #include "game/ui/GoalsPanel.h"
 #include "game/ui/ResultsWindow.h"
+#include "game/ui/DeliveryPages.h"
 #include "tests/game/ui/PanelFixture.h"
 #include "tools/scenec/SampleContent.h"
 
@@ -23,6 +24,10 @@ protected:
         // The build buttons' popups come with the panel.
         test::WriteFile(m_dir / "data/button_popup.rscene",
                         test::ReadFile(test::SourceDir() + "/data/ui/button_popup.rscene"));
+        // The building page's popups come with the panel.
+        for (const char* popup : {"buy_popup", "sell_popup", "demolish_popup", "repair_popup", "upgrade_popup"})
+            test::WriteFile(m_dir / ("data/" + std::string(popup) + ".rscene"),
+                            test::ReadFile(test::SourceDir() + "/data/ui/" + popup + ".rscene"));
         PanelFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -50,6 +55,20 @@ TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
     EXPECT_TRUE(m_log->Matching("The goal rows have no").empty());
     EXPECT_TRUE(m_log->Matching("The goals window has no").empty());
     ASSERT_NE(dynamic_cast<cBuildingPage*>(Obj("page_0")), nullptr);
+    // The delivery pages with their buttons and clocks, the building page's rows.
+    auto* materials = dynamic_cast<cMaterialPage*>(Obj("page_4"));
+    auto* workers = dynamic_cast<cWorkerPage*>(Obj("page_5"));
+    ASSERT_NE(materials, nullptr);
+    ASSERT_NE(workers, nullptr);
+    EXPECT_EQ(materials->GetButtons().size(), 4u);
+    EXPECT_EQ(materials->GetClocks().size(), 3u);
+    EXPECT_EQ(workers->GetButtons().size(), 2u);
+    EXPECT_EQ(workers->GetClocks().size(), 1u);
+    for (eInfoRow row : {eInfoRow::kBuy, eInfoRow::kBuilding, eInfoRow::kSpecial})
+        EXPECT_NE(panel->GetBuildingInfoPage().GetRow(row), nullptr);
+    for (eInfoObject info : {eInfoObject::kHotel, eInfoObject::kRating, eInfoObject::kIncome, eInfoObject::kSupport,
+                             eInfoObject::kSpecial})
+        EXPECT_NE(panel->GetBuildingInfoPage().GetInfoObject(info), nullptr);
     EXPECT_TRUE(Obj("page_0/hotel_button_0")->IsVisible());
     EXPECT_FALSE(Obj("page_0/hotel_button_1")->IsVisible()) << "not offered in the level";
     EXPECT_FALSE(Obj("button_1")->IsVisible()) << "no rating building offered: no tab";

@@ -1,0 +1,90 @@
+// The game panel over the first level as a player uses it, headless:
+// a build button puts the level into build mode, a page tab takes it out
+// again, and buying a delivery of materials on the materials tab runs its
+// clocks. The last frame is kept
+// as PELLORIN_APP_SHOT (a PNG) when that names a file, to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/image/Image.h"
+#include "game/shell/GameApplication.h"
+#include "tests/app/SampleGame.h"
+#include "tests/app/SampleGameFolder.h"
+#include "tests/support/TestSupport.h"
+#include "tools/texfix/TextureFixtures.h"
+
+namespace {
+
+// Input in design points, y down. The first run makes the player; the
+// second goes from the menu to location 1, past its start prompt.
+constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
+constexpr const char* kIntoTheLevel = "40 move 512 276; 45 down; 47 up; 120 move 138 552; 125 down; 127 up; "
+                                      "360 move 512 391; 365 down; 367 up";
+// The first hotel's build button on the first tab.
+constexpr const char* kPressHotel = "380 move 65 713; 385 down; 387 up; 390 move 512 300";
+// The materials tab (which leaves build mode), then its first button ("x5 / 300").
+constexpr const char* kBuyMaterials = "400 move 545 639; 405 down; 407 up; 420 move 215 713; 425 down; 427 up";
+
+// The delivery clock's colour and the road across location 1.
+constexpr app_test::Tint kClock{0.3f, 0.6f, 0.9f};
+constexpr app_test::Tint kRoad{0.5f, 0.5f, 0.5f};
+
+class PlayPanelRun : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+        for (const char* folder : {"locations", "config", "level", "levels"})
+            std::filesystem::copy(test::SourceDir() + "/data/" + folder, game / ("data/" + std::string(folder)),
+                                  std::filesystem::copy_options::recursive);
+        // The first delivery takes ten minutes here, so however slowly the
+        // frames come its clocks are caught part way.
+        const std::string script = game / "data/level/location1.lua";
+        std::string text = test::ReadFile(script);
+        const std::string row = "\"material_config\", 0, 5, 300, 10.0";
+        ASSERT_NE(text.find(row), std::string::npos);
+        text.replace(text.find(row), row.size(), "\"material_config\", 0, 5, 300, 600.0");
+        test::WriteFile(script, text);
+        ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
+    }
+    void Run(const std::string& input, int frames) {
+        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
+                                shot);
+        if (const char* keep = std::getenv("PELLORIN_APP_SHOT"))
+            test::WriteFile(keep, texfix::WritePng(shot));
+    }
+    int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
+        return app_test::CountNear(shot, x0, y0, x1, y1, colour, 10);
+    }
+    int Road() const { return Count(100, 290, 900, 305, kRoad); }
+
+    test::TempDir game;
+    test::TempDir xdg;
+    std::string log;
+    cImage shot;
+};
+
+TEST_F(PlayPanelRun, ABuildButtonPutsTheLevelInBuildMode) {
+    // The level answers the panel's "on_build" with its build view of the
+    // field, which covers the road.
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel, 420));
+    ASSERT_NE(log.find(std::string(cGameApplication::kLevelShownLine) + "location1"), std::string::npos) << log;
+    EXPECT_EQ(Road(), 0) << "the build view is up";
+}
+
+TEST_F(PlayPanelRun, ATabLeavesBuildModeAndBuyingMaterialsRunsTheDeliveryClocks) {
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel + "; " + kBuyMaterials, 500));
+    EXPECT_GT(Road(), 800 * 15 / 2) << "the tab took the build view away";
+    // A bar of 160 x 8 points on the page, one on the tab: each runs, neither is full.
+    for (const auto& [x, y] : {std::pair{170, 104}, {500, 108}}) {
+        SCOPED_TRACE(x);
+        const int filled = Count(x, y, x + 160, y + 8, kClock);
+        EXPECT_GT(filled, 0);
+        EXPECT_LT(filled, 160 * 8 / 2);
+    }
+}
+
+} // namespace
