@@ -15,6 +15,11 @@ cHintManager::~cHintManager() {
     UnbindWindow(m_shown);
     for (const cHintEntry& entry : m_entries)
         UnbindWindow(entry.window);
+    // A window an entry no longer names (its hint was given another) still
+    // carries the handler; our own children go down with the base part,
+    // after this one is gone.
+    for (cGameObject* child : GetChildren())
+        UnbindWindow(dynamic_cast<cHintWindow*>(child));
     while (!m_entries.empty())
         RemoveObject(m_entries.back().target);
 }

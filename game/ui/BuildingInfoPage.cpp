@@ -1,6 +1,7 @@
 #include "game/ui/BuildingInfoPage.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/PointerInput.h"
 #include "framework/dialogs/HintManager.h"
 #include "game/level/Building.h"
 #include "game/ui/ActionPopup.h"
@@ -31,6 +32,7 @@ void SetupPopup(cBuildingActionPopup* popup) {
 
 void cBuildingInfoPage::Init(cGamePanel* panel, cGameObject* page, cHintManager* hints) {
     m_panel = panel;
+    m_page = page;
     m_hints = hints;
     cGameObject* parent = hints;
     m_popups[static_cast<int>(eInfoPopup::kUpgrade)] = cBuildingActionPopup::InitUpgrade("upgrade", parent);
@@ -128,4 +130,15 @@ void cBuildingInfoPage::RegisterForChild(cGameObject* popup, const std::string& 
         m_hints->RegisterHint(child, cHintWindowRef{window, nullptr});
         return;
     }
+}
+
+bool cBuildingInfoPage::IsUnderPointer() const {
+    if (!m_page || !m_page->IsEffectivelyVisible())
+        return false;
+    for (cGameObject* row : m_rows)
+        if (row && row->IsVisible())
+            for (cGameObject* button : row->GetChildren())
+                if (button->IsVisible() && pointer::HitsOwnModel(*button))
+                    return true;
+    return false;
 }

@@ -32,6 +32,8 @@ public:
     bool Open() override;
     void Close() override;
     void RegisterForChild(cGameObject* popup, const std::string& job) override;
+    // A shown button of the shown page is under the pointer.
+    bool IsUnderPointer() const override;
 
     int GetPreviousPage() const { return m_previousPage; }
 
@@ -41,6 +43,7 @@ private:
     cGameObject* FindButton(const std::string& button, eInfoRow& row) const;
 
     cGamePanel* m_panel = nullptr;
+    cGameObject* m_page = nullptr;
     cHintManager* m_hints = nullptr;
     cBuilding* m_building = nullptr;
     cBuildingActionPopup* m_popups[4] = {};

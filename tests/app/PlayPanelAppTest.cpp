@@ -19,14 +19,15 @@
 namespace {
 
 // Input in design points, y down. The first run makes the player; the
-// second goes from the menu to location 1, past its start prompt.
+// second goes from the menu to location 1, past its goals window and its
+// start prompt.
 constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
 constexpr const char* kIntoTheLevel = "40 move 512 276; 45 down; 47 up; 120 move 138 552; 125 down; 127 up; "
-                                      "360 move 512 391; 365 down; 367 up";
+                                      "380 move 512 530; 385 down; 387 up; 400 move 512 391; 405 down; 407 up";
 // The first hotel's build button on the first tab.
-constexpr const char* kPressHotel = "380 move 65 713; 385 down; 387 up; 390 move 512 300";
+constexpr const char* kPressHotel = "420 move 65 713; 425 down; 427 up; 430 move 512 300";
 // The materials tab (which leaves build mode), then its first button ("x5 / 300").
-constexpr const char* kBuyMaterials = "400 move 545 639; 405 down; 407 up; 420 move 215 713; 425 down; 427 up";
+constexpr const char* kBuyMaterials = "440 move 545 639; 445 down; 447 up; 460 move 215 713; 465 down; 467 up";
 
 // The delivery clock's colour and the road across location 1.
 constexpr app_test::Tint kClock{0.3f, 0.6f, 0.9f};
@@ -40,13 +41,14 @@ protected:
         for (const char* folder : {"locations", "config", "level", "levels"})
             std::filesystem::copy(test::SourceDir() + "/data/" + folder, game / ("data/" + std::string(folder)),
                                   std::filesystem::copy_options::recursive);
-        // The first delivery takes ten minutes here, so however slowly the
-        // frames come its clocks are caught part way.
+        // The first delivery takes a minute here: its clocks show some
+        // progress after the frames of the run (a second or two, more on a
+        // loaded machine) and are still short of half full.
         const std::string script = game / "data/level/location1.lua";
         std::string text = test::ReadFile(script);
         const std::string row = "\"material_config\", 0, 5, 300, 10.0";
         ASSERT_NE(text.find(row), std::string::npos);
-        text.replace(text.find(row), row.size(), "\"material_config\", 0, 5, 300, 600.0");
+        text.replace(text.find(row), row.size(), "\"material_config\", 0, 5, 300, 60.0");
         test::WriteFile(script, text);
         ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
     }
@@ -70,13 +72,13 @@ protected:
 TEST_F(PlayPanelRun, ABuildButtonPutsTheLevelInBuildMode) {
     // The level answers the panel's "on_build" with its build view of the
     // field, which covers the road.
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel, 420));
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel, 460));
     ASSERT_NE(log.find(std::string(cGameApplication::kLevelShownLine) + "location1"), std::string::npos) << log;
     EXPECT_EQ(Road(), 0) << "the build view is up";
 }
 
 TEST_F(PlayPanelRun, ATabLeavesBuildModeAndBuyingMaterialsRunsTheDeliveryClocks) {
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel + "; " + kBuyMaterials, 500));
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel + "; " + kBuyMaterials, 540));
     EXPECT_GT(Road(), 800 * 15 / 2) << "the tab took the build view away";
     // A bar of 160 x 8 points on the page, one on the tab: each runs, neither is full.
     for (const auto& [x, y] : {std::pair{170, 104}, {500, 108}}) {

@@ -20,7 +20,9 @@ constexpr const char* kPlay = "40 move 512 276; 45 down; 47 up";
 constexpr const char* kClickLocation1 = "120 move 138 552; 125 down; 127 up";
 // Location 3's button (110..206 x 420..492, y up), and the lodge's build button.
 constexpr const char* kOverLocation3 = "120 move 158 312";
-constexpr const char* kOverLodgeButton = "330 move 65 713; 335 move 66 713";
+// The level's goals window closed, then the pointer over the lodge's button.
+constexpr const char* kCloseGoals = "380 move 512 530; 385 down; 387 up";
+constexpr const char* kOverLodgeButton = "400 move 65 713; 405 move 66 713";
 
 // The first island's sand, and location 1's meadow.
 constexpr app_test::Tint kSand{0.86f, 0.8f, 0.55f};
@@ -62,10 +64,10 @@ TEST_F(PopupsRun, RestingOnALocationShowsWhatOpensIt) {
 TEST_F(PopupsRun, RestingOnABuildButtonShowsWhatItTakes) {
     // Above the lodge's button, on the meadow, where its popup comes up.
     const int area[4] = {20, 168, 230, 190};
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; 330 move 600 300", 380));
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kCloseGoals + "; 400 move 600 300", 460));
     EXPECT_NE(log.find(std::string(cGameApplication::kLevelShownLine) + "location1"), std::string::npos) << log;
     EXPECT_GT(Share(area[0], area[1], area[2], area[3], kMeadow), 0.9) << "nothing covers the meadow";
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kOverLodgeButton, 380));
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kCloseGoals + "; " + kOverLodgeButton, 460));
     EXPECT_LT(Share(area[0], area[1], area[2], area[3], kMeadow), 0.1) << "the popup covers it";
 }
 

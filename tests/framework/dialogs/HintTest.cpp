@@ -380,3 +380,18 @@ TEST_F(HintTest, AModalWindowOverTheTargetsSuspendsTheHints) {
     EXPECT_FALSE(window->IsVisible());
     EXPECT_EQ(hints->GetHoveredTarget(), nullptr);
 }
+
+// Windows kept under the manager itself go down with it; one whose target
+// was given another window since must not call the half-gone manager back.
+TEST_F(HintTest, ChildWindowsReplacedForTheirTargetGoQuietlyWithTheManager) {
+    cGameObject* target = Target("target", 20, 20);
+    auto* first = new cTextHintWindow("first", hints, "hint", "hints\\bubble\\short");
+    auto* second = new cTextHintWindow("second", hints, "hint", "hints\\bubble\\short");
+    hints->AddObjectHint(target, {first, cDelegatePtr()});
+    hints->AddObjectHint(target, {second, cDelegatePtr()});
+    ASSERT_EQ(hints->GetEntries().size(), 1u);
+    EXPECT_EQ(hints->GetEntries()[0].window, second);
+    delete hints; // under the sanitizers a call back into it would stop the test
+    hints = nullptr;
+    EXPECT_EQ(camera->FindChild("hints"), nullptr);
+}
