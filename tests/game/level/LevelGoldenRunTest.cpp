@@ -5,6 +5,14 @@
 // 10 s. Every 10 s the run writes money, tourists, capacity and income;
 // the rows must equal tests/fixtures/level/location1_10min.csv.
 //
+// The player also does what the level waits for: closes an award window
+// within the second (while one is up the camp stands still), and every
+// 30 s clicks whatever of theirs has broken down (the breakdowns start once
+// the medal times are past). A quest raises the money goal, which the
+// sample meets by 160 s with its guest goal, so that the upgrades, the
+// breakdowns and repairs are played before the script ends the level; from
+// then on nothing earns and the last rows stay flat.
+//
 // The curve changes whenever the level's economy does. To write the file
 // anew on purpose, run this test with PELLORIN_WRITE_GOLDEN=1 in the
 // environment (it then rewrites the CSV in the source tree and reports itself
@@ -19,6 +27,7 @@
 #include "game/level/IncomeBuilding.h"
 #include "game/level/RatingBuilding.h"
 #include "game/level/TouristWaitBuilding.h"
+#include "game/level/UnstableBuilding.h"
 #include "tests/game/level/LevelFormFixture.h"
 
 namespace leveltest {
@@ -27,6 +36,7 @@ namespace {
 constexpr int kFramesPerSecond = 60;
 constexpr int kSeconds = 600;
 constexpr int kRowEvery = 10;
+constexpr int kRepairEvery = 30;
 constexpr const char* kGolden = "/tests/fixtures/level/location1_10min.csv";
 
 // Range areas for the income building, which the sample level does not
@@ -67,6 +77,15 @@ protected:
     cBuilding* Place(cGameLevel* level, int column, int row, const char* kind) {
         return dynamic_cast<cBuilding*>(level->GetGrid().PlaceBuilding(Index(column, row), kind, false));
     }
+    // The player clicks each broken building of theirs; a click repairs it
+    // when the stock covers the repair.
+    void RepairBroken(cGameLevel* level) {
+        for (cUnstableBuilding* building : cUnstableBuilding::ForLevel(level))
+            if (building->IsOwned() && building->IsBroken() && building->GetState() == cBuilding::kWorking) {
+                building->Select();
+                building->BindPanelActions();
+            }
+    }
     // What add_param("materials"/"workers", n) gives the player.
     void AddStock(int materials, int workers) {
         profile.m_materials += materials;
@@ -90,6 +109,7 @@ TEST_F(GoldenRun, TenMinutesOfTheCampMatchTheGoldenCurve) {
     EXPECT_EQ(lodge->GetGuests(), 4) << "the opening fills the hotel";
     EXPECT_EQ(side.hud.bags, 4);
     EXPECT_EQ(side.hud.pendingArrivals, 0);
+    RunScript(R"(set_task("money", "icon_money", 100000, 0, "location1_task_money"))");
     Steps(60); // the opening drop
     side.panel.frozen = false; // the player pressed "start"
 
@@ -106,23 +126,24 @@ TEST_F(GoldenRun, TenMinutesOfTheCampMatchTheGoldenCurve) {
         {150, [&] { Place(level, 20, 9, "hotel_button_0"); }},
         {200, [&] { ASSERT_TRUE(second && second->StartUpgrade()); }},
         {260, [&] { ASSERT_TRUE(school && school->StartUpgrade()); }},
-        {300, [&] { lodge->Break(); }},
-        {330, [&] {
-             lodge->Select();
-             lodge->BindPanelActions(); // the player clicks the broken lodge
-         }},
         {400, [&] { AddStock(10, 0); }},
         {420, [&] { ASSERT_TRUE(lodge->StartUpgrade()); }},
     };
 
+    bool lodgeBroke = false;
     std::ostringstream csv;
     csv << "seconds,money,tourists,capacity,income\n";
     for (int frame = 1; frame <= kSeconds * kFramesPerSecond; ++frame) {
+        if (frame % kFramesPerSecond == 0 && side.awards.shown)
+            side.awards.CloseByPlayer();
+        if (frame % (kRepairEvery * kFramesPerSecond) == 0)
+            RepairBroken(level);
         if (frame % kFramesPerSecond == 0)
             if (auto it = plan.find(frame / kFramesPerSecond); it != plan.end())
                 it->second();
         Steps(1);
         side.hud.Update(kStep);
+        lodgeBroke = lodgeBroke || lodge->IsBroken();
         if (frame % (kRowEvery * kFramesPerSecond) == 0)
             csv << frame / kFramesPerSecond << "," << side.hud.money << "," << side.panel.tourists << ","
                 << side.panel.capacity << "," << side.panel.incomeTotal << "\n";
@@ -134,7 +155,10 @@ TEST_F(GoldenRun, TenMinutesOfTheCampMatchTheGoldenCurve) {
     ASSERT_NE(second, nullptr);
     EXPECT_GT(second->GetGuests(), 0) << "suitcase tourists reached the new hotel";
     EXPECT_EQ(second->GetLevelReached(), 1);
-    EXPECT_FALSE(lodge->IsBroken());
+    EXPECT_TRUE(lodgeBroke) << "the breakdowns reached the lodge";
+    EXPECT_FALSE(lodge->IsBroken()) << "the player repaired the lodge";
+    EXPECT_EQ(side.awards.awards.size(), 1u) << "the second hotel built earned its award";
+    EXPECT_TRUE(level->IsCompleted()) << "the script ended the level once both goals were met";
 
     const std::string path = test::SourceDir() + kGolden;
     if (const char* write = std::getenv("PELLORIN_WRITE_GOLDEN"); write && std::string(write) == "1") {
