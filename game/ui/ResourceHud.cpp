@@ -139,7 +139,8 @@ void cResourceHud::ShowIncome() {
 }
 
 void cResourceHud::SetWorkers(int total, int busy) {
-    m_fleet.Resize(total);
+    if (m_pool)
+        m_pool->SetWorkers(total);
     const std::string text = std::to_string(static_cast<int64_t>(total) - busy) + "/" + std::to_string(total);
     for (cShownText& shown : m_workerTexts)
         shown.Set(text);
@@ -151,21 +152,6 @@ void cResourceHud::ShowWorkers() {
     const std::string text = std::to_string(static_cast<int64_t>(total) - busy) + "/" + std::to_string(total);
     for (cShownText& shown : m_workerTexts)
         shown.Set(text);
-}
-
-bool cResourceHud::DispatchWorkers(int count, cBuilding* building) {
-    cGameProfile* profile = HudProfile();
-    if (!profile || !m_fleet.Dispatch(count, building, profile->m_busyWorkers))
-        return false;
-    ShowWorkers();
-    return true;
-}
-
-bool cResourceHud::RecallWorker(cBuilding* building) {
-    if (cGameProfile* profile = HudProfile())
-        m_fleet.Recall(building, profile->m_busyWorkers);
-    ShowWorkers();
-    return true;
 }
 
 void cResourceHud::RefreshFromProfile() {
@@ -185,7 +171,8 @@ void cResourceHud::Reset() {
     m_tourists = m_capacity = m_previousIncome = m_incomePerCycle = m_arrivalsTotal = 0;
     ShowIncome();
     SetMoneyText(0);
-    m_fleet.Clear();
+    if (m_pool)
+        m_pool->ClearCars();
     SetWorkers(0, 0);
     SetMaterials(0);
     if (m_incomeProgress)
@@ -244,6 +231,15 @@ void cResourceHud::HidePlusMinus() {
 
 void cResourceHud::SetLevelForm(cGameObject* level) {
     m_levelForm = level ? ObjectHandles::Get(level) : 0;
+    // Each level drives its own cars over its roads; the old level's went
+    // with it.
+    m_pool.reset();
+    if (!level)
+        return;
+    m_pool = std::make_unique<cWorkerPool>(level);
+    m_pool->SetOnChanged([this] { ShowWorkers(); });
+    const cGameProfile* profile = HudProfile();
+    m_pool->SetWorkers(profile ? profile->m_workers : 0);
 }
 
 void cResourceHud::SetMedalTimes(float gold, float silver, float bronze) {
@@ -328,5 +324,4 @@ void cResourceHud::Update() {
     m_previousIncome = m_incomePerCycle;
     PayOut();
     UpdateTimeLine();
-    m_fleet.Trim();
 }

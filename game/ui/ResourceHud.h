@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -6,7 +7,7 @@
 #include "engine/core/Saturating.h"
 #include "game/level/GameSide.h"
 #include "game/ui/ShownText.h"
-#include "game/ui/WorkerFleet.h"
+#include "game/level/WorkerPool.h"
 #include "engine/sound/SoundResource.h"
 
 class cGameObject;
@@ -63,16 +64,10 @@ public:
     int GetMedal() const override;
     bool IsIncomeHidden() const override { return m_incomeHidden; }
     void SetIncomeHidden(bool hidden) override { m_incomeHidden = hidden; }
-    cWorkerPool* GetWorkerPool() override { return nullptr; }
+    // The workers' cars, made under the level the panel serves (none
+    // before a level comes).
+    cWorkerPool* GetWorkerPool() override { return m_pool.get(); }
 
-    // The workers' cars. The level gives the fleet its yard (car maker and
-    // road routes) when it starts.
-    cWorkerFleet& GetFleet() { return m_fleet; }
-    // Sends count free cars to the building (see cWorkerFleet::Dispatch) and
-    // shows the workers again; false when they cannot all go.
-    bool DispatchWorkers(int count, cBuilding* building);
-    // Calls home the cars bound for the building; always true.
-    bool RecallWorker(cBuilding* building);
 
     // The clip and motion "plus_hide" / "minus_hide" where the show ones are current.
     void HidePlusMinus();
@@ -132,7 +127,7 @@ private:
     cSoundHandle m_turnSound;
     int32_t m_levelForm = 0;
 
-    cWorkerFleet m_fleet;
+    std::unique_ptr<cWorkerPool> m_pool;
     float m_medalTimes[3] = {0.0f, 0.0f, 0.0f};
     int m_popupState = kPopupHidden;
     bool m_pagesNeedRefresh = false;
