@@ -1,5 +1,7 @@
 #include "framework/dialogs/HintManager.h"
 
+#include <algorithm>
+
 #include "engine/scene/PointerInput.h"
 #include "framework/dialogs/HintWindow.h"
 
@@ -9,17 +11,12 @@ cHintManager::cHintManager(const std::string& name, cGameObject* parent)
       m_onWindowDeleted(MakeDelegate(this, &cHintManager::OnWindowDeleted)) {}
 
 cHintManager::~cHintManager() {
-    // Windows that outlive us must not call back: the ready-made ones and
-    // the one shown carry our "on_delete" handler (and a window that went
-    // already was dropped through it).
-    UnbindWindow(m_shown);
-    for (const cHintEntry& entry : m_entries)
-        UnbindWindow(entry.window);
-    // A window an entry no longer names (its hint was given another) still
-    // carries the handler; our own children go down with the base part,
-    // after this one is gone.
-    for (cGameObject* child : GetChildren())
-        UnbindWindow(dynamic_cast<cHintWindow*>(child));
+    // Windows that outlive us must not call back: every window still
+    // carrying our "on_delete" handler (ready-made ones, the one shown, one
+    // whose target was given another window since) is let go first.
+    for (cHintWindow* window : m_watched)
+        UnbindWindow(window);
+    m_watched.clear();
     while (!m_entries.empty())
         RemoveObject(m_entries.back().target);
 }
@@ -62,8 +59,11 @@ void cHintManager::AddEntry(const cHintEntry& entry) {
 }
 
 void cHintManager::WatchWindow(cHintWindow* window) {
-    if (window)
-        window->BindEvent("on_delete", m_onWindowDeleted);
+    if (!window)
+        return;
+    window->BindEvent("on_delete", m_onWindowDeleted);
+    if (std::find(m_watched.begin(), m_watched.end(), window) == m_watched.end())
+        m_watched.push_back(window);
 }
 
 void cHintManager::HideIfHovered(int index) {
@@ -177,6 +177,7 @@ void cHintManager::RemoveObject(cGameObject* target) {
 
 void cHintManager::OnWindowDeleted(cGameObject* window) {
     // Addresses only: the window is being destroyed.
+    std::erase_if(m_watched, [window](const cHintWindow* w) { return static_cast<const cGameObject*>(w) == window; });
     if (window && static_cast<const cGameObject*>(m_shown) == window)
         m_shown = nullptr;
     for (cHintEntry& entry : m_entries)

@@ -97,6 +97,8 @@ private:
     float m_hoverTime = 0.0f;
     int m_hovered = -1; // index into m_entries
     cHintWindow* m_shown = nullptr;
+    // Every window carrying our "on_delete" handler, until it goes.
+    std::vector<cHintWindow*> m_watched;
     bool m_pinned = false;
     // The last input pass stopped before the hover test.
     bool m_inputBlocked = false;

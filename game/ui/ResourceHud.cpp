@@ -141,14 +141,15 @@ void cResourceHud::ShowIncome() {
 void cResourceHud::SetWorkers(int total, int busy) {
     if (m_pool)
         m_pool->SetWorkers(total);
-    const std::string text = std::to_string(static_cast<int64_t>(total) - busy) + "/" + std::to_string(total);
-    for (cShownText& shown : m_workerTexts)
-        shown.Set(text);
+    ShowWorkerText(total, busy);
 }
 
 void cResourceHud::ShowWorkers() {
     const cGameProfile* profile = HudProfile();
-    const int total = profile ? profile->m_workers : 0, busy = profile ? profile->m_busyWorkers : 0;
+    ShowWorkerText(profile ? profile->m_workers : 0, profile ? profile->m_busyWorkers : 0);
+}
+
+void cResourceHud::ShowWorkerText(int total, int busy) {
     const std::string text = std::to_string(static_cast<int64_t>(total) - busy) + "/" + std::to_string(total);
     for (cShownText& shown : m_workerTexts)
         shown.Set(text);

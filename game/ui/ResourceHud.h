@@ -105,6 +105,7 @@ private:
     void PayOut();
     void UpdateTimeLine();
     void ShowWorkers();
+    void ShowWorkerText(int total, int busy);
     void SetIncomeColour(int colour);
     void PlayBoth(cGameObject* object, const std::string& name);
 

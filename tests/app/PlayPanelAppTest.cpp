@@ -38,9 +38,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        for (const char* folder : {"locations", "config", "level", "levels"})
-            std::filesystem::copy(test::SourceDir() + "/data/" + folder, game / ("data/" + std::string(folder)),
-                                  std::filesystem::copy_options::recursive);
+        test::CopyLevelData(game.Path());
         // The first delivery takes a minute here: its clocks show some
         // progress after the frames of the run (a second or two, more on a
         // loaded machine) and are still short of half full.

@@ -45,10 +45,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        for (const char* folder : {"locations", "config", "level", "levels"})
-            std::filesystem::copy(test::SourceDir() + "/data/" + folder, game / ("data/" + std::string(folder)),
-                                  std::filesystem::copy_options::recursive);
-        std::filesystem::copy(test::SourceDir() + "/data/scripts", game / "data/scripts", std::filesystem::copy_options::recursive);
+        test::CopyLevelData(game.Path());
     }
     void Run(const std::string& input, int frames) {
         app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
