@@ -243,6 +243,11 @@ cGameLevel* cGamePanel::GetLevel() const {
     return dynamic_cast<cGameLevel*>(ObjectHandles::Find(m_level));
 }
 
+void cGamePanel::HideStartButton() {
+    if (m_start)
+        m_start->SetVisible(false);
+}
+
 void cGamePanel::SetFrozen(bool frozen) {
     m_frozen = frozen;
     if (m_start)

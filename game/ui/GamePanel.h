@@ -86,6 +86,8 @@ public:
     cGameLevel* GetLevel() const override;
     bool IsFrozen() const override { return m_frozen; }
     void SetFrozen(bool frozen) override;
+    // A completed level stays frozen with no "start" to leave it by.
+    void HideStartButton() override;
     void SetLocked(bool locked) override;
     bool IsBusy() const override;
     void SelectFirstPage() override;

@@ -166,6 +166,17 @@ TEST_F(GamePanelTest, ARightClickCancelsOnlyAnActiveTool) {
     EXPECT_EQ(panel->GetBuildTool(), eBuildTool::kNone);
 }
 
+TEST_F(GamePanelTest, ACompletedLevelStaysFrozenWithoutItsStartButton) {
+    MakePanel();
+    panel->Show();
+    Steps(40);
+    panel->SetFrozen(true);
+    ASSERT_TRUE(Obj("start")->IsVisible());
+    panel->HideStartButton();
+    EXPECT_FALSE(Obj("start")->IsVisible());
+    EXPECT_TRUE(panel->IsFrozen());
+}
+
 TEST_F(GamePanelTest, StartUnfreezesTheLevelAndTheMenuMakesItBusy) {
     MakePanel();
     panel->Show();
