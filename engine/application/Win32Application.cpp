@@ -133,6 +133,14 @@ bool cWin32Application::Create(const cWindowParams& params, const char* appId, c
     m_closeAfterFrames = 0;
     if (const char* v = std::getenv(kCloseAfterFramesVariable))
         m_closeAfterFrames = std::max(0L, std::strtol(v, nullptr, 10));
+    m_frameStep = 0.0;
+    if (const char* v = std::getenv(kFrameStepVariable)) {
+        const long ms = std::strtol(v, nullptr, 10);
+        if (ms >= 1 && ms <= 100)
+            m_frameStep = static_cast<double>(ms) / 1000.0;
+        else
+            LOG_WARN("%s=%s is not 1 to 100: the real clock drives the game", kFrameStepVariable, v);
+    }
     return true;
 }
 
@@ -266,7 +274,8 @@ int cWin32Application::MessageLoop() {
             comingBack = true;
             retries = 0;
         } else if (!comingBack || IsHandlerReady()) {
-            Tick(0.0);
+            // The fixed-step clock never reads 0, which would mean the real one.
+            Tick(m_frameStep > 0.0 ? (m_stepClock += m_frameStep) : 0.0);
             comingBack = false;
             AfterFrame();
         } else {

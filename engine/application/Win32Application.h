@@ -21,6 +21,10 @@ public:
     // Frames a test run may ask for (PELLORIN_TEST_CLOSE_AFTER_FRAMES) before
     // the window gets a close request, as if the user had clicked its close button.
     static constexpr const char* kCloseAfterFramesVariable = "PELLORIN_TEST_CLOSE_AFTER_FRAMES";
+    // A test run that plays input at given frames may fix the game time of a
+    // frame (PELLORIN_TEST_FRAME_STEP_MS, 1 to 100 ms), so a frame number
+    // means the same moment of play however fast the machine draws.
+    static constexpr const char* kFrameStepVariable = "PELLORIN_TEST_FRAME_STEP_MS";
     // How long an inactive window waits for a message before it looks again.
     static constexpr int kInactiveWaitMs = 100;
 
@@ -100,5 +104,9 @@ private:
     cDelegatePtr m_closeListener;
     cDelegatePtr m_doubleClickListeners[3];
     long m_closeAfterFrames = 0;
+    // Seconds a frame advances the game clock in a fixed-step test run (0:
+    // the real clock), and that clock.
+    double m_frameStep = 0.0;
+    double m_stepClock = 1.0;
     long m_frames = 0;
 };

@@ -115,7 +115,8 @@ void cGameLoading::Show() {
         m_shownProgress = m_barLength;
         Motion().SeekMotion(kProgressName, m_barLength);
         Animator().SetClipTimeNormalizedFor(kProgressName, 1.0f);
-        Close();
+        if (LogosEnded())
+            Close();
     }
 }
 
@@ -137,7 +138,7 @@ void cGameLoading::Update(float dt) {
         OnLoadFinished();
         m_finishHandled = true;
     }
-    if (std::fabs(m_shownProgress - m_barLength) < kEndTolerance && GetState() == kWorking)
+    if (std::fabs(m_shownProgress - m_barLength) < kEndTolerance && GetState() == kWorking && LogosEnded())
         Close();
 }
 
@@ -172,8 +173,12 @@ void cGameLoading::DropLogos(bool sequenceEnds) {
     }
 }
 
+bool cGameLoading::LogosEnded() { return Properties().GetString(cGameLogo::kLogoEndProperty) != "false"; }
+
 void cGameLoading::OnLogoDeleted(cGameObject* object) {
     Stop();
+    // A chain cut short ends here: nothing is left to wait for.
+    Properties().SetByName(cGameLogo::kLogoEndProperty, "true");
     for (cGameLogo*& logo : m_logos)
         if (logo == object)
             logo = nullptr;

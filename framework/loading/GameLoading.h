@@ -86,6 +86,10 @@ private:
     intptr_t OnWindowClose(bool quitting);
     void OnQueuedShow(cGameObject* object);
     void OnLogoDeleted(cGameObject* object);
+    // The last logo has closed (or there were none). The form closes only
+    // then: the logos' end closes every open dialog, and the game opens its
+    // first one (the name entry) when this form completes.
+    bool LogosEnded();
     void InstallCloseHandler();
     void DropLogos(bool sequenceEnds);
 

@@ -202,6 +202,7 @@ void cBuilding::OnProcessComplete() {
 }
 
 void cBuilding::CompleteConstruction() {
+    LOG_MSG("Construction complete: %s\n", GetName().c_str());
     if (cGameObject* builds = FindChild("builds"))
         builds->SetVisible(false);
     if (cGameObject* parent = FindChild("parent"))

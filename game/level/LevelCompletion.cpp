@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundResource.h"
@@ -88,6 +89,8 @@ void cGameLevel::LevelComplete() {
             GrantAward(*profile, kAwardManyGolds, showResults);
         CheckFortyLevelAwards(profile->m_locationResults, showResults);
         profile->m_researchPoints += m_location.m_researchPoints[static_cast<size_t>(cup)];
+        LOG_MSG("Level complete: %s, cup %i, research points now %i\n", GetName().c_str(), cup,
+                profile->m_researchPoints);
     }
     if (side.panel) {
         side.panel->SetFrozen(true);

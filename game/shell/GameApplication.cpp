@@ -386,6 +386,7 @@ void cGameApplication::OnLevelArrived(cGameObject* level) {
 void cGameApplication::OnLevelStop(cGameObject*) {
     cGameProfile* profile = CurrentProfile();
     if (m_level) {
+        LOG_MSG("The level %s hands back to the levels map\n", m_level->GetName().c_str());
         if (profile)
             profile->m_completedLevel = m_level->GetName();
         m_level->Close();

@@ -119,6 +119,7 @@ void cResultsWindow::Show() {
     m_stage = 0;
     m_pressRevealed = false;
     PlayBoth("start");
+    LOG_MSG("Results window shown\n");
 }
 
 void cResultsWindow::Close() {

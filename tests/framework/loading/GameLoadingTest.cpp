@@ -232,3 +232,24 @@ TEST(NextBarPosition, OneFrameFurtherButNeverPastTheLoadedShare) {
         EXPECT_FLOAT_EQ(NextBarPosition(c.shown, c.dt, c.target), c.next);
     }
 }
+
+// The game opens its first dialog (the name entry) when the loading
+// completes, while the last logo may still be disappearing: the logos' end
+// closes the dialogs before that, never after.
+TEST_F(GameLoadingTest, ADialogOpenedOnCompletionOutlivesTheLogosEnd) {
+    cTimedLoading* form = Make({{0.0, 0.5f}, {0.0, 1.0f}}, 1.0f, true);
+    while (form->ThreadStep() && form->loadSteps < 2) {
+    }
+    struct sAtCompletion {
+        const std::atomic<int>* closed;
+        int value = -1;
+        void On(cGameObject*) { value = closed->load(); }
+    } atCompletion{&s_closed};
+    form->BindEvent(cGameLoading::kCompleteEvent, MakeDelegate(&atCompletion, &sAtCompletion::On));
+    for (int frame = 0; frame < 60 && deleted.names.empty(); ++frame)
+        manager->Update(0.016f);
+    ASSERT_EQ(deleted.Take(), std::vector<std::string>{"loading"});
+    ASSERT_GE(atCompletion.value, 0) << "the loading completed";
+    EXPECT_EQ(s_closed.load(), atCompletion.value) << "no dialog was closed after the game took over";
+    EXPECT_EQ(s_closed.load(), 2) << "each logo closed the dialogs at its end";
+}

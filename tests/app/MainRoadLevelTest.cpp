@@ -1,0 +1,190 @@
+// The whole main road as a player drives it, in the real program, headless:
+// the logos, the loading screen and the main menu; a name and "Play"; the
+// levels map; location 1 with its goals, two lodges and a bench built and
+// materials bought once; the level completes with gold, the results window
+// reveals and its OK leads back to the map, where location 1 shows its cup
+// and location 2 opens. A restart finds the cup again, and the player's
+// file reads back with the cup and the research points.
+//
+// Every run fixes a frame at 50 ms of game time, so a frame number of the
+// input means the same moment of play on any machine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "game/progress/GameProfile.h"
+#include "game/shell/GameApplication.h"
+#include "tests/app/SampleGame.h"
+#include "tests/app/SampleGameFolder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr const char* kFrameStep = "PELLORIN_TEST_FRAME_STEP_MS=50";
+
+// From the logos: the name once the menu surely asks for it, then Play.
+constexpr const char* kNameAndPlay = R"(# the logos and the loading screen come first
+400 text Ann
+405 keydown enter
+407 keyup enter
+440 move 512 276
+445 down
+447 up
+)";
+
+// Design points, y down. Play; location 1; the goals' OK; the panel's start.
+// Then two lodges from the first page (button at 65,713) on the meadow
+// above the camp road; the rating page's tab and its bench; the materials
+// page's tab and its first lot (x5 for 300). Near 80 s of play the level
+// completes with gold; the results window's OK at 2600 (showing every line
+// if the reveal were still running) and again at 2700.
+constexpr const char* kPlayLocation1 = R"(40 move 512 276
+45 down
+47 up
+120 move 138 552
+125 down
+127 up
+380 move 512 530
+385 down
+387 up
+400 move 512 391
+405 down
+407 up
+# the first lodge
+600 move 65 713
+605 down
+607 up
+620 move 300 420
+630 move 310 420
+635 down
+637 up
+# the second lodge
+700 move 65 713
+705 down
+707 up
+720 move 420 420
+730 move 430 420
+735 down
+737 up
+# the bench from the rating page
+800 move 185 639
+805 down
+807 up
+830 move 65 713
+835 down
+837 up
+850 move 540 420
+860 move 545 420
+865 down
+867 up
+# five materials
+950 move 545 639
+955 down
+957 up
+980 move 215 713
+985 down
+987 up
+# the results window's OK
+2600 move 512 529
+2605 down
+2607 up
+2700 move 512 529
+2705 down
+2707 up
+2750 move 900 700
+)";
+
+constexpr const char* kPlayToMap = "40 move 512 276\n45 down\n47 up\n100 move 900 700\n";
+
+// The map's faces and the gold cup (0..1 colours).
+constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
+constexpr app_test::Tint kGoldCup{1.0f, 0.82f, 0.15f};
+
+class MainRoadLevel : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+        test::CopyLevelData(game.Path());
+    }
+
+    void Run(const std::string& input, int frames, bool fromTheStart) {
+        const std::string inputPath = game / "input.txt";
+        test::WriteFile(inputPath, input);
+        app_test::RunSampleGame(game, xdg, {kFrameStep, "PELLORIN_TEST_INPUT=" + inputPath}, frames, fromTheStart,
+                                log, shot);
+    }
+    size_t Lines(const std::string& line) const {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    }
+    // Pixels near the colour in a rectangle of the design screen (y up).
+    int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
+        return app_test::CountNear(shot, x0, y0, x1, y1, colour, 8);
+    }
+    // Location 1's cup stands at its button's top right (90, 180 + 56).
+    int GoldCup() const { return Count(150, 230, 200, 270, kGoldCup); }
+    // Location 2's face, round the middle of its button at (250, 300).
+    int LocationTwoOpen() const { return Count(286, 328, 310, 344, kNormalFace); }
+
+    test::TempDir game;
+    test::TempDir xdg;
+    std::string log;
+    cImage shot;
+};
+
+TEST_F(MainRoadLevel, FromTheLogosThroughTheFirstLevelBackToTheMapWithItsCup) {
+    ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 520, true));
+    const char* start[] = {"Logo shown: ", "Loading screen shown", "Main menu shown",
+                           "The name entry asks for a player's name", cGameApplication::kMapShownLine};
+    size_t at = 0;
+    for (const char* line : start) {
+        SCOPED_TRACE(line);
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << log;
+        at = found;
+    }
+    EXPECT_EQ(Lines("The game goes from the main menu to the levels map"), 1u) << log;
+    EXPECT_EQ(GoldCup(), 0) << "no cup before the level is played";
+    EXPECT_EQ(LocationTwoOpen(), 0) << "location 2 is closed";
+
+    ASSERT_NO_FATAL_FAILURE(Run(kPlayLocation1, 2900, false));
+    EXPECT_EQ(Lines(std::string(cGameApplication::kLevelShownLine) + "location1"), 1u) << log;
+    EXPECT_EQ(Lines("Construction complete: hotel_button_0"), 2u) << log;
+    EXPECT_EQ(Lines("Construction complete: raiting_button_0"), 1u) << log;
+    const size_t complete = log.find("Level complete: location1, cup 4, research points now 20");
+    ASSERT_NE(complete, std::string::npos) << log;
+    const size_t results = log.find("Results window shown", complete);
+    ASSERT_NE(results, std::string::npos) << log;
+    const size_t back = log.find("The level location1 hands back to the levels map", results);
+    ASSERT_NE(back, std::string::npos) << log;
+    EXPECT_NE(log.find(cGameApplication::kMapShownLine, back), std::string::npos) << log;
+    EXPECT_NE(log.find("Progress saved for Ann", back), std::string::npos) << log;
+    EXPECT_GT(GoldCup(), 100) << "location 1 shows its gold cup";
+    EXPECT_GT(LocationTwoOpen(), 100) << "location 2 opens";
+
+    // Quit and start again: the map still shows the cup.
+    ASSERT_NO_FATAL_FAILURE(Run(kPlayToMap, 140, false));
+    EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
+    EXPECT_GT(GoldCup(), 100) << "the cup survives a restart";
+    EXPECT_GT(LocationTwoOpen(), 100);
+
+    // The player's file holds the cup and the points.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(xdg / "Marrowby games/Pellorin"))
+        if (entry.path().extension() == ".profile")
+            files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    cGameProfile saved;
+    ASSERT_TRUE(saved.LoadFromFile(files[0]));
+    EXPECT_EQ(saved.m_locationResults["location1"].m_cup, cLocationResult::kGold);
+    EXPECT_GE(saved.m_locationResults["location1"].m_tourists, 12);
+    EXPECT_EQ(saved.m_researchPoints, 20);
+}
+
+} // namespace
