@@ -22,6 +22,8 @@ namespace {
 constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
 // Mira stands in the panel's first place (762..798 x 10..88, y up).
 constexpr const char* kClickMira = "160 move 780 719; 165 down; 167 up";
+// Tomas, in the second place (822..858 x 10..88, y up).
+constexpr const char* kClickTomas = "160 move 840 719; 165 down; 167 up";
 // Her bubble's answers, "Yes" and "Later" (y up 216..260).
 constexpr const char* kAnswerYes = "200 move 720 530; 205 down; 207 up";
 constexpr const char* kAnswerLater = "200 move 880 530; 205 down; 207 up";
@@ -100,6 +102,17 @@ TEST_F(StoryRun, AnsweringLaterTellsNothing) {
     EXPECT_TRUE(Logged(cGameApplication::kMapShownLine)) << log;
     EXPECT_FALSE(Logged(kScriptedScreenShownLine)) << log;
     EXPECT_LT(BubblePage(), 400 * 100 / 10) << "the question has gone";
+}
+
+TEST_F(StoryRun, TomassNoteGoesAwayOnTheNextClick) {
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; " + kClickTomas, 195));
+    EXPECT_GT(BubblePage(), 400 * 100 / 2) << "his note stands beside the hosts";
+    // A click on the sea beside it.
+    ASSERT_NO_FATAL_FAILURE(Run(std::string("40 move 512 276; 45 down; 47 up; 120 move 840 719; 125 down; 127 up; ") +
+                                    "160 move 520 200; 165 down; 167 up",
+                                200));
+    EXPECT_LT(BubblePage(), 400 * 100 / 10) << "the note has gone";
+    EXPECT_FALSE(Logged(cGameApplication::kLevelShownLine)) << log;
 }
 
 } // namespace
