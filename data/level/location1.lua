@@ -40,6 +40,8 @@ end
 
 function on_game_started()
     set_loc_var("started", "1")
+    -- The welcome quest shows the office once the camp has opened.
+    call("quest_check", "quest_intro")
 end
 
 function OnTimer(seconds)

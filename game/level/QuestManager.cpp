@@ -75,7 +75,12 @@ cQuestManager::~cQuestManager() {
             server->RegisterFunction(name, cDelegatePtr());
 }
 
-cGameProfile* cQuestManager::Profile() { return cGameSide::Get().profile; }
+// The level's player while one plays; on the levels map and in the main
+// menu (a new player's first quest is added there) the current player.
+cGameProfile* cQuestManager::Profile() {
+    cGameProfile* level = cGameSide::Get().profile;
+    return level ? level : cGameProfile::s_current;
+}
 
 void cQuestManager::HideCurrentHint() {
     iGamePanel* panel = cGameSide::Get().panel;

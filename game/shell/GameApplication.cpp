@@ -26,6 +26,7 @@
 #include "framework/cheats/CheatManager.h"
 #include "framework/dialogs/EditBoxDialog.h"
 #include "framework/loading/FormResources.h"
+#include "game/shell/DialogManager.h"
 #include "game/shell/FirstScreen.h"
 #include "game/shell/ScriptedScreen.h"
 #include "game/shell/ShellSide.h"
@@ -171,10 +172,7 @@ bool cGameApplication::Update(float step) {
 void cGameApplication::UpdateProgress(float step) {
     if (!m_mainMenu || !CurrentProfile() || m_mainMenu->IsVisible())
         return;
-    const bool levelReady = !m_level || m_level->GetState() == cGameForm::kWorking;
-    const int panelState = StateOf(m_globalPanel);
-    if (m_globalPanel && !IsShown(m_effect) && panelState != cGameForm::kAppear &&
-        panelState != cGameForm::kDisappear && levelReady)
+    if (QuestsMayRun())
         quest_gate::Update(step);
     UpdateResearch(step);
     const int labState = StateOf(m_researchLab);
@@ -183,6 +181,19 @@ void cGameApplication::UpdateProgress(float step) {
             m_levelMap->Refresh();
         m_refreshMapAfterLab = false;
     }
+}
+
+bool cGameApplication::QuestsMayRun() const {
+    if (!m_mainMenu || !CurrentProfile() || m_mainMenu->IsVisible())
+        return false;
+    // A quest's timer or click check must not move the story on under a
+    // dialog, a document or a mini-game.
+    if (const cDialogManager* dialogs = cDialogManager::InstanceIfCreated(); dialogs && dialogs->IsDialogRunning())
+        return false;
+    const bool levelReady = !m_level || m_level->GetState() == cGameForm::kWorking;
+    const int panelState = StateOf(m_globalPanel);
+    return m_globalPanel && !IsShown(m_effect) && panelState != cGameForm::kAppear &&
+           panelState != cGameForm::kDisappear && levelReady;
 }
 
 void cGameApplication::UpdateResearch(float step) {

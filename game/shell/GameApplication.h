@@ -140,6 +140,11 @@ public:
     // The per-frame part of the map screens: a map that could not start its
     // level comes back, the global panel pays the map's income.
     void UpdateMapScreens(float step);
+    // Whether the quests run this frame: a player plays (the main menu has
+    // given way), no story screen is up, the global panel is there and
+    // neither coming nor going, no transition covers the screen and the
+    // level, when there is one, is working.
+    bool QuestsMayRun() const;
     // The loader's setters (main thread).
     void SetMainMenu(cMainMenuForm* form) { m_mainMenu = form; }
     void SetGamePanel(cGamePanel* form) { m_gamePanel = form; }

@@ -298,6 +298,7 @@ int GameMain(const cWindowParams& params) {
     }
     RegisterLevelEventKinds();
     InstallScreenTracking();
+    InstallPlayerGate();
     SetTextBoxToScreen();
     SetUpGameCursors();
 
@@ -324,6 +325,7 @@ int GameMain(const cWindowParams& params) {
         SaveProfiles();
         OpenHomepage();
     }
+    RemovePlayerGate();
     RemoveScreenTracking();
     UnbindSystemCursorOption();
     SaveSettings();

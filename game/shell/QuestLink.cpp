@@ -1,7 +1,12 @@
 #include "game/shell/QuestLink.h"
 
+#include <string>
+#include <utility>
+
 #include "game/level/QuestManager.h"
+#include "game/shell/DialogManager.h"
 #include "game/ui/PanelQuests.h"
+#include "game/ui/PlayerGate.h"
 
 namespace {
 
@@ -35,3 +40,29 @@ cQuestLink g_questLink;
 } // namespace
 
 void InstallQuestLink() { SetPanelQuests(&g_questLink); }
+
+void InstallPlayerGate() {
+    cPlayerGate::sHooks hooks;
+    hooks.controlAllowed = [] { return g_questLink.IsControlAllowed(); };
+    hooks.clickTargetPending = [] { return g_questLink.IsWaitingForClick(); };
+    hooks.dialogRunning = [] {
+        const cDialogManager* dialogs = cDialogManager::InstanceIfCreated();
+        return dialogs && dialogs->IsDialogRunning();
+    };
+    hooks.offerLevelStart = [](const std::string& location) {
+        cQuestManager* quests = cQuestManager::InstanceIfCreated();
+        return quests && quests->OnLevelStart(location);
+    };
+    hooks.hideMarkers = [] { g_questLink.HideMarkers(); };
+    hooks.closeDialogs = [] {
+        if (cDialogManager* dialogs = cDialogManager::InstanceIfCreated())
+            dialogs->CloseAll();
+    };
+    hooks.characterClick = [](const std::string& character) {
+        if (cQuestManager* quests = cQuestManager::InstanceIfCreated())
+            quests->OnCharacterClick(character);
+    };
+    cPlayerGate::Install(std::move(hooks));
+}
+
+void RemovePlayerGate() { cPlayerGate::Clear(); }

@@ -2,7 +2,6 @@
 
 #include "game/shell/DialogManager.h"
 #include "game/shell/ScriptedScreen.h"
-#include "game/ui/PlayerGate.h"
 
 namespace {
 
@@ -22,14 +21,9 @@ cDialogManagerTracker g_dialogManagerTracker;
 void InstallScreenTracking() {
     cDialogManager::Instance();
     ScriptedScreenHooks().tracker = &g_dialogManagerTracker;
-    // The map and the global panel hold still while a story screen is up,
-    // and leave no screen behind when they go.
-    cPlayerGate::Install({.dialogRunning = [] { return cDialogManager::Instance()->IsDialogRunning(); },
-                          .closeDialogs = [] { cDialogManager::Instance()->CloseAll(); }});
 }
 
 void RemoveScreenTracking() {
     if (ScriptedScreenHooks().tracker == &g_dialogManagerTracker)
         ScriptedScreenHooks().tracker = nullptr;
-    cPlayerGate::Clear();
 }

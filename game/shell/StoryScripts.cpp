@@ -10,6 +10,7 @@
 #include "game/shell/DialogManager.h"
 #include "game/shell/DialogScene.h"
 #include "game/shell/DocumentForm.h"
+#include "game/shell/ScriptedScreenFunctions.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ sStoryCall ReadStoryCall(cScriptArgs* args) {
 void OpenStoryScreen(cGameForm* form) {
     form->Show();
     cDialogManager::Instance()->AddOpenForm(form);
+    LOG_MSG("%s%s\n", kScriptedScreenShownLine, form->GetName().c_str());
 }
 
 void ShowDialogFromScript(cScriptArgs* args) {

@@ -1,6 +1,6 @@
 #pragma once
 // A game folder holding the sample content as the program reads it: the
-// scenes of data/ui, the texts and the game configuration from the sources, the mesh scenes,
+// scenes of data/ui, the texts and dialogs and the game configuration from the sources, the mesh scenes,
 // pictures and sounds made by the sample-content code, the fonts made by
 // the font baker.
 #include <filesystem>
@@ -21,7 +21,8 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
     for (const auto& scene : std::filesystem::directory_iterator(SourceDir() + "/data/ui"))
         if (withMainMenu || scene.path().filename() != "mainmenu.rscene")
             std::filesystem::copy_file(scene.path(), std::filesystem::path(game + "/data/ui") / scene.path().filename());
-    std::filesystem::copy_file(SourceDir() + "/data/texts/texts.xml", game + "/data/texts/texts.xml");
+    for (const char* texts : {"texts.xml", "strings.xml"})
+        std::filesystem::copy_file(SourceDir() + "/data/texts/" + texts, game + "/data/texts/" + texts);
     std::filesystem::copy_file(SourceDir() + "/data/game_config.xml", game + "/data/game_config.xml");
     return samplecontent::WriteSampleContent(SampleDescriptions(), game + "/data", error) &&
            fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game + "/data", error);

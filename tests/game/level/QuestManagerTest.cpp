@@ -72,29 +72,54 @@ TEST_F(Quests, TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick) {
     Start({"quest_intro"});
     ASSERT_TRUE(quests->IsLoaded("quest_intro"));
     EXPECT_EQ(profile.m_questStartup["quest_intro"], "on_resume") << "a new start resumes";
-    EXPECT_EQ(profile.m_enabledCharacters, std::vector<std::string>{"warden"});
-    EXPECT_EQ(profile.m_characterQuests["warden"], std::vector<std::string>{"quest_intro"});
+    EXPECT_EQ(profile.m_enabledCharacters, (std::vector<std::string>{"mira", "tomas"}));
+    for (const char* host : {"mira", "tomas"})
+        EXPECT_EQ(profile.m_characterQuests[host], std::vector<std::string>{"quest_intro"}) << host;
     EXPECT_NE(std::find(side.log.begin(), side.log.end(), "GlobalPanel.RefreshCharacters"), side.log.end());
-    ASSERT_NE(Bubble("quest_bubble"), nullptr);
-    ASSERT_NE(Bubble("quest_bubble_r"), nullptr);
+    for (const char* form : {"quest_bubble", "quest_bubble_r", "quest_note_r"})
+        ASSERT_NE(Bubble(form), nullptr) << form;
     EXPECT_EQ(Bubble("quest_bubble")->GetParent(), camera) << "forms go under the camera, which draws them";
     ASSERT_NE(quests->FindScene("super_arrow"), nullptr);
     ASSERT_NE(quests->FindScene("super_arrow2"), nullptr);
     EXPECT_NE(quests->FindScene("super_arrow2")->FindChild("arrow"), nullptr) << "the second arrow is the first's scene";
+    EXPECT_FALSE(quests->OnLevelStart("location1")) << "the first camp opens as usual";
 
-    cGameLevel* level = Build("location1");
-    level->UpdateHierarchy(true, true);
-    EXPECT_FALSE(quests->OnLevelStart("location2"));
-    ASSERT_TRUE(quests->OnLevelStart("location1"));
-    test::FakeQuestDialog* bubble = Bubble("quest_bubble");
-    EXPECT_EQ(bubble->GetState(), cGameForm::kAppear) << "no map panel: the plain bubble";
+    // On the map, both hosts stand in the panel's right-hand slots.
+    side.globalPanel.visible = true;
+    side.globalPanel.characters = {"mira", "tomas"};
+    side.log.clear();
+    quests->OnCharacterClick("tomas");
+    ASSERT_FALSE(side.log.empty());
+    EXPECT_EQ(side.log.back(), "GlobalPanel.ShowCharacterBubble tomas");
+    EXPECT_EQ(Bubble("quest_note_r")->message, "quests\\intro\\advice");
+    EXPECT_EQ(Bubble("quest_note_r")->answers, std::vector<std::string>{"on_advice_read"});
+    quests->OnCharacterClick("mira");
+    EXPECT_EQ(side.log.back(), "GlobalPanel.ShowCharacterBubble mira");
+    test::FakeQuestDialog* bubble = Bubble("quest_bubble_r");
     EXPECT_EQ(bubble->message, "quests\\intro\\hello");
     EXPECT_EQ(bubble->answers, (std::vector<std::string>{"on_show_office", "on_later"}));
     EXPECT_TRUE(bubble->manualStop);
     EXPECT_TRUE(quests->IsDialogManualStop());
 
-    bubble->Answer(0);
+    // "Later" puts the question off; a second later it may be asked again.
+    bubble->Show();
+    bubble->Answer(1);
     EXPECT_EQ(bubble->GetState(), cGameForm::kDisappear) << "stopped by hand, closed by dlg_close";
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "later");
+    for (int i = 0; i < 61; ++i)
+        quests->Update(kStep);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "greeting");
+
+    // "Yes": nothing is pointed at on the map; the first camp asks once it runs.
+    quests->OnCharacterClick("mira");
+    bubble->Show();
+    bubble->Answer(0);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "to_office");
+    EXPECT_TRUE(quests->IsControlAllowed());
+    EXPECT_EQ(quests->GetClickTarget(), nullptr);
+    cGameLevel* level = Build("location1");
+    level->UpdateHierarchy(true, true);
+    RunScript("quest_check('quest_intro')");
     EXPECT_FALSE(quests->IsControlAllowed());
     cGameForm* arrow = quests->FindScene("super_arrow");
     EXPECT_TRUE(arrow->IsVisible());
@@ -112,6 +137,9 @@ TEST_F(Quests, TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick) {
     EXPECT_EQ(side.buildMode.stops, 1) << "release_build";
     EXPECT_EQ(quests->GetClickTarget(), nullptr) << "a check fires once";
     EXPECT_EQ(arrow->GetState(), cGameForm::kDisappear);
+    RunScript("quest_check('quest_intro')");
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "workshop") << "the office is shown once";
+    EXPECT_EQ(quests->GetClickTarget(), nullptr);
 }
 
 TEST_F(Quests, TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel) {
@@ -288,7 +316,7 @@ TEST_F(Quests, FormsAreShownAtMarkersHiddenAndClosed) {
     EXPECT_FALSE(first->Motion().IsPlayingMotion(cQuestManager::kArrowMotion));
     EXPECT_EQ(first->GetState(), cGameForm::kDisappear);
 
-    RunScript("quest_display_dlg('warden', 'quest_bubble', 'k')");
+    RunScript("quest_display_dlg('mira', 'quest_bubble', 'k')");
     quests->HideMarkers();
     EXPECT_FALSE(quests->FindDialog("quest_bubble")->IsVisible());
     EXPECT_FALSE(arrow->IsVisible());

@@ -70,10 +70,10 @@ const sUse kQuestEvents[] = {
     {"on_init", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_resume", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_timer", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
-    {"on_level_start", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
+    {"on_level_start", kQuests, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_level_complete", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
-    {"on_demand", kIntro, "Quests.TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel"},
-    {"on_character_click", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
+    {"on_demand", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
+    {"on_character_click", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
     {"on_show_office", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
     {"on_office_clicked", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
 };

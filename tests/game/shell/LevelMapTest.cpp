@@ -244,6 +244,20 @@ TEST_F(LevelMap, WhileTheQuestsHoldControlTheMapTakesNoClicks) {
     EXPECT_TRUE(map->IsEnabled());
 }
 
+TEST_F(LevelMap, EnteringOrLeavingTheMapClearsTheStoryScreensAndMarkers) {
+    int cleared = 0, hidden = 0;
+    cPlayerGate::sHooks hooks;
+    hooks.closeDialogs = [&] { ++cleared; };
+    hooks.hideMarkers = [&] { ++hidden; };
+    cPlayerGate::Install(hooks);
+    MakeMap()->Show();
+    EXPECT_EQ(cleared, 1);
+    Steps(3);
+    map->Close();
+    EXPECT_EQ(cleared, 2);
+    EXPECT_EQ(hidden, 1);
+}
+
 TEST_F(LevelMap, ScriptsRunLevelsAndRoutesAreBoughtThroughTheMapsOwnLists) {
     MakeMap()->Show();
     sEventLog runs, routes;

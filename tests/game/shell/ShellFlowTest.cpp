@@ -17,6 +17,7 @@
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
 #include "game/progress/GameProfile.h"
+#include "game/shell/DialogManager.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameLoader.h"
 #include "game/shell/LevelMapForm.h"
@@ -275,5 +276,38 @@ TEST_F(ShellFlow, LeavingALevelRecordsItUnlocksWhatItsCupAllowsShowsTheMapAndSav
     EXPECT_TRUE(log.Contains(cGameApplication::kMapShownLine));
     EXPECT_TRUE(log.Contains("Progress saved for Ola"));
     EXPECT_TRUE(std::filesystem::exists(profile.GetFilePath()));
+    cGameProfile::s_current = nullptr;
+}
+
+TEST_F(ShellFlow, TheQuestsWaitWhileAStoryScreenIsUp) {
+    cGameApplication app;
+    cGameFormSteps steps(&app);
+    while (steps.RunStep()) {
+    }
+    cSceneManager::Instance()->Update(0.0f);
+    // No menu scene here: a bare menu stands in for it.
+    auto* menu = new cMainMenuForm();
+    menu->SetParent(cSceneManager::Instance()->GetCamera(), false);
+    app.SetMainMenu(menu);
+    ASSERT_NE(app.GetGlobalPanel(), nullptr);
+    cGameProfile profile;
+    cGameProfile::s_current = &profile;
+    // The player is on the levels map: the menu has gone, the panel works.
+    app.GetMainMenu()->SelectState(cGameForm::kHidden);
+    app.GetGlobalPanel()->SelectState(cGameForm::kWorking);
+    if (app.GetEffect())
+        app.GetEffect()->SelectState(cGameForm::kHidden);
+    ASSERT_TRUE(app.QuestsMayRun());
+
+    // Two screens, one closing over the other: the quests wait for both.
+    cGameForm letter("letter", nullptr), talk("talk", nullptr);
+    cDialogManager* dialogs = cDialogManager::Instance();
+    dialogs->OnScreenShown(&talk);
+    EXPECT_FALSE(app.QuestsMayRun());
+    dialogs->OnScreenShown(&letter);
+    dialogs->OnScreenClosed(&letter);
+    EXPECT_FALSE(app.QuestsMayRun());
+    dialogs->OnScreenClosed(&talk);
+    EXPECT_TRUE(app.QuestsMayRun());
     cGameProfile::s_current = nullptr;
 }

@@ -4,9 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/resources/ResourceManager.h"
 #include "engine/scene/GameText.h"
+#include "game/level/QuestManager.h"
 #include "game/shell/DocumentForm.h"
 #include "game/shell/QuestDialogForm.h"
+#include "game/shell/QuestLink.h"
+#include "game/ui/PlayerGate.h"
 #include "tests/game/level/support/FakeGameSide.h"
 #include "tests/game/shell/StoryFixture.h"
 
@@ -43,7 +47,63 @@ protected:
     test::FakeGameSide side;
 };
 
+// The gate of the map screens as the game installs it, over the real
+// quest manager (with a quest of its own) and the dialog manager.
+class PlayerGateTest : public StoryFixture {
+protected:
+    void SetUp() override {
+        StoryFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Read once the script server knows its file type.
+        test::MakeDirs(m_dir / "quests");
+        test::WriteFile(m_dir / "quests/host.lua", R"(
+function on_init() char_quest("mira", "host") end
+function on_character_click(who) quest_progress("host", "heard " .. who) end
+function on_level_start(level) return level == "location2" end
+)");
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(m_dir / "quests"));
+        quests = cQuestManager::Instance();
+        InstallPlayerGate();
+    }
+    void TearDown() override {
+        RemovePlayerGate();
+        StoryFixture::TearDown();
+    }
+    test::FakeGameSide side;
+    cQuestManager* quests = nullptr;
+};
+
 } // namespace
+
+TEST_F(PlayerGateTest, TheGateAsksTheQuestsAndTheStoryScreens) {
+    side.profile.m_activeQuests = {"host"};
+    quests->Reset();
+    quests->Update(0.0f);
+    ASSERT_TRUE(quests->IsLoaded("host"));
+    EXPECT_TRUE(cPlayerGate::AllowsInput());
+
+    // A click on a character on the panel reaches the quests listed for it.
+    cPlayerGate::ClickCharacter("mira");
+    cPlayerGate::ClickCharacter("tomas");
+    EXPECT_EQ(side.profile.m_questProgress["host"], "heard mira");
+    EXPECT_FALSE(cPlayerGate::OfferLevelStart("location1"));
+    EXPECT_TRUE(cPlayerGate::OfferLevelStart("location2")) << "the quest takes that location";
+
+    Run("allow_control(false)");
+    EXPECT_FALSE(cPlayerGate::AllowsInput());
+    Run("allow_control(true)");
+    EXPECT_TRUE(cPlayerGate::AllowsInput());
+
+    // A story screen holds the map until the map clears it away.
+    Run("show_document('letter', 'done')");
+    EXPECT_TRUE(cPlayerGate::IsDialogRunning());
+    EXPECT_FALSE(cPlayerGate::AllowsInput());
+    cPlayerGate::CloseDialogs();
+    EXPECT_FALSE(cPlayerGate::IsDialogRunning());
+    EXPECT_TRUE(dialogs->GetOpenForms().empty());
+    EXPECT_TRUE(cPlayerGate::AllowsInput());
+}
 
 TEST_F(DocumentFormTest, ClosesOnItsOkOrBesideThePageAndCallsBackOnce) {
     struct sCase {

@@ -5,6 +5,7 @@
 // bought outright beside a running research, the popups' values, the finish
 // popup judged by research points, and the way in and out under the
 // transition form.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -340,14 +341,27 @@ TEST_F(ResearchLabTest, TheLabComesAndGoesUnderTheTransitionForm) {
     EXPECT_FALSE(panel->IsVisible());
     EXPECT_EQ(lab->GetTransform().GetColour()[3], 1.0f);
 
-    // The lab takes no clicks while the quests hold the player back.
-    bool allowed = false;
-    cPlayerGate::sHooks hooks;
-    hooks.controlAllowed = [&] { return allowed; };
-    cPlayerGate::Install(hooks);
-    EXPECT_TRUE(lab->OnInput());
-    allowed = true;
-    EXPECT_FALSE(lab->OnInput());
+    // The lab takes no clicks while the quests hold the player back or a
+    // story screen is up.
+    bool held = true;
+    const struct {
+        const char* what;
+        std::function<void(cPlayerGate::sHooks&)> set;
+    } cases[] = {
+        {"control held", [&](cPlayerGate::sHooks& h) { h.controlAllowed = [&] { return !held; }; }},
+        {"click awaited", [&](cPlayerGate::sHooks& h) { h.clickTargetPending = [&] { return held; }; }},
+        {"story screen up", [&](cPlayerGate::sHooks& h) { h.dialogRunning = [&] { return held; }; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cPlayerGate::sHooks hooks;
+        c.set(hooks);
+        cPlayerGate::Install(hooks);
+        held = true;
+        EXPECT_TRUE(lab->OnInput());
+        held = false;
+        EXPECT_FALSE(lab->OnInput());
+    }
 
     lab->OnBack(nullptr);
     EXPECT_EQ(lab->GetState(), cGameForm::kDisappear);

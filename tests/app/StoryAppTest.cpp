@@ -1,0 +1,118 @@
+// The welcome quest as a new player meets it in the real program, headless:
+// the camp's two hosts stand on the levels map's panel; a click on Mira
+// brings her question up beside her with two answers, and "Yes" runs the
+// quest's answer, which tells the island's story in the opening dialog.
+// While that dialog is up the map takes no clicks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/image/Image.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/ScriptedScreenFunctions.h"
+#include "tests/app/SampleGame.h"
+#include "tests/app/SampleGameFolder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Design points, y down: the name, then Play in the main menu.
+constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
+// Mira stands in the panel's first place (762..798 x 10..88, y up).
+constexpr const char* kClickMira = "160 move 780 719; 165 down; 167 up";
+// Tomas, in the second place (822..858 x 10..88, y up).
+constexpr const char* kClickTomas = "160 move 840 719; 165 down; 167 up";
+// Her bubble's answers, "Yes" and "Later" (y up 216..260).
+constexpr const char* kAnswerYes = "200 move 720 530; 205 down; 207 up";
+constexpr const char* kAnswerLater = "200 move 880 530; 205 down; 207 up";
+// Location 1's button (90..186 x 180..252, y up), once the dialog is up.
+constexpr const char* kClickLocation1 = "240 move 138 552; 245 down; 247 up";
+
+class StoryRun : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+        test::CopyLevelData(game.Path());
+    }
+    void Run(const std::string& input, int frames) {
+        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
+                                shot);
+        if (const char* folder = std::getenv("PELLORIN_STORY_SHOTS"))
+            std::filesystem::copy_file(game / "last_frame.png",
+                                       std::string(folder) + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                           std::to_string(++m_shots) + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    bool Logged(const std::string& line) const { return log.find(line) != std::string::npos; }
+    // Pixels of the rectangle (design points, y up) in the dialog tile's
+    // colours, within a few steps (the page lets a little of the map through).
+    int PagePixels(int x0, int y0, int x1, int y1) const {
+        return app_test::CountNear(shot, x0, y0, x1, y1, kTileLight, 10) +
+               app_test::CountNear(shot, x0, y0, x1, y1, kTileDark, 10);
+    }
+    // The middle of Mira's page (580..1020 x 196..416, y up), above its buttons.
+    int BubblePage() const { return PagePixels(600, 290, 1000, 390); }
+
+    // The two hosts' figures: Mira in the panel's first place, Tomas in the second.
+    int MiraPixels(int y0, int y1) const { return app_test::CountNear(shot, 766, y0, 794, y1, kMira, 12); }
+    int TomasPixels(int y0, int y1) const { return app_test::CountNear(shot, 826, y0, 854, y1, kTomas, 12); }
+
+    static constexpr app_test::Tint kMira{0.85f, 0.45f, 0.55f};
+    static constexpr app_test::Tint kTomas{0.35f, 0.55f, 0.85f};
+    static constexpr app_test::Tint kTileLight{0xF3 / 255.0f, 0xE2 / 255.0f, 0xC0 / 255.0f};
+    static constexpr app_test::Tint kTileDark{0xEC / 255.0f, 0xD8 / 255.0f, 0xB0 / 255.0f};
+
+    test::TempDir game;
+    test::TempDir xdg;
+    std::string log;
+    cImage shot;
+    int m_shots = 0;
+};
+
+TEST_F(StoryRun, MirasQuestionComesUpBesideHerOnThePanel) {
+    ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 190));
+    ASSERT_TRUE(Logged(cGameApplication::kMapShownLine)) << log;
+    const int figure = 28 * 60;
+    EXPECT_GT(MiraPixels(20, 80), figure / 2) << "the quest put Mira on the panel";
+    EXPECT_GT(TomasPixels(20, 80), figure / 2) << "and Tomas beside her";
+    const int before = BubblePage();
+    ASSERT_NO_FATAL_FAILURE(Run(std::string("40 move 512 276; 45 down; 47 up; ") + "120 move 780 719; 125 down; 127 up",
+                                170));
+    const int area = 400 * 100;
+    EXPECT_LT(before, area / 10) << "no page before the click";
+    EXPECT_GT(BubblePage(), area / 2) << "the page stands beside the hosts";
+    EXPECT_FALSE(Logged("attempt to call")) << log;
+}
+
+TEST_F(StoryRun, AnsweringYesTellsTheStoryAndTheMapWaitsForIt) {
+    ASSERT_NO_FATAL_FAILURE(
+        Run(std::string(kNameAndPlay) + "; " + kClickMira + "; " + kAnswerYes + "; " + kClickLocation1, 460));
+    EXPECT_TRUE(Logged(std::string(kScriptedScreenShownLine) + "intro")) << log;
+    EXPECT_FALSE(Logged(cGameApplication::kLevelShownLine)) << "the map took no click under the dialog" << log;
+    // The dialog's speaker cards stand in front of the hosts on the panel.
+    EXPECT_EQ(TomasPixels(44, 86), 0);
+    EXPECT_LT(BubblePage(), 400 * 100 / 10) << "the question has gone";
+}
+
+TEST_F(StoryRun, AnsweringLaterTellsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; " + kClickMira + "; " + kAnswerLater, 260));
+    EXPECT_TRUE(Logged(cGameApplication::kMapShownLine)) << log;
+    EXPECT_FALSE(Logged(kScriptedScreenShownLine)) << log;
+    EXPECT_LT(BubblePage(), 400 * 100 / 10) << "the question has gone";
+}
+
+TEST_F(StoryRun, TomassNoteGoesAwayOnTheNextClick) {
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; " + kClickTomas, 195));
+    EXPECT_GT(BubblePage(), 400 * 100 / 2) << "his note stands beside the hosts";
+    // A click on the sea beside it.
+    ASSERT_NO_FATAL_FAILURE(Run(std::string("40 move 512 276; 45 down; 47 up; 120 move 840 719; 125 down; 127 up; ") +
+                                    "160 move 520 200; 165 down; 167 up",
+                                200));
+    EXPECT_LT(BubblePage(), 400 * 100 / 10) << "the note has gone";
+    EXPECT_FALSE(Logged(cGameApplication::kLevelShownLine)) << log;
+}
+
+} // namespace
