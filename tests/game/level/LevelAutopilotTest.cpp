@@ -19,6 +19,7 @@
 
 #include "game/level/LevelEventKinds.h"
 #include "game/level/UnstableBuilding.h"
+#include "tests/game/level/LevelEventsFixture.h"
 #include "tests/game/level/LevelFrameFixture.h"
 
 namespace leveltest {
@@ -33,12 +34,6 @@ struct sOrder {
     const char* kind;
     int column, row;
     int toColumn = 0, toRow = 0;
-};
-
-// Counts the level's stops.
-struct sStopCounter {
-    void OnLevelStop(cGameObject*) { ++stops; }
-    int stops = 0;
 };
 
 struct sRun {
@@ -175,7 +170,7 @@ protected:
     cGameLevel* Play(const sRun& run) {
         View(run.viewWidth);
         cGameLevel* level = Build(run.level);
-        level->BindEvent("on_level_stop", MakeDelegate(&m_stops, &sStopCounter::OnLevelStop));
+        level->BindEvent("on_level_stop", MakeDelegate(&m_stops, &sEventRecorder::OnLevelStop));
         AppearAndCloseGoals(level);
         if (HasFatalFailure())
             return nullptr;
@@ -231,7 +226,7 @@ protected:
     size_t m_next = 0;
     bool m_placing = false;
     cVector3 m_rest{4.0f, 4.0f, 0.0f}; // the pointer's resting place, a corner of the field
-    sStopCounter m_stops;
+    sEventRecorder m_stops;
 };
 
 TEST_F(Autopilot, Location1) {
