@@ -150,6 +150,9 @@ cBuilding* cBuildingManager::CreateBuilding(const std::string& kind, cGameObject
         // one cell when the kind gives none either.
         if (m_reportedWithoutModel.insert(kind).second)
             LOG_ERR("Building kind \"%s\" has no model: its buildings have no geometry", kind.c_str());
+        // Set up as an empty model would leave it: its box is then its
+        // footprint, which the worker cars drive to.
+        building->OnCreated();
         if (building->GetCellsWide() == 0 || building->GetCellsHigh() == 0)
             building->SetFootprintSize(1, 1);
         return building;

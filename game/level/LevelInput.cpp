@@ -105,8 +105,13 @@ bool cGameLevel::OnInput() {
             ClickGround();
     }
     int32_t column = 0, row = 0;
-    if (pointer::LeftDown() && BuildTool() == eBuildTool::kLayRoad && PointerCell(column, row))
+    if (pointer::LeftDown() && BuildTool() == eBuildTool::kLayRoad && PointerCell(column, row)) {
+        const size_t roads = m_grid.GetRoadTiles().size();
         m_grid.PlaceRoad(column + m_grid.GetWidth() * row);
+        // A laid road needs its piece, and its neighbours' pieces their new shape.
+        if (m_grid.GetRoadTiles().size() != roads)
+            RefreshRoadPieces();
+    }
     return cGameForm::OnInput();
 }
 

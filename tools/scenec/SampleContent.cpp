@@ -370,6 +370,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "location1_models", error) &&
            WriteMeshScene(sampleFolder, folder, "location2_models", error) &&
            WriteMeshScene(sampleFolder, folder, "location5_models", error) &&
+           WriteMeshScene(sampleFolder, folder, "quest_models", error) &&
            WritePicture(sampleFolder, folder, "grass", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lake", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "road", &TileFromText, error) &&

@@ -287,6 +287,22 @@ TEST_F(Processes, ASiteWithoutARouteWaitsAndIsTriedAgainOnceTheGridChanges) {
     EXPECT_GT(FramesUntil([&] { return b->GetState() == cBuilding::kWorking; }, 2000), 0);
 }
 
+// A kind the game has no model for stands on its kind's footprint, and the
+// car drives to that footprint's edge: the building gets built.
+TEST_F(Processes, AKindWithoutAModelIsBuiltLikeAnyOther) {
+    cBuilding* shed = Stand("shed", kSiteColumn, kRoadRow);
+    ASSERT_EQ(shed->GetCellsWide(), 2);
+    ASSERT_EQ(shed->GetCellsHigh(), 1);
+    const cBoundBox& box = shed->GetTransform().GetWorldBox();
+    EXPECT_NEAR(box.max.x - box.min.x, 2 * kCell, 1e-3) << "its box is its footprint";
+    EXPECT_NEAR(box.max.y - box.min.y, kCell, 1e-3);
+    shed->OnPlacedByPlayer();
+    const int built = FramesUntil([&] { return shed->GetState() == cBuilding::kWorking; }, 1000);
+    EXPECT_GT(built, 60) << "the car's drive and the 1 s bar";
+    EXPECT_EQ(reports.back(), "OnBuildComplete 0 owned");
+    EXPECT_EQ(side.profile.m_busyWorkers, 0);
+}
+
 TEST_F(Processes, AProcessOfNoTimeEndsAtTheNextFrames) {
     cBuilding* hut = Stand("hut", 3, 4);
     hut->OnPlacedByPlayer();

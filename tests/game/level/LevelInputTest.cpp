@@ -134,6 +134,22 @@ TEST_F(LevelInput, DraggingWithTheRoadToolLaysRoadsOnFreeLandOnly) {
     for (const auto& [column, row] : path)
         EXPECT_EQ(grid.GetCell(Index(column, row))->state == kCellRoad, row != 14) << column << ", " << row;
     EXPECT_NE(grid.GetCell(Index(12, 13))->state, kCellRoad) << "no road once the button is up";
+
+    // Out of build mode the new road shows where it was laid.
+    level->GetGrid().SetBuildMode(false);
+    Frame(at.x, at.y);
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    g->BeginFrame();
+    manager->Render();
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
+    g->EndFrame();
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    for (const auto& [column, row] : {std::pair{10, 12}, {10, 13}, {11, 13}, {12, 13}}) {
+        // Two world units a pixel, row 0 at the top of the field.
+        const uint32_t got = pixels[static_cast<size_t>((40 * row + 20) / 2 * kWidth + (40 * column + 20) / 2)];
+        EXPECT_EQ((got & 0xFFFFFF) == (kRoad & 0xFFFFFF), column != 12) << column << ", " << row << ": " << std::hex << got;
+    }
 }
 
 TEST_F(LevelInput, TheDemolishToolAsksForOwnBuildingsButNeverForTheOffice) {

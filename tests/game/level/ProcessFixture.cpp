@@ -34,6 +34,7 @@ const char* const kConfig = R"(<building_config>
             building_time="2" demolish_time="1" upgrade_cost_0="1000"/>
   <building name="hut" size="1, 1" pad_type="land" materials="1" worker="0" building_time="0"
             upgrade_cost_0="100"/>
+  <building name="shed" size="2, 1" pad_type="land" materials="1" worker="1" building_time="1"/>
 </building_config>)";
 
 const char* const kHotel = R"(<hotel_button_0>

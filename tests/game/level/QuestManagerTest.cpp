@@ -1,6 +1,8 @@
 // The quests: loading from the profile, the events they hear, their
 // bubbles, arrows and click checks, on the sample level "location1" with the
 // sample quests and small quests written by the tests.
+#include <algorithm>
+
 #include "engine/input/InputManager.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/script/ScriptInterface.h"
@@ -36,6 +38,14 @@ function on_character_click(c) note("beta click " .. c) end
 function on_init() check_click("hq_marker", "got") end
 function got() note("got") end
 )");
+        // The pointer's mesh and bob, from the sample's description.
+        test::MakeDirs(m_dir / "game/models");
+        gscenefix::cGSceneBuilder builder;
+        std::string error;
+        ASSERT_TRUE(gscenefix::BuildFromText(
+            test::ReadFile(test::SourceDir() + "/tools/scenec/sample/quest_models.txt"), builder, &error))
+            << error;
+        ASSERT_TRUE(builder.WriteFile(m_dir / "game/models/quest_models.gscene", &error)) << error;
         LevelForm::SetUp();
         quests = cQuestManager::Instance();
     }
@@ -326,6 +336,38 @@ TEST_F(Quests, FormsAreShownAtMarkersHiddenAndClosed) {
     EXPECT_EQ(quests->FindDialog("broken"), nullptr);
     ASSERT_NE(quests->FindScene("no_such_scene"), nullptr) << "an empty form all the same";
     EXPECT_TRUE(quests->FindScene("no_such_scene")->GetChildren().empty());
+}
+
+// The sample's pointer bobs over what it points at while it works, and
+// stops when it is hidden; the form itself stays on its object.
+TEST_F(Quests, TheWorkingArrowBobsOverItsObjectUntilHidden) {
+    Start({"quest_intro"});
+    cGameLevel* level = Build("location1");
+    level->UpdateHierarchy(true, true);
+    cGameObject* office = level->FindChild("office_marker");
+    ASSERT_NE(office, nullptr);
+    for (const char* name : {"super_arrow", "super_arrow2"}) {
+        SCOPED_TRACE(name);
+        cGameForm* form = quests->FindScene(name);
+        ASSERT_NE(form, nullptr);
+        cGameObject* arrow = form->FindChild("arrow");
+        ASSERT_NE(arrow, nullptr);
+        quests->ShowWorkingArrow(name, office);
+        EXPECT_TRUE(form->Motion().IsPlayingMotion(cQuestManager::kArrowMotion));
+        float low = 1e9f, high = -1e9f;
+        for (int frame = 0; frame < 60; ++frame) { // more than one 0.8 s bob
+            Steps(1);
+            const float y = arrow->GetTransform().GetWorldMatrix().m42;
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        EXPECT_NEAR(high - low, 16.0f, 1.0f) << "up and back down";
+        EXPECT_NEAR(low, 500.0f + 40.0f, 1.0f) << "from its place over the marker";
+        EXPECT_TRUE(form->Motion().IsPlayingMotion(cQuestManager::kArrowMotion)) << "it keeps pointing";
+        EXPECT_EQ(form->GetTransform().GetWorldMatrix().m42, 500.0f);
+        quests->HideWorkingArrow(name);
+        EXPECT_FALSE(form->Motion().IsPlayingMotion(cQuestManager::kArrowMotion));
+    }
 }
 
 } // namespace

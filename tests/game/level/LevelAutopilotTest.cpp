@@ -1,0 +1,283 @@
+// The three sample levels played to their end by an autopilot, headless:
+// the mouse goes through SDL's event queue on the hidden window, as the
+// player's own would, and the autopilot does what a player does - closes the
+// goals window and presses start, builds from its list once the level's
+// clock reaches each entry, closes a notice the level shows, sends the
+// helicopter to a tourist in the water, clicks what has broken down, closes
+// award windows and, at the end, the results. Nothing is placed or finished
+// behind the level's back. The generator is seeded and every frame is a step
+// of 1/60 s; frames are updated, not drawn.
+//
+// The resource display here is the recording fake: it pays the income
+// total every 10 s and grades the medal by the profile's level time, as the
+// game's display does.
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "game/level/LevelEventKinds.h"
+#include "game/level/UnstableBuilding.h"
+#include "tests/game/level/LevelEventsFixture.h"
+#include "tests/game/level/LevelFrameFixture.h"
+
+namespace leveltest {
+namespace {
+
+// One entry of the build list: at that many seconds of play, the kind with
+// the pointer on that cell; or kRoadOrder, dragged from the cell to another
+// in a straight line.
+constexpr const char* kRoadOrder = "road";
+struct sOrder {
+    float at;
+    const char* kind;
+    int column, row;
+    int toColumn = 0, toRow = 0;
+};
+
+struct sRun {
+    const char* level;
+    float viewWidth; // world units across the window; the height follows at 3:2
+    std::vector<sOrder> orders;
+    float deadline;  // seconds of play the run may take
+    int cup;         // the cup the run earns
+};
+
+// The task values, for a run that misses its deadline.
+std::string Tasks(const test::FakeGoalsPanel& goals) {
+    std::string out;
+    for (const auto& [id, task] : goals.tasks)
+        out += " " + id + " " + std::to_string(task.value) + "/" + std::to_string(task.need);
+    return out;
+}
+
+class Autopilot : public LevelFrame {
+protected:
+    void WriteContent() override {
+        LevelFrame::WriteContent();
+        // The other levels' meshes and the notice's button, from the
+        // sample's own descriptions.
+        for (const char* models : {"location2_models", "location5_models", "dialogs"}) {
+            const std::string text = test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + models + ".txt");
+            gscenefix::cGSceneBuilder builder;
+            std::string error;
+            ASSERT_TRUE(gscenefix::BuildFromText(text, builder, &error)) << models << ": " << error;
+            ASSERT_TRUE(builder.WriteFile(m_dir / ("game/models/" + std::string(models) + ".gscene"), &error)) << error;
+        }
+    }
+    void SetUp() override {
+        LevelFrame::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterLevelEventKinds();
+        cBuildingManager::Instance()->AddKindModel("ground_3_3");
+        cBuildingManager::Instance()->AddKindModel("raiting_button_1");
+        side.hud.MakePool(camera);
+    }
+
+    void View(float width) {
+        m_scale = width / kWidth;
+        auto* gameCamera = dynamic_cast<cGameCamera*>(camera);
+        gameCamera->GetGraphicsCamera().SetOrtho(0, 0, width, m_scale * kHeight, 1, 2000);
+        gameCamera->UpdateCameraMatrix();
+    }
+    // One frame with the pointer over the world point.
+    void Point(float x, float y, eButton button = eButton::kNone) {
+        const int px = static_cast<int>(x / m_scale), py = static_cast<int>(kHeight - y / m_scale);
+        m_events.Motion(px, py, 0, 0);
+        if (button != eButton::kNone)
+            m_events.Button(eMouseButton::kLeft, button == eButton::kPress, px, py);
+        m_events.Pump();
+        input->Update(kStep);
+        manager->ProcessInput();
+        manager->Update(kStep);
+        side.hud.Update(kStep);
+        side.hud.levelTime = profile.m_levelTime;
+    }
+    void ClickAt(const cVector3& at) {
+        Point(at.x, at.y, eButton::kPress);
+        Point(at.x, at.y, eButton::kRelease);
+    }
+
+    // Where the player would click next, in the order a player minds things.
+    std::optional<cVector3> NextClick(cGameLevel* level, const sRun& run) {
+        if (cGameObject* close = OpenNoticeButton(level)) {
+            // The button's mesh starts at its origin: the middle of its box.
+            const cBoundBox& box = close->GetTransform().GetWorldBox();
+            if (box.min.x <= box.max.x)
+                return (box.min + box.max) * 0.5f;
+            return Centre(close);
+        }
+        if (level->GetRescueState() == cGameLevel::kRescueIdle)
+            if (cGameObject* tourist = level->GetTouristTemplate(level->GetTouristVariant());
+                tourist && tourist->IsVisible() && tourist->FindChild("tourist") &&
+                tourist->FindChild("tourist")->IsVisible())
+                return Centre(tourist);
+        if (m_next < run.orders.size() && level->GetElapsed() >= run.orders[m_next].at) {
+            const sOrder& order = run.orders[m_next++];
+            if (std::string_view(order.kind) == kRoadOrder) {
+                LayRoad(level, order);
+                return std::nullopt;
+            }
+            side.panel.buildTool = eBuildTool::kPlaceBuilding;
+            side.panel.kindInPlacement = cBuildingManager::Instance()->FindKind(order.kind);
+            const cVector3 at = level->GetGrid().CellToWorld(order.column, order.row);
+            Point(at.x, at.y); // the ghost follows the pointer before the click
+            EXPECT_TRUE(level->IsPlacementAllowed()) << order.kind << " at " << order.column << ", " << order.row;
+            m_placing = true;
+            return at;
+        }
+        for (cUnstableBuilding* building : cUnstableBuilding::ForLevel(level))
+            if (building->IsOwned() && building->IsBroken() && building->GetState() == cBuilding::kWorking &&
+                building->CanAffordRepair())
+                return Centre(building);
+        return std::nullopt;
+    }
+    // Presses on the first cell, moves through each cell to the last and
+    // releases there.
+    void LayRoad(cGameLevel* level, const sOrder& order) {
+        side.panel.buildTool = eBuildTool::kLayRoad;
+        const size_t before = level->GetGrid().GetRoadTiles().size();
+        const int steps = std::max(std::abs(order.toColumn - order.column), std::abs(order.toRow - order.row));
+        for (int i = 0; i <= steps; ++i) {
+            const int column = order.column + (order.toColumn - order.column) * i / std::max(steps, 1);
+            const int row = order.row + (order.toRow - order.row) * i / std::max(steps, 1);
+            const cVector3 at = level->GetGrid().CellToWorld(column, row);
+            Point(at.x, at.y, i == 0 ? eButton::kPress : eButton::kNone);
+        }
+        const cVector3 last = level->GetGrid().CellToWorld(order.toColumn, order.toRow);
+        Point(last.x, last.y, eButton::kRelease);
+        EXPECT_GT(level->GetGrid().GetRoadTiles().size(), before) << "the drag laid road";
+        side.panel.buildTool = eBuildTool::kNone;
+    }
+    cGameObject* OpenNoticeButton(cGameLevel* level) {
+        if (!level->IsDialogOpen())
+            return nullptr;
+        for (cGameObject* child : level->GetChildren())
+            if (child->IsVisible())
+                if (cGameObject* close = child->FindByPath("back/close"))
+                    return close;
+        return nullptr;
+    }
+    static cVector3 Centre(cGameObject* object) {
+        const cMatrix& world = object->GetTransform().GetWorldMatrix();
+        return cVector3(world.m41, world.m42, 0.0f);
+    }
+
+    // Plays the level from its goals window to the results; the level, or
+    // null when it was not completed by the deadline.
+    cGameLevel* Play(const sRun& run) {
+        View(run.viewWidth);
+        cGameLevel* level = Build(run.level);
+        level->BindEvent("on_level_stop", MakeDelegate(&m_stops, &sEventRecorder::OnLevelStop));
+        AppearAndCloseGoals(level);
+        if (HasFatalFailure())
+            return nullptr;
+        side.panel.frozen = false; // the player pressed "start"
+        const int lastFrame = static_cast<int>((run.deadline + 60.0f) * 60.0f);
+        bool started = false;
+        for (int frame = 0; frame < lastFrame && !side.results.shown; ++frame) {
+            if (!started && level->IsGameStarted()) {
+                // What the display shows once play starts: the level's money.
+                side.hud.money = profile.m_money;
+                started = true;
+            }
+            if (side.awards.shown)
+                side.awards.CloseByPlayer();
+            // A player takes a look about four times a second.
+            std::optional<cVector3> click;
+            if (frame % 15 == 0 && level->IsGameStarted() && level->GetElapsed() < run.deadline)
+                click = NextClick(level, run);
+            if (click) {
+                const size_t before = level->GetGrid().GetBuildingCount();
+                ClickAt(*click);
+                ++frame;
+                if (m_placing) {
+                    EXPECT_EQ(level->GetGrid().GetBuildingCount(), before + 1) << "the click placed it";
+                    side.panel.buildTool = eBuildTool::kNone;
+                    side.panel.kindInPlacement = nullptr;
+                    m_placing = false;
+                }
+            } else {
+                Point(m_rest.x, m_rest.y);
+            }
+        }
+        if (!side.results.shown)
+            return nullptr;
+        return level;
+    }
+
+    // The results checked, then closed by the player: the level's script
+    // has its last word and the level stops.
+    void Finish(cGameLevel* level, const sRun& run, int pointsBefore) {
+        EXPECT_TRUE(level->IsCompleted());
+        auto it = profile.m_locationResults.find(run.level);
+        ASSERT_NE(it, profile.m_locationResults.end());
+        EXPECT_EQ(it->second.m_cup, run.cup) << "after " << profile.m_levelTime << " s";
+        EXPECT_EQ(profile.m_researchPoints, pointsBefore + level->GetLocation().m_researchPoints[run.cup]);
+        ASSERT_TRUE(side.results.events.count("on_close"));
+        InvokeDelegate(side.results.events["on_close"]);
+        EXPECT_EQ(m_stops.stops, 1);
+        EXPECT_EQ(m_next, run.orders.size()) << "the whole build list was played";
+    }
+
+    float m_scale = 2.0f;
+    size_t m_next = 0;
+    bool m_placing = false;
+    cVector3 m_rest{4.0f, 4.0f, 0.0f}; // the pointer's resting place, a corner of the field
+    sEventRecorder m_stops;
+};
+
+TEST_F(Autopilot, Location1) {
+    const sRun run{"location1", 960.0f,
+                   {{1, "hotel_button_0", 12, 10}, {1, "hotel_button_0", 16, 10}, {2, "raiting_button_0", 6, 9}},
+                   300.0f, cLocationResult::kGold};
+    const int before = profile.m_researchPoints;
+    cGameLevel* level = Play(run);
+    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
+    Finish(level, run, before);
+}
+
+TEST_F(Autopilot, Location2) {
+    const sRun run{"location2", 1080.0f,
+                   {{1, "hotel_button_0", 2, 14},
+                    {1, "hotel_button_0", 11, 14},
+                    {2, "hotel_button_0", 20, 11},
+                    {3, "hotel_button_0", 24, 11},
+                    // A road down to the bay, then the saunas on its water.
+                    {5, kRoadOrder, 8, 13, 8, 19},
+                    {5, kRoadOrder, 1, 19, 15, 19},
+                    {6, "raiting_button_1", 2, 20},
+                    {6, "raiting_button_1", 4, 20},
+                    {6, "raiting_button_1", 6, 20},
+                    {6, "raiting_button_1", 10, 20},
+                    {6, "raiting_button_1", 12, 20},
+                    {6, "raiting_button_1", 14, 20}},
+                   400.0f, cLocationResult::kGold};
+    const int before = profile.m_researchPoints;
+    cGameLevel* level = Play(run);
+    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
+    Finish(level, run, before);
+    EXPECT_EQ(level->GetLocalVar("ended"), "1");
+    EXPECT_EQ(level->GetLocalVar("drowned"), "1");
+    EXPECT_EQ(profile.m_savedTourists, 1) << "the helicopter fetched the one who fell in";
+}
+
+TEST_F(Autopilot, Location5) {
+    const sRun run{"location5", 960.0f,
+                   {{36, kRoadOrder, 0, 8, 0, 4},
+                    {36, kRoadOrder, 1, 4, 4, 4},
+                    {37, "hotel_button_0", 3, 6},
+                    {37, "raiting_button_0", 8, 3},
+                    {40, "hotel_button_0", 5, 3}},
+                   200.0f, cLocationResult::kGold};
+    const int before = profile.m_researchPoints;
+    cGameLevel* level = Play(run);
+    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
+    Finish(level, run, before);
+    EXPECT_EQ(level->GetLocalVar("chapter_end"), "1");
+}
+
+} // namespace
+} // namespace leveltest
