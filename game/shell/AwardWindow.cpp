@@ -45,7 +45,8 @@ void cAwardBubble::Attach(cGameObject* bubble) {
         scene->UpdateObject(bubble);
     const cBoundBox& box = bubble->GetTransform().GetWorldBox();
     m_height = box.IsEmpty() ? 0.0f : box.max.y - box.min.y;
-    m_depth = bubble->GetTransform().GetLocalMatrix().m43;
+    // Show places the bubble in the world, so it keeps the world depth.
+    m_depth = bubble->GetTransform().GetWorldMatrix().m43;
     bubble->SetVisible(false);
 }
 
@@ -82,6 +83,7 @@ void cAwardBubble::HideFor(const std::string& award) {
 
 cAwardRoom::cAwardRoom(cGameObject* parent) : cGameWindow(kFormName, parent) {
     BuildFormFromScene(this, kSceneName);
+    GetTransform().SetLocalMatrix(MatrixTranslation(0.0f, 0.0f, kDepth));
     m_board = FindChild("podlogka");
     if (m_board)
         for (cGameObject* child : m_board->GetChildren()) {
@@ -176,6 +178,7 @@ cAwardWindow* cAwardWindow::s_instance = nullptr;
 
 cAwardWindow::cAwardWindow(cGameObject* parent) : cGameWindow(kFormName, parent), m_sound("award") {
     BuildFormFromScene(this, kSceneName);
+    GetTransform().SetLocalMatrix(MatrixTranslation(0.0f, 0.0f, kDepth));
     m_awards = FindChild("awards");
     m_description = FindByPath("parent/description");
     FindAndBind("parent/ok", "on_click", MakeDelegate(this, &cAwardWindow::OnOk));

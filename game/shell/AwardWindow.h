@@ -42,6 +42,8 @@ class cAwardRoom : public cGameWindow {
 public:
     static constexpr const char* kFormName = "award_room";
     static constexpr const char* kSceneName = "room_awards";
+    // In front of a level's buildings and roads, which stand above its ground.
+    static constexpr float kDepth = -900.0f;
     static constexpr const char* kCloseEvent = "on_close";
 
     explicit cAwardRoom(cGameObject* parent);
@@ -80,6 +82,8 @@ class cAwardWindow : public cGameWindow, public iAwardWindow {
 public:
     static constexpr const char* kFormName = "award_receive";
     static constexpr const char* kSceneName = "window_awards";
+    // In front of the award room.
+    static constexpr float kDepth = -1000.0f;
 
     // The one window of the game, or null.
     static cAwardWindow* s_instance;

@@ -3,7 +3,7 @@
 // levels map; location 1 with its goals, two lodges and a bench built and
 // materials bought once; the level completes with gold, the results window
 // reveals and its OK leads back to the map, where location 1 shows its cup
-// and location 2 opens. A restart finds the cup again, and the player's
+// and location 2 opens (the award for two lodges is closed on the way). A restart finds the cup again, and the player's
 // file reads back with the cup and the research points.
 //
 // Every run fixes a frame at 50 ms of game time, so a frame number of the
@@ -38,9 +38,11 @@ constexpr const char* kNameAndPlay = R"(# the logos and the loading screen come 
 // Design points, y down. Play; location 1; the goals' OK; the panel's start.
 // Then two lodges from the first page (button at 65,713) on the meadow
 // above the camp road; the rating page's tab and its bench; the materials
-// page's tab and its first lot (x5 for 300). Near 80 s of play the level
-// completes with gold; the results window's OK at 2600 (showing every line
-// if the reveal were still running) and again at 2700.
+// page's tab and its first lot (x5 for 300). The second lodge brings a
+// new player's first award: its window's OK, then the awards room's.
+// Near 80 s of play the level completes with gold; the results window's OK
+// at 2600 (showing every line if the reveal were still running) and again
+// at 2700.
 constexpr const char* kPlayLocation1 = R"(40 move 512 276
 45 down
 47 up
@@ -87,6 +89,13 @@ constexpr const char* kPlayLocation1 = R"(40 move 512 276
 980 move 215 713
 985 down
 987 up
+# the award for two lodges, then the awards room behind it
+1300 move 512 465
+1305 down
+1307 up
+1360 move 512 685
+1365 down
+1367 up
 # the results window's OK
 2600 move 512 529
 2605 down
@@ -102,6 +111,8 @@ constexpr const char* kPlayToMap = "40 move 512 276\n45 down\n47 up\n100 move 90
 // The map's faces and the gold cup (0..1 colours).
 constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
 constexpr app_test::Tint kGoldCup{1.0f, 0.82f, 0.15f};
+// The lodges' blue.
+constexpr app_test::Tint kLodge{0x30 / 255.0f, 0x60 / 255.0f, 0xe0 / 255.0f};
 
 class MainRoadLevel : public testing::Test {
 protected:
@@ -152,6 +163,18 @@ TEST_F(MainRoadLevel, FromTheLogosThroughTheFirstLevelBackToTheMapWithItsCup) {
     EXPECT_EQ(Lines("The game goes from the main menu to the levels map"), 1u) << log;
     EXPECT_EQ(GoldCup(), 0) << "no cup before the level is played";
     EXPECT_EQ(LocationTwoOpen(), 0) << "location 2 is closed";
+
+    // The award for two lodges, up at frame 1340, stands in front of the
+    // camp: none of the lodges' blue shows through the awards room. The
+    // player's folder is put back afterwards, so the award is new again.
+    const test::TempDir before;
+    std::filesystem::copy(xdg.Path(), before.Path(), std::filesystem::copy_options::recursive);
+    ASSERT_NO_FATAL_FAILURE(Run(kPlayLocation1, 1340, false));
+    EXPECT_EQ(Lines("Construction complete: hotel_button_0"), 2u) << log;
+    EXPECT_EQ(Count(250, 300, 460, 400, kLodge), 0) << "the lodges show through the award";
+    for (const auto& entry : std::filesystem::directory_iterator(xdg.Path()))
+        std::filesystem::remove_all(entry.path());
+    std::filesystem::copy(before.Path(), xdg.Path(), std::filesystem::copy_options::recursive);
 
     ASSERT_NO_FATAL_FAILURE(Run(kPlayLocation1, 2900, false));
     EXPECT_EQ(Lines(std::string(cGameApplication::kLevelShownLine) + "location1"), 1u) << log;
