@@ -5,7 +5,7 @@
 // video, the null sound driver); the clock runs from the start of the
 // process to the line each writes once its first frame is shown (the game
 // is asked to close after one frame). Each round runs both, the one that
-// goes first alternating; a round takes seconds, so 21 rounds steady the
+// goes first alternating; a round takes under a second, so 31 rounds steady the
 // median on a busy machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -141,6 +141,6 @@ void BM_StartupToFirstFrame_Ratio(benchmark::State& state) {
     }
     ratio.Report(state);
 }
-BENCHMARK(BM_StartupToFirstFrame_Ratio)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame_Ratio)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 } // namespace
