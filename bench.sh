@@ -27,11 +27,13 @@ for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x
 done
 echo
 echo "== Summary: median ratio of the rounds (ours / baseline), quartiles, target"
+# Read twice: the first pass finds the widest name, so the columns line up.
 awk -F'\t' '
-  NF == 2 { printf "%-72s %s\n", $1, $2; next }
+  NR == FNR { if (length($1) > w) w = length($1); next }
+  NF == 2 { printf "%-*s %s\n", w, $1, $2; next }
   { status = $5 == 0 ? "no target" : ($2 <= $5 ? "ok" : "OVER");
     target = $5 == 0 ? "-" : sprintf("<= %.2f", $5);
-    printf "%-72s %7.2f  [%6.2f - %6.2f]  %-8s %s\n", $1, $2, $3, $4, target, status;
+    printf "%-*s %7.2f  [%6.2f - %6.2f]  %-8s %s\n", w, $1, $2, $3, $4, target, status;
     if (status == "OVER") over++ }
   END { if (over) printf "%d ratio(s) over target\n", over; else print "every ratio with a target meets it" }
-' "$summary"
+' "$summary" "$summary"

@@ -12,6 +12,10 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec)
+# Theora's headers without the library: the movies load the decoder with the
+# first movie (engine/movie/TheoraCalls.cpp), not at the program's start.
+add_library(PkgConfig::THEORA_HEADERS INTERFACE IMPORTED)
+set_target_properties(PkgConfig::THEORA_HEADERS PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${THEORA_INCLUDE_DIRS}")
 pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)

@@ -48,7 +48,7 @@ THIRD_PARTY = (
     (re.compile(r"(lua|lauxlib|lualib|luaconf)\.(h|hpp)$"), {"PkgConfig::LUA"}),
     (re.compile(r"ogg/"), {"PkgConfig::OGG", "PkgConfig::VORBIS", "PkgConfig::VORBISENC", "PkgConfig::THEORA"}),
     (re.compile(r"vorbis/"), {"PkgConfig::VORBIS", "PkgConfig::VORBISENC"}),
-    (re.compile(r"theora/"), {"PkgConfig::THEORA"}),
+    (re.compile(r"theora/"), {"PkgConfig::THEORA", "PkgConfig::THEORA_HEADERS"}),
     (re.compile(r"zlib\.h$"), {"PkgConfig::ZLIB"}),
     (re.compile(r"png\.h$"), {"PkgConfig::PNG"}),
     (re.compile(r"(jpeglib|jerror|jconfig|jmorecfg|turbojpeg)\.h$"), {"PkgConfig::JPEG"}),

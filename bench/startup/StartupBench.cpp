@@ -5,7 +5,7 @@
 // video, the null sound driver); the clock runs from the start of the
 // process to the line each writes once its first frame is shown (the game
 // is asked to close after one frame). Each round runs both, the one that
-// goes first alternating; a round takes seconds, so 21 rounds steady the
+// goes first alternating; a round takes under a second, so 31 rounds steady the
 // median on a busy machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -81,14 +81,19 @@ double SecondsToMarker(const std::string& program, const fs::path& folder, const
     return ok ? seconds : -1.0;
 }
 
-// A game folder with the sample content and a per-user folder of its own.
+// A game folder laid out as run.sh lays out the player's: the sample
+// content with its baked fonts and its movie, and a per-user folder of its
+// own.
 struct GameFolder {
     GameFolder() {
         root = fs::temp_directory_path() / ("pellorin-startup-" + std::to_string(::getpid()));
         fs::create_directories(root / "user");
-        fs::copy(fs::path(PELLORIN_SOURCE_DIR) / "data", root / "data", fs::copy_options::recursive);
-        ok = Run(PELLORIN_SAMPLE_CONTENT, {(root / "data").string(), std::string(PELLORIN_SOURCE_DIR) + "/tools/scenec/sample"},
-                 root);
+        const std::string source = PELLORIN_SOURCE_DIR, data = (root / "data").string();
+        fs::copy(fs::path(source) / "data", data, fs::copy_options::recursive);
+        fs::create_directories(root / "data" / "movies");
+        ok = Run(PELLORIN_SAMPLE_CONTENT, {data, source + "/tools/scenec/sample"}, root) &&
+             Run(PELLORIN_FONTBAKE, {data, source + "/tools/fontbake/fonts.txt"}, root) &&
+             Run(PELLORIN_MOVIEFIX, {data + "/movies/intro.ogv", "20", "10", "128", "96", "2.0", "440"}, root);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
@@ -136,6 +141,6 @@ void BM_StartupToFirstFrame_Ratio(benchmark::State& state) {
     }
     ratio.Report(state);
 }
-BENCHMARK(BM_StartupToFirstFrame_Ratio)->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame_Ratio)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 } // namespace

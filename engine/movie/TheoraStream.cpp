@@ -1,10 +1,17 @@
 #include "engine/movie/TheoraStream.h"
 
 #include "engine/core/Log.h"
+#include "engine/movie/TheoraCalls.h"
 
-cTheoraStream::cTheoraStream(cStream& source, cCriticalSection& lock) : cOggStream(source, lock) {
-    th_info_init(&m_info);
-    th_comment_init(&m_comment);
+cTheoraStream::cTheoraStream(cStream& source, cCriticalSection& lock)
+    : cOggStream(source, lock), m_th(TheoraCalls()) {
+    if (!m_th) {
+        m_valid = false;
+        m_hasMoreVideo = false;
+        return;
+    }
+    m_th->info_init(&m_info);
+    m_th->comment_init(&m_comment);
     if (SetUp())
         m_valid = StartDecoder();
     if (!m_valid)
@@ -12,20 +19,22 @@ cTheoraStream::cTheoraStream(cStream& source, cCriticalSection& lock) : cOggStre
 }
 
 cTheoraStream::~cTheoraStream() {
+    if (!m_th)
+        return;
     if (m_decoder)
-        th_decode_free(m_decoder);
+        m_th->decode_free(m_decoder);
     if (m_setup)
-        th_setup_free(m_setup);
-    th_comment_clear(&m_comment);
-    th_info_clear(&m_info);
+        m_th->setup_free(m_setup);
+    m_th->comment_clear(&m_comment);
+    m_th->info_clear(&m_info);
 }
 
 bool cTheoraStream::IsHeader(ogg_packet& packet) {
-    return th_decode_headerin(&m_info, &m_comment, &m_setup, &packet) > 0;
+    return m_th->decode_headerin(&m_info, &m_comment, &m_setup, &packet) > 0;
 }
 
 int cTheoraStream::NextHeader(ogg_packet& packet) {
-    const int result = th_decode_headerin(&m_info, &m_comment, &m_setup, &packet);
+    const int result = m_th->decode_headerin(&m_info, &m_comment, &m_setup, &packet);
     // 0 would be a picture packet: the headers are incomplete.
     return result > 0 ? 1 : -1;
 }
@@ -39,15 +48,15 @@ bool cTheoraStream::StartDecoder() {
                 m_info.fps_denominator);
         return false;
     }
-    m_decoder = th_decode_alloc(&m_info, m_setup);
+    m_decoder = m_th->decode_alloc(&m_info, m_setup);
     if (!m_decoder) {
         LOG_ERR("Movie: the video decoder refused the stream's set-up");
         return false;
     }
     int maxLevel = 0;
-    th_decode_ctl(m_decoder, TH_DECCTL_GET_PPLEVEL_MAX, &maxLevel, sizeof(maxLevel));
+    m_th->decode_ctl(m_decoder, TH_DECCTL_GET_PPLEVEL_MAX, &maxLevel, sizeof(maxLevel));
     m_ppLevel = maxLevel;
-    th_decode_ctl(m_decoder, TH_DECCTL_SET_PPLEVEL, &m_ppLevel, sizeof(m_ppLevel));
+    m_th->decode_ctl(m_decoder, TH_DECCTL_SET_PPLEVEL, &m_ppLevel, sizeof(m_ppLevel));
     return true;
 }
 
@@ -60,7 +69,7 @@ void cTheoraStream::ApplyPostProcessingChange() {
         return;
     m_ppLevel += m_ppChange;
     m_ppChange = 0;
-    th_decode_ctl(m_decoder, TH_DECCTL_SET_PPLEVEL, &m_ppLevel, sizeof(m_ppLevel));
+    m_th->decode_ctl(m_decoder, TH_DECCTL_SET_PPLEVEL, &m_ppLevel, sizeof(m_ppLevel));
 }
 
 bool cTheoraStream::Decode(double clock, cFrameTarget& target) {
@@ -81,23 +90,23 @@ bool cTheoraStream::Decode(double clock, cFrameTarget& target) {
         ApplyPostProcessingChange();
         ogg_int64_t granule = packet.granulepos;
         if (granule >= 0)
-            th_decode_ctl(m_decoder, TH_DECCTL_SET_GRANPOS, &granule, sizeof(granule));
-        const int result = th_decode_packetin(m_decoder, &packet, &granule);
+            m_th->decode_ctl(m_decoder, TH_DECCTL_SET_GRANPOS, &granule, sizeof(granule));
+        const int result = m_th->decode_packetin(m_decoder, &packet, &granule);
         if (result < 0) {
             LOG_ERR("Movie: damaged video packet (%d); the picture ends here", result);
             m_hasMoreVideo = false;
             break;
         }
-        const double time = th_granule_time(m_decoder, granule);
+        const double time = m_th->granule_time(m_decoder, granule);
         if (time >= clock) {
             ++m_decodedFrames;
             m_frameTime = time;
-            m_frameNumber = th_granule_frame(m_decoder, granule);
+            m_frameNumber = m_th->granule_frame(m_decoder, granule);
             m_framePending = true;
             break;
         }
         ++m_decodedFrames;
-        m_frameNumber = th_granule_frame(m_decoder, granule);
+        m_frameNumber = m_th->granule_frame(m_decoder, granule);
         if (m_ppLevel > 0)
             m_ppChange = -1;
     }
@@ -109,7 +118,7 @@ bool cTheoraStream::Decode(double clock, cFrameTarget& target) {
 
 bool cTheoraStream::CopyFrame(cFrameTarget& target) {
     th_ycbcr_buffer buffer;
-    if (th_decode_ycbcr_out(m_decoder, buffer) != 0)
+    if (m_th->decode_ycbcr_out(m_decoder, buffer) != 0)
         return false;
     m_copiedFrames = m_decodedFrames;
     cYuvPicture picture;

@@ -10,6 +10,8 @@
 // up to the playback clock and the newest one is converted into the target
 // only when it is new. A frame that is already late lowers the
 // post-processing level by one step, trading picture quality for speed.
+struct cTheoraCalls;
+
 class cTheoraStream : public cOggStream {
 public:
     // Frames larger than this are refused before anything is sized from them.
@@ -42,6 +44,8 @@ private:
     void ApplyPostProcessingChange();
     bool CopyFrame(cFrameTarget& target);
 
+    // Null when the decoder library could not be loaded: no picture then.
+    const cTheoraCalls* m_th = nullptr;
     th_info m_info{};
     th_comment m_comment{};
     th_setup_info* m_setup = nullptr;

@@ -1,6 +1,8 @@
 #include "engine/sound/SoundImpl.h"
 
+#include <future>
 #include <mutex>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/sound/SoundFormatReader.h"
@@ -14,7 +16,63 @@ cSoundDeviceOptions g_options;
 // Error lines name the back end's header, as all its reports do.
 constexpr const char* kSourceFile = "SoundImpl.h";
 
+struct sOpenedDevice {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+// The device as the options say, with its context (none when the context
+// could not be made; the device's error then tells why).
+sOpenedDevice OpenDevice(const cSoundDeviceOptions& options) {
+    sOpenedDevice opened;
+    std::vector<ALCint> attributes;
+    opened.device = options.openDevice ? options.openDevice(attributes) : alcOpenDevice(nullptr);
+    if (!opened.device)
+        return opened;
+    if (!attributes.empty() && attributes.back() != 0)
+        attributes.push_back(0);
+    opened.context = alcCreateContext(opened.device, attributes.empty() ? nullptr : attributes.data());
+    return opened;
+}
+
+void CloseDevice(const sOpenedDevice& opened) {
+    if (opened.context)
+        alcDestroyContext(opened.context);
+    if (opened.device)
+        alcCloseDevice(opened.device);
+}
+
+// The head start under way, until a back end or its owner takes it.
+std::mutex g_headStartMutex;
+std::future<sOpenedDevice> g_headStart;
+
+std::future<sOpenedDevice> TakeHeadStart() {
+    std::lock_guard<std::mutex> lock(g_headStartMutex);
+    return std::move(g_headStart);
+}
+
 } // namespace
+
+cSoundDeviceHeadStart::cSoundDeviceHeadStart() {
+    const cSoundDeviceOptions options = cSoundImpl::GetDeviceOptions();
+    std::lock_guard<std::mutex> lock(g_headStartMutex);
+    if (g_headStart.valid())
+        return;
+    try {
+        g_headStart = std::async(std::launch::async, [options] { return OpenDevice(options); });
+        m_started = true;
+    } catch (const std::system_error&) {
+        // No thread to spare: the back end opens the device when it is made.
+    }
+}
+
+cSoundDeviceHeadStart::~cSoundDeviceHeadStart() {
+    if (!m_started)
+        return;
+    std::future<sOpenedDevice> pending = TakeHeadStart();
+    if (pending.valid())
+        CloseDevice(pending.get());
+}
 
 cSoundDeviceOptions cSoundImpl::SetDeviceOptions(const cSoundDeviceOptions& options) {
     std::lock_guard<std::mutex> lock(g_optionsMutex);
@@ -32,8 +90,9 @@ cSoundImpl::cSoundImpl() {
     const cSoundDeviceOptions options = GetDeviceOptions();
     m_startThread = options.startThread;
 
-    std::vector<ALCint> attributes;
-    m_device = options.openDevice ? options.openDevice(attributes) : alcOpenDevice(nullptr);
+    std::future<sOpenedDevice> headStart = TakeHeadStart();
+    const sOpenedDevice opened = headStart.valid() ? headStart.get() : OpenDevice(options);
+    m_device = opened.device;
     if (!m_device) {
         // Without a device there is nothing to make a context on: the game
         // runs silently and this is the only line that says so.
@@ -42,10 +101,7 @@ cSoundImpl::cSoundImpl() {
         return;
     }
     m_deviceOk = true;
-    if (!attributes.empty() && attributes.back() != 0)
-        attributes.push_back(0);
-
-    m_context = alcCreateContext(m_device, attributes.empty() ? nullptr : attributes.data());
+    m_context = opened.context;
     CheckAlcError();
     alcMakeContextCurrent(m_context);
     CheckAlcError();

@@ -34,6 +34,28 @@ struct cSoundDeviceOptions {
     bool startThread = true;
 };
 
+// The output device opened ahead of the back end, on a thread of its own:
+// making the device's context sets up the mixer's buffers, tens of
+// milliseconds that can pass while the window and its GL context are made.
+// It opens as the device options say when it starts. The next back end made
+// takes the device over (waiting for the open to end); one that no back end
+// took is closed when this object goes. One head start at a time: a second
+// one while the first is under way does nothing.
+class cSoundDeviceHeadStart {
+public:
+    cSoundDeviceHeadStart();
+    ~cSoundDeviceHeadStart();
+    cSoundDeviceHeadStart(const cSoundDeviceHeadStart&) = delete;
+    cSoundDeviceHeadStart& operator=(const cSoundDeviceHeadStart&) = delete;
+
+    // False when no thread could be started: the back end then opens the
+    // device itself, as without a head start.
+    bool IsStarted() const { return m_started; }
+
+private:
+    bool m_started = false;
+};
+
 // The OpenAL back end: device, context, listener, the voice pool and the sound
 // thread that runs the manager's update task about five times a second.
 // The AL context is current for the whole process; both the main thread and

@@ -44,6 +44,7 @@
 #include "game/level/GameScriptAPI.h"
 #include "game/level/QuestManager.h"
 #include "game/shell/QuestLink.h"
+#include "engine/sound/SoundImpl.h"
 #include "engine/sound/SoundManager.h"
 #include "platform/system/SystemCalendar.h"
 #include "engine/render/TextRenderer.h"
@@ -256,6 +257,9 @@ int GameMain(const cWindowParams& params) {
         if (!folder.empty())
             RemoveStaleTempFiles(folder);
     }
+    // The sound device opens while the window and the graphics device are
+    // made; the sound manager takes it over.
+    cSoundDeviceHeadStart soundHeadStart;
 
     OpenLog();
     SeedRand(static_cast<unsigned>(platform::GetUnixTime()));

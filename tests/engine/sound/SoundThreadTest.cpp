@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <AL/alext.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -173,6 +175,90 @@ TEST_F(SoundThreadTest, MusicFromAPackRefillsWhileAScriptHoldsTheResourceLock) {
     cScriptServer::ReleaseInterface(script);
     cScriptServer::Instance()->RegisterFunction("hold", cDelegatePtr());
     SingletoneBase::DestroyAll();
+}
+
+// Device opens counted, on whichever thread they run.
+std::atomic<int> g_opens{0};
+std::atomic<ALCdevice*> g_lastOpened{nullptr};
+
+ALCdevice* CountedLoopback(std::vector<ALCint>& attributes) {
+    ++g_opens;
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                  ALC_FREQUENCY, kRate, 0};
+    g_lastOpened.store(device);
+    return device;
+}
+
+ALCdevice* CountedNothing(std::vector<ALCint>&) {
+    ++g_opens;
+    return nullptr;
+}
+
+// The device options of a head-start test, put back afterwards.
+class HeadStartTest : public SoundThreadTest {
+protected:
+    void Use(ALCdevice* (*open)(std::vector<ALCint>&)) {
+        cSoundDeviceOptions options;
+        options.openDevice = open;
+        options.startThread = false;
+        m_previous = cSoundImpl::SetDeviceOptions(options);
+        m_set = true;
+        g_opens.store(0);
+        g_lastOpened.store(nullptr);
+    }
+    void TearDown() override {
+        SoundThreadTest::TearDown();
+        if (m_set)
+            cSoundImpl::SetDeviceOptions(m_previous);
+    }
+
+    cSoundDeviceOptions m_previous;
+    bool m_set = false;
+};
+
+TEST_F(HeadStartTest, TheManagerTakesOverTheDeviceOpenedAhead) {
+    Use(&CountedLoopback);
+    cSoundDeviceHeadStart headStart;
+    ASSERT_TRUE(headStart.IsStarted());
+    // A second one while the first is under way leaves the device to the first.
+    cSoundDeviceHeadStart second;
+    EXPECT_FALSE(second.IsStarted());
+
+    cSoundManager* manager = cSoundManager::Instance();
+    ASSERT_TRUE(manager->IsDeviceOk());
+    EXPECT_EQ(g_opens.load(), 1);
+    EXPECT_EQ(manager->GetImpl().GetDevice(), g_lastOpened.load());
+    // Its context is the current one, with the voices made on it: a sound plays.
+    ALCcontext* current = alcGetCurrentContext();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(alcGetContextsDevice(current), manager->GetImpl().GetDevice());
+    EXPECT_EQ(manager->GetImpl().GetFreeVoiceCount(), static_cast<size_t>(cSoundImpl::kMaxVoices));
+}
+
+TEST_F(HeadStartTest, ADeviceNoManagerTookIsClosedAndTheNextManagerOpensItsOwn) {
+    Use(&CountedLoopback);
+    {
+        cSoundDeviceHeadStart headStart;
+        ASSERT_TRUE(headStart.IsStarted());
+    }
+    EXPECT_EQ(g_opens.load(), 1);
+    // Closed with its owner, the head start is not handed to a later manager.
+    cSoundManager* manager = cSoundManager::Instance();
+    EXPECT_TRUE(manager->IsDeviceOk());
+    EXPECT_EQ(g_opens.load(), 2);
+    // And a new head start may begin once the last one is over.
+    SingletoneBase::DestroyAll();
+    cSoundDeviceHeadStart again;
+    EXPECT_TRUE(again.IsStarted());
+}
+
+TEST_F(HeadStartTest, AFailedOpenAheadLeavesTheGameSilentWithoutASecondTry) {
+    Use(&CountedNothing);
+    cSoundDeviceHeadStart headStart;
+    cSoundManager* manager = cSoundManager::Instance();
+    EXPECT_FALSE(manager->IsDeviceOk());
+    EXPECT_EQ(g_opens.load(), 1);
 }
 
 } // namespace
