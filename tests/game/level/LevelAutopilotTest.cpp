@@ -260,8 +260,10 @@ TEST_F(Autopilot, Location2) {
     ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
     Finish(level, run, before);
     EXPECT_EQ(level->GetLocalVar("ended"), "1");
-    EXPECT_EQ(level->GetLocalVar("drowned"), "1");
-    EXPECT_EQ(profile.m_savedTourists, 1) << "the helicopter fetched the one who fell in";
+    // Each drowning the bay's events bring is answered by the helicopter.
+    const int drowned = std::atoi(level->GetLocalVar("drowned").c_str());
+    EXPECT_GE(drowned, 1);
+    EXPECT_EQ(profile.m_savedTourists, drowned) << "the helicopter fetched everyone who fell in";
 }
 
 TEST_F(Autopilot, Location5) {

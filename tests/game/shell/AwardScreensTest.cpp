@@ -174,7 +174,8 @@ TEST_F(AwardScreens, ANewAwardShowsThenFliesIntoTheRoomAndTheRoomContinues) {
     EXPECT_FALSE(room->GetFlight().IsFlying());
     EXPECT_TRUE(picture->IsVisible());
     const cMatrix& at = flying->GetTransform().GetWorldMatrix();
-    EXPECT_EQ(cVector3(at.m41, at.m42, at.m43), cVector3(100, 600, -11));
+    // The picture stands 11 units in front of the room, which stands in front of a level.
+    EXPECT_EQ(cVector3(at.m41, at.m42, at.m43), cVector3(100, 600, cAwardRoom::kDepth - 11));
 
     EXPECT_TRUE(closes.senders.empty());
     room->FindChild("ok")->FireEvent("on_click");
