@@ -182,6 +182,9 @@ void cMapObject::StartProgressBar(const cSceneResource* barScene, float duration
     if (!m_barInstant) {
         bar->Animator().SetClipDuration(kBarClock, duration);
         bar->Motion().SetMotionParam(kBarClock, duration);
+        // Held at its start (empty) until the workers arrive and it runs.
+        bar->Motion().Play(kBarClock);
+        bar->Motion().Stop();
     }
     m_bar = ObjectHandles::Get(bar);
     m_barArmed = false;
