@@ -251,8 +251,12 @@ TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNo
         SCOPED_TRACE(c.what);
         std::filesystem::remove(wav);
         cImage shot;
-        ASSERT_NO_FATAL_FAILURE(Run(
-            shot, {std::string("PELLORIN_TEST_MOUSE=") + c.script, "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf}, 45));
+        // The button's hover look fades in over game time: fixed frames make
+        // the last one show the same moment on a busy machine.
+        ASSERT_NO_FATAL_FAILURE(Run(shot,
+                                    {std::string("PELLORIN_TEST_MOUSE=") + c.script, "ALSOFT_DRIVERS=wave",
+                                     "ALSOFT_CONF=" + conf, "PELLORIN_TEST_FRAME_STEP_MS=16"},
+                                    45));
         EXPECT_EQ(log.find("PELLORIN_TEST_MOUSE"), std::string::npos) << log;
         int clicks = 0;
         for (size_t at = log.find(kStartClickedLine); at != std::string::npos; at = log.find(kStartClickedLine, at + 1))
