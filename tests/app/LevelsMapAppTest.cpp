@@ -38,34 +38,13 @@ constexpr app_test::Tint kMeadow{0x40 / 255.0f, 0xa0 / 255.0f, 0x40 / 255.0f};
 // The far island's sand, where location 6 would stand.
 constexpr app_test::Tint kFarIsland{0.8f, 0.76f, 0.52f};
 
-class LevelsMapRun : public testing::Test {
+class LevelsMapRun : public app_test::SampleLevelsRun {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        test::CopyLevelData(game.Path());
-    }
-
-    void Run(const std::string& input, int frames) {
-        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
-                                shot);
-    }
     int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
         return app_test::CountNear(shot, x0, y0, x1, y1, colour, 6);
     }
     // Location N's face, 24 x 16 design points round its middle.
     int Face(int x, int y, app_test::Tint colour) const { return Count(x + 36, y + 28, x + 60, y + 44, colour); }
-    size_t Lines(const std::string& line) const {
-        size_t n = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++n;
-        return n;
-    }
-
-    test::TempDir game;
-    test::TempDir xdg;
-    std::string log;
-    cImage shot;
 };
 
 TEST_F(LevelsMapRun, PlayShowsTheMapWithLocationOneOpen) {

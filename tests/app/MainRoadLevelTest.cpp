@@ -114,25 +114,13 @@ constexpr app_test::Tint kGoldCup{1.0f, 0.82f, 0.15f};
 // The lodges' blue.
 constexpr app_test::Tint kLodge{0x30 / 255.0f, 0x60 / 255.0f, 0xe0 / 255.0f};
 
-class MainRoadLevel : public testing::Test {
+class MainRoadLevel : public app_test::SampleLevelsRun {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        test::CopyLevelData(game.Path());
-    }
-
+    // The input from a file, which wins over the mouse script.
     void Run(const std::string& input, int frames, bool fromTheStart) {
         const std::string inputPath = game / "input.txt";
         test::WriteFile(inputPath, input);
-        app_test::RunSampleGame(game, xdg, {kFrameStep, "PELLORIN_TEST_INPUT=" + inputPath}, frames, fromTheStart,
-                                log, shot);
-    }
-    size_t Lines(const std::string& line) const {
-        size_t n = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++n;
-        return n;
+        SampleLevelsRun::Run("", frames, {kFrameStep, "PELLORIN_TEST_INPUT=" + inputPath}, fromTheStart);
     }
     // Pixels near the colour in a rectangle of the design screen (y up).
     int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
@@ -142,11 +130,6 @@ protected:
     int GoldCup() const { return Count(150, 230, 200, 270, kGoldCup); }
     // Location 2's face, round the middle of its button at (250, 300).
     int LocationTwoOpen() const { return Count(286, 328, 310, 344, kNormalFace); }
-
-    test::TempDir game;
-    test::TempDir xdg;
-    std::string log;
-    cImage shot;
 };
 
 TEST_F(MainRoadLevel, FromTheLogosThroughTheFirstLevelBackToTheMapWithItsCup) {

@@ -33,12 +33,10 @@ constexpr const char* kBuyMaterials = "440 move 545 639; 445 down; 447 up; 460 m
 constexpr app_test::Tint kClock{0.3f, 0.6f, 0.9f};
 constexpr app_test::Tint kRoad{0.5f, 0.5f, 0.5f};
 
-class PlayPanelRun : public testing::Test {
+class PlayPanelRun : public app_test::SampleLevelsRun {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        test::CopyLevelData(game.Path());
+        SampleLevelsRun::SetUp();
         // The first delivery takes a minute here: its clocks show some
         // progress after the frames of the run (a second or two, more on a
         // loaded machine) and are still short of half full.
@@ -51,8 +49,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
     }
     void Run(const std::string& input, int frames) {
-        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
-                                shot);
+        SampleLevelsRun::Run(input, frames);
         if (const char* keep = std::getenv("PELLORIN_APP_SHOT"))
             test::WriteFile(keep, texfix::WritePng(shot));
     }
@@ -60,11 +57,6 @@ protected:
         return app_test::CountNear(shot, x0, y0, x1, y1, colour, 10);
     }
     int Road() const { return Count(100, 290, 900, 305, kRoad); }
-
-    test::TempDir game;
-    test::TempDir xdg;
-    std::string log;
-    cImage shot;
 };
 
 TEST_F(PlayPanelRun, ABuildButtonPutsTheLevelInBuildMode) {

@@ -28,28 +28,17 @@ constexpr const char* kOverLodgeButton = "400 move 65 713; 405 move 66 713";
 constexpr app_test::Tint kSand{0.86f, 0.8f, 0.55f};
 constexpr app_test::Tint kMeadow{0x40 / 255.0f, 0xa0 / 255.0f, 0x40 / 255.0f};
 
-class PopupsRun : public testing::Test {
+class PopupsRun : public app_test::SampleLevelsRun {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        test::CopyLevelData(game.Path());
+        SampleLevelsRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
-    }
-    void Run(const std::string& input, int frames) {
-        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
-                                shot);
     }
     // Share of the rectangle (design points, y up) in the colour.
     double Share(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
         return static_cast<double>(app_test::CountNear(shot, x0, y0, x1, y1, colour, 6)) /
                ((x1 - x0) * (y1 - y0));
     }
-
-    test::TempDir game;
-    test::TempDir xdg;
-    std::string log;
-    cImage shot;
 };
 
 TEST_F(PopupsRun, RestingOnALocationShowsWhatOpensIt) {

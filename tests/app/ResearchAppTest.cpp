@@ -40,18 +40,8 @@ constexpr app_test::Tint kLake{0x3a / 255.0f, 0x78 / 255.0f, 0xc0 / 255.0f};
 constexpr app_test::Tint kPopupTint{0.8f, 0.9f, 1.0f};
 const std::set<uint32_t> kDialogTile = {0xFFF3E2C0, 0xFFECD8B0};
 
-class ResearchRun : public testing::Test {
+class ResearchRun : public app_test::SampleLevelsRun {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        test::CopyLevelData(game.Path());
-    }
-    void Run(const std::string& input, int frames) {
-        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
-                                shot);
-    }
-    bool Logged(const std::string& line) const { return log.find(line) != std::string::npos; }
     // Pixels of the rectangle (design points, y up) showing the dialog tile under the popups' tint.
     int PopupPixels(int x0, int y0, int x1, int y1) const {
         int n = 0;
@@ -66,11 +56,6 @@ protected:
     int Area(int width, int height) const {
         return width * height * static_cast<int>(shot.width) / 1024 * static_cast<int>(shot.height) / 768;
     }
-
-    test::TempDir game;
-    test::TempDir xdg;
-    std::string log;
-    cImage shot;
 };
 
 TEST_F(ResearchRun, TheTreeAndTheRouteArePaidWithResearchPointsAndTheRouteIsDrawn) {

@@ -109,4 +109,37 @@ protected:
     std::string log;
 };
 
+// The sample game with its levels in a game folder, a per-user folder, and
+// runs of the program there with the mouse and keys of an input script
+// (PELLORIN_TEST_MOUSE) played in, and any further test variables.
+class SampleLevelsRun : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+        test::CopyLevelData(game.Path());
+    }
+
+    // One run (RunSampleGame), starting on the first screen unless asked to
+    // start as a player does.
+    void Run(const std::string& input, int frames, std::vector<std::string> env = {}, bool fromTheStart = false) {
+        env.push_back("PELLORIN_TEST_MOUSE=" + input);
+        env.push_back("ALSOFT_DRIVERS=null");
+        RunSampleGame(game, xdg, std::move(env), frames, fromTheStart, log, shot);
+    }
+    // How often the last run's log holds the line.
+    size_t Lines(const std::string& line) const {
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    }
+    bool Logged(const std::string& line) const { return Lines(line) > 0; }
+
+    test::TempDir game;
+    test::TempDir xdg;
+    std::string log;
+    cImage shot;
+};
+
 } // namespace app_test

@@ -30,23 +30,16 @@ constexpr const char* kAnswerLater = "200 move 880 530; 205 down; 207 up";
 // Location 1's button (90..186 x 180..252, y up), once the dialog is up.
 constexpr const char* kClickLocation1 = "240 move 138 552; 245 down; 247 up";
 
-class StoryRun : public testing::Test {
+class StoryRun : public app_test::SampleLevelsRun {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
-        test::CopyLevelData(game.Path());
-    }
     void Run(const std::string& input, int frames) {
-        app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + input, "ALSOFT_DRIVERS=null"}, frames, false, log,
-                                shot);
+        SampleLevelsRun::Run(input, frames);
         if (const char* folder = std::getenv("PELLORIN_STORY_SHOTS"))
             std::filesystem::copy_file(game / "last_frame.png",
                                        std::string(folder) + "/" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                                            std::to_string(++m_shots) + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
     }
-    bool Logged(const std::string& line) const { return log.find(line) != std::string::npos; }
     // Pixels of the rectangle (design points, y up) in the dialog tile's
     // colours, within a few steps (the page lets a little of the map through).
     int PagePixels(int x0, int y0, int x1, int y1) const {
@@ -65,10 +58,6 @@ protected:
     static constexpr app_test::Tint kTileLight{0xF3 / 255.0f, 0xE2 / 255.0f, 0xC0 / 255.0f};
     static constexpr app_test::Tint kTileDark{0xEC / 255.0f, 0xD8 / 255.0f, 0xB0 / 255.0f};
 
-    test::TempDir game;
-    test::TempDir xdg;
-    std::string log;
-    cImage shot;
     int m_shots = 0;
 };
 

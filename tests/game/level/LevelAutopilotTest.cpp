@@ -84,14 +84,7 @@ protected:
     }
     // One frame with the pointer over the world point.
     void Point(float x, float y, eButton button = eButton::kNone) {
-        const int px = static_cast<int>(x / m_scale), py = static_cast<int>(kHeight - y / m_scale);
-        m_events.Motion(px, py, 0, 0);
-        if (button != eButton::kNone)
-            m_events.Button(eMouseButton::kLeft, button == eButton::kPress, px, py);
-        m_events.Pump();
-        input->Update(kStep);
-        manager->ProcessInput();
-        manager->Update(kStep);
+        PixelFrame(static_cast<int>(x / m_scale), static_cast<int>(kHeight - y / m_scale), button);
         side.hud.Update(kStep);
         side.hud.levelTime = profile.m_levelTime;
     }

@@ -104,7 +104,10 @@ cGameLevel* LevelFrame::StartedLevel() {
 
 void LevelFrame::Frame(float x, float y, eButton button) {
     // Two world units a pixel, y up: the window's pixel over the point.
-    const int px = static_cast<int>(x * 0.5f), py = static_cast<int>((640.0f - y) * 0.5f);
+    PixelFrame(static_cast<int>(x * 0.5f), static_cast<int>((640.0f - y) * 0.5f), button);
+}
+
+void LevelFrame::PixelFrame(int px, int py, eButton button) {
     m_events.Motion(px, py, 0, 0);
     if (button != eButton::kNone)
         m_events.Button(eMouseButton::kLeft, button == eButton::kPress, px, py);

@@ -28,6 +28,9 @@ protected:
     // button pressed, released or left as it was, through SDL's queue.
     enum class eButton { kNone, kPress, kRelease };
     void Frame(float x, float y, eButton button = eButton::kNone);
+    // One frame with the pointer at the window's pixel (y down) and the
+    // button as given: the events queued, then input and update.
+    void PixelFrame(int px, int py, eButton button = eButton::kNone);
     void Click(float x, float y) {
         Frame(x, y, eButton::kPress);
         Frame(x, y, eButton::kRelease);
