@@ -128,6 +128,25 @@ bool ReadFontBinary(cStream& stream, cFontData& out, std::string* error) {
     return false;
 }
 
+bool ReadFontBinaryTextureNames(cStream& stream, std::vector<std::string>& names) {
+    names.clear();
+    if (StreamReadStringVector(stream, names))
+        return true;
+    names.clear();
+    return false;
+}
+
+std::vector<std::string> ReadFontXmlTextureNames(const cXmlNode& element) {
+    std::vector<std::string> names;
+    std::string text;
+    for (const cXmlNode* child = element.GetFirstChild(); child; child = child->GetNext())
+        if (child->m_name == "texture") {
+            GetXmlAttribute(text, child, "name", "");
+            names.push_back(text);
+        }
+    return names;
+}
+
 void ReadFontXml(const cXmlNode& element, cFontData& out, const std::string& fontName) {
     out.Clear();
     out.space = IntAttribute(element, "space", cFontData::kDefaultSpace);
@@ -139,11 +158,9 @@ void ReadFontXml(const cXmlNode& element, cFontData& out, const std::string& fon
     const cXmlNode* height = element.FindAttribute("height");
     out.height = height ? cXmlNode::ParseInt(height->m_value) : 0;
 
+    out.textureNames = ReadFontXmlTextureNames(element);
     for (const cXmlNode* child = element.GetFirstChild(); child; child = child->GetNext()) {
-        if (child->m_name == "texture") {
-            GetXmlAttribute(text, child, "name", "");
-            out.textureNames.push_back(text);
-        } else if (child->m_name == "symbol") {
+        if (child->m_name == "symbol") {
             uint32_t code = 0;
             FontGlyph glyph;
             if (!ReadSymbol(*child, code, glyph)) {

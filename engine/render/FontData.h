@@ -35,6 +35,11 @@ bool WriteFontBinary(cStream& stream, const cFontData& font);
 // the bytes that remain before anything is allocated for it. False with the
 // reason when the bytes do not hold a whole font; out is then empty.
 bool ReadFontBinary(cStream& stream, cFontData& out, std::string* error = nullptr);
+// Only the texture names at the start of the binary form; false (names
+// empty) when they run past the end.
+bool ReadFontBinaryTextureNames(cStream& stream, std::vector<std::string>& names);
+// Only the names of the "texture" children of the XML form.
+std::vector<std::string> ReadFontXmlTextureNames(const cXmlNode& element);
 
 // The XML form: attributes "space" (3), "scale" (1.0), "upper" (false) and
 // "height" (when absent, the tallest glyph rectangle); "texture" children

@@ -1,8 +1,13 @@
 #include "engine/render/ResourceFont.h"
 
+#include <map>
+#include <set>
+
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
+#include "engine/render/ResourceImageTexture.h"
 #include "engine/render/ResourceTexture.h"
+#include "engine/resources/ResourceManager.h"
 
 cResourceFont::cResourceFont(const std::string& name, const cResourceSource& source)
     : cResourceType(name, source) {}
@@ -64,4 +69,45 @@ void cResourceFont::ResolveTextures() {
 float cResourceFont::GetGlyphHeight() const {
     const auto& entries = m_data.glyphs.Entries();
     return entries.empty() ? static_cast<float>(m_data.height) : entries.front().glyph.Height();
+}
+
+int cResourceFont::DecodePagesAhead(const std::vector<std::string>& fontNames) {
+    cResourceManager* manager = cResourceManager::Instance();
+    cScopedLock lock(manager->GetLock());
+    std::vector<std::string> pages;
+    // Fonts described in a list, by the list's path: a list holds many.
+    std::map<std::string, std::set<std::string>> listed;
+    const auto& fonts = ResourceRegistry<cResourceFont>::GetMap();
+    for (const std::string& name : fontNames) {
+        auto it = fonts.find(name);
+        if (it == fonts.end() || !it->second || it->second->GetRefCount() > 0)
+            continue;
+        cResourceFont& font = *it->second;
+        if (font.GetSource().IsDescribedInXml()) {
+            listed[font.GetSource().GetPath()].insert(name);
+            continue;
+        }
+        cMemoryStream bytes;
+        std::vector<std::string> names;
+        if (font.GetSource().ReadTo(bytes) && ReadFontBinaryTextureNames(bytes, names))
+            pages.insert(pages.end(), names.begin(), names.end());
+    }
+    for (auto& [path, names] : listed)
+        cResourceManager::VisitResourceList(path, [&](const std::string& name, const cXmlNode& element) {
+            // A load takes the first element of its name, as here.
+            if (names.erase(name)) {
+                const std::vector<std::string> textures = ReadFontXmlTextureNames(element);
+                pages.insert(pages.end(), textures.begin(), textures.end());
+            }
+            return !names.empty();
+        });
+    int started = 0;
+    const auto& textures = ResourceRegistry<cResourceTexture>::GetMap();
+    for (const std::string& page : pages) {
+        auto it = textures.find(page);
+        auto* image = it == textures.end() ? nullptr : dynamic_cast<cResourceImageTexture*>(it->second);
+        if (image && image->DecodeAhead())
+            ++started;
+    }
+    return started;
 }

@@ -33,6 +33,12 @@ public:
     bool CanCompress() const override { return true; }
     bool CanSaveUnloaded() const override { return true; }
 
+    // Starts decoding the textures of the named fonts that are not loaded
+    // yet (see cResourceImageTexture::DecodeAhead), reading only the texture
+    // names of their descriptions; each resource list is read once. Unknown
+    // names are skipped. Answers how many textures started.
+    static int DecodePagesAhead(const std::vector<std::string>& fontNames);
+
     // Releases the texture list and looks every name up again.
     void ResolveTextures();
     // Takes a description made in code (tools, tests) and resolves its textures.

@@ -1,12 +1,56 @@
 #include "engine/render/ResourceImageTexture.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/StringUtils.h"
+#include "engine/image/TextureImage.h"
 #include "engine/render/DirectXTexture.h"
 #include "engine/render/TextureFromImage.h"
 
+struct cResourceImageTexture::sAhead {
+    // The default format the picture was decoded for: one that changed
+    // before the load makes the load decode again.
+    int defaultFormat = 0;
+    // Empty (kind none) when the bytes did not decode.
+    std::future<cTextureImage> picture;
+};
+
+cResourceImageTexture::cResourceImageTexture(const std::string& name, const cResourceSource& source)
+    : cResourceType(name, source) {}
+
+cResourceImageTexture::~cResourceImageTexture() = default;
+
+bool cResourceImageTexture::DecodeAhead() {
+    if (m_ahead || GetRefCount() > 0)
+        return false;
+    auto bytes = std::make_shared<cMemoryStream>();
+    if (!ReadSource(*bytes))
+        return false;
+    auto ahead = std::make_unique<sAhead>();
+    ahead->defaultFormat = GetDefaultTextureFormat();
+    ahead->picture = std::async(std::launch::async, [bytes, format = ahead->defaultFormat] {
+        cTextureImage decoded;
+        const cByteSpan span(bytes->GetData(), bytes->Size());
+        if (!DecodeTextureImage(span, kPixelUnknown, format, decoded))
+            decoded = cTextureImage();
+        return decoded;
+    });
+    m_ahead = std::move(ahead);
+    return true;
+}
+
 bool cResourceImageTexture::Load() {
+    if (std::unique_ptr<sAhead> ahead = std::move(m_ahead)) {
+        cTextureImage decoded = ahead->picture.get();
+        // A picture that failed, or was made for another format, is decoded
+        // again below, which logs what failed.
+        if (decoded.kind != TextureImageKind::kNone && ahead->defaultFormat == GetDefaultTextureFormat()) {
+            SetTexture(CreateTextureFromDecoded(decoded));
+            return true;
+        }
+    }
     cMemoryStream bytes;
     if (!ReadSource(bytes))
         return false;

@@ -1,4 +1,7 @@
 #pragma once
+#include <future>
+#include <memory>
+
 #include "engine/render/ResourceTexture.h"
 
 // The generic "texture" type: an encoded image file (PNG, TGA, BMP, DDS,
@@ -7,10 +10,25 @@ class cResourceImageTexture : public cResourceType<cResourceImageTexture, cResou
 public:
     static constexpr const char* kTypeName = "texture";
 
-    using cResourceType::cResourceType;
+    cResourceImageTexture(const std::string& name, const cResourceSource& source);
+    ~cResourceImageTexture() override;
     // False only when the bytes cannot be read; a file that decodes to
     // nothing leaves an empty texture (logged).
     bool Load() override;
     // Files that are compressed already (by their file name) are stored as they are.
     bool CanCompress() const override;
+
+    // Reads the file now and decodes it on a worker thread, so that the next
+    // Load takes the picture (waiting for it if need be) instead of decoding
+    // it then. Start-up uses it for textures it knows it will show soon, so
+    // the decoding runs beside other work. Nothing happens while the texture
+    // is loaded or a decode is on its way already; answers whether one
+    // started. Call under the resource manager's lock, as Load runs.
+    bool DecodeAhead();
+
+private:
+    struct sAhead;
+    // Taken (and cleared) by the next Load. Its worker ends before the
+    // resource goes.
+    std::unique_ptr<sAhead> m_ahead;
 };

@@ -14,6 +14,10 @@ cDirectXTexture* CreateTextureFromImage(cMemoryStream& stream, int requestedForm
         LOG_ERR("Loading image failed: %x\n", kImageInvalidData);
         return new cDirectXTexture();
     }
+    return CreateTextureFromDecoded(decoded);
+}
+
+cDirectXTexture* CreateTextureFromDecoded(cTextureImage& decoded) {
     cImage& level = decoded.image;
     auto* texture = new cDirectXTexture(level.width, level.height, level.format, std::move(level.pixels), level.pitch);
     if (texture->IsEmpty()) {

@@ -14,5 +14,10 @@ class cMemoryStream;
 // and system-memory textures are made alike.
 cDirectXTexture* CreateTextureFromImage(cMemoryStream& stream, int requestedFormat, bool managed);
 
+struct cTextureImage;
+// The texture of a picture DecodeTextureImage made (its pixels move into
+// the texture). Never null.
+cDirectXTexture* CreateTextureFromDecoded(cTextureImage& decoded);
+
 // The result code logged for bytes no image reader accepts.
 constexpr unsigned kImageInvalidData = 0x88760B59u;

@@ -58,17 +58,26 @@ void cResourceManager::OnResourceElement(const cXmlNode* element) {
 }
 
 void cResourceManager::LoadFromResourceList(cResource& resource) {
-    cFileStream file(resource.GetSource().GetPath(), kOpenExisting, kAccessRead, kShareRead);
+    VisitResourceList(resource.GetSource().GetPath(), [&](const std::string& name, const cXmlNode& element) {
+        if (name != resource.GetName())
+            return true;
+        resource.LoadFromXml(element);
+        return false;
+    });
+}
+
+bool cResourceManager::VisitResourceList(
+    const std::string& path, const std::function<bool(const std::string& name, const cXmlNode& element)>& visit) {
+    cFileStream file(path, kOpenExisting, kAccessRead, kShareRead);
     if (!file.IsOpen())
-        return;
+        return false;
     cXmlDocument document;
     if (!document.Load(file))
-        return;
+        return false;
     for (const cXmlNode* child = document.GetRoot().GetFirstChild(); child; child = child->GetNext()) {
         const cXmlNode* name = child->FindAttribute("name");
-        if (name && name->m_value == resource.GetName()) {
-            resource.LoadFromXml(*child);
-            return;
-        }
+        if (name && !visit(name->m_value, *child))
+            break;
     }
+    return true;
 }

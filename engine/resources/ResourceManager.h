@@ -74,6 +74,11 @@ public:
     // The first load of a resource a list describes: the list's element that
     // carries the resource's name is handed to its LoadFromXml.
     void LoadFromResourceList(cResource& resource);
+    // Reads the resource list at path once and hands every element of it
+    // that has a "name" to visit, with that name, until visit answers false.
+    // False when the file does not open or parse.
+    static bool VisitResourceList(const std::string& path,
+                                  const std::function<bool(const std::string& name, const cXmlNode& element)>& visit);
 
     // Writes the resource file opened under path as a pack named outputFileName
     // (through a temporary file renamed over it, so a failed write keeps the

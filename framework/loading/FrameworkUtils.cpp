@@ -9,6 +9,7 @@
 #include "engine/core/StringUtils.h"
 #include "engine/core/XmlNode.h"
 #include "engine/math/MathTypes.h"
+#include "engine/render/ResourceFont.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/resources/XmlResource.h"
 #include "engine/scene/CursorManager.h"
@@ -62,13 +63,18 @@ void ApplyAppStore(const cXmlNode& store) {
 
 void ApplyFonts(const cXmlNode& fonts) {
     cGraphicsTextBase& text = cTextRenderer::Instance()->Text();
+    std::vector<std::string> names;
     for (const cXmlNode* font = fonts.GetFirstChild(); font; font = font->GetNext()) {
         if (font->m_name != "font")
             continue;
         const int id = std::atoi(Attribute(*font, "id", "0").c_str());
-        text.AddFont(id, Attribute(*font, "name"));
+        names.push_back(Attribute(*font, "name"));
+        text.AddFont(id, names.back());
         text.SetFontFiltering(id, BoolAttribute(*font, "no_filter"));
     }
+    // The first screens show text within moments: their pages decode beside
+    // the rest of the start.
+    cResourceFont::DecodePagesAhead(names);
 }
 
 void ApplyCursors(const cXmlNode& cursors) {

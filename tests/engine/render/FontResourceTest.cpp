@@ -10,13 +10,18 @@
 #include "engine/core/MemoryStream.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/XmlDocument.h"
+#include "engine/image/PixelFormat.h"
 #include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXTexture.h"
 #include "engine/render/ResourceFont.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/resources/ResourceManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/FontFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/RenderTestSupport.h"
+#include "platform/gfx/GfxDisplay.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace {
 
@@ -279,4 +284,91 @@ TEST_F(FontResourceTest, AFontDescribedInAListTravelsThroughAPackInItsBinaryForm
     ASSERT_EQ(packed->GetTextures().size(), 2u);
     EXPECT_NE(packed->GetTextures()[0], nullptr);
     EXPECT_NE(packed->GetTextures()[1], nullptr);
+}
+
+// The pages of the game's fonts are decoded on worker threads while the
+// start goes on; a page's load then takes the picture decoded then. A page
+// file changed afterwards tells which picture a load took.
+class FontPagesAhead : public FontResourceTest {
+protected:
+    // The pages become textures only on a device.
+    void SetUp() override {
+        FontResourceTest::SetUp();
+        m_log.reset();
+        SingletoneBase::DestroyAll();
+        m_window = GfxCreateHiddenWindow(64, 64);
+        ASSERT_NE(m_window, nullptr);
+        const GfxRect screen{0, 0, 64, 64};
+        ASSERT_TRUE(test::CreateWindowedDevice(m_window, 64, 64, 1920, 1080, &screen));
+        cDirectXGraphics::Instance()->SetHighQualityTextures(true);
+        m_log = std::make_unique<test::LogCapture>();
+    }
+    void TearDown() override {
+        FontResourceTest::TearDown();
+        if (m_window)
+            GfxDestroyWindow(m_window);
+    }
+    void ReplacePage0() {
+        test::WriteFile(m_dir / "data/fonts/fx_page0.png", texfix::WritePng(texfix::MakeSolid(16, 16, 0xFFFFFFFFu)));
+    }
+    static const cDirectXTexture* Page(const cResourcePtr<cResourceFont>& font, size_t i) {
+        const auto& pages = font->GetTextures();
+        return i < pages.size() && pages[i] ? pages[i]->GetTexture() : nullptr;
+    }
+
+    void* m_window = nullptr;
+};
+
+TEST_F(FontPagesAhead, ALoadTakesThePageDecodedAhead) {
+    OpenFixture(R"(<resource name="fy" type="font"><texture name="fx_page1"/></resource>)");
+    // A name twice, an unknown font and a font sharing a page start each page once.
+    EXPECT_EQ(cResourceFont::DecodePagesAhead({"fx", "nowhere", "fx", "fy"}), 2);
+    EXPECT_EQ(cResourceFont::DecodePagesAhead({"fx"}), 0);
+    ReplacePage0();
+    cResourcePtr<cResourceFont> font("fx");
+    ASSERT_TRUE(font);
+    ASSERT_NE(Page(font, 0), nullptr);
+    ASSERT_NE(Page(font, 1), nullptr);
+    EXPECT_EQ(Page(font, 0)->GetImageWidth(), static_cast<uint32_t>(test::kFxPage0));
+    EXPECT_EQ(Page(font, 1)->GetImageWidth(), static_cast<uint32_t>(test::kFxPage1));
+    EXPECT_EQ(Page(font, 0)->GetFormat(), kPixelA8R8G8B8);
+    // A font already loaded starts nothing.
+    EXPECT_EQ(cResourceFont::DecodePagesAhead({"fx"}), 0);
+    // The picture is taken once: a later load reads the file again.
+    font.Reset();
+    cResourcePtr<cResourceFont> again("fx");
+    ASSERT_NE(Page(again, 0), nullptr);
+    EXPECT_EQ(Page(again, 0)->GetImageWidth(), 16u);
+}
+
+TEST_F(FontPagesAhead, APageDecodedForAnotherFormatOrDamagedIsDecodedAgain) {
+    OpenFixture();
+    ASSERT_EQ(cResourceFont::DecodePagesAhead({"fx"}), 2);
+    ReplacePage0();
+    test::WriteFile(m_dir / "data/fonts/fx_page1.png", "not a picture");
+    cDirectXGraphics::Instance()->SetHighQualityTextures(false);
+    cResourcePtr<cResourceFont> font("fx");
+    ASSERT_TRUE(font);
+    ASSERT_NE(Page(font, 0), nullptr);
+    EXPECT_EQ(Page(font, 0)->GetImageWidth(), 16u);
+    EXPECT_EQ(Page(font, 0)->GetFormat(), kPixelDXT3);
+    // Page 1 was decoded ahead in the old format, so it is read again, and
+    // its damaged bytes say so as any load does.
+    ASSERT_NE(Page(font, 1), nullptr);
+    EXPECT_TRUE(Page(font, 1)->IsEmpty());
+    EXPECT_TRUE(m_log->Contains("Texture \"fx_page1\""));
+}
+
+TEST_F(FontPagesAhead, AFontFromAPackNamesItsPagesAndUnusedPicturesGoWithTheirResources) {
+    OpenFixture();
+    ASSERT_TRUE(cResourceManager::Instance()->SavePack("data", "data.pack", 0));
+    SingletoneBase::DestroyAll();
+    std::filesystem::rename(m_dir / "data", m_dir / "moved");
+    const GfxRect screen{0, 0, 64, 64};
+    ASSERT_TRUE(test::CreateWindowedDevice(m_window, 64, 64, 1920, 1080, &screen));
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+    ASSERT_FALSE(ResourceRegistry<cResourceFont>::GetMap().at("fx")->GetSource().IsDescribedInXml());
+    EXPECT_EQ(cResourceFont::DecodePagesAhead({"fx"}), 2);
+    // The pictures are never taken: the teardown waits for the workers and
+    // frees what they made.
 }

@@ -2,7 +2,7 @@
 # a hidden window's device, and the statistics line drawn with it.
 pellorin_test(test_render_fonts
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FontResourceTest.cpp
-  DEPS pellorin_render pellorin_fonttestsupport)
+  DEPS pellorin_render pellorin_fonttestsupport pellorin_rendertestsupport pellorin_texfix)
 
 pellorin_test(test_render_text
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TextLayoutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RenderStatsTest.cpp
