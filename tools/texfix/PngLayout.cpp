@@ -159,6 +159,8 @@ std::string WritePngLayout(const cImage& argb, const PngLayout& layout) {
     png_set_IHDR(png, info, argb.width, argb.height, layout.bitDepth, layout.colourType,
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (layout.unfiltered)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     if (layout.colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette.colours.data(), static_cast<int>(palette.colours.size()));
     if (layout.transparency)

@@ -26,6 +26,7 @@ struct PngLayout {
     bool interlaced = false;   // Adam7
     bool transparency = false; // tRNS: the first pixel's colour, or the palette's alphas
     bool ancillary = false;    // gAMA, pHYs and tEXt chunks
+    bool unfiltered = false;   // every row stored with filter type None (decodes about twice as fast)
 };
 std::string WritePngLayout(const cImage& argb, const PngLayout& layout);
 // TGA of 16, 24 or 32 bits (32 bits carry alpha bits in the descriptor),

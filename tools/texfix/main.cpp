@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         {"png/palette4_alpha.png", WritePngLayout(few, {3, 4, false, true})},
         {"png/rgba16.png", WritePngLayout(pattern, {6, 16})},
         {"png/rgba_interlaced_ancillary.png", WritePngLayout(pattern, {6, 8, true, false, true})},
+        {"png/rgba_unfiltered.png", WritePngLayout(pattern, {6, 8, false, false, false, true})},
         {"tga/bottom_up32.tga", WriteTga(pattern, 32, false)},
         {"tga/top_down24.tga", WriteTga(opaque, 24, true)},
         {"tga/rle16.tga", WriteTga(MakeSolid(9, 5, 0xFF3366CC), 16, false, true)},

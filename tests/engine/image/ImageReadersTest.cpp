@@ -67,7 +67,10 @@ TEST(PngReader, DecodesEveryColourTypeToArgb) {
                 {"grey", [] { return WritePng(kPattern, 2); }, [] { return MapPixels(kPattern, GreyOfRed); }},
                 {"grey with alpha", [] { return WritePng(kPattern, 3); },
                  [] { return MapPixels(kPattern, [](uint32_t c) { return (GreyOfRed(c) & 0xFFFFFF) | (c & 0xFF000000u); }); }},
-                {"palette", [] { return WritePng(kFew, 4); }, [] { return kFew; }}},
+                {"palette", [] { return WritePng(kFew, 4); }, [] { return kFew; }},
+                // The baked font pages' layout.
+                {"rgba, rows unfiltered", [] { return WritePngLayout(kPattern, {6, 8, false, false, false, true}); },
+                 [] { return kPattern; }}},
                &ReadPngImage);
 }
 
