@@ -23,10 +23,13 @@ public:
         m_items.push_back(building);
     }
     // The level's buildings, in list order (a copy: callers may delete).
+    // One taken off the map waits for its deletion until the next update,
+    // and a restart clears the map before it builds it again: such a
+    // building is no longer in play, and no tourist may move into it.
     std::vector<T*> ForLevel(const cGameLevel* level) const {
         std::vector<T*> out;
         for (T* item : m_items)
-            if (item->GetLevel() == level)
+            if (item->GetLevel() == level && !item->IsMarkedForDeletion())
                 out.push_back(item);
         return out;
     }

@@ -1,6 +1,8 @@
 #include "game/level/HotelBuilding.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "game/level/BuildingManager.h"
@@ -51,11 +53,15 @@ void cHotelBuilding::StartFrame(const cGameLevel* level) {
 }
 
 int cHotelBuilding::CountFreePlaces(const cGameLevel* level) {
-    int free = 0;
-    for (const cHotelBuilding* hotel : HotelRegistry().ForLevel(level))
-        if (hotel->IsOwned())
+    // Asked every frame: the list is walked in place, not copied. A hotel
+    // still being built has no bed to fill yet, and one already removed
+    // from the map (waiting for its deletion) has none left.
+    int64_t free = 0;
+    for (const cHotelBuilding* hotel : HotelRegistry().All())
+        if (hotel->GetLevel() == level && hotel->IsOwned() && hotel->GetState() != kUnderConstruction &&
+            !hotel->IsMarkedForDeletion())
             free += std::max(hotel->GetFreePlaces(), 0);
-    return free;
+    return static_cast<int>(std::min<int64_t>(free, std::numeric_limits<int>::max()));
 }
 
 void cHotelBuilding::OnCreated() {

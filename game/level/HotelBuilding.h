@@ -62,7 +62,8 @@ public:
     // The start of a level frame: owned hotels hide their range highlight,
     // which the selected income building shows again.
     static void StartFrame(const cGameLevel* level);
-    // Free places of the level's owned hotels (the display's warning).
+    // Free places of the level's owned hotels that are built (the display's
+    // warning); a hotel holding more guests than places adds nothing.
     static int CountFreePlaces(const cGameLevel* level);
 
 private:

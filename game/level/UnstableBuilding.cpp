@@ -60,8 +60,10 @@ std::vector<cUnstableBuilding*> cUnstableBuilding::ForLevel(const cGameLevel* le
 }
 
 bool cUnstableBuilding::AnyBroken(const cGameLevel* level) {
-    for (const cUnstableBuilding* building : UnstableRegistry().ForLevel(level))
-        if (building->IsOwned() && building->m_broken)
+    // Asked every frame: the list is walked in place, not copied.
+    for (const cUnstableBuilding* building : UnstableRegistry().All())
+        if (building->GetLevel() == level && building->IsOwned() && building->m_broken &&
+            !building->IsMarkedForDeletion())
             return true;
     return false;
 }

@@ -18,6 +18,8 @@
 #include "game/level/Building.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
+#include "game/level/HotelBuilding.h"
+#include "game/level/UnstableBuilding.h"
 #include "game/progress/GameProfile.h"
 #include "game/ui/GoalsPanel.h"
 #include "game/ui/BuildButtonPopups.h"
@@ -231,6 +233,7 @@ void cGamePanel::Close() {
 void cGamePanel::SetLevel(cGameLevel* level) {
     m_level = level ? ObjectHandles::Get(level) : 0;
     m_hud.SetLevelForm(level);
+    InstallWarningSources();
     if (!level) {
         // The level's build-mode handlers go with it: build mode must not
         // call into a level that is gone.
@@ -241,6 +244,26 @@ void cGamePanel::SetLevel(cGameLevel* level) {
 
 cGameLevel* cGamePanel::GetLevel() const {
     return dynamic_cast<cGameLevel*>(ObjectHandles::Find(m_level));
+}
+
+void cGamePanel::InstallWarningSources() {
+    if (!m_level) {
+        m_hud.SetWarningSources(nullptr, nullptr);
+        return;
+    }
+    // By handle: while levels change the old one may be gone before the
+    // panel hears of the new one, and then there is nothing to weigh.
+    const int32_t handle = m_level;
+    const auto levelOf = [handle] { return dynamic_cast<const cGameLevel*>(ObjectHandles::Find(handle)); };
+    m_hud.SetWarningSources(
+        [levelOf] {
+            const cGameLevel* level = levelOf();
+            return level ? cHotelBuilding::CountFreePlaces(level) : 0;
+        },
+        [levelOf] {
+            const cGameLevel* level = levelOf();
+            return level && cUnstableBuilding::AnyBroken(level);
+        });
 }
 
 void cGamePanel::HideStartButton() {

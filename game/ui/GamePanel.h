@@ -142,6 +142,9 @@ private:
     void OnGreyedButtonClick(cGameObject* button);
     void ShowArrow(const char* arrow, cGameObject* at) const;
     void PlayBoth(const std::string& name);
+    // The display's warning weighs the hotels and the unstable buildings of
+    // the level served; nothing without one.
+    void InstallWarningSources();
 
     cResourceHud m_hud;
     cInGameMenu* m_menu = nullptr;

@@ -157,7 +157,6 @@ void cResourceHud::ShowWorkerText(int total, int busy) {
 
 void cResourceHud::RefreshFromProfile() {
     m_warning = false;
-    m_previousIncome = 0;
     m_pendingArrivals = 0;
     const cGameProfile* profile = HudProfile();
     SetMoneyText(profile ? profile->m_money : 0);
@@ -169,7 +168,10 @@ void cResourceHud::Reset() {
     m_popupState = kPopupHidden;
     if (m_moneyPopup)
         m_moneyPopup->SetVisible(false);
-    m_tourists = m_capacity = m_previousIncome = m_incomePerCycle = m_arrivalsTotal = 0;
+    m_tourists = m_capacity = m_incomePerCycle = m_arrivalsTotal = 0;
+    // The minus sign goes and the income takes the calm colour below: the
+    // state goes with them, or a warning still due would never show again.
+    m_warning = false;
     ShowIncome();
     SetMoneyText(0);
     if (m_pool)
@@ -320,9 +322,10 @@ void cResourceHud::Update() {
     for (cGameObject* indicator : m_noMaterial)
         if (indicator)
             indicator->SetVisible(noMaterial);
-    if (m_previousIncome > 0 && m_previousIncome != m_incomePerCycle)
-        RefreshWarning();
-    m_previousIncome = m_incomePerCycle;
+    // Weighed every frame rather than only when the income changes: an empty
+    // hotel sold or torn down, or capacity given by the level's script,
+    // changes no income and would leave the warning as it was.
+    RefreshWarning();
     PayOut();
     UpdateTimeLine();
 }

@@ -40,7 +40,8 @@ public:
     void Init(cGamePanel* panel);
     // Income shown again, the income cycle started, the bags at their start.
     void Show();
-    // The per-frame work: arrivals, the money popup, payouts, medal lines, texts.
+    // The per-frame work: arrivals, the money popup, the warning, payouts,
+    // medal lines, texts.
     void Update();
 
     // iResourceHud
@@ -94,8 +95,8 @@ public:
     int GetPopupState() const { return m_popupState; }
 
     // What the warning weighs: the free beds of the player's hotels and
-    // whether an unstable building is broken. Both answer 0 / false until
-    // the level installs its registries.
+    // whether an unstable building is broken. The panel installs the
+    // level's when it is given one; without sources they count 0 / false.
     void SetWarningSources(std::function<int()> freeBeds, std::function<bool()> anyBroken);
 
 private:
@@ -134,7 +135,6 @@ private:
     bool m_pagesNeedRefresh = false;
     bool m_warning = false;
     int m_incomePerCycle = 0;
-    int m_previousIncome = 0;
     int m_pendingArrivals = 0;
     int m_arrivalsTotal = 0;
     int m_tourists = 0;

@@ -178,4 +178,24 @@ TEST_F(TouristArrival, EachLevelFillsOnlyItsOwnHotels) {
     EXPECT_EQ(cHotelBuilding::ForLevel(level).size(), 1u);
 }
 
+TEST_F(TouristArrival, AHotelTakenOffTheMapTakesNoTouristsAndOffersNoBeds) {
+    Open(0);
+    cHotelBuilding* staying = Hotel("hotel_button_2", 2);
+    cHotelBuilding* going = Hotel("hotel_button_2", 5);
+    going->Break();
+    EXPECT_EQ(cHotelBuilding::CountFreePlaces(level), 12);
+    EXPECT_TRUE(cUnstableBuilding::AnyBroken(level));
+    // Taken off the map as a finished demolition or a restart's clearing
+    // does: deleted at the level's next update, out of play at once.
+    level->RemoveBuilding(going);
+    EXPECT_EQ(cHotelBuilding::CountFreePlaces(level), 6);
+    EXPECT_FALSE(cUnstableBuilding::AnyBroken(level));
+    EXPECT_EQ(cHotelBuilding::ForLevel(level), std::vector<cHotelBuilding*>{staying});
+    side.panel.capacity = 10;
+    Frame();
+    EXPECT_EQ(staying->GetGuests(), 6);
+    EXPECT_EQ(side.panel.tourists, 6) << "every tourist counted has a bed";
+    EXPECT_EQ(side.hud.bags, 4);
+}
+
 } // namespace
