@@ -14,6 +14,9 @@ end
 
 function Initialize()
     load_xml("location2_settings")
+    -- The income turns red while beds stand empty that no guest can fill,
+    -- or a building has broken down (colours: alpha, red, green, blue).
+    call("setupColor", "1 1 1 1", "1 1 0.3 0.25", "1 1 1 1")
     start_random_at(20)
     allow_drow(true)
     allow_demolish(true)
