@@ -6,8 +6,12 @@
 #include <memory>
 #include <string>
 
+#include <cstdlib>
+#include <vector>
+
 #include "engine/core/MemoryStream.h"
 #include "engine/core/XmlDocument.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/scene/GameText.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/core/StringUtils.h"
@@ -17,6 +21,7 @@
 #include "game/ui/InfoBubbles.h"
 #include "game/ui/PopupFactory.h"
 #include "tests/game/level/EarningFixture.h"
+#include "tests/support/FontFixture.h"
 
 namespace {
 
@@ -62,6 +67,7 @@ protected:
             ASSERT_TRUE(gscenefix::BuildFromText(text, builder, &error)) << error;
             ASSERT_TRUE(builder.WriteFile(m_dir / ("data/models/" + std::string(file) + ".gscene"), &error)) << error;
         }
+        test::WriteFixtureFont(m_dir / "data");
         // The game's own bubbles, as the sample game ships them.
         for (const char* scene : {"hotel_popup_1", "income_popup_1"})
             WriteFile(std::string("data/") + scene + ".rscene",
@@ -73,6 +79,8 @@ protected:
             return;
         cGameSide::Get().popups = &factory;
         side.panel.frozen = false;
+        for (int font : {0, 1}) // the bubbles' name and numbers
+            cTextRenderer::Instance()->Text().AddFont(font, "fx");
         const std::string xml = R"(<set><group name="default"><group name="default">
             <phrase name="hotel_button_0" text="Lodge"/><phrase name="income_button_0" text="Ski school"/>
             </group></group></set>)";
@@ -140,6 +148,29 @@ TEST_F(BuildingBubbles, PointingAtAHotelShowsItsNameIncomeAndGuests) {
 
     PointAway();
     EXPECT_FALSE(bubble->IsVisible()) << "the pointer left the hotel";
+}
+
+TEST_F(BuildingBubbles, TheBubblesTextsAreDrawn) {
+    // Built in play, long after the forms took their fonts.
+    cHotelBuilding* hotel = Hotel("hotel_button_0", 2, 2);
+    RestOn(hotel);
+    ASSERT_TRUE(BubbleOf(hotel, "hotel_popup_1")->IsVisible());
+    cDirectXGraphics* g = cDirectXGraphics::Instance();
+    g->BeginFrame();
+    manager->Render();
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
+    g->EndFrame();
+    // The block glyphs in the texts' colour (1 0.2 0.12 0.05 in the scene).
+    const int want[3] = {51, 31, 13};
+    int inked = 0;
+    for (uint32_t argb : pixels) {
+        const int got[3] = {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                            static_cast<int>(argb & 0xFF)};
+        inked += std::abs(got[0] - want[0]) <= 4 && std::abs(got[1] - want[1]) <= 4 && std::abs(got[2] - want[2]) <= 4;
+    }
+    // "Lodge" alone is five blocks of 6 x 8.
+    EXPECT_GE(inked, 5 * 6 * 8);
 }
 
 TEST_F(BuildingBubbles, AnUpgradedHotelShowsItsStarsAndTheIncomeOfItsLevel) {
