@@ -76,9 +76,14 @@ public:
     cHintWindow* GetShownWindow() const { return m_shown; }
     const std::vector<cHintEntry>& GetEntries() const { return m_entries; }
 
+protected:
+    // Whether the pointer is on the target: by default the pick ray hits
+    // the target's own collision model. An owner whose targets are hovered
+    // by other rules (a model made of children) answers here instead.
+    virtual bool IsHit(cGameObject* target);
+
 private:
     int FindEntry(const cGameObject* target) const;
-    bool IsHit(cGameObject* target);
     // The entry's window, or a new one from its factory; null without either.
     cHintWindow* TakeWindow(cHintEntry& entry);
     void Present(cHintEntry& entry);

@@ -23,6 +23,23 @@ constexpr float kBubbleLift = 1200.0f;
 
 iGamePanel* Panel() { return cGameSide::Get().panel; }
 
+// The building's own hints. A building's root carries no model of its own
+// (its model is its children), so the pointer is on the building exactly
+// when the building's hover says so; other targets (the sale sign's "buy")
+// keep their own collision models.
+class cBuildingHints : public cHintManager {
+public:
+    cBuildingHints(const std::string& name, cBuilding* building) : cHintManager(name, building), m_building(building) {}
+
+protected:
+    bool IsHit(cGameObject* target) override {
+        return target == m_building ? m_building->IsHovered() : cHintManager::IsHit(target);
+    }
+
+private:
+    cBuilding* m_building;
+};
+
 cGameObject* FindHidden(cGameObject* from, const char* path) {
     cGameObject* child = from->FindByPath(path);
     if (child)
@@ -45,7 +62,7 @@ cBuilding::cBuilding(const std::string& name, cGameObject* owner)
     m_demolishAction = MakeDelegate(this, &cBuilding::StartDemolish);
     m_supportHints = new cHintManager("support_hints", this);
     m_supportHints->SetDelay(kSupportHintDelay);
-    m_hints = new cHintManager("hints", this);
+    m_hints = new cBuildingHints("hints", this);
     m_hints->SetDelay(kHintDelay);
     RegisterProperties();
 }
@@ -357,6 +374,13 @@ void cBuilding::AttachInfoBubble(cGameObject* bubble) {
     cMatrix lift;
     lift.MakeTranslation(0.0f, 0.0f, -kBubbleLift);
     window->GetTransform().SetLocalMatrix(lift);
+    // The screen is y up: the panel's band is the bubble's lower limit.
+    if (const iGamePanel* panel = Panel())
+        if (const float top = panel->GetAreaTop(); top >= 0.0f)
+            window->SetBounds(-1.0f, top, -1.0f, -1.0f);
     window->SetPlacement(1);
+    // The bubble only shows: the pointer on it is not on the building, so it
+    // neither keeps the building hovered nor takes its clicks.
+    window->SetEnabled(false);
     m_hints->RegisterHint(this, cHintWindowRef{window, nullptr});
 }

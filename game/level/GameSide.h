@@ -183,6 +183,10 @@ public:
 
     // Parent of the hint windows ("hint_manager"); null when none.
     virtual cGameObject* GetHintLayer() = 0;
+    // The top edge of the panel's band along the bottom of the screen
+    // (virtual-screen units, y up): the bubbles over the level stay above
+    // it. Negative when the panel has no such band.
+    virtual float GetAreaTop() const { return -1.0f; }
 
     // "on_build" and "on_cancel_build".
     virtual void BindEvent(const std::string& event, const cDelegatePtr& handler) = 0;

@@ -25,6 +25,8 @@ cBuildingRegistry<cHotelBuilding>& HotelRegistry() {
 cHotelBuilding::cHotelBuilding(const std::string& name, cGameObject* owner) : cUpgradableBuilding(name, owner) {
     if (iPopupFactory* popups = cGameSide::Get().popups)
         m_infoBubble = popups->CreateHotelBubble(this);
+    if (m_infoBubble)
+        AttachInfoBubble(m_infoBubble->GetWindow());
     const int places = m_kind ? m_kind->GetInt("max_people", 1) : 1;
     if (places > kMaxPlaces)
         LOG_WARN("Hotel \"%s\" promises %i places: %i kept", name.c_str(), places, kMaxPlaces);
@@ -103,9 +105,20 @@ void cHotelBuilding::SetGuests(int guests) {
         m_freePlacesSign->SetVisible(shown);
     }
     RefreshIncomeDisplay();
+    RefreshBubble();
 }
 
 void cHotelBuilding::RefreshIncomeDisplay() { UpdateIncomeDisplay(IsOwned() && m_guests > 0 && !IsBroken()); }
+
+void cHotelBuilding::RefreshBubble() {
+    if (m_infoBubble)
+        m_infoBubble->UpdateTexts();
+}
+
+void cHotelBuilding::Break() {
+    cUpgradableBuilding::Break();
+    RefreshBubble();
+}
 
 int cHotelBuilding::GetIncome() const {
     if (IsBroken())
@@ -182,8 +195,7 @@ void cHotelBuilding::RefreshPanel() {
     if (IsBroken())
         return;
     cUpgradableBuilding::RefreshPanel();
-    if (m_infoBubble)
-        m_infoBubble->UpdateTexts();
+    RefreshBubble();
 }
 
 void cHotelBuilding::FillInfo() {

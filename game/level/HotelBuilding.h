@@ -3,19 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "game/level/GameSide.h"
 #include "game/level/SuitcaseWalker.h"
 #include "game/level/UpgradableBuilding.h"
-
-class iInfoBubble;
 
 // An upgradable building that houses tourists: its guests earn its income
 // (per guest by level, with the cell bonus), its free places draw the
 // tourists of the arrival point, and the income buildings count its guests
 // when their range covers it. A process-wide registry fixes the order in
-// which hotels are filled (a hotel bought back goes to its end).
+// which hotels are filled (a hotel bought back goes to its end). Its bubble
+// ("hotel_popup_1") shows its name, level, income and guests while the
+// player points at it, and follows its guests, processes and breakdowns.
 //
 // Threads: main thread only.
-class cHotelBuilding : public cUpgradableBuilding, public iTouristHotel {
+class cHotelBuilding : public cUpgradableBuilding, public iTouristHotel, public iBubbleFacts {
 public:
     // No kind may promise more places than this.
     static constexpr int kMaxPlaces = 10000;
@@ -36,6 +37,15 @@ public:
     int GetIncome() const override;
     int GetShownIncome() const override;
     bool IsTouristBuilding() const override { return true; }
+    void Break() override;
+
+    // iBubbleFacts
+    int GetUpgradeLevel() const override { return m_upgradeLevel; }
+    int GetCurrentIncome() const override { return GetIncome(); }
+    int GetIncomeAt(int level) const override { return IncomeAt(level); }
+    float GetIncomeBonus() const override { return GetCellBonus(); }
+    int GetGuests() const override { return m_guests; }
+    int GetCapacity() const override { return m_maxPeople; }
 
     // iTouristHotel
     void AddTouristOnTheWay(int n) override { m_incoming += n; }
@@ -52,7 +62,6 @@ public:
     int GetFreePlaces() const { return m_maxPeople - m_guests - m_incoming; }
     int GetMaxPeople() const { return m_maxPeople; }
     int GetGuestPlaces() const override { return m_maxPeople; }
-    int GetGuests() const { return m_guests; }
     int GetIncoming() const { return m_incoming; }
     void SetIncoming(int incoming) { m_incoming = incoming; }
     cGameObject* GetArea() const { return m_area; }
@@ -71,6 +80,7 @@ private:
     int TakeInRange(bool highlight);
     int IncomeAt(int level) const { return m_income[std::clamp(level, 0, kMaxLevel)]; }
     void RefreshIncomeDisplay();
+    void RefreshBubble();
 
     std::unique_ptr<iInfoBubble> m_infoBubble;
     cGameObject* m_freePlacesSign = nullptr; // "no_tourist"

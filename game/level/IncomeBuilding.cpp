@@ -17,6 +17,8 @@ constexpr float kRangeLift = 100.0f;
 cIncomeBuilding::cIncomeBuilding(const std::string& name, cGameObject* owner) : cUpgradableBuilding(name, owner) {
     if (iPopupFactory* popups = cGameSide::Get().popups)
         m_infoBubble = popups->CreateIncomeBubble(this);
+    if (m_infoBubble)
+        AttachInfoBubble(m_infoBubble->GetWindow());
     Properties().SetByName("click_snd", "income_click");
 }
 
@@ -53,11 +55,13 @@ int cIncomeBuilding::CountGuestsInRange() {
 // the guests in range reaches the total a frame later.
 void cIncomeBuilding::Update(float dt) {
     cUpgradableBuilding::Update(dt);
+    bool changed = false;
     if (!IsPlayOver(GetLevel())) {
         const int counted = CountGuestsInRange();
         cGameObject* quantity = FindChild("quantity");
         if (quantity && counted != m_quantity && IsOwned())
             quantity->Motion().Play("add");
+        changed = counted != m_quantity;
         m_quantity = counted;
         if (quantity) {
             const bool shown = IsOwned() && GetState() != kUnderConstruction && GetState() != kBeingDemolished;
@@ -70,7 +74,16 @@ void cIncomeBuilding::Update(float dt) {
     if (shown != m_incomeShown) {
         m_incomeShown = shown;
         UpdateIncomeDisplay(shown);
+        changed = true;
     }
+    // The guests in range, a breakdown or a repair changed what it earns.
+    if (changed)
+        RefreshBubble();
+}
+
+void cIncomeBuilding::RefreshBubble() {
+    if (m_infoBubble)
+        m_infoBubble->UpdateTexts();
 }
 
 // The range.
@@ -104,8 +117,7 @@ void cIncomeBuilding::RefreshPanel() {
     if (IsBroken())
         return;
     cUpgradableBuilding::RefreshPanel();
-    if (m_infoBubble)
-        m_infoBubble->UpdateTexts();
+    RefreshBubble();
 }
 
 void cIncomeBuilding::FillInfo() {

@@ -376,6 +376,16 @@ cGameObject* cGamePanel::GetHintLayer() {
     return m_hintManager;
 }
 
+float cGamePanel::GetAreaTop() const {
+    cGameObject* strip = FindChild("strip");
+    if (!strip)
+        return -1.0f;
+    // Asked once per building, maybe before the panel's first update.
+    strip->UpdateHierarchy(true, false);
+    const cBoundBox box = strip->GetTransform().GetWorldBox();
+    return box.IsEmpty() ? -1.0f : box.max.y;
+}
+
 void cGamePanel::BindEvent(const std::string& event, const cDelegatePtr& handler) {
     cGameObject::BindEvent(event, handler);
 }

@@ -110,6 +110,8 @@ public:
     void ClearPointerHint() override { m_pointerHint = false; }
     void SetPointerHint(bool shown) { m_pointerHint = shown; }
     cGameObject* GetHintLayer() override;
+    // The top of "strip", the band that holds the pages.
+    float GetAreaTop() const override;
     void BindEvent(const std::string& event, const cDelegatePtr& handler) override;
     iInGameMenu* GetInGameMenu() override;
     iBuildingInfoPage* GetInfoPage() override { return &m_infoPage; }

@@ -5,7 +5,8 @@
 #include "game/level/GameSide.h"
 
 // The popups the level's buildings make for themselves. The hotel and
-// income bubbles are not made here: a building without one shows none.
+// income bubbles live under their building and read it through its
+// iBubbleFacts; a building that tells none gets no bubble.
 class cActionPopupFactory : public iPopupFactory {
 public:
     std::unique_ptr<iActionPopup> InitRepair(const std::string& formName, cGameObject* parent) override;

@@ -1,6 +1,7 @@
 // The popups as a player meets them in the real program, headless: resting
-// the pointer on a location of the levels map shows what opens it, and on
-// a build button of a level what the building takes.
+// the pointer on a location of the levels map shows what opens it, on a
+// build button of a level what the building takes, and on a built lodge
+// its bubble.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +24,12 @@ constexpr const char* kOverLocation3 = "120 move 158 312";
 // The level's goals window closed, then the pointer over the lodge's button.
 constexpr const char* kCloseGoals = "380 move 512 530; 385 down; 387 up";
 constexpr const char* kOverLodgeButton = "400 move 65 713; 405 move 66 713";
+// The panel's start, the lodge's button, the lodge placed beside the road;
+// at 50 ms a frame it stands after about 12 s. Then the pointer rests on it.
+constexpr const char* kBuildLodge = "400 move 512 391; 405 down; 407 up; 420 move 65 713; 425 down; 427 up; "
+                                    "440 move 300 420; 445 down; 447 up; 460 move 600 250";
+constexpr const char* kOverLodge = "760 move 290 410; 762 move 291 410";
+constexpr const char* kFrameStep = "PELLORIN_TEST_FRAME_STEP_MS=50";
 
 // The first island's sand, and location 1's meadow.
 constexpr app_test::Tint kSand{0.86f, 0.8f, 0.55f};
@@ -58,6 +65,23 @@ TEST_F(PopupsRun, RestingOnABuildButtonShowsWhatItTakes) {
     EXPECT_GT(Share(area[0], area[1], area[2], area[3], kMeadow), 0.9) << "nothing covers the meadow";
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kCloseGoals + "; " + kOverLodgeButton, 460));
     EXPECT_LT(Share(area[0], area[1], area[2], area[3], kMeadow), 0.1) << "the popup covers it";
+}
+
+TEST_F(PopupsRun, RestingOnABuiltLodgeShowsItsBubbleAboveIt) {
+    // One run: a lodge built in an earlier run of the same player would
+    // bring the award for two, whose window covers the level.
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kCloseGoals + "; " + kBuildLodge +
+                                    "; " + kOverLodge,
+                                800, {kFrameStep}));
+    // The meadow right of the camp shows: nothing covers the level.
+    EXPECT_GT(Share(600, 350, 700, 400, kMeadow), 0.9) << "the level is in view";
+    // Above the lodge, on the meadow, where its bubble comes up.
+    EXPECT_LT(Share(200, 400, 320, 438, kMeadow), 0.1) << "the bubble covers it";
+    // Its name line, where "Lodge" is written in dark brown strokes, thin
+    // enough to come out blended with the bubble's paper. Without the
+    // bubble this is meadow and the camp's red office.
+    const app_test::Tint ink{0.36f, 0.27f, 0.19f};
+    EXPECT_GT(app_test::CountNear(shot, 165, 440, 235, 460, ink, 30), 50) << "its name is written";
 }
 
 } // namespace

@@ -260,6 +260,11 @@ TEST_F(GamePanelTest, TheLevelReachesThePanelThroughTheGameSideUntilItGoes) {
     EXPECT_EQ(cGameSide::Get().hud, nullptr);
 }
 
+TEST_F(GamePanelTest, TheBubblesOverTheLevelKeepAboveTheStrip) {
+    MakePanel(); // asked by the level's buildings before the panel first shows
+    EXPECT_FLOAT_EQ(panel->GetAreaTop(), 48.0f); // the strip: 36 high at 12
+}
+
 // An "interface" scene with nothing but a first page.
 class BareInterfaceTest : public PanelFixture {
 protected:
@@ -276,6 +281,7 @@ TEST_F(BareInterfaceTest, MissingObjectsAreLoggedOnceAndLeftOut) {
     Steps(10, 0.5f);
     ClickAt(TabX(0), kTabY);
     EXPECT_EQ(profile->m_money, 10) << "no income cycle object, no payout";
+    EXPECT_LT(panel->GetAreaTop(), 0.0f) << "no strip, no limit for the bubbles";
     for (const char* name : {"\"small_money\"", "\"line/gold\"", "\"income_progress\"", "\"start\"", "\"menu\"",
                              "\"line_bound\"", "\"back_5/worker_icon/worker\""})
         EXPECT_EQ(m_log->Count(name), 1) << name;

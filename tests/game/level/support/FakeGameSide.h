@@ -137,6 +137,7 @@ public:
     bool IsPointerHintShown() const override { return pointerHint; }
     void ClearPointerHint() override;
     cGameObject* GetHintLayer() override { return hintLayer; }
+    float GetAreaTop() const override { return areaTop; }
     void BindEvent(const std::string& event, const cDelegatePtr& handler) override;
     iInGameMenu* GetInGameMenu() override { return &menu; }
     iBuildingInfoPage* GetInfoPage() override { return &page; }
@@ -152,6 +153,7 @@ public:
     const BuildingKind* kindInPlacement = nullptr;
     cBoundBox ghostBox;
     cGameObject* hintLayer = nullptr;
+    float areaTop = -1.0f;
     std::map<std::string, cDelegatePtr> events;
     FakeInGameMenu menu;
     FakeInfoPage page;
