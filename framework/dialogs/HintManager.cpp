@@ -225,6 +225,18 @@ bool cHintManager::OnInput() {
     return false;
 }
 
+void cHintManager::PostInput() {
+    cGameObject::PostInput();
+    // A window above the targets took this round's input. Its owner may
+    // stand still until that window closes (a level under its award), so a
+    // fade would never run and the hint would stay over the window: it
+    // goes at once instead.
+    if (!m_inputBlocked || m_pinned || m_hovered < 0 || !m_shown || !m_shown->IsVisible())
+        return;
+    m_shown->SelectState(cGameForm::kClosed);
+    m_hovered = -1;
+}
+
 void cHintManager::Update(float dt) {
     cGameObject::Update(dt);
     if (m_hovered < 0 || m_pinned)

@@ -65,6 +65,9 @@ public:
     void PreInput() override;
     // The hover test; never consumes the input.
     bool OnInput() override;
+    // A hint still up when no input reached the manager this round goes at
+    // once (see the .cpp).
+    void PostInput() override;
     // The object update, then the hover delay. While the input pass does
     // not reach the hover test (a modal window above the targets takes the
     // input) nothing counts as hovered.

@@ -381,6 +381,46 @@ TEST_F(HintTest, AModalWindowOverTheTargetsSuspendsTheHints) {
     EXPECT_EQ(hints->GetHoveredTarget(), nullptr);
 }
 
+// An owner that stands still while a window is up over it (as a level
+// under its award): its subtree takes input rounds but no updates.
+namespace {
+class cStandStill : public cGameObject {
+public:
+    using cGameObject::cGameObject;
+    void Update(float dt) override {
+        if (!still)
+            cGameObject::Update(dt);
+    }
+    bool still = false;
+};
+} // namespace
+
+TEST_F(HintTest, AHintGoesAtOnceWhenAWindowTakesTheInputFromAnOwnerStandingStill) {
+    auto* owner = new cStandStill("owner", camera);
+    auto* own = new cHintManager("own_hints", owner);
+    cGameObject* target = Target("target", 20, 20, owner);
+    auto* window = new cTextHintWindow("hint", owner, "hint", "hints\\bubble\\short");
+    window->SetAnchorRect(cBoundBox(cVector3(-4, -4, 0), cVector3(4, 4, 0)));
+    own->AddObjectHint(target, {window, cDelegatePtr()});
+    auto* modal = new cGameWindow("modal", camera);
+    Hover({20, 20}, 1.1f);
+    ASSERT_EQ(own->GetShownWindow(), window);
+    ASSERT_TRUE(window->IsVisible());
+
+    owner->still = true;
+    modal->Show();
+    Step(0.1f);
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_EQ(own->GetHoveredTarget(), nullptr);
+
+    // Once the window goes and the owner moves again, the hint comes back.
+    modal->Close();
+    owner->still = false;
+    Hover({20, 20}, 1.1f);
+    EXPECT_EQ(own->GetShownWindow(), window);
+    EXPECT_TRUE(window->IsVisible());
+}
+
 // Windows kept under the manager itself go down with it; one whose target
 // was given another window since must not call the half-gone manager back.
 TEST_F(HintTest, ChildWindowsReplacedForTheirTargetGoQuietlyWithTheManager) {
