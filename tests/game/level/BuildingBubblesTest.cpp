@@ -20,6 +20,7 @@
 #include "framework/dialogs/HintWindow.h"
 #include "game/ui/InfoBubbles.h"
 #include "game/ui/PopupFactory.h"
+#include "tests/game/level/support/SceneReadBack.h"
 #include "tests/game/level/EarningFixture.h"
 #include "tests/support/FontFixture.h"
 
@@ -155,12 +156,8 @@ TEST_F(BuildingBubbles, TheBubblesTextsAreDrawn) {
     cHotelBuilding* hotel = Hotel("hotel_button_0", 2, 2);
     RestOn(hotel);
     ASSERT_TRUE(BubbleOf(hotel, "hotel_popup_1")->IsVisible());
-    cDirectXGraphics* g = cDirectXGraphics::Instance();
-    g->BeginFrame();
-    manager->Render();
-    std::vector<uint32_t> pixels;
-    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
-    g->EndFrame();
+    const std::vector<uint32_t> pixels = test::DrawAndReadBack(kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
     // The block glyphs in the texts' colour (1 0.2 0.12 0.05 in the scene).
     const int want[3] = {51, 31, 13};
     int inked = 0;

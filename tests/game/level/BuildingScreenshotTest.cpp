@@ -2,6 +2,7 @@
 // pointer: only it shows its glow around its body.
 #include <vector>
 
+#include "tests/game/level/support/SceneReadBack.h"
 #include "tests/game/level/LevelFixture.h"
 
 namespace {
@@ -26,12 +27,7 @@ TEST_F(BuildingPicture, ThreeBuildingsWithTheHoveredOneGlowing) {
     PointAt(120, 60);
     Step();
     level->UpdateHierarchy(true, true);
-    cDirectXGraphics* g = cDirectXGraphics::Instance();
-    g->BeginFrame();
-    manager->Render();
-    std::vector<uint32_t> pixels;
-    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
-    g->EndFrame();
+    const std::vector<uint32_t> pixels = test::DrawAndReadBack(kWidth, kHeight);
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
     const auto at = [&](int x, int y) { return Channels(pixels[static_cast<size_t>((kHeight - 1 - y) * kWidth + x)]); };
 

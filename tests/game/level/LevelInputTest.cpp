@@ -6,6 +6,7 @@
 #include "game/level/QuestControl.h"
 #include "game/progress/Awards.h"
 #include "platform/window/InputKeys.h"
+#include "tests/game/level/support/SceneReadBack.h"
 #include "tests/game/level/LevelFrameFixture.h"
 
 namespace leveltest {
@@ -138,12 +139,7 @@ TEST_F(LevelInput, DraggingWithTheRoadToolLaysRoadsOnFreeLandOnly) {
     // Out of build mode the new road shows where it was laid.
     level->GetGrid().SetBuildMode(false);
     Frame(at.x, at.y);
-    cDirectXGraphics* g = cDirectXGraphics::Instance();
-    g->BeginFrame();
-    manager->Render();
-    std::vector<uint32_t> pixels;
-    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
-    g->EndFrame();
+    const std::vector<uint32_t> pixels = test::DrawAndReadBack(kWidth, kHeight);
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
     for (const auto& [column, row] : {std::pair{10, 12}, {10, 13}, {11, 13}, {12, 13}}) {
         // Two world units a pixel, row 0 at the top of the field.

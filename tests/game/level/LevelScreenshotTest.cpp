@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/game/level/support/SceneReadBack.h"
 #include "tests/game/level/LevelFormFixture.h"
 
 namespace leveltest {
@@ -20,12 +21,7 @@ TEST_F(LevelForm, Location1ShowsItsBuildingsAndRoads) {
     level->Show();
     manager->Update(0.0f);
     level->UpdateHierarchy(true, true);
-    cDirectXGraphics* g = cDirectXGraphics::Instance();
-    g->BeginFrame();
-    manager->Render();
-    std::vector<uint32_t> pixels;
-    ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWidth, kHeight, pixels));
-    g->EndFrame();
+    const std::vector<uint32_t> pixels = test::DrawAndReadBack(kWidth, kHeight);
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
     // The centre of a cell (row 0 at the top of the field), in the window.
     const auto atCell = [&](float column, float row) {
