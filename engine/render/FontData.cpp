@@ -27,7 +27,7 @@ bool ReadGlyph(cStream& stream, uint32_t& code, FontGlyph& g) {
 }
 
 bool ReadBody(cStream& stream, cFontData& font, std::string* error) {
-    if (!StreamReadStringVector(stream, font.textureNames))
+    if (!ReadFontBinaryTextureNames(stream, font.textureNames))
         return Fail(error, "the texture names run past the end");
     uint32_t count = 0;
     if (!StreamReadInt(stream, font.height) || !StreamReadCount(stream, count, kGlyphRecordBytes))

@@ -28,12 +28,22 @@ public:
     // building is no longer in play, and no tourist may move into it.
     std::vector<T*> ForLevel(const cGameLevel* level) const {
         std::vector<T*> out;
-        for (T* item : m_items)
-            if (item->GetLevel() == level && !item->IsMarkedForDeletion())
-                out.push_back(item);
+        ForEachInLevel(level, [&out](T* item) {
+            out.push_back(item);
+            return true;
+        });
         return out;
     }
-    const std::vector<T*>& All() const { return m_items; }
+    // The same buildings walked in place, for readers that run every frame
+    // and change nothing; visit answers false to stop. True when it ran to
+    // the end.
+    template <class Visit>
+    bool ForEachInLevel(const cGameLevel* level, Visit&& visit) const {
+        for (T* item : m_items)
+            if (item->GetLevel() == level && !item->IsMarkedForDeletion() && !visit(item))
+                return false;
+        return true;
+    }
 
 private:
     std::vector<T*> m_items;

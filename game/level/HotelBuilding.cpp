@@ -55,14 +55,13 @@ void cHotelBuilding::StartFrame(const cGameLevel* level) {
 }
 
 int cHotelBuilding::CountFreePlaces(const cGameLevel* level) {
-    // Asked every frame: the list is walked in place, not copied. A hotel
-    // still being built has no bed to fill yet, and one already removed
-    // from the map (waiting for its deletion) has none left.
+    // Asked every frame. A hotel still being built has no bed to fill yet.
     int64_t free = 0;
-    for (const cHotelBuilding* hotel : HotelRegistry().All())
-        if (hotel->GetLevel() == level && hotel->IsOwned() && hotel->GetState() != kUnderConstruction &&
-            !hotel->IsMarkedForDeletion())
+    HotelRegistry().ForEachInLevel(level, [&free](const cHotelBuilding* hotel) {
+        if (hotel->IsOwned() && hotel->GetState() != kUnderConstruction)
             free += std::max(hotel->GetFreePlaces(), 0);
+        return true;
+    });
     return static_cast<int>(std::min<int64_t>(free, std::numeric_limits<int>::max()));
 }
 

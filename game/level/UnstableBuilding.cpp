@@ -60,12 +60,9 @@ std::vector<cUnstableBuilding*> cUnstableBuilding::ForLevel(const cGameLevel* le
 }
 
 bool cUnstableBuilding::AnyBroken(const cGameLevel* level) {
-    // Asked every frame: the list is walked in place, not copied.
-    for (const cUnstableBuilding* building : UnstableRegistry().All())
-        if (building->GetLevel() == level && building->IsOwned() && building->m_broken &&
-            !building->IsMarkedForDeletion())
-            return true;
-    return false;
+    // Asked every frame.
+    return !UnstableRegistry().ForEachInLevel(
+        level, [](const cUnstableBuilding* building) { return !(building->IsOwned() && building->m_broken); });
 }
 
 bool cUnstableBuilding::IsPlayOver(const cGameLevel* level) {
