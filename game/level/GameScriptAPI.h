@@ -1,8 +1,8 @@
 #pragma once
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Singleton.h"
@@ -38,8 +38,10 @@ public:
     bool HasLevelFunction(const std::string& name) const { return m_levelFunctions.count(name) != 0; }
 
     using Handler = void (cGameScriptAPI::*)(cScriptArgs*);
-    // The game's own functions by name, in registration order.
-    static const std::vector<std::pair<const char*, Handler>>& Functions();
+    // The game's own functions by name, in registration order. A constant
+    // table, never destroyed: the destructor reads it even when the process
+    // leaves through std::exit, after the function-local statics are gone.
+    static std::span<const std::pair<const char*, Handler>> Functions();
 
 private:
     friend class Singletone<cGameScriptAPI>;

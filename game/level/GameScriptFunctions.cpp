@@ -51,8 +51,8 @@ void QuitGame() {
 
 } // namespace
 
-const std::vector<std::pair<const char*, cGameScriptAPI::Handler>>& cGameScriptAPI::Functions() {
-    static const std::vector<std::pair<const char*, Handler>> kFunctions = {
+std::span<const std::pair<const char*, cGameScriptAPI::Handler>> cGameScriptAPI::Functions() {
+    static constexpr std::pair<const char*, Handler> kFunctions[] = {
         {"add_param", &cGameScriptAPI::AddParam},
         {"get_param", &cGameScriptAPI::GetParam},
         {"set_task", &cGameScriptAPI::SetTask},

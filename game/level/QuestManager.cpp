@@ -38,8 +38,8 @@ void PlaceFormAt(cGameForm* form, const cGameObject* at) {
 } // namespace
 
 // The functions in the order the quests have always been given them.
-const std::vector<std::pair<const char*, cQuestManager::Handler>>& cQuestManager::Functions() {
-    static const std::vector<std::pair<const char*, Handler>> kQuestFunctions = {
+std::span<const std::pair<const char*, cQuestManager::Handler>> cQuestManager::Functions() {
+    static constexpr std::pair<const char*, Handler> kQuestFunctions[] = {
     {"add_dialog_form", &cQuestManager::AddDialogForm},
     {"add_scene", &cQuestManager::AddScene},
     {"quest_add", &cQuestManager::QuestAdd},

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ public:
 
     using Handler = void (cQuestManager::*)(cScriptArgs*);
     // The quests' functions by name, in registration order.
-    static const std::vector<std::pair<const char*, Handler>>& Functions();
+    // A constant table, never destroyed (the destructor reads it at exit).
+    static std::span<const std::pair<const char*, Handler>> Functions();
 
 private:
     friend class Singletone<cQuestManager>;

@@ -18,10 +18,11 @@
 
 namespace {
 
-// The live scripted buildings, in construction order.
+// The live scripted buildings, in construction order. Never destroyed:
+// buildings die with the scene at exit, after the function-local statics.
 std::vector<cCustomBuilding*>& CustomBuildingRegistry() {
-    static std::vector<cCustomBuilding*> registry;
-    return registry;
+    static auto* registry = new std::vector<cCustomBuilding*>();
+    return *registry;
 }
 
 iBuildingInfoPage* CustomInfoPage() {

@@ -6,8 +6,19 @@
 #include "engine/script/ScriptServer.h"
 #include "framework/dialogs/HintWindow.h"
 #include "game/level/GameScriptAPI.h"
+#include "game/level/QuestManager.h"
 #include "game/level/ScriptedBuilding.h"
 #include "tests/game/level/LevelFormFixture.h"
+
+namespace {
+// Set in a child that leaves through std::exit on purpose: the test's own
+// objects on the stack are never freed there, and a leak report would name
+// only them.
+bool g_skipLeakCheck = false;
+} // namespace
+
+// Asked by the leak checker at exit.
+extern "C" int __lsan_is_turned_off() { return g_skipLeakCheck ? 1 : 0; }
 
 namespace leveltest {
 namespace {
@@ -203,6 +214,24 @@ TEST_F(Workshop, CommandsReachOnlyTheLevelsOwnLiveWorkshops) {
     EXPECT_EQ(cCustomBuilding::Find(handle, level), nullptr);
     EXPECT_TRUE(cCustomBuilding::GetLive(level).empty());
     RunScript("custom_command(" + std::to_string(handle) + ", 'add_button', 'a', 'b', 'c', 'd')");
+}
+
+TEST_F(Workshop, LeavingThroughExitWithWorkshopsAndScriptFunctionsUpIsClean) {
+    // The fatal log line leaves through std::exit: the singletons, and the
+    // level's buildings with the scene, die after the function-local statics.
+    ASSERT_NE(Place(200), nullptr);
+    cQuestManager::Instance();
+    cGameScriptAPI::Instance();
+    // A fresh process runs up to here: forking the drawing threads is not safe.
+    const std::string style = ::testing::GTEST_FLAG(death_test_style);
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(
+        {
+            g_skipLeakCheck = true;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::testing::GTEST_FLAG(death_test_style) = style;
 }
 
 } // namespace
