@@ -23,8 +23,10 @@ function Initialize()
     call("add_people", 4)
     call("add_param", "wealth", 0)
     call("add_param", "tourists", 0)
-    call("set_level_complete", 1)
-    call("is_level_completed", 1)
+    -- Whoever plays here has passed the lakeside camp; a cup won there is kept.
+    if not call("is_level_completed", 1) then
+        call("set_level_complete", 1)
+    end
     call("set_task", "guests", "icon_guests", 20, 0, "location2_task_guests")
     call("set_task", "lodges", "icon_lodge", 3, 0, "location2_task_lodges")
     call("set_task", "money", "icon_money", 1500, 0, "location2_task_money")

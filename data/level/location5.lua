@@ -16,7 +16,10 @@ function Initialize()
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
     call("setupColor", "1 1 1 1", "1 1 0.3 0.25", "1 1 1 1")
-    call("set_level_complete", 1)
+    -- Whoever plays here has passed the lakeside camp; a cup won there is kept.
+    if not call("is_level_completed", 1) then
+        call("set_level_complete", 1)
+    end
     call("set_task", "guests", "icon_guests", 10, 0, "location5_task_guests")
     set_loc_var("ticks", "0")
     set_loc_var("held", "0")

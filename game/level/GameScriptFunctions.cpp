@@ -5,6 +5,7 @@
 
 #include "engine/application/Win32Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Saturating.h"
 #include "engine/core/StringUtils.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ObjectHandles.h"
@@ -88,13 +89,13 @@ void cGameScriptAPI::AddParam(cScriptArgs* args) {
     } else if (key == "materials") {
         if (!profile)
             return;
-        profile->m_materials += value;
+        profile->m_materials = SaturatingAdd(profile->m_materials, value);
         if (side.hud)
             side.hud->SetMaterials(profile->m_materials);
         MarkPagesForRefresh();
     } else if (key == "wealth") {
         if (profile)
-            profile->m_wealth += value;
+            profile->m_wealth = SaturatingAdd(profile->m_wealth, value);
     } else if (key == "tourists") {
         if (side.hud)
             side.hud->AddTouristCapacity(value);
@@ -151,8 +152,13 @@ void cGameScriptAPI::IsLevelCompleted(cScriptArgs* args) {
 }
 
 void cGameScriptAPI::SetLevelComplete(cScriptArgs* args) {
-    if (cGameProfile* profile = cGameSide::Get().profile)
-        profile->LocationResult(scriptarg::Int(args, 1)).m_cup = cLocationResult::kPassed;
+    cGameProfile* profile = cGameSide::Get().profile;
+    if (!profile)
+        return;
+    // Marks a location passed; a cup already won stays (the map pays its
+    // income by the cup).
+    cLocationResult& result = profile->LocationResult(scriptarg::Int(args, 1));
+    result.m_cup = std::max(result.m_cup, cLocationResult::kPassed);
 }
 
 void cGameScriptAPI::LoadLevel(cScriptArgs* args) {
@@ -166,7 +172,7 @@ void cGameScriptAPI::AddPeople(cScriptArgs* args) {
     const int n = scriptarg::Int(args, 1);
     const cGameSide& side = cGameSide::Get();
     if (side.profile)
-        side.profile->m_people = std::max(0, side.profile->m_people + n);
+        side.profile->m_people = std::max(0, SaturatingAdd(side.profile->m_people, n));
     if (side.hud)
         side.hud->AddTouristCapacity(n);
 }

@@ -1,6 +1,8 @@
 // The game's script functions as scripts call them: resources by key, tasks,
 // texts, location results, object properties by handle, the switch to
 // another level, kind models and the cars' speed.
+#include <limits>
+
 #include "engine/core/MemoryStream.h"
 #include "engine/core/XmlDocument.h"
 #include "engine/scene/ObjectHandles.h"
@@ -120,6 +122,59 @@ TEST_F(GameFunctions, PeopleTasksTextsAndLocationResults) {
     TextManager::Instance()->LoadGroups(texts.GetRoot());
     EXPECT_EQ(Ask("get_text('camp\\\\yard\\\\hello')"), "Grüß dich") << "in UTF-8";
     EXPECT_EQ(Ask("get_text('camp\\\\yard\\\\nothing')"), "");
+}
+
+TEST_F(GameFunctions, SetLevelCompleteMarksALocationPassedAndNeverLowersAWonCup) {
+    struct sCase {
+        const char* name;
+        bool recorded; // a result exists before the call
+        int32_t cupBefore;
+        int32_t cupAfter;
+    };
+    const sCase cases[] = {
+        {"never played", false, 0, cLocationResult::kPassed},
+        {"asked about only", true, cLocationResult::kNoCup, cLocationResult::kPassed},
+        {"passed", true, cLocationResult::kPassed, cLocationResult::kPassed},
+        {"bronze", true, cLocationResult::kBronze, cLocationResult::kBronze},
+        {"silver", true, cLocationResult::kSilver, cLocationResult::kSilver},
+        {"gold", true, cLocationResult::kGold, cLocationResult::kGold},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        profile.m_locationResults.clear();
+        if (c.recorded)
+            profile.m_locationResults["location1"] = {c.cupBefore, 31};
+        RunScript("set_level_complete(1)");
+        ASSERT_EQ(profile.m_locationResults.count("location1"), 1u);
+        EXPECT_EQ(profile.m_locationResults["location1"].m_cup, c.cupAfter);
+        EXPECT_EQ(profile.m_locationResults["location1"].m_tourists, c.recorded ? 31 : 0) << "the tourists stay";
+    }
+}
+
+TEST_F(GameFunctions, AddsBeyondTheIntRangeStopAtItsEnds) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct sCase {
+        const char* chunk;
+        int32_t cGameProfile::*field;
+        int32_t before;
+        int32_t after;
+    };
+    const sCase cases[] = {
+        {"add_param('materials', 2147483647)", &cGameProfile::m_materials, 10, kMax},
+        {"add_param('materials', -2147483648)", &cGameProfile::m_materials, -10, kMin},
+        {"add_param('wealth', 2147483647)", &cGameProfile::m_wealth, 100, kMax},
+        {"add_param('wealth', -2147483648)", &cGameProfile::m_wealth, -100, kMin},
+        {"add_people(2147483647)", &cGameProfile::m_people, 5, kMax},
+        {"add_people(-2147483648)", &cGameProfile::m_people, 5, 0},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.chunk);
+        profile.*c.field = c.before;
+        RunScript(c.chunk);
+        EXPECT_EQ(profile.*c.field, c.after);
+    }
+    EXPECT_EQ(side.hud.materialsText, kMin) << "the display shows what the profile holds";
 }
 
 TEST_F(GameFunctions, MaxTouristCountsWorkingHotelsOfEveryOwner) {

@@ -14,6 +14,23 @@ using Completion = EventLevel;
 // location1's research points by cup (data/config/levels_desc.xml).
 constexpr int kCommon = 5, kBronze = 10, kSilver = 15, kGold = 20;
 
+TEST_F(Completion, TheLaterLevelsKeepTheCupWonAtTheFirst) {
+    for (const char* later : {"location2", "location5"}) {
+        SCOPED_TRACE(later);
+        for (int32_t cup : {cLocationResult::kNoCup, cLocationResult::kBronze, cLocationResult::kGold}) {
+            SCOPED_TRACE(cup);
+            profile.m_locationResults.clear();
+            profile.m_locationResults["location1"] = {cup, 12};
+            cGameLevel* level = Build(later);
+            level->Show(); // "Initialize" runs
+            EXPECT_EQ(profile.m_locationResults["location1"].m_cup, std::max(cup, cLocationResult::kPassed));
+            EXPECT_EQ(profile.m_locationResults["location1"].m_tourists, 12);
+            level->MarkForDeletion();
+            Steps(1);
+        }
+    }
+}
+
 TEST_F(Completion, TheTimeGivesTheCupAndItsResearchPoints) {
     struct sCase {
         const char* name;

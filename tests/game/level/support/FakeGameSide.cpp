@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/core/Saturating.h"
 #include "engine/scene/GameObject.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
@@ -171,7 +172,7 @@ void FakeGamePanel::Close() { m_log.push_back("Panel.Close"); }
 
 void FakeResourceHud::ChangeMoney(int delta, bool silent) {
     m_log.push_back(Joined("Hud.ChangeMoney", std::to_string(delta), silent ? "silent" : ""));
-    money += delta;
+    money = SaturatingAdd(money, delta);
     moneyText = money;
 }
 
@@ -197,7 +198,7 @@ void FakeResourceHud::Reset() {
     pendingArrivals = 0;
     m_sincePay = 0.0;
 }
-void FakeResourceHud::AddTouristCapacity(int n) { m_panel.capacity = std::max(0, m_panel.capacity + n); }
+void FakeResourceHud::AddTouristCapacity(int n) { m_panel.capacity = std::max(0, SaturatingAdd(m_panel.capacity, n)); }
 void FakeResourceHud::AddArrivedTourists(int n) {
     m_panel.tourists = std::max(0, m_panel.tourists + n);
     if (n > 0)
