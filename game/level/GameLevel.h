@@ -362,6 +362,20 @@ private:
     bool PointerCell(int32_t& column, int32_t& row) const;
     cGameObject* CurrentTourist() const;
     std::vector<std::unique_ptr<cLevelEvent>> m_periodicEvents;
+    // Fires the timed events that are due, in order.
+    void FirePendingEvents();
+    // Empties the list; while the events are being walked the old ones
+    // live on in m_retiredEvents until the walk is over.
+    void RetireEvents(std::vector<std::unique_ptr<cLevelEvent>>& events);
+    struct sEventWalk {
+        explicit sEventWalk(int& depth) : depth(depth) { ++depth; }
+        ~sEventWalk() { --depth; }
+        sEventWalk(const sEventWalk&) = delete;
+        sEventWalk& operator=(const sEventWalk&) = delete;
+        int& depth;
+    };
+    std::vector<std::unique_ptr<cLevelEvent>> m_retiredEvents;
+    int m_eventWalks = 0;
     CellRect m_drownRect{};
     int m_ambientCurrent = -1;
     int32_t m_placementCell = 0;

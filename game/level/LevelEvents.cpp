@@ -26,7 +26,7 @@ std::unique_ptr<cLevelEvent> Periodic(std::unique_ptr<cLevelEvent> event, float 
 } // namespace
 
 void cGameLevel::CreatePeriodicEvents() {
-    m_periodicEvents.clear();
+    RetireEvents(m_periodicEvents);
     if (auto drown = Periodic(LevelEventTable::CreateLevelEvent("drown_tourist", "drown", this), m_drownCheck)) {
         drown->AddTarget("1"); // the kind takes no target, but a firing offers one
         m_periodicEvents.push_back(std::move(drown));
@@ -53,11 +53,40 @@ void cGameLevel::CreatePeriodicEvents() {
 
 void cGameLevel::UpdateLevelEvents(float step) {
     m_levelElapsed += step;
-    while (!m_pendingEvents.empty() && m_pendingEvents.front()->Update(m_levelElapsed))
+    bool gateOpen = false;
+    {
+        sEventWalk walk(m_eventWalks);
+        FirePendingEvents();
+        gateOpen = IsRandomGateOpen();
+        // By index, the list read anew each time: a callback may make the
+        // checks anew.
+        for (size_t i = 0; gateOpen && i < m_periodicEvents.size(); ++i)
+            m_periodicEvents[i]->Update(step);
+    }
+    if (m_eventWalks == 0)
+        m_retiredEvents.clear();
+    if (gateOpen)
+        RunDrownCheck();
+}
+
+void cGameLevel::FirePendingEvents() {
+    while (!m_pendingEvents.empty()) {
+        // Off the list before it fires: a script it calls back may load the
+        // settings again, which empties the list.
+        cLevelEvent* event = m_pendingEvents.front();
         m_pendingEvents.pop_front();
-    if (!IsRandomGateOpen())
-        return;
-    for (const auto& event : m_periodicEvents)
-        event->Update(step);
-    RunDrownCheck();
+        if (!event->Update(m_levelElapsed)) {
+            m_pendingEvents.push_front(event); // not due, nothing was called
+            return;
+        }
+    }
+}
+
+void cGameLevel::RetireEvents(std::vector<std::unique_ptr<cLevelEvent>>& events) {
+    // An event whose firing led here is still running: it dies once the
+    // frame's walk over the events is over.
+    if (m_eventWalks > 0)
+        for (auto& event : events)
+            m_retiredEvents.push_back(std::move(event));
+    events.clear();
 }

@@ -52,7 +52,7 @@ void cGameLevel::LoadSettings(const std::string& resource) {
 }
 
 void cGameLevel::LoadSettings(const cXmlNode* root) {
-    m_timedEvents.clear();
+    RetireEvents(m_timedEvents);
     m_pendingEvents.clear();
     cBuildingManager* catalogue = cBuildingManager::Instance();
     catalogue->ClearAvailability();

@@ -3,6 +3,7 @@
 // the only productive building), the periodic checks and the gate that
 // holds them back while a medal can still be earned.
 #include <cmath>
+#include <functional>
 #include <type_traits>
 #include <typeinfo>
 
@@ -323,6 +324,61 @@ TEST_F(EventLevel, Location2FiresItsEventsInTimeOrderAndStartsItsChecksAtTwenty)
     EXPECT_NE(level->GetLocalVar("offers"), "");
     PlayUntil(level, 21.0f);
     EXPECT_GT(level->GetPeriodicEvents()[2]->GetGathered(), 0.0f) << "the breakdown check runs after 20 s";
+}
+
+// A level script may load its settings again from any of its callbacks,
+// and a quest at any time: the events that led there must outlive it.
+class Reloads : public EventLevel {
+protected:
+    void WriteContent() override {
+        test::WriteFile(m_dir / "game/reload_settings.xml", R"(<l>
+            <available_building_types><building name="hotel_button_0"/></available_building_types>
+            <events><event time="900" type="building_sale" target="110"/><event time="950" type="sale_by_type" target="x"/></events>
+        </l>)");
+    }
+};
+
+TEST_F(Reloads, TheSettingsLoadAgainFromInsideEveryKindOfCallback) {
+    const char* kReload = "if get_loc_var('reloaded') == '' then set_loc_var('reloaded', '1') load_xml('reload_settings') end";
+    struct sCase {
+        const char* from;
+        const char* callback; // the level's script function that reloads; empty: a quest reloads
+        std::function<void(cGameLevel*)> then; // once play has started
+    };
+    const sCase cases[] = {
+        // The lot by the path goes on sale at 30 s.
+        {"a timed event", "OnForSale", nullptr},
+        // The drown check falls due after 10 s of open gate.
+        {"a periodic check", "OnTouristDrow", [this](cGameLevel*) { RunScript("start_random_at(0.5)"); }},
+        {"a building", "OnBuildComplete",
+         [this](cGameLevel* level) { ASSERT_NE(level->GetGrid().PlaceBuilding(Index(10, 9), "raiting_button_0", false), nullptr); }},
+        {"the level's clock", "OnTimer", nullptr},
+        {"a quest", "", [this, kReload](cGameLevel*) { RunScript(kReload); }},
+    };
+    side.hud.MakePool(camera);
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.from);
+        cGameLevel* level = Build("location1");
+        if (*c.callback)
+            RunInLevel(level, std::string("function ") + c.callback + "(...) " + kReload + " end");
+        StartPlay(level);
+        if (c.then)
+            c.then(level);
+        for (int i = 0; i < 60 * 60 && level->GetLocalVar("reloaded").empty(); ++i)
+            Steps(1);
+        ASSERT_EQ(level->GetLocalVar("reloaded"), "1");
+        const auto& timed = level->GetTimedEvents();
+        ASSERT_EQ(timed.size(), 2u) << "the new file's events";
+        EXPECT_EQ(timed[0]->GetTime(), 900.0f);
+        EXPECT_TRUE(level->GetPendingEvents().empty()) << "none of them fires before the next restart";
+        EXPECT_TRUE(cBuildingManager::Instance()->IsAvailable("hotel_button_0"));
+        EXPECT_FALSE(cBuildingManager::Instance()->IsAvailable("raiting_button_0"));
+        const float elapsed = level->GetElapsed();
+        Steps(120);
+        EXPECT_GT(level->GetElapsed(), elapsed) << "the level plays on";
+        level->MarkForDeletion();
+        Steps(1);
+    }
 }
 
 } // namespace
