@@ -19,6 +19,7 @@
 
 class cBuilding;
 class cGameObject;
+class cGameWindow;
 class cLevelEvent;
 class cScriptArgs;
 class cScriptInterface;
@@ -264,11 +265,13 @@ public:
         void OnClose() { level->CloseDialog(this); }
     };
     // Opens the scene as a modal window under the level and freezes the
-    // level until its "back/close" is clicked. A missing scene opens
-    // nothing and freezes nothing; its callback still runs, once.
+    // level until its "back/close" is clicked. A missing scene, or one
+    // without that button, opens nothing and freezes nothing; its callback
+    // still runs, once.
     sLevelDialog* ShowDialog(const std::string& scene, const std::string& callback);
     // Closes the dialog and calls its callback; a second close does nothing.
-    // The level thaws when its last dialog has closed.
+    // The level thaws when its last dialog has closed and stop_level holds
+    // it no longer.
     void CloseDialog(sLevelDialog* dialog);
     int GetOpenDialogCount() const { return m_openDialogs; }
     void ScriptBuildingCount(cScriptArgs* args);
@@ -389,8 +392,14 @@ private:
     void RegisterEventScriptFunctions();
     // A building of the grid by script handle; null when none has it.
     cBuilding* GridBuildingOf(int32_t handle) const;
+    // The dialog's window from its scene; null (and logged) when the scene
+    // does not exist or has no close button.
+    cGameWindow* BuildDialogWindow(const std::string& scene);
+    // Frozen while stop_level(true) holds or a dialog is open.
+    void RefreshFreeze();
     std::vector<std::unique_ptr<sLevelDialog>> m_dialogs;
     int m_openDialogs = 0;
+    bool m_scriptFrozen = false;
     // Scripted buildings
     void RegisterCustomBuildingFunctions();
 };

@@ -18,6 +18,9 @@ namespace {
 // between two processes).
 constexpr int kStateIdle = 2;
 
+// The button of a dialog scene that closes it.
+constexpr const char* kDialogClose = "back/close";
+
 std::string TextArgument(const cScriptArgs* args, int index) {
     std::string out;
     args->GetString(index, out);
@@ -118,26 +121,39 @@ cGameLevel::sLevelDialog* cGameLevel::ShowDialog(const std::string& scene, const
     record->callback = callback;
     sLevelDialog* dialog = record.get();
     m_dialogs.push_back(std::move(record));
-    cResourcePtr<cSceneResource> resource(scene);
-    const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
-    if (!root) {
+    cGameWindow* window = BuildDialogWindow(scene);
+    if (!window) {
         // Nothing to show and nothing to wait for: the script goes on at once.
-        LOG_ERR("Level \"%s\": dialog scene \"%s\" does not exist", GetName().c_str(), scene.c_str());
         if (!callback.empty())
             CallScript(callback);
         return dialog;
     }
-    auto* window = new cGameWindow(scene, this);
-    window->BuildFromNode(root);
-    window->FindAndBind("back/close", "on_click", MakeDelegate(dialog, &sLevelDialog::OnClose));
+    window->FindAndBind(kDialogClose, "on_click", MakeDelegate(dialog, &sLevelDialog::OnClose));
     dialog->window = ObjectHandles::Get(window);
     dialog->open = true;
     ++m_openDialogs;
     window->Show();
-    m_dialogOpen = true;
-    if (iGamePanel* panel = cGameSide::Get().panel)
-        panel->SetLocked(true);
+    RefreshFreeze();
     return dialog;
+}
+
+cGameWindow* cGameLevel::BuildDialogWindow(const std::string& scene) {
+    cResourcePtr<cSceneResource> resource(scene);
+    const cSceneNode* root = resource ? resource->GetRoot() : nullptr;
+    if (!root) {
+        LOG_ERR("Level \"%s\": dialog scene \"%s\" does not exist", GetName().c_str(), scene.c_str());
+        return nullptr;
+    }
+    auto* window = new cGameWindow(scene, this);
+    window->BuildFromNode(root);
+    if (window->FindByPath(kDialogClose))
+        return window;
+    // A modal window nobody can close would take the player's input for good.
+    LOG_ERR("Level \"%s\": dialog scene \"%s\" has no \"%s\" button, not shown", GetName().c_str(), scene.c_str(),
+            kDialogClose);
+    window->SetVisible(false);
+    window->MarkForDeletion();
+    return nullptr;
 }
 
 void cGameLevel::CloseDialog(sLevelDialog* dialog) {
@@ -148,9 +164,12 @@ void cGameLevel::CloseDialog(sLevelDialog* dialog) {
         window->Close();
     if (!dialog->callback.empty())
         CallScript(dialog->callback);
-    if (--m_openDialogs > 0)
-        return;
-    m_dialogOpen = false;
+    --m_openDialogs;
+    RefreshFreeze();
+}
+
+void cGameLevel::RefreshFreeze() {
+    m_dialogOpen = m_scriptFrozen || m_openDialogs > 0;
     if (iGamePanel* panel = cGameSide::Get().panel)
-        panel->SetLocked(false);
+        panel->SetLocked(m_dialogOpen);
 }

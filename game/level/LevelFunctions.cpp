@@ -123,9 +123,9 @@ void cGameLevel::ScriptLoadXml(cScriptArgs* args) { LoadSettings(StringArg(args,
 
 void cGameLevel::ScriptStopLevel(cScriptArgs* args) {
     const bool frozen = BoolArg(args, 1);
-    m_dialogOpen = frozen;
-    if (iGamePanel* panel = cGameSide::Get().panel)
-        panel->SetLocked(frozen);
+    // An open dialog keeps the level frozen whatever the script says.
+    m_scriptFrozen = frozen;
+    RefreshFreeze();
     cGameObject* tourist = m_touristTemplates[m_touristVariant];
     if (!tourist || !tourist->IsVisible())
         return;
@@ -141,12 +141,26 @@ void cGameLevel::ScriptStopLevel(cScriptArgs* args) {
 void cGameLevel::ScriptStartAnimation(cScriptArgs* args) { PlayOnLevel(StringArg(args, 1)); }
 
 void cGameLevel::ScriptSetSoundEffect(cScriptArgs* args) {
+    const std::string name = StringArg(args, 1);
     AmbientSound entry;
-    entry.sound.SetByName(StringArg(args, 1));
+    entry.sound.SetByName(name);
     if (!entry.sound)
         return;
     entry.music = BoolArg(args, 2);
     entry.delay = entry.music ? FloatArg(args, 3) : kEffectDelay;
+    if (!(entry.delay > 0.0f)) {
+        // The music would start again every frame.
+        LOG_ERR("set_sound_effect: music \"%s\" with a delay of %g s refused, the delay must be above 0",
+                name.c_str(), static_cast<double>(entry.delay));
+        return;
+    }
+    // A script that names its sounds again (from OnTimer, say) changes the
+    // delay of the one entry rather than piling up copies.
+    for (AmbientSound& known : m_ambientSounds)
+        if (known.sound.Get() == entry.sound.Get() && known.music == entry.music) {
+            known.delay = entry.delay;
+            return;
+        }
     m_ambientSounds.push_back(std::move(entry));
 }
 

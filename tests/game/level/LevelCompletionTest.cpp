@@ -258,6 +258,12 @@ TEST_F(Completion, BuildingFunctionsFindTheirBuildingByHandleAndSkipGoneOnes) {
 // display_dlg's dialogs: the level stands still while one is open.
 class Dialogs : public EventLevel {
 protected:
+    void WriteContent() override {
+        // A notice without its close button, and one whose button is elsewhere.
+        test::WriteFile(m_dir / "game/bare_notice.rscene", R"(<bare_notice><object name="back"/></bare_notice>)");
+        test::WriteFile(m_dir / "game/odd_notice.rscene",
+                        R"(<odd_notice><object name="back"/><button name="close"/></odd_notice>)");
+    }
     void SetUp() override {
         EventLevel::SetUp();
         if (HasFatalFailure())
@@ -317,6 +323,45 @@ TEST_F(Dialogs, AMissingSceneShowsNothingFreezesNothingAndStillCallsBack) {
     EXPECT_EQ(level->FindChild("no_such_notice"), nullptr);
     EXPECT_EQ(level->GetLocalVar("seen"), "x");
     EXPECT_EQ(m_log->Count("\"no_such_notice\" does not exist"), 1);
+}
+
+TEST_F(Dialogs, AWindowWithoutItsCloseButtonIsNeitherShownNorLeftFrozen) {
+    for (const char* scene : {"bare_notice", "odd_notice"}) {
+        SCOPED_TRACE(scene);
+        RunInLevel(level, "set_loc_var('seen', '')");
+        RunScript(std::string("display_dlg('") + scene + "', 'Seen')");
+        EXPECT_FALSE(level->IsDialogOpen());
+        EXPECT_FALSE(side.panel.locked);
+        EXPECT_EQ(level->GetOpenDialogCount(), 0);
+        EXPECT_EQ(level->GetLocalVar("seen"), "x") << "the script goes on at once";
+        EXPECT_EQ(m_log->Count(std::string("\"") + scene + "\" has no \"back/close\" button"), 1);
+        const float elapsed = level->GetElapsed();
+        Steps(20);
+        EXPECT_GT(level->GetElapsed(), elapsed) << "the level runs";
+        EXPECT_EQ(level->FindChild(scene), nullptr) << "the window is gone";
+    }
+}
+
+TEST_F(Dialogs, StopLevelCannotThawALevelWhileADialogIsOpen) {
+    RunScript("display_dlg('location2_notice', '')");
+    RunScript("stop_level(true) stop_level(false)");
+    EXPECT_TRUE(level->IsDialogOpen()) << "the notice is still up";
+    EXPECT_TRUE(side.panel.locked);
+    const float elapsed = level->GetElapsed();
+    Steps(20);
+    EXPECT_EQ(level->GetElapsed(), elapsed);
+    CloseButton(0)->FireEvent("on_click");
+    EXPECT_FALSE(level->IsDialogOpen());
+    EXPECT_FALSE(side.panel.locked);
+
+    // Nor does closing the last dialog thaw a level the script holds.
+    RunScript("stop_level(true) display_dlg('location2_notice', '')");
+    CloseButton(1)->FireEvent("on_click");
+    EXPECT_TRUE(level->IsDialogOpen());
+    EXPECT_TRUE(side.panel.locked);
+    RunScript("stop_level(false)");
+    EXPECT_FALSE(level->IsDialogOpen());
+    EXPECT_FALSE(side.panel.locked);
 }
 
 TEST_F(EventLevel, ABoughtPlotTakesItsPriceOnceThenFreesItsCells) {

@@ -317,6 +317,27 @@ TEST_F(LevelForm, StopLevelAndLocalVariables) {
     EXPECT_FALSE(side.panel.locked);
 }
 
+TEST_F(LevelForm, SoundEffectsRefuseMusicWithoutADelayAndNeverPileUp) {
+    cGameLevel* level = Build("location1");
+    ASSERT_EQ(level->GetAmbientSounds().size(), 2u);
+    // A music entry without a positive delay would start again every frame.
+    for (const char* delay : {"0", "-5", "0/0"}) {
+        SCOPED_TRACE(delay);
+        m_log->Clear();
+        RunScript(std::string("set_sound_effect('lake_waves', true, ") + delay + ")");
+        EXPECT_EQ(level->GetAmbientSounds().size(), 2u);
+        EXPECT_EQ(m_log->Count("set_sound_effect: music \"lake_waves\" with a delay of"), 1);
+    }
+    // OnTimer naming its sounds each second keeps one entry each.
+    for (int i = 0; i < 50; ++i)
+        RunScript("set_sound_effect('camp_tune', true, " + std::to_string(60 + i) + ") set_sound_effect('lake_waves', false, 0)");
+    ASSERT_EQ(level->GetAmbientSounds().size(), 2u);
+    EXPECT_EQ(level->GetAmbientSounds()[1].delay, 109.0f) << "the last delay given";
+    RunScript("set_sound_effect('camp_tune', false, 0)");
+    ASSERT_EQ(level->GetAmbientSounds().size(), 3u) << "the same sound as an effect is an entry of its own";
+    EXPECT_FALSE(level->GetAmbientSounds()[2].music);
+}
+
 TEST_F(LevelForm, RestartGivesTheLevelAFreshScriptAndLeavesOtherHoldersTheirs) {
     cGameLevel* level = Build("location1");
     level->Show();
