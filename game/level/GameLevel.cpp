@@ -163,13 +163,18 @@ void cGameLevel::Show() {
     m_drownTimer = 0.0f;
     m_timerCountdown = -1.0f;
     StartEffectClocks();
-    if (side.panel)
+    if (side.panel) {
         side.panel->SelectFirstPage();
+        side.panel->SetEnabled(true);
+    }
     CreatePeriodicEvents();
     Restart();
 }
 
 void cGameLevel::Close() {
+    // A newer level that has taken the panel over keeps it working.
+    if (iGamePanel* panel = cGameSide::Get().panel; panel && panel->GetLevel() == this)
+        panel->SetEnabled(false);
     GetTransform().SetLocalMatrix(MatrixTranslation(0.0f, 0.0f, -300.0f));
     cGameForm::Close();
     m_busyBuildings.clear();

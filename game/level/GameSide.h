@@ -144,6 +144,9 @@ public:
     virtual bool IsFrozen() const = 0;
     virtual void SetFrozen(bool frozen) = 0;
     virtual void SetLocked(bool locked) = 0;
+    // A disabled panel takes none of the player's input: the level enables
+    // it as it starts and disables it as it closes.
+    virtual void SetEnabled(bool enabled) = 0;
     // Frozen or locked, the in-game menu, the award window, the goals
     // window or the transition form shown.
     virtual bool IsBusy() const = 0;

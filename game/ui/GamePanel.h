@@ -89,6 +89,7 @@ public:
     // A completed level stays frozen with no "start" to leave it by.
     void HideStartButton() override;
     void SetLocked(bool locked) override;
+    void SetEnabled(bool enabled) override { cGameForm::SetEnabled(enabled); }
     bool IsBusy() const override;
     void SelectFirstPage() override;
     void ResetForLevel() override;

@@ -338,6 +338,25 @@ TEST_F(LevelForm, SoundEffectsRefuseMusicWithoutADelayAndNeverPileUp) {
     EXPECT_FALSE(level->GetAmbientSounds()[2].music);
 }
 
+TEST_F(LevelForm, TheLevelEnablesThePanelAsItStartsAndDisablesItAsItCloses) {
+    side.panel.enabled = false;
+    cGameLevel* first = Build("location1");
+    EXPECT_FALSE(side.panel.enabled) << "not before it starts";
+    first->Show();
+    EXPECT_TRUE(side.panel.enabled);
+    first->Close();
+    EXPECT_FALSE(side.panel.enabled);
+
+    cGameLevel* older = Build("location1");
+    older->Show();
+    cGameLevel* newer = Build("location1");
+    newer->Show();
+    older->Close();
+    EXPECT_TRUE(side.panel.enabled) << "the newer level has the panel";
+    newer->Close();
+    EXPECT_FALSE(side.panel.enabled);
+}
+
 TEST_F(LevelForm, RestartGivesTheLevelAFreshScriptAndLeavesOtherHoldersTheirs) {
     cGameLevel* level = Build("location1");
     level->Show();

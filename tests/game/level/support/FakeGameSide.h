@@ -117,6 +117,7 @@ public:
     bool IsFrozen() const override { return frozen; }
     void SetFrozen(bool on) override { frozen = on; }
     void SetLocked(bool on) override;
+    void SetEnabled(bool on) override { enabled = on; }
     bool IsBusy() const override { return frozen || locked || menu.visible || busy; }
     void SelectFirstPage() override;
     void ResetForLevel() override;
@@ -147,6 +148,7 @@ public:
     cGameLevel* level = nullptr;
     bool frozen = false, locked = false, busy = false, pagesNeedRefresh = false, pointerHint = false;
     bool startHidden = false;
+    bool enabled = true;
     int incomeTotal = 0, tourists = 0, capacity = 0;
     float medalTimes[3] = {0.0f, 0.0f, 0.0f};
     eBuildTool buildTool = eBuildTool::kNone;
