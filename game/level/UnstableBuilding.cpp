@@ -186,9 +186,12 @@ void cUnstableBuilding::OnProcessStart() {
 void cUnstableBuilding::OnProcessComplete() {
     if (GetState() == kUnderConstruction)
         ShowCellTypeChildren(true);
+    // Whatever process ends while the building is broken was its repair;
+    // a break the script asks for as the process ends (OnBuildComplete,
+    // say) is not.
+    const bool repaired = m_broken;
     cBuilding::OnProcessComplete();
-    // Whatever process ends while the building is broken was its repair.
-    if (m_broken)
+    if (repaired && m_broken)
         EndRepair();
 }
 
@@ -197,8 +200,6 @@ void cUnstableBuilding::EndRepair() {
         UpdateIncomeDisplay(true);
     m_broken = false;
     m_breakTimer = 0.0f;
-    if (cGameLevel* level = GetLevel())
-        level->CallScript("OnRepairComplete", this);
     SetShown(FindByPath(kRepairSign), false);
     PlayBoth("repair_end");
     cSoundHandle sound;
@@ -206,6 +207,9 @@ void cUnstableBuilding::EndRepair() {
     if (sound)
         cSoundPlayer::Instance()->PlayEffect(sound, false, 0.0f, 1.0f);
     RefreshWarning();
+    // Last: the script may break the building again at once.
+    if (cGameLevel* level = GetLevel())
+        level->CallScript("OnRepairComplete", this);
 }
 
 // The repair bubble: appears, works, disappears, each step once its

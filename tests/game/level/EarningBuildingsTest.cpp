@@ -5,6 +5,10 @@
 #include <initializer_list>
 #include <memory>
 
+#include "engine/scene/ObjectHandles.h"
+#include "engine/script/ScriptArgs.h"
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
 #include "game/level/UnstableBuilding.h"
 #include "tests/game/level/EarningFixture.h"
 
@@ -136,6 +140,45 @@ TEST_F(EarningBuildings, ABrokenBuildingIsRepairedOnlyWithTheStock) {
     EXPECT_FALSE(hotel->IsBreakTimerElapsed());
     Frame();
     EXPECT_TRUE(hotel->IsBreakTimerElapsed());
+}
+
+// A script that breaks a building from the callback of its finished process.
+class BreakingScript : public EarningFixture {
+protected:
+    void SetUp() override {
+        EarningFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cScriptServer::Instance()->RegisterFunction("break_again", MakeDelegate(this, &BreakingScript::BreakAgain));
+    }
+    void BreakAgain(cScriptArgs* args) {
+        int handle = 0;
+        args->GetInt(1, handle);
+        if (auto* building = dynamic_cast<cUnstableBuilding*>(ObjectHandles::Find(handle)))
+            building->Break();
+    }
+};
+
+TEST_F(BreakingScript, ABreakAskedForAsARepairOrAConstructionEndsStays) {
+    ASSERT_TRUE(level->GetScriptInterface()->Run(R"(
+        repairs = 0
+        function OnRepairComplete(h) repairs = repairs + 1 if repairs == 1 then break_again(h) end end
+        function OnBuildComplete(h) break_again(h) end)"));
+    cHotelBuilding* hotel = Hotel("hotel_button_1", 2);
+    hotel->Break();
+    hotel->BindPanelActions();
+    ASSERT_GT(FramesUntil([&] { return hotel->GetProgressBar() == nullptr; }, 60 * 30), 0);
+    EXPECT_TRUE(hotel->IsBroken()) << "broken again by the repair's own callback";
+    EXPECT_TRUE(hotel->FindByPath("parent/repair") == nullptr || hotel->FindByPath("parent/repair")->IsVisible());
+
+    cHotelBuilding* built = Hotel("hotel_button_1", 6);
+    built->StartConstruction();
+    ASSERT_GT(FramesUntil([&] { return built->GetProgressBar() == nullptr; }, 60 * 30), 0);
+    EXPECT_TRUE(built->IsBroken()) << "not taken for a repair that ended";
+    lua_State* state = level->GetScriptInterface()->GetState();
+    lua_getglobal(state, "repairs");
+    EXPECT_EQ(lua_tointeger(state, -1), 1) << "no repair ended";
+    lua_pop(state, 1);
 }
 
 TEST_F(EarningBuildings, UpgradesCostTheirDefaultsAndStopAtTheLimitOrWithoutStock) {
