@@ -4,7 +4,8 @@
 # at the end one table lists every ratio (median of its rounds, ours over
 # the baseline) against its target.
 # PELLORIN_BENCH_CPU=N runs every binary pinned to that core, which steadies
-# the figures on a machine that is busy with other work.
+# the figures on a machine that is busy with other work. PELLORIN_BENCH_JOBS=N
+# limits the build to N parallel jobs (every core by default).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -13,7 +14,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 cmake --preset bench >/dev/null
-cmake --build build/bench -j"$(nproc)"
+cmake --build build/bench -j"${PELLORIN_BENCH_JOBS:-$(nproc)}"
 filter=${1:-}
 pin=()
 if [ -n "${PELLORIN_BENCH_CPU:-}" ]; then pin=(taskset -c "$PELLORIN_BENCH_CPU"); fi

@@ -1,0 +1,23 @@
+# cmake -DFROM=FOLDER -DTO=FOLDER -P PlaceContent.cmake
+# Copies every file below FROM to the same place below TO unless TO already
+# holds the same bytes.
+if(NOT IS_DIRECTORY "${FROM}")
+  message(FATAL_ERROR "No content folder ${FROM}: build the content targets first")
+endif()
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${FROM}" "${FROM}/*")
+set(placed 0)
+foreach(f IN LISTS files)
+  get_filename_component(dir "${TO}/${f}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  file(SHA256 "${FROM}/${f}" new)
+  set(old "")
+  if(EXISTS "${TO}/${f}")
+    file(SHA256 "${TO}/${f}" old)
+  endif()
+  if(NOT new STREQUAL old)
+    file(COPY_FILE "${FROM}/${f}" "${TO}/${f}")
+    math(EXPR placed "${placed} + 1")
+  endif()
+endforeach()
+list(LENGTH files total)
+message(STATUS "Content: ${placed} of ${total} files placed in ${TO}")
