@@ -15,7 +15,7 @@ function Initialize()
     load_xml("location5_settings")
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
-    call("setupColor", "1 1 1 1", "1 1 0.3 0.25", "1 1 1 1")
+    call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
     call("set_level_complete", 1)
     call("set_task", "guests", "icon_guests", 10, 0, "location5_task_guests")
     set_loc_var("ticks", "0")

@@ -50,6 +50,9 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+        // The whole sample, levels and all, as a player installs it: a
+        // start without them would warn about what is missing.
+        test::CopyLevelData(game.Path());
         // A player, so that the menu does not ask for a name.
         ASSERT_NO_FATAL_FAILURE(Run(kName, 60));
     }

@@ -3,10 +3,13 @@
 // draws it: a text that does not fit its box, or whose drawn lines leave the
 // 1024 x 768 design screen, fails with its scene, object and language. The
 // story dialogs' lines (data/texts/strings.xml) are laid out in their
-// speakers' boxes too, as the dialog scene shows them.
+// speakers' boxes too, as the dialog scene shows them. And each shown text
+// stands out from what its scene draws behind it: at least 4.5:1 in
+// contrast for body text, 3:1 for the large title font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "engine/core/Singleton.h"
 #include "engine/core/StringUtils.h"
 #include "engine/particles/ParticleEngines.h"
+#include "engine/render/DirectXGraphics.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameForm.h"
@@ -31,6 +35,7 @@
 #include "game/ui/IconSwitcher.h"
 #include "game/ui/PanelPages.h"
 #include "game/ui/TouristMeter.h"
+#include "platform/gfx/GfxDevice.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -43,6 +48,21 @@ constexpr float kScreenWidth = 1024.0f;
 constexpr float kScreenHeight = 768.0f;
 // Half a pixel: a box whose text fills it exactly still fits.
 constexpr float kSlack = 0.5f;
+// The hidden window shows the design screen at half size.
+constexpr int kWindowWidth = 512;
+constexpr int kWindowHeight = 384;
+// How far (0..255) a pixel drawn over black and over white may differ and
+// still count as the scene's own: a panel of 85 % opacity or more.
+constexpr int kCoveredSpread = 40;
+
+// Relative luminance and contrast ratio as the web's accessibility
+// guidelines define them (colour channels 0..1).
+double Linear(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double Luminance(double r, double g, double b) { return 0.2126 * Linear(r) + 0.7152 * Linear(g) + 0.0722 * Linear(b); }
+double Luminance(uint32_t argb) {
+    return Luminance(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0);
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 // Subtrees the game places beside what they point at (a location, an
 // award, a route) and keeps inside the screen there: their texts must fit
@@ -120,7 +140,7 @@ protected:
     void SetUp() override {
         SingletoneBase::DestroyAll();
         m_log = std::make_unique<test::LogCapture>();
-        m_device = std::make_unique<test::HiddenDevice>(256, 192);
+        m_device = std::make_unique<test::HiddenDevice>(kWindowWidth, kWindowHeight);
         ASSERT_TRUE(m_device->IsReady());
         manager = cSceneManager::Instance();
         // The game's own object types, so that their subtrees are built too.
@@ -135,6 +155,7 @@ protected:
         auto* camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
         ASSERT_NE(camera, nullptr);
         camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
+        camera->SetOffset(MatrixTranslation(0, 0, -1800));
         camera->UpdateCameraMatrix();
     }
     void TearDown() override {
@@ -153,6 +174,37 @@ protected:
         return form;
     }
 
+    // Where the text's drawn lines land on the design screen, aligned in
+    // the box as the renderer aligns them.
+    static void DrawnRect(cGameObject& object, cTextVisual& visual, float& left, float& right, float& bottom,
+                          float& top) {
+        const cTextMesh& mesh = *visual.GetTextBlock();
+        const cBoundBox& box = visual.GetBoundingBox();
+        const cBoundBox& text = mesh.GetBounds();
+        const float boxWidth = box.max.x - box.min.x, boxHeight = box.max.y - box.min.y;
+        const float width = text.max.x - text.min.x, height = text.max.y - text.min.y;
+        const int align = mesh.GetFlags();
+        float dx = 0.0f, dy = 0.0f;
+        if ((align & 3) == 1)
+            dx = boxWidth - text.max.x;
+        else if ((align & 3) == 2)
+            dx = (boxWidth - width) * 0.5f - text.min.x;
+        if ((align & 12) == 4)
+            dy = boxHeight - height;
+        else if ((align & 12) == 12)
+            dy = static_cast<float>(static_cast<int>(boxHeight) / 2) - text.max.y * 0.5f;
+        const cMatrix world = visual.GetTransform() * object.GetTransform().GetWorldMatrix();
+        left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (float x : {text.min.x + dx, text.max.x + dx})
+            for (float y : {dy, text.max.y + dy}) {
+                const cVector3 at = world.TransformCoord(cVector3(x, y, 0.0f));
+                left = std::min(left, at.x);
+                right = std::max(right, at.x);
+                bottom = std::min(bottom, at.y);
+                top = std::max(top, at.y);
+            }
+    }
+
     // What is wrong with the text's layout, or "" when it fits its box and
     // its lines stay on the screen.
     static std::string Misfit(cGameObject& object, cTextVisual& visual, bool checkScreen = true) {
@@ -169,29 +221,11 @@ protected:
             wrong = "needs " + std::to_string(static_cast<int>(width + 0.99f)) + " x " +
                     std::to_string(static_cast<int>(height + 0.99f)) + " in a box of " +
                     std::to_string(static_cast<int>(boxWidth)) + " x " + std::to_string(static_cast<int>(boxHeight));
-        // Where the drawn lines land, aligned in the box as the renderer
-        // aligns them.
-        const int align = mesh.GetFlags();
-        float dx = 0.0f, dy = 0.0f;
-        if ((align & 3) == 1)
-            dx = boxWidth - text.max.x;
-        else if ((align & 3) == 2)
-            dx = (boxWidth - width) * 0.5f - text.min.x;
-        if ((align & 12) == 4)
-            dy = boxHeight - height;
-        else if ((align & 12) == 12)
-            dy = static_cast<float>(static_cast<int>(boxHeight) / 2) - text.max.y * 0.5f;
-        const cMatrix world = visual.GetTransform() * object.GetTransform().GetWorldMatrix();
-        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
-        for (float x : {text.min.x + dx, text.max.x + dx})
-            for (float y : {dy, text.max.y + dy}) {
-                const cVector3 at = world.TransformCoord(cVector3(x, y, 0.0f));
-                left = std::min(left, at.x);
-                right = std::max(right, at.x);
-                bottom = std::min(bottom, at.y);
-                top = std::max(top, at.y);
-            }
-        if (checkScreen && (left < -kSlack || bottom < -kSlack || right > kScreenWidth + kSlack || top > kScreenHeight + kSlack)) {
+        float left, right, bottom, top;
+        DrawnRect(object, visual, left, right, bottom, top);
+        const bool off = left < -kSlack || bottom < -kSlack || right > kScreenWidth + kSlack ||
+                         top > kScreenHeight + kSlack;
+        if (checkScreen && off) {
             if (!wrong.empty())
                 wrong += "; ";
             wrong += "drawn at x " + std::to_string(static_cast<int>(left)) + ".." +
@@ -211,6 +245,53 @@ protected:
         }
         for (cGameObject* child : object.GetChildren())
             Walk(*child, path.empty() ? child->GetName() : path + "/" + child->GetName(), out);
+    }
+
+    // The scene as drawn over a clear colour, rows from the top.
+    void Render(uint32_t clear, std::vector<uint32_t>& pixels) {
+        cDirectXGraphics* g = cDirectXGraphics::Instance();
+        g->BeginFrame();
+        g->Clear(GFXCLEAR_TARGET, clear, 1.0f, 0);
+        manager->Render();
+        ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWindowWidth, kWindowHeight, pixels));
+        g->EndFrame();
+    }
+
+    // The median contrast of the text's colour against the scene's pixels
+    // under its drawn lines (drawn over black and over white, only the
+    // pixels the scene covers, so a text over nothing of its own scene, such
+    // as a label over the level, is not judged here);
+    // 0 when the scene covers less than half of them.
+    static double ContrastBehind(cGameObject& object, cTextVisual& visual, const std::vector<uint32_t>& overBlack,
+                                 const std::vector<uint32_t>& overWhite) {
+        float left, right, bottom, top;
+        DrawnRect(object, visual, left, right, bottom, top);
+        const float* colour = object.GetTransform().GetInheritedColour();
+        const double text = Luminance(colour[0], colour[1], colour[2]);
+        std::vector<double> contrasts;
+        size_t total = 0;
+        const int x0 = std::max(0, static_cast<int>(left) / 2), x1 = std::min(kWindowWidth, static_cast<int>(right) / 2);
+        const int y0 = std::max(0, static_cast<int>(bottom) / 2), y1 = std::min(kWindowHeight, static_cast<int>(top) / 2);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++total) {
+                const size_t at = static_cast<size_t>((kWindowHeight - 1 - y) * kWindowWidth + x);
+                // A nearly opaque panel counts as covering: its pixel lies
+                // between the two renders.
+                const uint32_t dark = overBlack[at], light = overWhite[at];
+                bool covered = true;
+                uint32_t middle = 0xFF000000u;
+                for (int shift : {0, 8, 16}) {
+                    const int d = static_cast<int>((dark >> shift) & 0xFF), l = static_cast<int>((light >> shift) & 0xFF);
+                    covered = covered && l - d <= kCoveredSpread;
+                    middle |= static_cast<uint32_t>((d + l) / 2) << shift;
+                }
+                if (covered)
+                    contrasts.push_back(Contrast(text, Luminance(middle)));
+            }
+        if (contrasts.empty() || contrasts.size() * 2 < total)
+            return 0.0;
+        std::nth_element(contrasts.begin(), contrasts.begin() + contrasts.size() / 2, contrasts.end());
+        return contrasts[contrasts.size() / 2];
     }
 
     static std::string Utf8(const wstring16& text) { return ToUtf8(text); }
@@ -259,6 +340,51 @@ TEST_P(TextFitTest, EveryTextOfEverySceneFitsItsBoxOnTheScreen) {
     // The walk reached the texts: a fault that hid them all would pass.
     EXPECT_GT(laidOut, 60u);
     EXPECT_TRUE(m_log->Matching("wasn't found").empty());
+}
+
+TEST_P(TextFitTest, ShownTextsStandOutFromWhatTheirSceneDrawsBehindThem) {
+    size_t judged = 0;
+    for (const std::string& scene : SampleScenes()) {
+        SCOPED_TRACE(scene);
+        cGameForm* form = Build(scene);
+        ASSERT_NE(form, nullptr) << "the scene does not load";
+        form->Show();
+        for (int i = 0; i < 20; ++i)
+            manager->Update(0.1f);
+        std::vector<std::pair<std::string, cGameObject*>> texts, shown;
+        Walk(*form, "", texts);
+        form->UpdateHierarchy(true, true);
+        for (const auto& text : texts) {
+            auto& visual = *dynamic_cast<cTextVisual*>(text.second->GetVisual());
+            // A text the game fills in (a price, a count, a time) is judged
+            // with digits standing in.
+            if (visual.GetText().empty())
+                visual.SetText(u"8888");
+            visual.Prepare();
+            if (text.second->IsEffectivelyVisible() && !visual.GetText().empty() &&
+                text.second->GetTransform().GetAlpha() > 0.5f && visual.GetTextBlock()->GetVertexCount() > 0)
+                shown.push_back(text);
+        }
+        for (const auto& text : shown)
+            text.second->SetVisible(false);
+        form->UpdateHierarchy(true, true);
+        std::vector<uint32_t> overBlack, overWhite;
+        ASSERT_NO_FATAL_FAILURE(Render(0xFF000000u, overBlack));
+        ASSERT_NO_FATAL_FAILURE(Render(0xFFFFFFFFu, overWhite));
+        for (const auto& [path, object] : shown) {
+            object->SetVisible(true);
+            auto& visual = *dynamic_cast<cTextVisual*>(object->GetVisual());
+            const double contrast = ContrastBehind(*object, visual, overBlack, overWhite);
+            if (contrast == 0.0)
+                continue;
+            ++judged;
+            // Large text (the bold title font) reads at 3:1.
+            const double least = visual.GetFontId() == kFontTitle ? 3.0 : 4.5;
+            EXPECT_GE(contrast, least) << scene << ": " << path << " \"" << Utf8(visual.GetText()) << "\"";
+        }
+        delete form;
+    }
+    EXPECT_GT(judged, 40u);
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleLanguages, TextFitTest, testing::ValuesIn(SampleLanguages()),
