@@ -15,6 +15,13 @@ if(LLD_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# CI builds with warnings as errors, so a new warning fails the run that
+# brought it instead of piling up; off by default, as a newer compiler
+# than CI's may warn about what this one does not.
+option(PELLORIN_WERROR "Treat compiler warnings in our own code as errors" OFF)
+if(PELLORIN_WERROR)
+  add_compile_options(-Werror)
+endif()
 # In a unity build each source is an included file, and GCC then takes a
 # fixture in an unnamed namespace for one a header hands to other units.
 if(PELLORIN_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

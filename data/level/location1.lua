@@ -19,7 +19,7 @@ function Initialize()
     load_xml("location1_settings")
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
-    call("setupColor", "1 1 1 1", "1 1 0.3 0.25", "1 1 1 1")
+    call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
     set_loc_var("visits", "0")
     call("set_task", "guests", "icon_guests", 12, 0, "location1_task_guests")
     call("set_task", "money", "icon_money", 20000, 0, "location1_task_money")

@@ -16,7 +16,7 @@ function Initialize()
     load_xml("location2_settings")
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
-    call("setupColor", "1 1 1 1", "1 1 0.3 0.25", "1 1 1 1")
+    call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
     start_random_at(20)
     allow_drow(true)
     allow_demolish(true)

@@ -15,7 +15,7 @@ function Initialize()
     load_xml("location5_settings")
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
-    call("setupColor", "1 1 1 1", "1 1 0.3 0.25", "1 1 1 1")
+    call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
     -- Whoever plays here has passed the lakeside camp; a cup won there is kept.
     if not call("is_level_completed", 1) then
         call("set_level_complete", 1)

@@ -3,6 +3,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtils.h"
+#include "platform/system/SystemFile.h"
 #include "platform/system/SystemShell.h"
 
 namespace {
@@ -57,6 +58,10 @@ bool OpenWithShell(const std::string& target) {
 }
 
 void OpenBetaUrl() {
+    // The file is optional: its absence is the normal case, not an open
+    // failure worth a line at every exit.
+    if (!platform::PathExists("beta_url.txt"))
+        return;
     cFileStream file("beta_url.txt", kOpenExisting, kAccessRead, kShareRead);
     if (!file.IsOpen())
         return;

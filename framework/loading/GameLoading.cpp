@@ -71,8 +71,12 @@ void cGameLoading::StartLogoChain(const std::vector<sLogoRecord>& logos) {
         auto* logo = new cGameLogo(record, next);
         // Logos still in the tree when the scene goes may die first.
         logo->BindEvent("on_delete", MakeDelegate(this, &cGameLoading::OnLogoDeleted));
-        cResourcePtr<cResourceTexture> texture(record.texture);
-        logo->SetTexture(texture.Get());
+        // A record without a texture name keeps its scene's own picture;
+        // only a named texture that is not there is worth a line.
+        if (!record.texture.empty()) {
+            cResourcePtr<cResourceTexture> texture(record.texture);
+            logo->SetTexture(texture.Get());
+        }
         m_logos.push_back(logo);
     }
     cGameLogo* first = m_logos.back();

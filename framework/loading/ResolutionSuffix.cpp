@@ -1,5 +1,8 @@
 #include "framework/loading/ResolutionSuffix.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/SceneResource.h"
 
@@ -12,7 +15,13 @@ cResolutionSuffix::cResolutionSuffix() {
 void cResolutionSuffix::SetSize(int width, int height) {
     m_width = width;
     m_height = height;
-    m_suffix = "_" + std::to_string(width) + "x" + std::to_string(height);
+    // Built apart and moved in: GCC 12 takes a literal copied into an
+    // existing string for an overlapping copy (-Wrestrict) in Release.
+    std::string suffix(1, '_');
+    suffix += std::to_string(width);
+    suffix += 'x';
+    suffix += std::to_string(height);
+    m_suffix = std::move(suffix);
 }
 
 void cResolutionSuffix::FindScene(cResourcePtr<cSceneResource>& scene, const std::string& name) const {

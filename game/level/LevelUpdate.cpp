@@ -274,8 +274,11 @@ void cGameLevel::FlyToTourist(float step) {
     m_incomePopup->GetTransform().SetWorldMatrix(h);
     m_incomePopup->SetVisible(true);
     PlayAnimation(*m_incomePopup, "income_tourist");
-    if (cGameObject* money = m_incomePopup->FindByPath("income/money"))
-        money->Properties().SetByName("text", "+" + std::to_string(RescueReward(m_touristVariant)));
+    if (cGameObject* money = m_incomePopup->FindByPath("income/money")) {
+        std::string reward = "+"; // appended: "+" + a temporary trips GCC 12's -Wrestrict
+        reward += std::to_string(RescueReward(m_touristVariant));
+        money->Properties().SetByName("text", reward);
+    }
 }
 
 void cGameLevel::FlyAway(float step) {

@@ -25,7 +25,9 @@ void WriteText(cGameObject* object, const std::string& text) {
 }
 
 void WriteRowTexts(cGameObject* button, const sDeliveryRow& row) {
-    WriteText(button->FindChild("lot"), "x" + std::to_string(row.amount));
+    std::string lot(1, 'x'); // appended: a literal + a temporary trips GCC 12's -Wrestrict
+    lot += std::to_string(row.amount);
+    WriteText(button->FindChild("lot"), lot);
     WriteText(button->FindChild("price"), std::to_string(row.price));
 }
 

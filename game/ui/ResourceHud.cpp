@@ -103,7 +103,9 @@ void cResourceHud::Show() {
 void cResourceHud::ChangeMoney(int delta, bool silent) {
     if (delta != 0 && !silent && m_moneyPopup) {
         m_moneyPopup->SetVisible(true);
-        m_moneyPopup->Properties().SetByName("text", (delta > 0 ? "+" : "") + std::to_string(delta));
+        std::string shown = delta > 0 ? "+" : ""; // appended: a literal + a temporary trips GCC 12's -Wrestrict
+        shown += std::to_string(delta);
+        m_moneyPopup->Properties().SetByName("text", shown);
         m_moneyPopup->Properties().SetByName("font_id", delta > 0 ? "39" : "40");
         PlayBoth(m_moneyPopup, "appear");
         m_popupState = kPopupAppear;

@@ -97,8 +97,11 @@ void cResultsWindow::FillLines() {
     const int bonus = reached - common;
     if (cGameObject* money = Line("line_1/money"))
         money->Properties().SetByName("text", std::to_string(common));
-    if (cGameObject* text = Line("line_2/bonus"))
-        text->Properties().SetByName("text", (bonus > 0 ? "+" : "") + std::to_string(bonus));
+    if (cGameObject* text = Line("line_2/bonus")) {
+        std::string shown = bonus > 0 ? "+" : ""; // appended: a literal + a temporary trips GCC 12's -Wrestrict
+        shown += std::to_string(bonus);
+        text->Properties().SetByName("text", shown);
+    }
     if (cGameObject* sum = Line("line_5/rp_sum"))
         sum->Properties().SetByName("text", std::to_string(reached));
 }

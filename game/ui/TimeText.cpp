@@ -12,7 +12,9 @@ std::string FormatTimeText(float seconds) {
     // A clock read before the level started (or a restart's leftovers) is
     // not a countdown: it shows zero rather than "-1:-5".
     const int whole = seconds > 0.0f ? static_cast<int>(seconds) : 0;
-    char text[8];
+    // Room for any int the compiler cannot rule out, though below an hour
+    // the text is always five characters.
+    char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d", whole / 60, whole % 60);
     return text;
 }

@@ -18,7 +18,7 @@ namespace {
 
 // Places on the design screen (1024 x 768, y down, as the input script
 // takes them): the menu's quit button and the Yes of the Yes/No box.
-constexpr const char* kClickQuitThenYes = "5 move 512 576; 10 down; 12 up; 40 move 422 452; 45 down; 47 up";
+constexpr const char* kClickQuitThenYes = "5 move 512 456; 10 down; 12 up; 40 move 422 452; 45 down; 47 up";
 constexpr const char* kAskedLine = "The name entry asks for a player's name";
 constexpr const char* kQuitLine = "The player quits";
 

@@ -24,11 +24,35 @@ constexpr const char* kClickCredits = "20 move 130 576; 25 down; 27 up";
 constexpr const char* kQuitQuestionLine = "The game asks whether to quit";
 constexpr const char* kQuitLine = "The player quits";
 
+// Error and warning lines of a log, and lines a normal run once wrote for
+// things that are no fault (an optional file absent, a logo without a
+// texture of its own), one a line.
+inline std::string NoisyLines(const std::string& log) {
+    std::string noisy;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string line = log.substr(start, end - start);
+        for (const char* mark : {": Error: ", "> Warning: ", "texture not found", "Missing level_"})
+            if (line.find(mark) != std::string::npos) {
+                noisy += line + "\n";
+                break;
+            }
+        start = end + 1;
+    }
+    return noisy;
+}
+
 class MainRoad : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
+        // The whole sample, levels and all, as a player installs it: a
+        // start without them would warn about what is missing.
+        test::CopyLevelData(game.Path());
         // A player, so that the menu does not ask for a name.
         ASSERT_NO_FATAL_FAILURE(Run(kName, 60));
     }
@@ -50,8 +74,9 @@ protected:
         std::filesystem::remove(logPath);
         shot = cImage();
         const std::string bytes = test::ReadFile(shotPath);
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));
+        }
     }
     size_t Count(const std::string& line) const {
         size_t n = 0;
@@ -60,6 +85,9 @@ protected:
         return n;
     }
     bool Logged(const std::string& line) const { return Count(line) > 0; }
+    // The log's error and warning lines, and the known noise that a normal
+    // run must not write either: a normal run writes none.
+    std::string NoisyLines() const { return app_test::NoisyLines(log); }
     // The mean brightness (0..255) of a rectangle of the design screen (y down).
     int Brightness(int x0, int y0, int x1, int y1) const {
         long sum = 0, n = 0;

@@ -17,6 +17,7 @@
 #include "engine/image/Image.h"
 #include "game/progress/GameProfile.h"
 #include "game/shell/GameApplication.h"
+#include "tests/app/MainRoad.h"
 #include "tests/app/SampleGame.h"
 #include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
@@ -144,6 +145,7 @@ TEST_F(MainRoadLevel, FromTheLogosThroughTheFirstLevelBackToTheMapWithItsCup) {
         at = found;
     }
     EXPECT_EQ(Lines("The game goes from the main menu to the levels map"), 1u) << log;
+    EXPECT_EQ(app_test::NoisyLines(log), "") << "the start";
     EXPECT_EQ(GoldCup(), 0) << "no cup before the level is played";
     EXPECT_EQ(LocationTwoOpen(), 0) << "location 2 is closed";
 
@@ -171,6 +173,8 @@ TEST_F(MainRoadLevel, FromTheLogosThroughTheFirstLevelBackToTheMapWithItsCup) {
     ASSERT_NE(back, std::string::npos) << log;
     EXPECT_NE(log.find(cGameApplication::kMapShownLine, back), std::string::npos) << log;
     EXPECT_NE(log.find("Progress saved for Ann", back), std::string::npos) << log;
+    // A played level, built on and won: no error or warning line.
+    EXPECT_EQ(app_test::NoisyLines(log), "") << "the played level";
     EXPECT_GT(GoldCup(), 100) << "location 1 shows its gold cup";
     EXPECT_GT(LocationTwoOpen(), 100) << "location 2 opens";
 

@@ -13,6 +13,7 @@ TEST_F(MainRoad, TheSystemPointerOptionSurvivesARestart) {
     // Options, then its system-pointer box.
     ASSERT_NO_FATAL_FAILURE(Run("20 move 512 336; 25 down; 27 up; 60 move 352 250; 65 down; 67 up", 90));
     EXPECT_NE(Settings().find(off), std::string::npos) << Settings();
+    EXPECT_EQ(NoisyLines(), "") << "the options window";
     ASSERT_NO_FATAL_FAILURE(Run("", 20));
     EXPECT_NE(Settings().find(off), std::string::npos) << Settings();
 }
@@ -27,6 +28,8 @@ TEST_F(MainRoad, FromTheLogosToTheMenuAndAskedToQuitOnlyOnceTheGameIsLoaded) {
     EXPECT_LT(log.find("Logo shown: "), log.find("Main menu shown")) << log;
     EXPECT_LT(loaded, log.find(kQuitQuestionLine)) << log;
     EXPECT_EQ(Count(kQuitLine), 1u) << log;
+    // A normal start, the menu and a quit: no error or warning line.
+    EXPECT_EQ(NoisyLines(), "");
 }
 
 TEST_F(MainRoad, TheTextureTestLoadsEveryTextureAndEndsWithoutTheGame) {

@@ -8,6 +8,7 @@ using namespace app_test;
 TEST_F(MainRoad, TheCreditsOpenOverTheMenuAndAnyClickClosesThem) {
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kClickCredits) + "; 40 move 900 700", 80));
     EXPECT_TRUE(Logged("Credits shown")) << log;
+    EXPECT_EQ(NoisyLines(), "");
     ASSERT_GT(shot.width, 0u);
     // The credits' panel covers the middle of the screen where the menu's
     // backdrop showed.
@@ -26,6 +27,7 @@ TEST_F(MainRoad, ClosingTheWindowAsksAndOnlyYesQuits) {
                                 100000));
     EXPECT_EQ(Count(kQuitQuestionLine), 2u) << log;
     EXPECT_EQ(Count(kQuitLine), 1u) << log;
+    EXPECT_EQ(NoisyLines(), "");
 }
 
 TEST_F(MainRoad, PlaySavesTheProfileAndShowsTheLevelsMap) {
@@ -38,4 +40,5 @@ TEST_F(MainRoad, PlaySavesTheProfileAndShowsTheLevelsMap) {
     EXPECT_LT(play, log.find("Close requested")) << log;
     // The levels map takes the menu's place.
     EXPECT_NE(log.find("Levels map shown"), std::string::npos) << log;
+    EXPECT_EQ(NoisyLines(), "");
 }

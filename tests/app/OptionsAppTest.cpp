@@ -23,10 +23,10 @@ std::string SavedSetting(const std::string& settings, const std::string& key) {
 
 TEST_F(OptionsApp, VolumeButtonsChangeTheSavedSettings) {
     // Points with y down: the Options button under the panel (x 412..612,
-    // y 554..614), then in the window the music plus (x 692..732, y 456..496)
-    // and the sound minus (x 322..362, y 376..416), then Close (y 504..564).
+    // y 554..614), then in the window the music plus (x 648..688, y 456..496)
+    // and the sound minus (x 336..376, y 376..416), then Close (y 504..564).
     const std::string script =
-        "3 move 512 584; 8 down; 10 up; 16 move 712 476; 20 down; 22 up; 28 move 342 396; 32 down; 34 up; "
+        "3 move 512 584; 8 down; 10 up; 16 move 668 476; 20 down; 22 up; 28 move 356 396; 32 down; 34 up; "
         "40 move 512 534; 44 down; 46 up";
     cImage shot;
     ASSERT_NO_FATAL_FAILURE(Run(shot, {"PELLORIN_TEST_MOUSE=" + script}, 60));

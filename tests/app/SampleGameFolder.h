@@ -24,6 +24,10 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
     for (const char* texts : {"texts.xml", "strings.xml"})
         std::filesystem::copy_file(SourceDir() + "/data/texts/" + texts, game + "/data/texts/" + texts);
     std::filesystem::copy_file(SourceDir() + "/data/game_config.xml", game + "/data/game_config.xml");
+    // The analytics table the menus report their buttons through.
+    MakeDirs(game + "/data/config");
+    std::filesystem::copy_file(SourceDir() + "/data/config/flurry_engine_events.xml",
+                               game + "/data/config/flurry_engine_events.xml");
     return samplecontent::WriteSampleContent(SampleDescriptions(), game + "/data", error) &&
            fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game + "/data", error);
 }
@@ -33,7 +37,8 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
 inline void CopyLevelData(const std::string& game) {
     for (const char* folder : {"locations", "config", "level", "levels", "scripts"})
         std::filesystem::copy(SourceDir() + "/data/" + folder, std::filesystem::path(game) / "data" / folder,
-                              std::filesystem::copy_options::recursive);
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace test

@@ -50,8 +50,9 @@ TEST_F(StartUp, LogosThenTheLoadingScreenThenTheFirstScreenWithTheLogLinesInOrde
     const std::vector<size_t> at = Positions(log, steps);
     for (size_t i = 0; i < steps.size(); ++i) {
         ASSERT_NE(at[i], std::string::npos) << steps[i] << "\n" << log;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(at[i - 1], at[i]) << steps[i - 1] << " before " << steps[i];
+        }
     }
     EXPECT_NE(log.find("Loading finished"), std::string::npos) << log;
     EXPECT_EQ(log.find("Create object failed"), std::string::npos) << log;

@@ -277,7 +277,8 @@ TEST_F(ShellTest, BetaUrlFileIsOpenedTrimmed) {
         test::LogCapture log;
         OpenBetaUrl();
         EXPECT_TRUE(g_opened.empty());
-        EXPECT_TRUE(log.Contains("Could not open file: beta_url.txt error: 2"));
+        // An absent optional file is no failure: nothing is logged.
+        EXPECT_FALSE(log.Contains("beta_url.txt"));
     }
     test::WriteFile(dir / "beta_url.txt", "  https://example.com/beta?v=2\r\n");
     OpenBetaUrl();

@@ -192,8 +192,9 @@ TEST_F(EventLevel, ABreakdownNeverTakesThePlayersOnlyProductiveBuilding) {
         int broken = 0;
         for (size_t i = 0; i < stands.size(); ++i) {
             broken += stands[i]->broken;
-            if (!c.mayBreak[i])
+            if (!c.mayBreak[i]) {
                 EXPECT_FALSE(stands[i]->broken) << i;
+            }
         }
         // Once one is broken the other is the only productive one left.
         EXPECT_EQ(broken, c.oneBreaks ? 1 : 0);

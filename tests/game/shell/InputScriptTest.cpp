@@ -14,14 +14,15 @@ TEST(InputScript, StepsAreReadInFrameOrderAndABadStepRefusesTheWholeScript) {
     cInputScript script;
     std::string error;
     ASSERT_TRUE(script.Parse("9 up; 3 move 512 464.5\n  \n3 down;", &error)) << error;
-    EXPECT_EQ(script.GetSteps(), (std::vector<Step>{{3, Kind::kMove, 512, 464.5f}, {3, Kind::kDown, 0, 0},
-                                                      {9, Kind::kUp, 0, 0}}));
+    EXPECT_EQ(script.GetSteps(), (std::vector<Step>{{3, Kind::kMove, 512, 464.5f, 0, ""},
+                                                      {3, Kind::kDown, 0, 0, 0, ""},
+                                                      {9, Kind::kUp, 0, 0, 0, ""}}));
     ASSERT_TRUE(script.Parse("4 text Mia; 5 keydown enter; 6 keyup f1", &error)) << error;
-    Step typed{4, Kind::kText, 0, 0};
+    Step typed{4, Kind::kText, 0, 0, 0, ""};
     typed.text = "Mia";
-    Step enter{5, Kind::kKeyDown, 0, 0};
+    Step enter{5, Kind::kKeyDown, 0, 0, 0, ""};
     enter.key = 0x1C;
-    Step f1{6, Kind::kKeyUp, 0, 0};
+    Step f1{6, Kind::kKeyUp, 0, 0, 0, ""};
     f1.key = 0x3B;
     EXPECT_EQ(script.GetSteps(), (std::vector<Step>{typed, enter, f1}));
     const struct {
@@ -53,7 +54,7 @@ TEST(InputScript, AFileScriptWinsOverTheVariableAndMayCloseTheWindow) {
     cInputScript script;
     ASSERT_TRUE(script.Parse(text, &error)) << error;
     ASSERT_EQ(script.GetSteps().size(), 4u);
-    EXPECT_EQ(script.GetSteps().back(), (Step{90, Kind::kClose, 0, 0}));
+    EXPECT_EQ(script.GetSteps().back(), (Step{90, Kind::kClose, 0, 0, 0, ""}));
 
     // A file that is not there, or too large, gives no script and says why.
     setenv(cInputScript::kFileVariable, (dir / "missing.txt").c_str(), 1);

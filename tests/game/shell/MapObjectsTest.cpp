@@ -135,8 +135,9 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         const std::string slot = "root/slot_" + std::to_string(c.slot);
         for (const char* kind : {"money", "people", "income", "building"})
             EXPECT_EQ(Shows(window, slot + "/criteria/" + kind), std::string(kind) == c.kind) << kind;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(TextOf(window, slot + "/criteria/" + c.kind + "/text"), c.text);
+        }
         EXPECT_EQ(window->IsSlotMet(c.slot), c.met);
         EXPECT_EQ(Shows(window, slot + "/complete_back"), c.met);
         PointAt(900, 30);

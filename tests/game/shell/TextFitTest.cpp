@@ -1,0 +1,401 @@
+// Every text of every sample scene (data/ui), in every language the sample
+// ships (data/texts/texts.xml), laid out with the baked fonts as the game
+// draws it: a text that does not fit its box, or whose drawn lines leave the
+// 1024 x 768 design screen, fails with its scene, object and language. The
+// story dialogs' lines (data/texts/strings.xml) are laid out in their
+// speakers' boxes too, as the dialog scene shows them. And each shown text
+// stands out from what its scene draws behind it: at least 4.5:1 in
+// contrast for body text, 3:1 for the large title font.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Singleton.h"
+#include "engine/core/StringUtils.h"
+#include "engine/particles/ParticleEngines.h"
+#include "engine/render/DirectXGraphics.h"
+#include "engine/resources/ResourceManager.h"
+#include "engine/scene/GameCamera.h"
+#include "engine/scene/GameForm.h"
+#include "engine/scene/GameGeometry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/SceneResource.h"
+#include "engine/scene/TextVisual.h"
+#include "framework/loading/FrameworkUtils.h"
+#include "game/shell/GameTexts.h"
+#include "game/shell/LevelButton.h"
+#include "game/ui/IconSwitcher.h"
+#include "game/ui/PanelPages.h"
+#include "game/ui/TouristMeter.h"
+#include "platform/gfx/GfxDevice.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tools/fontbake/FontBaker.h"
+#include "tools/scenec/SampleContent.h"
+
+namespace {
+
+constexpr float kScreenWidth = 1024.0f;
+constexpr float kScreenHeight = 768.0f;
+// Half a pixel: a box whose text fills it exactly still fits.
+constexpr float kSlack = 0.5f;
+// The hidden window shows the design screen at half size.
+constexpr int kWindowWidth = 512;
+constexpr int kWindowHeight = 384;
+// How far (0..255) a pixel drawn over black and over white may differ and
+// still count as the scene's own: a panel of 85 % opacity or more.
+constexpr int kCoveredSpread = 40;
+
+// Relative luminance and contrast ratio as the web's accessibility
+// guidelines define them (colour channels 0..1).
+double Linear(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double Luminance(double r, double g, double b) { return 0.2126 * Linear(r) + 0.7152 * Linear(g) + 0.0722 * Linear(b); }
+double Luminance(uint32_t argb) {
+    return Luminance(((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0);
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// Subtrees the game places beside what they point at (a location, an
+// award, a route) and keeps inside the screen there: their texts must fit
+// their boxes, but where the scene file puts them says nothing.
+const std::set<std::pair<std::string, std::string>> kPlacedByTheGame = {
+    {"location_criteria", "root"}, {"room_awards", "bubble"}, {"route_bubble", "window"}};
+
+bool PlacedByTheGame(const std::string& scene, const std::string& path) {
+    const std::string top = path.substr(0, path.find('/'));
+    return kPlacedByTheGame.count({scene, top}) > 0;
+}
+
+std::string SceneName(const std::filesystem::path& file) { return file.stem().string(); }
+
+std::vector<std::string> SampleScenes() {
+    std::vector<std::string> scenes;
+    for (const auto& entry : std::filesystem::directory_iterator(test::SourceDir() + "/data/ui"))
+        if (entry.path().extension() == ".rscene")
+            scenes.push_back(SceneName(entry.path()));
+    std::sort(scenes.begin(), scenes.end());
+    return scenes;
+}
+
+// The language sets of the texts: every group directly under "texts" but
+// the ones every language shares.
+std::vector<std::string> SampleLanguages() {
+    const std::string texts = test::ReadFile(test::SourceDir() + "/data/texts/texts.xml");
+    std::vector<std::string> languages;
+    const std::regex set(R"re(\n\t\t<group name="([a-z]+)">)re");
+    for (auto it = std::sregex_iterator(texts.begin(), texts.end(), set); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1];
+        if (name != "common" && name != "pc")
+            languages.push_back(name);
+    }
+    return languages;
+}
+
+// The dialogs' spoken lines: scene (the dialog's name) -> speaker -> lines.
+using DialogLines = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+DialogLines SampleDialogLines() {
+    const std::string strings = test::ReadFile(test::SourceDir() + "/data/texts/strings.xml");
+    DialogLines lines;
+    const std::regex item(R"re(<dialog name="([^"]+)">|<line name="([^"]+)" text="([^"]*)"/>)re");
+    std::string dialog;
+    for (auto it = std::sregex_iterator(strings.begin(), strings.end(), item); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched)
+            dialog = (*it)[1];
+        else if ((*it)[2] != "command")
+            lines[dialog][(*it)[2]].push_back((*it)[3]);
+    }
+    return lines;
+}
+
+class TextFitTest : public testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        s_game = new test::TempDir();
+        const std::filesystem::path data = *s_game / "data";
+        test::MakeDirs(data / "ui");
+        test::MakeDirs(data / "texts");
+        for (const auto& scene : std::filesystem::directory_iterator(test::SourceDir() + "/data/ui"))
+            std::filesystem::copy_file(scene.path(), data / "ui" / scene.path().filename());
+        for (const char* file : {"texts/texts.xml", "texts/strings.xml", "game_config.xml"})
+            std::filesystem::copy_file(test::SourceDir() + "/data/" + file, data / file);
+        std::string error;
+        ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", data, &error))
+            << error;
+        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, data, &error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete s_game;
+        s_game = nullptr;
+    }
+
+    void SetUp() override {
+        SingletoneBase::DestroyAll();
+        m_log = std::make_unique<test::LogCapture>();
+        m_device = std::make_unique<test::HiddenDevice>(kWindowWidth, kWindowHeight);
+        ASSERT_TRUE(m_device->IsReady());
+        manager = cSceneManager::Instance();
+        // The game's own object types, so that their subtrees are built too.
+        RegisterObjectType("ignore_z", &cIgnoreZObject::Create);
+        RegisterObjectType(cIconSwitcher::kTypeName, &cIconSwitcher::Create);
+        RegisterObjectType(cTouristMeter::kTypeName, &cTouristMeter::Create);
+        RegisterPanelPageTypes();
+        RegisterObjectType(cLevelButton::kTypeName, &cLevelButton::Create);
+        RegisterParticleEngines();
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(*s_game / "data"));
+        ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups(GetParam())));
+        auto* camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
+        ASSERT_NE(camera, nullptr);
+        camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
+        camera->SetOffset(MatrixTranslation(0, 0, -1800));
+        camera->UpdateCameraMatrix();
+    }
+    void TearDown() override {
+        m_log.reset();
+        SingletoneBase::DestroyAll();
+        m_device.reset();
+    }
+
+    cGameForm* Build(const std::string& scene) {
+        cResourcePtr<cSceneResource> resource(scene);
+        if (!resource || !resource->GetRoot())
+            return nullptr;
+        auto* form = new cGameForm(scene, manager->GetCamera());
+        form->BuildFromNode(resource->GetRoot());
+        form->UpdateHierarchy(true, true);
+        return form;
+    }
+
+    // Where the text's drawn lines land on the design screen, aligned in
+    // the box as the renderer aligns them.
+    static void DrawnRect(cGameObject& object, cTextVisual& visual, float& left, float& right, float& bottom,
+                          float& top) {
+        const cTextMesh& mesh = *visual.GetTextBlock();
+        const cBoundBox& box = visual.GetBoundingBox();
+        const cBoundBox& text = mesh.GetBounds();
+        const float boxWidth = box.max.x - box.min.x, boxHeight = box.max.y - box.min.y;
+        const float width = text.max.x - text.min.x, height = text.max.y - text.min.y;
+        const int align = mesh.GetFlags();
+        float dx = 0.0f, dy = 0.0f;
+        if ((align & 3) == 1)
+            dx = boxWidth - text.max.x;
+        else if ((align & 3) == 2)
+            dx = (boxWidth - width) * 0.5f - text.min.x;
+        if ((align & 12) == 4)
+            dy = boxHeight - height;
+        else if ((align & 12) == 12)
+            dy = static_cast<float>(static_cast<int>(boxHeight) / 2) - text.max.y * 0.5f;
+        const cMatrix world = visual.GetTransform() * object.GetTransform().GetWorldMatrix();
+        left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (float x : {text.min.x + dx, text.max.x + dx})
+            for (float y : {dy, text.max.y + dy}) {
+                const cVector3 at = world.TransformCoord(cVector3(x, y, 0.0f));
+                left = std::min(left, at.x);
+                right = std::max(right, at.x);
+                bottom = std::min(bottom, at.y);
+                top = std::max(top, at.y);
+            }
+    }
+
+    // What is wrong with the text's layout, or "" when it fits its box and
+    // its lines stay on the screen.
+    static std::string Misfit(cGameObject& object, cTextVisual& visual, bool checkScreen = true) {
+        visual.Prepare();
+        const cTextMesh& mesh = *visual.GetTextBlock();
+        const cBoundBox& box = visual.GetBoundingBox();
+        const cBoundBox& text = mesh.GetBounds();
+        if (mesh.GetVertexCount() == 0)
+            return "no glyph was laid out";
+        const float boxWidth = box.max.x - box.min.x, boxHeight = box.max.y - box.min.y;
+        const float width = text.max.x - text.min.x, height = text.max.y - text.min.y;
+        std::string wrong;
+        if (width > boxWidth + kSlack || height > boxHeight + kSlack)
+            wrong = "needs " + std::to_string(static_cast<int>(width + 0.99f)) + " x " +
+                    std::to_string(static_cast<int>(height + 0.99f)) + " in a box of " +
+                    std::to_string(static_cast<int>(boxWidth)) + " x " + std::to_string(static_cast<int>(boxHeight));
+        float left, right, bottom, top;
+        DrawnRect(object, visual, left, right, bottom, top);
+        const bool off = left < -kSlack || bottom < -kSlack || right > kScreenWidth + kSlack ||
+                         top > kScreenHeight + kSlack;
+        if (checkScreen && off) {
+            if (!wrong.empty())
+                wrong += "; ";
+            wrong += "drawn at x " + std::to_string(static_cast<int>(left)) + ".." +
+                     std::to_string(static_cast<int>(right)) + ", y " + std::to_string(static_cast<int>(bottom)) +
+                     ".." + std::to_string(static_cast<int>(top)) + ", off the screen";
+        }
+        return wrong;
+    }
+
+    // Every text visual of the subtree, with its path below the form.
+    static void Walk(cGameObject& object, const std::string& path,
+                     std::vector<std::pair<std::string, cGameObject*>>& out) {
+        if (dynamic_cast<cTextVisual*>(object.GetVisual())) {
+            // The text takes its font as a shown form's texts do.
+            object.ReloadResources();
+            out.emplace_back(path, &object);
+        }
+        for (cGameObject* child : object.GetChildren())
+            Walk(*child, path.empty() ? child->GetName() : path + "/" + child->GetName(), out);
+    }
+
+    // The scene as drawn over a clear colour, rows from the top.
+    void Render(uint32_t clear, std::vector<uint32_t>& pixels) {
+        cDirectXGraphics* g = cDirectXGraphics::Instance();
+        g->BeginFrame();
+        g->Clear(GFXCLEAR_TARGET, clear, 1.0f, 0);
+        manager->Render();
+        ASSERT_TRUE(g->GetDevice()->ReadPixels(nullptr, 0, 0, kWindowWidth, kWindowHeight, pixels));
+        g->EndFrame();
+    }
+
+    // The median contrast of the text's colour against the scene's pixels
+    // under its drawn lines (drawn over black and over white, only the
+    // pixels the scene covers, so a text over nothing of its own scene, such
+    // as a label over the level, is not judged here);
+    // 0 when the scene covers less than half of them.
+    static double ContrastBehind(cGameObject& object, cTextVisual& visual, const std::vector<uint32_t>& overBlack,
+                                 const std::vector<uint32_t>& overWhite) {
+        float left, right, bottom, top;
+        DrawnRect(object, visual, left, right, bottom, top);
+        const float* colour = object.GetTransform().GetInheritedColour();
+        const double text = Luminance(colour[0], colour[1], colour[2]);
+        std::vector<double> contrasts;
+        size_t total = 0;
+        const int x0 = std::max(0, static_cast<int>(left) / 2), x1 = std::min(kWindowWidth, static_cast<int>(right) / 2);
+        const int y0 = std::max(0, static_cast<int>(bottom) / 2), y1 = std::min(kWindowHeight, static_cast<int>(top) / 2);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++total) {
+                const size_t at = static_cast<size_t>((kWindowHeight - 1 - y) * kWindowWidth + x);
+                // A nearly opaque panel counts as covering: its pixel lies
+                // between the two renders.
+                const uint32_t dark = overBlack[at], light = overWhite[at];
+                bool covered = true;
+                uint32_t middle = 0xFF000000u;
+                for (int shift : {0, 8, 16}) {
+                    const int d = static_cast<int>((dark >> shift) & 0xFF), l = static_cast<int>((light >> shift) & 0xFF);
+                    covered = covered && l - d <= kCoveredSpread;
+                    middle |= static_cast<uint32_t>((d + l) / 2) << shift;
+                }
+                if (covered)
+                    contrasts.push_back(Contrast(text, Luminance(middle)));
+            }
+        if (contrasts.empty() || contrasts.size() * 2 < total)
+            return 0.0;
+        std::nth_element(contrasts.begin(), contrasts.begin() + contrasts.size() / 2, contrasts.end());
+        return contrasts[contrasts.size() / 2];
+    }
+
+    static std::string Utf8(const wstring16& text) { return ToUtf8(text); }
+
+    static test::TempDir* s_game;
+    std::unique_ptr<test::LogCapture> m_log;
+    std::unique_ptr<test::HiddenDevice> m_device;
+    cSceneManager* manager = nullptr;
+};
+
+test::TempDir* TextFitTest::s_game = nullptr;
+
+TEST_P(TextFitTest, EveryTextOfEverySceneFitsItsBoxOnTheScreen) {
+    const DialogLines dialogs = SampleDialogLines();
+    size_t laidOut = 0;
+    for (const std::string& scene : SampleScenes()) {
+        SCOPED_TRACE(scene);
+        cGameForm* form = Build(scene);
+        ASSERT_NE(form, nullptr) << "the scene does not load";
+        std::vector<std::pair<std::string, cGameObject*>> texts;
+        Walk(*form, "", texts);
+        for (const auto& [path, object] : texts) {
+            auto& visual = *dynamic_cast<cTextVisual*>(object->GetVisual());
+            if (visual.GetText().empty())
+                continue;
+            ++laidOut;
+            const std::string wrong = Misfit(*object, visual, !PlacedByTheGame(scene, path));
+            EXPECT_EQ(wrong, "") << scene << ": " << path << " \"" << Utf8(visual.GetText()) << "\"";
+        }
+        // A speaker's lines, each in the speaker's box.
+        const auto spoken = dialogs.find(scene);
+        if (spoken != dialogs.end())
+            for (const auto& [speaker, lines] : spoken->second) {
+                cGameObject* box = form->FindByPath(speaker + "/text");
+                ASSERT_NE(box, nullptr) << speaker;
+                auto* visual = dynamic_cast<cTextVisual*>(box->GetVisual());
+                ASSERT_NE(visual, nullptr) << speaker;
+                for (const std::string& line : lines) {
+                    visual->SetText(ToWide(line));
+                    ++laidOut;
+                    EXPECT_EQ(Misfit(*box, *visual), "") << scene << ": " << speaker << " says \"" << line << "\"";
+                }
+            }
+        delete form;
+    }
+    // The walk reached the texts: a fault that hid them all would pass.
+    EXPECT_GT(laidOut, 60u);
+    EXPECT_TRUE(m_log->Matching("wasn't found").empty());
+}
+
+TEST_P(TextFitTest, ShownTextsStandOutFromWhatTheirSceneDrawsBehindThem) {
+    size_t judged = 0;
+    for (const std::string& scene : SampleScenes()) {
+        SCOPED_TRACE(scene);
+        cGameForm* form = Build(scene);
+        ASSERT_NE(form, nullptr) << "the scene does not load";
+        form->Show();
+        for (int i = 0; i < 20; ++i)
+            manager->Update(0.1f);
+        std::vector<std::pair<std::string, cGameObject*>> texts, shown;
+        Walk(*form, "", texts);
+        form->UpdateHierarchy(true, true);
+        for (const auto& text : texts) {
+            auto& visual = *dynamic_cast<cTextVisual*>(text.second->GetVisual());
+            // A text the game fills in (a price, a count, a time) is judged
+            // with digits standing in.
+            if (visual.GetText().empty())
+                visual.SetText(u"8888");
+            visual.Prepare();
+            if (text.second->IsEffectivelyVisible() && !visual.GetText().empty() &&
+                text.second->GetTransform().GetAlpha() > 0.5f && visual.GetTextBlock()->GetVertexCount() > 0)
+                shown.push_back(text);
+        }
+        for (const auto& text : shown)
+            text.second->SetVisible(false);
+        form->UpdateHierarchy(true, true);
+        std::vector<uint32_t> overBlack, overWhite;
+        ASSERT_NO_FATAL_FAILURE(Render(0xFF000000u, overBlack));
+        ASSERT_NO_FATAL_FAILURE(Render(0xFFFFFFFFu, overWhite));
+        for (const auto& [path, object] : shown) {
+            object->SetVisible(true);
+            auto& visual = *dynamic_cast<cTextVisual*>(object->GetVisual());
+            const double contrast = ContrastBehind(*object, visual, overBlack, overWhite);
+            if (contrast == 0.0)
+                continue;
+            ++judged;
+            // Large text (the bold title font) reads at 3:1.
+            const double least = visual.GetFontId() == kFontTitle ? 3.0 : 4.5;
+            EXPECT_GE(contrast, least) << scene << ": " << path << " \"" << Utf8(visual.GetText()) << "\"";
+        }
+        delete form;
+    }
+    EXPECT_GT(judged, 40u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleLanguages, TextFitTest, testing::ValuesIn(SampleLanguages()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(SampleMainMenu, ShowsNoButtonTheGameLeavesWithoutAnEffect) {
+    // The game binds neither the high-score nor the help event of the main
+    // menu: a button for either would do nothing when pressed.
+    const std::string menu = test::ReadFile(test::SourceDir() + "/data/ui/mainmenu.rscene");
+    for (const char* button : {"high_score", "help"})
+        EXPECT_EQ(menu.find("<button name=\"" + std::string(button) + "\""), std::string::npos) << button;
+}
+
+} // namespace
