@@ -288,11 +288,16 @@ void cGameOptions::OnLowQuality(cGameObject* sender) {
         return;
     bool low = false;
     ParseBool(checked, low);
+    // The choice is kept only with the mode it stands for: a mode the display
+    // refused leaves the quality, the cursor and the box as they were.
+    if (!ApplyVideoSettings({{cConfig::kVideoWidth, low ? "800" : "1024"},
+                             {cConfig::kVideoHeight, low ? "600" : "768"},
+                             {cConfig::kVideoSyncInterval, low ? "0" : "1"}})) {
+        OptionsSetChecked(sender, config->GetBool(cConfig::kLowQuality));
+        return;
+    }
     if (cDirectXGraphics* g = cDirectXGraphics::InstanceIfCreated())
         g->SetHighQualityTextures(!low);
-    ApplyVideoSettings({{cConfig::kVideoWidth, low ? "800" : "1024"},
-                        {cConfig::kVideoHeight, low ? "600" : "768"},
-                        {cConfig::kVideoSyncInterval, low ? "0" : "1"}});
     cCursorManager::Instance()->SetHardwareCursor(low);
     config->SetBool(cConfig::kLowQuality, low);
 }
