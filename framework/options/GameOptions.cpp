@@ -304,7 +304,8 @@ void cGameOptions::OnLowQuality(cGameObject* sender) {
 
 void cGameOptions::OnSupport(cGameObject*) {
     const TextManager* texts = TextManager::Instance();
-    std::string link = ToUtf8(texts->GetText("support"));
+    const wstring16* own = texts->FindText("support");
+    std::string link = own ? ToUtf8(*own) : std::string();
     if (link.empty())
         link = ToUtf8(texts->GetText("tell_a_friend/support"));
     OptionsReport(kSupportToken);

@@ -50,7 +50,8 @@ cUpgradeInfoWindow::cUpgradeInfoWindow(const std::string& kindName, const std::s
     : cHintWindow(kindName, parent), m_kind(FindCatalogueKind(kindName)) {
     BuildFromScene(sceneName);
     cGameObject* back = FindChild("back");
-    popup_text::SetId(back ? back->FindChild("name") : nullptr, kindName);
+    // A slot of the panel with no building behind it has no name to show.
+    popup_text::SetId(back ? back->FindChild("name") : nullptr, m_kind ? kindName : std::string());
     m_materials = back ? back->FindByPath("m") : nullptr;
     m_workers = back ? back->FindByPath("w") : nullptr;
     m_noMaterial = back ? back->FindChild("no_material") : nullptr;
@@ -84,7 +85,7 @@ cButtonPopup::~cButtonPopup() {
 
 void cButtonPopup::ShowNextTo(cGameObject* target) {
     cUpgradeInfoWindow::ShowNextTo(target);
-    popup_text::SetId(InfoChild("name"), GetName());
+    popup_text::SetId(InfoChild("name"), GetKind() ? GetName() : std::string());
     FillInfo();
     popup_text::Show(m_info, true);
     *m_shown = this;
