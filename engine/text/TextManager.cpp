@@ -31,13 +31,17 @@ const wstring16* TextManager::FindText(std::string_view key) const {
     return ::FindText(m_table, parts.group, parts.subgroup, parts.name);
 }
 
+void TextManager::ReportMissing(std::string_view key) const {
+    if (key.empty())
+        return;
+    std::lock_guard<std::mutex> hold(m_missingLock);
+    if (m_missing.emplace(key).second)
+        LOG_WARN("%s%.*s\n", kMissingLine, static_cast<int>(key.size()), key.data());
+}
+
 const wstring16& TextManager::GetText(std::string_view key) const {
     if (const wstring16* text = FindText(key))
         return *text;
-    if (!key.empty()) {
-        std::lock_guard<std::mutex> hold(m_missingLock);
-        if (m_missing.emplace(key).second)
-            LOG_WARN("%s%.*s\n", kMissingLine, static_cast<int>(key.size()), key.data());
-    }
+    ReportMissing(key);
     return kEmptyText;
 }

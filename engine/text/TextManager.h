@@ -33,6 +33,9 @@ public:
     // The text for a key, or null: for texts that are there only in some
     // games or languages.
     const wstring16* FindText(std::string_view key) const;
+    // The warning for a key that is not there, once per key; an empty key is
+    // no key. For texts looked up quietly and found missing when shown.
+    void ReportMissing(std::string_view key) const;
 
     void LoadGroups(const cXmlNode& set);
 

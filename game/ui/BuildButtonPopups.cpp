@@ -50,8 +50,7 @@ cUpgradeInfoWindow::cUpgradeInfoWindow(const std::string& kindName, const std::s
     : cHintWindow(kindName, parent), m_kind(FindCatalogueKind(kindName)) {
     BuildFromScene(sceneName);
     cGameObject* back = FindChild("back");
-    // A slot of the panel with no building behind it has no name to show.
-    popup_text::SetId(back ? back->FindChild("name") : nullptr, m_kind ? kindName : std::string());
+    popup_text::SetId(back ? back->FindChild("name") : nullptr, kindName);
     m_materials = back ? back->FindByPath("m") : nullptr;
     m_workers = back ? back->FindByPath("w") : nullptr;
     m_noMaterial = back ? back->FindChild("no_material") : nullptr;
@@ -85,7 +84,7 @@ cButtonPopup::~cButtonPopup() {
 
 void cButtonPopup::ShowNextTo(cGameObject* target) {
     cUpgradeInfoWindow::ShowNextTo(target);
-    popup_text::SetId(InfoChild("name"), GetKind() ? GetName() : std::string());
+    popup_text::SetId(InfoChild("name"), GetName());
     FillInfo();
     popup_text::Show(m_info, true);
     *m_shown = this;
