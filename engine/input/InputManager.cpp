@@ -76,19 +76,11 @@ void cInputManager::UpdateKeyboard() {
     cKeyStateBuffer& keys = m_records[kRecordKeyboard];
     keys.Swap();
     unsigned char* current = keys.Current();
-    m_typedText.clear();
-    std::u16string text;
-    for (int k = 0; k < cKeyStateBuffer::kSize; ++k) {
+    for (int k = 0; k < cKeyStateBuffer::kSize; ++k)
         current[k] = m_sample->keys[static_cast<size_t>(k)];
-        if (current[k] && !m_sample->keyText[static_cast<size_t>(k)].empty()) {
-            Utf8ToWide(m_sample->keyText[static_cast<size_t>(k)], text);
-            m_typedText += text;
-        }
-    }
-    if (!m_sample->looseText.empty()) {
-        Utf8ToWide(m_sample->looseText, text);
-        m_typedText += text;
-    }
+    m_typedText.clear();
+    if (!m_sample->text.empty())
+        Utf8ToWide(m_sample->text, m_typedText);
 
     cKeyStateBuffer& groups = m_records[kRecordKeyGroups];
     groups.Swap();

@@ -39,9 +39,9 @@ public:
     // One sampling pass; dt is not used. Always true. Before Init nothing changes.
     bool Update(float dt);
 
-    // The text the keys down in this update type, in key-code order, and
-    // text composed since the previous update. A held key gives its text in
-    // every update. True when out is not empty.
+    // The text typed since the previous update, every piece once and in
+    // the order the window system sent it; a held key types again only
+    // through the system's key repeat. True when out is not empty.
     bool GetTypedText(std::u16string& out) const;
 
     // The application's activation listener: while inactive nothing new is

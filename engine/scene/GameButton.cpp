@@ -184,7 +184,8 @@ void cGameApiButton::OnClick() {
     } else if (name == "rate") {
         services->TryShowRatePrompt(std::string(), m_rateDoneShare, -1);
     } else if (name == "invite_friend") {
-        if (!TextManager::Instance()->GetText(Properties().GetString("text_id")).empty())
+        const wstring16* invite = TextManager::Instance()->FindText(Properties().GetString("text_id"));
+        if (invite && !invite->empty())
             services->Report(kReportInvite);
     }
     cGameButtonBase::OnClick();

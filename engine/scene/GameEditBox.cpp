@@ -167,22 +167,14 @@ bool cGameEditBox::OnInput() {
         return false;
     const cKeyStateBuffer& keys = input->Keyboard();
     const cKeyStateBuffer& groups = input->KeyGroups();
-    const bool backspaceHeld = keys.IsDown(kKeyBackspace);
-    if (keys.IsPressed(kKeyBackspace) || (m_repeatTimer < 0.0f && backspaceHeld)) {
+    if (keys.IsPressed(kKeyBackspace) || (m_repeatTimer < 0.0f && keys.IsDown(kKeyBackspace)))
         DeleteLast();
-        return false;
-    }
-    if (keys.IsReleased(kKeyBackspace)) {
+    else if (keys.IsReleased(kKeyBackspace))
         m_repeatTimer = 0.0f;
-        return false;
-    }
-    if (groups.IsPressed(cInputManager::kGroupEnter)) {
-        FireEventById(m_onEnterId);
-        return false;
-    }
-    if (groups.IsDown(cInputManager::kGroupEnter))
-        return false;
 
+    // Every piece of typed text reaches the box once and in order: at a
+    // normal pace the next key goes down before the last one is up, and a
+    // held key types again through the system's own repeat.
     wstring16 typed;
     if (m_allowPaste && groups.IsDown(cInputManager::kGroupCtrl) && keys.IsPressed(kKeyV)) {
         if (cWin32Application* app = cWin32Application::InstanceIfCreated())
@@ -190,17 +182,11 @@ bool cGameEditBox::OnInput() {
     } else {
         input->GetTypedText(typed);
     }
-    // A key still repeating, or Backspace held, types nothing; letting every
-    // key go for one pass lets the next one type at once. Backspace gives
-    // no text of its own here, so while it is held it counts as a key that
-    // types, and its repeat keeps its pace.
-    if (m_repeatTimer > 0.0f || backspaceHeld) {
-        if (typed.empty() && !backspaceHeld)
-            m_repeatTimer = 0.0f;
-        return false;
-    }
     if (!typed.empty())
         Append(typed);
+    // Last: its handler may close the box's window.
+    if (groups.IsPressed(cInputManager::kGroupEnter))
+        FireEventById(m_onEnterId);
     return false;
 }
 

@@ -9,7 +9,8 @@
 #include "engine/sound/SoundResource.h"
 
 // The "editbox" object: a one-line text field. Typed and pasted text is
-// appended, Backspace deletes (and repeats while held), Enter fires
+// appended as it comes (the system's key repeat types a held key again),
+// Backspace deletes (and repeats every quarter second while held), Enter fires
 // "on_enter", every change fires "on_change". The text is drawn by the text
 // visual followed by a caret "_" that blinks every half second.
 //

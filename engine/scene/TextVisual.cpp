@@ -46,13 +46,18 @@ void cTextVisual::Attach(cGameObject* owner) {
 void cTextVisual::SetText(const wstring16& text) {
     // A text set directly comes from no key.
     m_textKey.clear();
+    m_keyMissing = false;
     m_text = text;
     MarkDirty();
 }
 
 void cTextVisual::SetTextKey(const std::string& key) {
-    m_text = TextManager::Instance()->GetText(key);
+    // Scenes name keys for windows that may never show (a panel slot the
+    // game has no building for): a missing text is reported when drawn.
+    const wstring16* text = TextManager::Instance()->FindText(key);
+    m_text = text ? *text : wstring16();
     m_textKey = key;
+    m_keyMissing = !text && !key.empty();
     MarkDirty();
 }
 
@@ -142,6 +147,10 @@ void cTextVisual::Prepare() {
 }
 
 bool cTextVisual::Draw() {
+    if (m_keyMissing) {
+        m_keyMissing = false;
+        TextManager::Instance()->ReportMissing(m_textKey);
+    }
     Prepare();
     if (VertexCount() == 0 || !m_owner)
         return false;

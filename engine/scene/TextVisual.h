@@ -93,4 +93,6 @@ private:
     bool m_shortText = false;
     bool m_replaceMissing = false;
     std::string m_textKey;
+    // The key names no text and nobody was told yet.
+    bool m_keyMissing = false;
 };

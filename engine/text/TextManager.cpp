@@ -1,5 +1,6 @@
 #include "engine/text/TextManager.h"
 
+#include "engine/core/Log.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/text/TextLoading.h"
 #include "engine/text/TextResource.h"
@@ -25,8 +26,22 @@ void TextManager::LoadGroups(const cXmlNode& set) {
     LoadTextGroups(set, m_table);
 }
 
-const wstring16& TextManager::GetText(std::string_view key) const {
+const wstring16* TextManager::FindText(std::string_view key) const {
     const cTextKey parts = SplitTextKey(key);
-    const wstring16* text = FindText(m_table, parts.group, parts.subgroup, parts.name);
-    return text ? *text : kEmptyText;
+    return ::FindText(m_table, parts.group, parts.subgroup, parts.name);
+}
+
+void TextManager::ReportMissing(std::string_view key) const {
+    if (key.empty())
+        return;
+    std::lock_guard<std::mutex> hold(m_missingLock);
+    if (m_missing.emplace(key).second)
+        LOG_WARN("%s%.*s\n", kMissingLine, static_cast<int>(key.size()), key.data());
+}
+
+const wstring16& TextManager::GetText(std::string_view key) const {
+    if (const wstring16* text = FindText(key))
+        return *text;
+    ReportMissing(key);
+    return kEmptyText;
 }

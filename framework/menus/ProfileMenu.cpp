@@ -51,16 +51,20 @@ bool cProfileMenu::OnInput() {
 }
 
 bool cProfileMenu::CanAdd(const wstring16& name) {
-    return !name.empty() && !cProfileManager::Instance()->HasProfile(name);
+    return cProfileManager::IsAcceptableName(name) && !cProfileManager::Instance()->HasProfile(name);
 }
 
 bool cProfileMenu::CanRename(const wstring16& oldName, const wstring16& newName) {
     return cProfileManager::Instance()->HasProfile(oldName) && CanAdd(newName);
 }
 
-void cProfileMenu::OnAdded(const wstring16& name) {
-    cProfileManager::Instance()->CreateProfile(name);
+bool cProfileMenu::OnAdded(const wstring16& name) {
+    // The list shows only what the manager holds: a name it refused would be
+    // a player whose progress goes nowhere.
+    if (!cProfileManager::Instance()->CreateProfile(name))
+        return false;
     FireEvent(kOnCreateNew);
+    return true;
 }
 
 bool cProfileMenu::OnRenamed(const wstring16& oldName, const wstring16& newName) {

@@ -29,7 +29,7 @@ public:
 protected:
     bool CanAdd(const wstring16& name) override;
     bool CanRename(const wstring16& oldName, const wstring16& newName) override;
-    void OnAdded(const wstring16& name) override;
+    bool OnAdded(const wstring16& name) override;
     bool OnRenamed(const wstring16& oldName, const wstring16& newName) override;
     void OnChosen(const wstring16& name) override;
     bool OnDeleted(const wstring16& name) override;

@@ -143,7 +143,7 @@ void cUserList::OnCreateAccepted(cGameObject*) {
         if (name.empty())
             name = u"Player";
     }
-    if (!CanAdd(name)) {
+    if (!CanAdd(name) || !OnAdded(name)) {
         cMessageBox().OkWithHandler(ListText("name_conflict_title"), ListText("name_conflict_text"),
                                     MakeDelegate(this, &cUserList::PromptCreate));
         return;
@@ -151,7 +151,6 @@ void cUserList::OnCreateAccepted(cGameObject*) {
     m_selected = name;
     m_names.push_back(name);
     UpdateItems();
-    OnAdded(name);
 }
 
 void cUserList::OnCreateCancelled(cGameObject*) {
@@ -233,7 +232,7 @@ bool cUserList::CanRename(const wstring16& oldName, const wstring16& newName) {
     return Contains(oldName) && CanAdd(newName);
 }
 
-void cUserList::OnAdded(const wstring16&) {}
+bool cUserList::OnAdded(const wstring16&) { return true; }
 bool cUserList::OnRenamed(const wstring16&, const wstring16&) { return true; }
 void cUserList::OnChosen(const wstring16&) {}
 bool cUserList::OnDeleted(const wstring16&) { return true; }

@@ -61,7 +61,9 @@ protected:
     virtual bool CanRename(const wstring16& oldName, const wstring16& newName);
     // Fills m_listItems from the list parent's numbered children.
     virtual void CollectItems(int nameCount);
-    virtual void OnAdded(const wstring16& name);
+    // False: the owner refused the name; the list does not take it and the
+    // player is asked again.
+    virtual bool OnAdded(const wstring16& name);
     // False: the owner kept the old name (or the name), and so does the list.
     virtual bool OnRenamed(const wstring16& oldName, const wstring16& newName);
     virtual void OnChosen(const wstring16& name);

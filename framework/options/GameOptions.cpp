@@ -288,18 +288,24 @@ void cGameOptions::OnLowQuality(cGameObject* sender) {
         return;
     bool low = false;
     ParseBool(checked, low);
+    // The choice is kept only with the mode it stands for: a mode the display
+    // refused leaves the quality, the cursor and the box as they were.
+    if (!ApplyVideoSettings({{cConfig::kVideoWidth, low ? "800" : "1024"},
+                             {cConfig::kVideoHeight, low ? "600" : "768"},
+                             {cConfig::kVideoSyncInterval, low ? "0" : "1"}})) {
+        OptionsSetChecked(sender, config->GetBool(cConfig::kLowQuality));
+        return;
+    }
     if (cDirectXGraphics* g = cDirectXGraphics::InstanceIfCreated())
         g->SetHighQualityTextures(!low);
-    ApplyVideoSettings({{cConfig::kVideoWidth, low ? "800" : "1024"},
-                        {cConfig::kVideoHeight, low ? "600" : "768"},
-                        {cConfig::kVideoSyncInterval, low ? "0" : "1"}});
     cCursorManager::Instance()->SetHardwareCursor(low);
     config->SetBool(cConfig::kLowQuality, low);
 }
 
 void cGameOptions::OnSupport(cGameObject*) {
     const TextManager* texts = TextManager::Instance();
-    std::string link = ToUtf8(texts->GetText("support"));
+    const wstring16* own = texts->FindText("support");
+    std::string link = own ? ToUtf8(*own) : std::string();
     if (link.empty())
         link = ToUtf8(texts->GetText("tell_a_friend/support"));
     OptionsReport(kSupportToken);

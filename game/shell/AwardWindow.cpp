@@ -1,5 +1,7 @@
 #include "game/shell/AwardWindow.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/math/Matrix.h"
 #include "engine/resources/Resource.h"
@@ -223,9 +225,16 @@ cGameObject* cAwardWindow::GetShownAward() const {
 
 void cAwardWindow::OnOk(cGameObject*) {
     Close();
-    if (cGameObject* award = GetShownAward(); award && m_room) {
-        m_room->BindEvent(cAwardRoom::kCloseEvent, m_onClose);
-        m_room->FlyAward(award);
-    }
+    // The close handler belongs to the award it was given with: a later award
+    // must not continue a caller that may be gone by then (a finished level).
+    cDelegatePtr onClose = std::move(m_onClose);
+    m_onClose = cDelegatePtr();
     m_hintManager = nullptr;
+    if (!m_room)
+        return;
+    // Bound even when no picture flies: the room is up either way, and its
+    // OK is where the caller continues.
+    m_room->BindEvent(cAwardRoom::kCloseEvent, onClose);
+    if (cGameObject* award = GetShownAward())
+        m_room->FlyAward(award);
 }

@@ -5,6 +5,7 @@
 #include "engine/scene/PointerInput.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "game/shell/DialogManager.h"
 
 cMiniGameWindow::cMiniGameWindow(const std::string& sceneName, cScriptInterface* script,
                                  const std::string& callback, cGameObject* parent)
@@ -18,7 +19,11 @@ cMiniGameWindow::cMiniGameWindow(const std::string& sceneName, cScriptInterface*
     FindAndBind("back/interface/menu", "on_click", MakeDelegate(this, &cMiniGameWindow::OnMenuClick));
 }
 
-cMiniGameWindow::~cMiniGameWindow() { ReportClosed(); }
+cMiniGameWindow::~cMiniGameWindow() {
+    ReportClosed();
+    if (cDialogManager* manager = cDialogManager::InstanceIfCreated())
+        manager->OnFormDeleted(this);
+}
 
 void cMiniGameWindow::Show() {
     cGameWindow::Show();

@@ -5,6 +5,7 @@
 #include "engine/script/ScriptServer.h"
 #include "engine/scene/SceneManager.h"
 #include "game/shell/CardGame.h"
+#include "game/shell/DialogManager.h"
 #include "game/shell/HiddenObjectGame.h"
 #include "game/shell/MovieForm.h"
 
@@ -19,10 +20,21 @@ cGameObject* ScriptedScreenParent(cGameObject* parent) {
 
 template <class Form>
 Form* OpenScriptedScreen(const std::string& name, cScriptInterface* script, const std::string& callback,
-                 cGameObject* parent) {
+                         cGameObject* parent) {
     auto* form = new Form(name, script, callback, ScriptedScreenParent(parent));
     form->Show();
     LOG_MSG("%s%s\n", kScriptedScreenShownLine, name.c_str());
+    return form;
+}
+
+// A mini-game stays in the tree, hidden, once it closes; leaving for the main
+// menu or the map clears it away with the story screens. A modal one that
+// nobody cleared would take every click of the next screen.
+template <class Form>
+Form* OpenMiniGame(const std::string& name, cScriptInterface* script, const std::string& callback,
+                   cGameObject* parent) {
+    Form* form = OpenScriptedScreen<Form>(name, script, callback, parent);
+    cDialogManager::Instance()->AddOpenForm(form);
     return form;
 }
 
@@ -66,12 +78,12 @@ cMovieForm* ShowVideo(const std::string& movie, cScriptInterface* script, const 
 
 cHiddenObjectGame* ShowHiddenObjectGame(const std::string& scene, cScriptInterface* script,
                                         const std::string& callback, cGameObject* parent) {
-    return OpenScriptedScreen<cHiddenObjectGame>(scene, script, callback, parent);
+    return OpenMiniGame<cHiddenObjectGame>(scene, script, callback, parent);
 }
 
 cCardGame* ShowCardGame(const std::string& scene, cScriptInterface* script, const std::string& callback,
                         cGameObject* parent) {
-    return OpenScriptedScreen<cCardGame>(scene, script, callback, parent);
+    return OpenMiniGame<cCardGame>(scene, script, callback, parent);
 }
 
 void RegisterScriptedScreenFunctions() {

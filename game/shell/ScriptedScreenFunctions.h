@@ -10,8 +10,9 @@ class cScriptInterface;
 // Opening the scripted screens of this folder: each is built under the
 // parent (the scene camera when null), shown at once, and calls the
 // script's function back when it closes. The mini-games are reported to
-// the screen tracker (ScriptedScreen.h); the movie screen is not: it ends
-// by itself and deletes itself.
+// the screen tracker (ScriptedScreen.h) and kept in the dialog manager's
+// open forms, which the way to the main menu and the levels map clear; the
+// movie screen is neither: it ends by itself and deletes itself.
 // The log line each opening writes, followed by the screen's name.
 inline constexpr const char* kScriptedScreenShownLine = "Scripted screen shown: ";
 

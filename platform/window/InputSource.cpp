@@ -52,7 +52,6 @@ void cSdlInputSource::SetReading(bool reading) {
             m_frozenKeys[k] = m_heldKeys[k] | m_pressedKeys[k];
         for (size_t b = 0; b < m_frozenButtons.size(); ++b)
             m_frozenButtons[b] = m_heldButtons[b] | m_pressedButtons[b];
-        m_textKey = 0;
     }
     m_reading = reading;
 }
@@ -67,17 +66,11 @@ void cSdlInputSource::OnSdlEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN: {
         const unsigned char key = KeyCodeFromScancode(event.key.keysym.scancode);
-        if (key == 0) {
-            m_textKey = 0;
+        if (key == 0)
             break;
-        }
         m_heldKeys[key] = kDown;
         if (m_reading)
             m_pressedKeys[key] = kDown;
-        // Every press, repeats included, starts the key's text afresh, so a
-        // held key types what the keyboard gives now (Shift pressed later counts).
-        m_textKey = m_reading ? key : 0;
-        m_textFresh = true;
         break;
     }
     case SDL_KEYUP: {
@@ -85,24 +78,14 @@ void cSdlInputSource::OnSdlEvent(const SDL_Event& event) {
         if (key == 0)
             break;
         m_heldKeys[key] = 0;
-        if (m_textKey == key)
-            m_textKey = 0;
         break;
     }
     case SDL_TEXTINPUT: {
         if (!m_reading)
             break;
         const std::string text = EventText(event.text);
-        if (m_textKey != 0) {
-            std::string& keyText = m_keyText[m_textKey];
-            if (m_textFresh)
-                keyText.clear();
-            if (keyText.size() + text.size() <= kMaxLooseText)
-                keyText += text;
-            m_textFresh = false;
-        } else if (m_looseText.size() + text.size() <= kMaxLooseText) {
-            m_looseText += text;
-        }
+        if (m_text.size() + text.size() <= kMaxText)
+            m_text += text;
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -155,14 +138,8 @@ void cSdlInputSource::TakeSample(sInputSample& out) {
         out.keys = m_frozenKeys;
         out.buttons = m_frozenButtons;
     }
-    for (size_t k = 0; k < out.keys.size(); ++k) {
-        if (out.keys[k])
-            out.keyText[k] = m_keyText[k];
-        else
-            out.keyText[k].clear();
-    }
-    out.looseText.swap(m_looseText);
-    m_looseText.clear();
+    out.text.swap(m_text);
+    m_text.clear();
     out.motionX = m_motionX;
     out.motionY = m_motionY;
     out.wheel = m_wheel;
@@ -175,9 +152,4 @@ void cSdlInputSource::TakeSample(sInputSample& out) {
         return;
     m_pressedKeys.fill(0);
     m_pressedButtons.fill(0);
-    // A released key's text has been handed out; its next press types afresh.
-    for (size_t k = 0; k < m_keyText.size(); ++k) {
-        if (!m_heldKeys[k])
-            m_keyText[k].clear();
-    }
 }

@@ -13,11 +13,11 @@ struct sInputSample {
     // By DirectInput key code: 0x80 for a key that is down or went down
     // since the previous sample (a tap shorter than a frame still shows).
     std::array<unsigned char, kKeyCount> keys{};
-    // The UTF-8 text each of those keys typed (layout, Shift and input
-    // method applied by the system); empty for keys that type nothing.
-    std::array<std::string, kKeyCount> keyText{};
-    // Text that arrived without a key to belong to (composed input).
-    std::string looseText;
+    // Every text the window system sent since the previous sample, in the
+    // order it came (layout, Shift, the system's key repeat and input
+    // method applied by the system), as UTF-8. Keys pressed together at a
+    // normal typing pace overlap; only the events keep their order.
+    std::string text;
     // Left, right, middle, fourth: 0x80 when down or pressed since the previous sample.
     std::array<unsigned char, kButtonCount> buttons{};
     // Relative motion since the previous sample; the wheel in steps of 120 per notch.
@@ -37,7 +37,9 @@ struct sInputSample {
 // Registers itself with the event pump for its lifetime.
 class cSdlInputSource : public cSdlEventListener {
 public:
-    static constexpr size_t kMaxLooseText = 1024;
+    // Text past this many bytes in one sample is dropped (an input method
+    // gone wild must not grow the queue without end).
+    static constexpr size_t kMaxText = 1024;
 
     cSdlInputSource();
     ~cSdlInputSource() override;
@@ -62,12 +64,7 @@ private:
     std::array<unsigned char, sInputSample::kKeyCount> m_heldKeys{};
     std::array<unsigned char, sInputSample::kKeyCount> m_pressedKeys{};
     std::array<unsigned char, sInputSample::kKeyCount> m_frozenKeys{};
-    std::array<std::string, sInputSample::kKeyCount> m_keyText{};
-    std::string m_looseText;
-    // The key whose text the next text event is, and whether that text
-    // replaces what the key typed before (a repeat) or continues it.
-    unsigned char m_textKey = 0;
-    bool m_textFresh = false;
+    std::string m_text;
     std::array<unsigned char, sInputSample::kButtonCount> m_heldButtons{};
     std::array<unsigned char, sInputSample::kButtonCount> m_pressedButtons{};
     std::array<unsigned char, sInputSample::kButtonCount> m_frozenButtons{};

@@ -11,6 +11,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/image/PngReader.h"
+#include "engine/text/TextManager.h"
 #include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -72,6 +73,8 @@ protected:
         const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
         log = test::ReadFile(logPath);
         std::filesystem::remove(logPath);
+        const size_t missing = log.find(TextManager::kMissingLine);
+        EXPECT_EQ(missing, std::string::npos) << log.substr(missing == std::string::npos ? 0 : missing, 200);
         shot = cImage();
         const std::string bytes = test::ReadFile(shotPath);
         if (!bytes.empty()) {

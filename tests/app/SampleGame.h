@@ -12,6 +12,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/image/PngReader.h"
+#include "engine/text/TextManager.h"
 #include "game/shell/GameApplication.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/scenec/SampleContent.h"
@@ -77,6 +78,9 @@ inline void RunSampleGame(const test::TempDir& game, const test::TempDir& xdg, s
     const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
     log = test::ReadFile(logPath);
     std::filesystem::remove(logPath);
+    // Every screen a run reaches finds each of its texts.
+    const size_t missing = log.find(TextManager::kMissingLine);
+    EXPECT_EQ(missing, std::string::npos) << log.substr(missing == std::string::npos ? 0 : missing, 200);
     const std::string bytes = test::ReadFile(shotPath);
     shot = cImage();
     ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), shot));

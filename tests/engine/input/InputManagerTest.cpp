@@ -202,7 +202,7 @@ TEST_F(InputTest, WheelCountsOneHundredTwentyPerNotch) {
     EXPECT_EQ(input->GetMouseWheel(), 0.0f);
 }
 
-TEST_F(InputTest, HeldKeyTypesInEveryUpdateUntilReleased) {
+TEST_F(InputTest, AHeldKeyTypesOnceAndAgainOnlyWithTheSystemsRepeat) {
     Key(kKeyLeftShift, true);
     Key(kKeyA, true);
     Text("A");
@@ -210,35 +210,67 @@ TEST_F(InputTest, HeldKeyTypesInEveryUpdateUntilReleased) {
     EXPECT_EQ(Typed(), u"A");
     EXPECT_TRUE(input->KeyGroups().IsDown(cInputManager::kGroupShift));
     Frame();
-    EXPECT_EQ(Typed(), u"A");
+    EXPECT_EQ(Typed(), u"") << "a held key is not typed again by the frames";
+    // The system's repeat, Shift let go meanwhile: what the keyboard gives now.
+    Key(kKeyLeftShift, false);
+    Key(kKeyA, true, true);
+    Text("a");
+    Key(kKeyA, true, true);
+    Text("a");
+    Frame();
+    EXPECT_EQ(Typed(), u"aa");
     Key(kKeyA, false);
     Frame();
     EXPECT_EQ(Typed(), u"");
 }
 
-TEST_F(InputTest, TypedTextFollowsTheLatestRepeat) {
-    Key(kKeyA, true);
-    Text("a");
-    Frame();
-    EXPECT_EQ(Typed(), u"a");
-    // Shift pressed while A is held: the next repeat types the capital.
-    Key(kKeyLeftShift, true);
-    Key(kKeyA, true, true);
-    Text("A");
-    Frame();
-    EXPECT_EQ(Typed(), u"A");
-}
-
-TEST_F(InputTest, SeveralHeldKeysTypeInKeyCodeOrder) {
-    Key(kKeyW, true); // code 0x11
-    Text("w");
-    Key(kKeyQ, true); // code 0x10
-    Text("q");
-    Key(kKeyLeftShift, true);
-    Key(kKey1, true); // code 0x02
-    Text("!");
-    Frame();
-    EXPECT_EQ(Typed(), u"!qw");
+// Letters typed at a pace: each key goes down every `everyMs` and stays
+// down `holdMs`, frames come every `frameMs`. All of the text arrives, in
+// the order it was typed, whether keys overlap or share a frame.
+TEST_F(InputTest, TypedTextKeepsEveryLetterInTheOrderTyped) {
+    const struct {
+        const char* word;
+        int everyMs, holdMs, frameMs;
+    } cases[] = {
+        {"Mia", 100, 130, 16},     // the next key goes down before the last is up
+        {"Annabel", 40, 90, 16},   // three keys down at once, two letters a frame
+        {"Annabel", 40, 60, 100},  // a slow frame: the whole word in one or two
+        {"abba", 5, 3, 50},        // a tap and a press of the same key in one frame
+    };
+    const auto keyOf = [](char c) -> unsigned char {
+        switch (c | 0x20) {
+        case 'a': return kKeyA;
+        case 'b': return kKeyB;
+        case 'e': return kKeyE;
+        case 'i': return kKeyI;
+        case 'l': return kKeyL;
+        case 'm': return kKeyM;
+        case 'n': return kKeyN;
+        default: return 0;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.word << " every " << c.everyMs << " ms");
+        const std::string word = c.word;
+        const int end = static_cast<int>(word.size()) * c.everyMs + c.holdMs + c.frameMs;
+        std::u16string typed;
+        for (int ms = 0; ms <= end; ++ms) {
+            for (size_t i = 0; i < word.size(); ++i) {
+                const unsigned char key = keyOf(word[i]);
+                if (ms == static_cast<int>(i) * c.everyMs + c.holdMs)
+                    Key(key, false);
+                if (ms == static_cast<int>(i) * c.everyMs) {
+                    Key(key, true);
+                    Text(word.substr(i, 1).c_str());
+                }
+            }
+            if (ms % c.frameMs == 0) {
+                Frame();
+                typed += Typed();
+            }
+        }
+        EXPECT_EQ(typed, std::u16string(word.begin(), word.end()));
+    }
 }
 
 TEST_F(InputTest, TapWithinOneFrameTypesOnce) {

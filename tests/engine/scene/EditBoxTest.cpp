@@ -142,28 +142,36 @@ TEST_F(EditBoxTest, TypedKeysAppendTheirTextAndPlayTheSound) {
     EXPECT_EQ(Count(changes[1]), 0);
 }
 
-TEST_F(EditBoxTest, AHeldKeyTypesAgainEveryQuarterSecondAndAReleaseLetsTheNextTypeAtOnce) {
-    // Frames of 0.1 s: the key types in the first, then once the 0.25 s have run out.
+// At a normal pace the next key goes down before the last is up, and
+// several letters share a frame: each arrives once, in the order typed. A
+// held key types again only with the system's own repeat.
+TEST_F(EditBoxTest, EveryTypedLetterArrivesInOrderAndAHeldKeyTypesWithTheSystemsRepeat) {
+    Press(kKeyM, "M");
+    Step();
+    Press(kKeyI, "i");
+    Key(kKeyM, false);
     Press(kKeyA, "a");
+    Key(kKeyI, false);
+    Step();
+    EXPECT_EQ(upper->GetText(), u"Mia");
     std::string typedAt;
-    for (int frame = 0; frame < 10; ++frame) {
+    for (int frame = 0; frame < 8; ++frame) {
         const size_t before = upper->GetText().size();
-        if (frame == 4) {
-            // The system's own key repeat.
+        if (frame == 4 || frame == 5) {
             m_events.Key(ScancodeFromKeyCode(kKeyA), true, true);
             m_events.Text("a");
         }
         Step();
         typedAt += upper->GetText().size() > before ? 'x' : '.';
     }
-    // The system's repeat types nothing by itself.
-    EXPECT_EQ(typedAt, "x..x..x..x");
-    EXPECT_EQ(upper->GetText(), u"aaaa");
+    EXPECT_EQ(typedAt, "....xx..");
+    EXPECT_EQ(upper->GetText(), u"Miaaa");
+    // A letter typed in the frame Backspace goes down still arrives.
     Key(kKeyA, false);
-    Step();
+    Key(kKeyBackspace, true);
     Press(kKeyB, "b");
     Step();
-    EXPECT_EQ(upper->GetText(), u"aaaab");
+    EXPECT_EQ(upper->GetText(), u"Miaab");
 }
 
 TEST_F(EditBoxTest, BackspaceDeletesAtOnceThenEveryQuarterSecondAndNothingOnAnEmptyText) {

@@ -237,6 +237,22 @@ TEST_F(TextVisualTest, TextPropertiesReadLocalisedTextsAndTheSwitches) {
     }
 }
 
+// A key that names no text is reported once, when a text that shows it is
+// drawn: windows built for content the game lacks are never drawn.
+TEST_F(TextVisualTest, AMissingKeyIsReportedWhenItsTextIsDrawn) {
+    cGameText* shown = Text("");
+    cGameText* hidden = Text("");
+    hidden->SetVisible(false);
+    for (cGameText* object : {shown, hidden})
+        object->Properties().SetByName("text_id", "menu\\start\\gone");
+    hidden->Properties().SetByName("text_id", "menu\\start\\never");
+    EXPECT_EQ(m_log->Count(TextManager::kMissingLine), 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(m_log->Count(TextManager::kMissingLine), 1);
+    EXPECT_TRUE(m_log->Contains(std::string(TextManager::kMissingLine) + "menu\\start\\gone"));
+}
+
 TEST_F(TextVisualTest, PickingUsesTheOwnersBox) {
     cGameText* object = Text("AA");
     Frame();

@@ -179,8 +179,7 @@ protected:
         Key(key, false);
         Step();
     }
-    // Text typed in one frame, with frames without keys around it (an edit
-    // field takes nothing from a key still repeating).
+    // Text typed in one frame, with frames without keys around it.
     void Type(const std::string& text) {
         Step();
         m_events.Text(text);

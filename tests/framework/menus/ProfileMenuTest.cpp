@@ -160,6 +160,23 @@ TEST_F(ProfileMenuTest, RenameTheManagerCannotCarryOutKeepsTheOldNameAndFile) {
     EXPECT_EQ(test::ReadFile(m_dir / "profiles/6511097.profile/keep"), "kept");
 }
 
+// The manager refuses the new name (here it was never started, so it can
+// make no profile): the list does not show a player who does not exist,
+// and the player is told and asked again with the typed name.
+TEST_F(ProfileMenuTest, ANameTheManagerRefusesIsNotListed) {
+    cProfileMenu* menu = OpenMenu();
+    CreateByMenu("Ana");
+    EXPECT_TRUE(ProfileNames().empty());
+    EXPECT_EQ(Rows(menu), (Names{u"", u""}));
+    EXPECT_EQ(menu->GetSelected(), u"");
+    EXPECT_EQ(answers.Take(), "");
+    ASSERT_TRUE(OkBox()->IsOpen());
+    Click(kOkButton);
+    Settle();
+    ASSERT_TRUE(EditBox()->IsOpen());
+    EXPECT_EQ(GetEditBoxText(), "Ana");
+}
+
 TEST_F(ProfileMenuTest, WithoutProfilesTheMenuInsistsOnAName) {
     StartProfiles();
     cProfileMenu* menu = OpenMenu();

@@ -52,7 +52,8 @@ std::string Slider(const char* name, int x) {
 std::string OptionsScene() {
     return "<options><object name=\"window_options\">" + Control("checkbox", "fullscreen", 2, 38) +
            Control("checkbox", "widescreen", 12, 38) + Control("checkbox", "hardware_cursor", 22, 38) +
-           Control("checkbox", "system_cursor", 32, 38) + Slider("sound", 2) + Slider("music", 32) +
+           Control("checkbox", "system_cursor", 32, 38) + Control("checkbox", "low_quality", 42, 38) +
+           Slider("sound", 2) + Slider("music", 32) +
            Control("button", "close", 2, 14) + Control("button", "support", 12, 14) +
            Control("button", "tell_a_friend", 22, 14) + Control("button", "more_games", 42, 14) +
            "</object></options>";
@@ -292,6 +293,45 @@ TEST_F(OptionsTest, AModeTheDisplayCannotTakeKeepsThePreviousOne) {
     EXPECT_TRUE(g->IsDeviceReady());
     Frame();
     EXPECT_TRUE(Near(At(5, 41), {255, 255, 255}, 40)) << "the window still draws";
+}
+
+// Low quality stands for an 800 x 600 mode: the choice, the texture
+// quality and the cursor change only when the display takes that mode.
+// Here the window system gives the first full-screen window after the
+// click a size no back buffer can have; the mode before is granted again.
+TEST_F(OptionsTest, LowQualityIsKeptOnlyWithTheModeItStandsFor) {
+    bool refuseNext = false;
+    g->SetDisplayModeHandler([this, &refuseNext](int x, int y, int w, int h, bool full) {
+        const bool bad = full && refuseNext;
+        refuseNext = refuseNext && !full;
+        GfxSetDisplayMode(m_window, x, y, bad ? 40000 : w, bad ? 40000 : h, false);
+    });
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "full screen: the display refuses the mode" : "windowed: the display takes it");
+        cConfig::Instance()->SetBool(cConfig::kVideoWindow, !refused);
+        cConfig::Instance()->SetBool(cConfig::kLowQuality, false);
+        cConfig::Instance()->SetString(cConfig::kVideoWidth, "1024");
+        cConfig::Instance()->SetString(cConfig::kVideoHeight, "768");
+        cGameOptions* options = OpenOptions();
+        cGameObject* box = options->FindByPath("window_options/low_quality");
+        ASSERT_NE(box, nullptr);
+        const int format = g->GetDefaultTextureFormat();
+        const bool hardware = cCursorManager::Instance()->GetHardwareCursor();
+        // Ticking the box is what its click does; the box reports it.
+        refuseNext = refused;
+        box->Properties().SetByName("checked", "true");
+        EXPECT_EQ(m_log->Contains("cannot take that video mode"), refused);
+        EXPECT_EQ(cConfig::Instance()->GetBool(cConfig::kLowQuality), !refused);
+        EXPECT_EQ(Setting(cConfig::kVideoWidth), refused ? "1024" : "800");
+        EXPECT_EQ(box->Properties().GetString("checked"), refused ? "false" : "true");
+        EXPECT_EQ(cCursorManager::Instance()->GetHardwareCursor(), refused ? hardware : true);
+        if (refused) {
+            EXPECT_EQ(g->GetDefaultTextureFormat(), format);
+        }
+        EXPECT_TRUE(g->IsDeviceReady());
+        options->Close();
+        Settle();
+    }
 }
 
 TEST_F(OptionsTest, LinksOpenOnlyThroughTheSafeShellOpen) {

@@ -37,6 +37,14 @@ TEST(LocalizationFolder, TheLanguagesOwnThenEnglishThenThePlainName) {
          "game/localization.ru"},
         {"a base folder without it", eAsked::kForced, "ru", {"localization.ru/"}, "game/", "game/localization"},
         {"a wildcard code finds nothing", eAsked::kForced, "*", {"localization.de/"}, "", "localization"},
+        // A code is a name, never a way out of the base folder.
+        {"a code with slashes", eAsked::kForced, "x/../../leak", {"game/localization.x/", "leak/", "game/localization.en/"},
+         "game/", "game/localization.en"},
+        {"a code with backslashes", eAsked::kForced, "x\\..\\..\\leak",
+         {"game/localization.x/", "leak/", "game/localization.en/"}, "game/", "game/localization.en"},
+        {"a code with dots", eAsked::kForced, "de.pack", {"localization.de.pack", "localization.en/"}, "",
+         "localization.en"},
+        {"a regional code", eAsked::kForced, "pt-BR", {"localization.pt-BR/"}, "", "localization.pt-BR"},
         {"a command-line language that is there", eAsked::kCommandLine, "el", {"localization.el/"}, "",
          "localization.el"},
         // Without its files the command line's language falls back to English.

@@ -182,6 +182,42 @@ TEST_F(AwardScreens, ANewAwardShowsThenFliesIntoTheRoomAndTheRoomContinues) {
     EXPECT_EQ(closes.senders, std::vector<cGameObject*>{room});
 }
 
+// A close handler continues the one award it came with, and the room's OK
+// continues it also when no picture flies (an id outside the table).
+TEST_F(AwardScreens, TheCloseHandlerRunsOnceForItsOwnAward) {
+    MakeAwardWindows();
+    struct sCloses {
+        int count = 0;
+        void On(cGameObject*) { ++count; }
+    } closes;
+    const cDelegatePtr onClose = MakeDelegate(&closes, &sCloses::On);
+    auto closeBoth = [&] {
+        window->OnOk(nullptr);
+        room->FindChild("ok")->FireEvent("on_click");
+    };
+    const struct {
+        const char* what;
+        int award;
+        bool then;
+        int closes;
+    } steps[] = {
+        {"an award with a handler", 1, true, 1},
+        {"a plain award after it", 4, false, 1},
+        {"a plain one again", 1, false, 1},
+        {"a handler with no picture", 0, true, 2},
+        {"a plain award after that", 4, false, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.then)
+            window->ShowAwardThen(onClose, step.award);
+        else
+            window->ShowAward(step.award);
+        closeBoth();
+        EXPECT_EQ(closes.count, step.closes);
+    }
+}
+
 TEST_F(AwardScreens, AnAwardOutsideTheTableShowsNoPictureAndFliesNothing) {
     MakeAwardWindows();
     for (int award : {0, 12, -3}) {

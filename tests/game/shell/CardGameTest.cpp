@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/shell/CardGame.h"
+#include "game/shell/DialogManager.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 #include "tests/game/shell/ScreenFixture.h"
 
@@ -144,12 +145,17 @@ TEST_F(CardGameTest, SkipClosesWithoutWinAndCallsBackMenuLeavesWithoutCallback) 
     EXPECT_TRUE(StepUntil([&] { return Callbacks() == 1; }));
 
     cCardGame* second = Start("cards");
+    EXPECT_EQ(manager->GetModalTop(), second);
     second->FindByPath("back/interface/menu")->FireEvent("on_click");
-    EXPECT_EQ(menuCalls, 1);
+    EXPECT_TRUE(app->IsReturningToMenu());
+    EXPECT_EQ(manager->GetModalTop(), nullptr) << "the menu's and the map's clicks are not held";
+    EXPECT_FALSE(cDialogManager::Instance()->IsDialogRunning());
     Step();
     Step();
     EXPECT_EQ(Callbacks(), 1) << "leaving for the menu calls nothing back";
     EXPECT_EQ(closed.size(), 2u) << "a screen deleted while open is reported closed";
+    EXPECT_EQ(camera->FindChild("cards"), nullptr) << "both games, the finished one too, are gone";
+    EXPECT_TRUE(cDialogManager::Instance()->GetOpenForms().empty());
 }
 
 // A scene that is missing (or has no cards) could never be won or skipped:

@@ -15,6 +15,7 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/text/TextManager.h"
 #include "framework/loading/FrameworkUtils.h"
+#include "framework/profile/ProfileManager.h"
 #include "game/shell/GameTexts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -117,4 +118,32 @@ TEST_F(GameTextsTest, MissingTextsAreLoggedAndLeaveTheTableEmpty) {
     EXPECT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("en")));
     EXPECT_TRUE(m_log->Contains("Error loading TextManager from \"texts\""));
     EXPECT_TRUE(TextManager::Instance()->GetTable().empty());
+}
+
+// The message boxes whose keys the code names: a key missing from the texts
+// showed a blank box (the damaged-progress notice, the demolition question).
+TEST_F(GameTextsTest, TheMessageBoxesTheCodeOpensHaveTheirTexts) {
+    ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("en")));
+    const TextManager& texts = *TextManager::Instance();
+    for (const char* key : {cProfileManager::kDamagedTitleKey, cProfileManager::kDamagedTextKey, "demolish_title",
+                            "demolish_ask", "warning_title", "warning_message", "exit_title", "quit_game",
+                            "name_conflict_title", "name_conflict_text", "enter_title", "enter_your_name"}) {
+        const wstring16* text = texts.FindText(key);
+        EXPECT_TRUE(text && !text->empty()) << key;
+    }
+    EXPECT_FALSE(m_log->Contains(TextManager::kMissingLine));
+}
+
+TEST_F(GameTextsTest, AMissingKeyIsReportedOnceAndAnEmptyKeyNever) {
+    ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("en")));
+    const TextManager& texts = *TextManager::Instance();
+    for (int ask = 0; ask < 3; ++ask) {
+        EXPECT_TRUE(texts.GetText("menu\\start\\no_such_text").empty());
+        EXPECT_TRUE(texts.GetText("").empty());
+    }
+    EXPECT_EQ(texts.FindText("nor_this"), nullptr);
+    EXPECT_EQ(m_log->Count(TextManager::kMissingLine), 1);
+    EXPECT_TRUE(m_log->Contains(std::string(TextManager::kMissingLine) + "menu\\start\\no_such_text"));
+    EXPECT_FALSE(texts.GetText("menu\\start\\play").empty());
+    EXPECT_EQ(m_log->Count(TextManager::kMissingLine), 1);
 }

@@ -5,6 +5,7 @@
 // that lacks its parts is left out; skip, menu, and a new show.
 #include <string>
 
+#include "game/shell/DialogManager.h"
 #include "game/shell/HiddenObjectGame.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 #include "tests/game/shell/ScreenFixture.h"
@@ -165,8 +166,11 @@ TEST_F(HiddenObjectGameTest, SkipStopsEverythingWhereItIsAndCallsBack) {
 }
 
 TEST_F(HiddenObjectGameTest, TheMenuButtonLeavesWithoutTheCallback) {
+    ASSERT_EQ(manager->GetModalTop(), game);
     game->FindByPath("back/interface/menu")->FireEvent("on_click");
-    EXPECT_EQ(menuCalls, 1);
+    EXPECT_TRUE(app->IsReturningToMenu());
+    EXPECT_EQ(manager->GetModalTop(), nullptr) << "the menu's and the map's clicks are not held";
+    EXPECT_FALSE(cDialogManager::Instance()->IsDialogRunning());
     Step();
     Step();
     EXPECT_EQ(Callbacks(), 0);

@@ -2,9 +2,11 @@
 // The scripted screens on a hidden 64 x 48 window's device (DrawFixture):
 // a card model with every animation the screens play (texture-frame clips
 // of 0.1 to 0.5 s) and a click box, a script whose functions note their
-// calls, a recording screen tracker and a main-menu handler that deletes
-// the mini-game as leaving for the menu does. Nothing of it outlives a test.
+// calls, a screen tracker that records and passes on to the dialog manager
+// as the game's does, and the game application's own main-menu handler
+// over the game's player gate. Nothing of it outlives a test.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
+#include "game/shell/DialogManager.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/QuestLink.h"
 #include "game/shell/ScriptedScreen.h"
 #include "tests/engine/scene/DrawFixture.h"
 #include "tools/texfix/TextureFixtures.h"
@@ -51,24 +56,30 @@ quad 0 0 64 48 uv 0 0 1 1
         script = server->CreateInterface();
         ASSERT_TRUE(script->Run("function done() note('done') end"));
         ScriptedScreenHooks().tracker = this;
-        ScriptedScreenHooks().mainMenu = MakeDelegate(this, &ScreenFixture::LeaveForMenu);
+        app = std::make_unique<cGameApplication>();
+        InstallPlayerGate();
+        ScriptedScreenHooks().mainMenu = MakeDelegate(app.get(), &cGameApplication::OnMainMenu);
     }
     void TearDown() override {
         ScriptedScreenHooks() = sScriptedScreenHooks();
+        RemovePlayerGate();
+        app.reset();
         if (script)
             cScriptServer::ReleaseInterface(script);
         DrawFixture::TearDown();
     }
 
     // iScreenTracker
-    void OnScreenShown(cGameObject* form) override { shown.push_back(form->GetName()); }
-    void OnScreenClosed(cGameObject* form) override { closed.push_back(form->GetName()); }
-
-    // Leaving for the main menu removes the open screens without their callbacks.
-    void LeaveForMenu(cGameObject* form) {
-        ++menuCalls;
-        form->MarkForDeletion();
+    void OnScreenShown(cGameObject* form) override {
+        shown.push_back(form->GetName());
+        cDialogManager::Instance()->OnScreenShown(form);
     }
+    void OnScreenClosed(cGameObject* form) override {
+        closed.push_back(form->GetName());
+        if (cDialogManager* dialogs = cDialogManager::InstanceIfCreated())
+            dialogs->OnScreenClosed(form);
+    }
+
     void Note(cScriptArgs* args) {
         std::string what;
         args->GetString(1, what);
@@ -104,5 +115,5 @@ quad 0 0 64 48 uv 0 0 1 1
     std::map<std::string, int> notes;
     std::vector<std::string> shown;
     std::vector<std::string> closed;
-    int menuCalls = 0;
+    std::unique_ptr<cGameApplication> app;
 };
