@@ -75,8 +75,8 @@ public:
 // over their subtrees with entry lists of their own.
 //
 // What draws over what: sort keys and depths order the objects of one
-// layer, and a window (cGameObject::RaiseWindowLayer: every shown form
-// but the level and the levels map) is a layer of its own. A pass draws
+// layer, and a window (cGameObject::RaiseWindowLayer: every form on screen
+// that is not a backdrop, cGameForm) is a layer of its own. A pass draws
 // its plain objects first, then its windows one by one, the earliest
 // raised first, each with the depth buffer cleared before it: so no object
 // of the scene below, whatever its sort key or depth, covers a window, and

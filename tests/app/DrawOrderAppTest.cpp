@@ -32,10 +32,10 @@ constexpr Rect kYes{380, 440, 465, 462};
 constexpr Rect kNo{560, 440, 645, 462};
 constexpr Rect kRestart{470, 285, 555, 305};
 constexpr Rect kOptions{470, 465, 555, 485};
-// The card game's first card (over the map's location 3) and its green
-// button (over the map's hosts).
-constexpr Rect kFirstCard{160, 290, 240, 400};
-constexpr Rect kCardsGreenButton{680, 708, 800, 735};
+// Where the card game's first card lies over the map's location 3, and its
+// green button over the map's first host.
+constexpr Rect kFirstCard{156, 284, 200, 340};
+constexpr Rect kCardsGreenButton{768, 704, 794, 740};
 
 constexpr app_test::Tint kButton{0x5f / 255.0f, 0xa8 / 255.0f, 0x72 / 255.0f};
 constexpr app_test::Tint kCard{0x38 / 255.0f, 0x5b / 255.0f, 0xc6 / 255.0f};
