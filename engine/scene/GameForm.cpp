@@ -42,6 +42,7 @@ void cGameForm::SelectState(int state) {
         return;
     }
     m_state = state;
+    UpdateWindowLayer(state);
     switch (state) {
     case kHidden:
         SetVisible(false);
@@ -67,6 +68,20 @@ void cGameForm::SelectState(int state) {
         break;
     }
     OnStateChanged(state);
+}
+
+void cGameForm::SetBackdrop(bool on) {
+    m_backdrop = on;
+    UpdateWindowLayer(m_state);
+}
+
+void cGameForm::UpdateWindowLayer(int state) {
+    if (m_backdrop || state == kHidden || state == kClosed)
+        DropWindowLayer();
+    else if (state == kAppear)
+        RaiseWindowLayer();
+    else
+        KeepWindowLayer();
 }
 
 bool cGameForm::AppearStep(float) { return !m_clipRunning || !IsPlayingPhase("appear"); }

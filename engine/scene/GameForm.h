@@ -12,6 +12,12 @@
 //
 // States: 0 hidden, 1 appear, 2 working, 3 disappear, 4 closed (then 0 at
 // the next update). Show and Close may be called from any state.
+//
+// A form on screen (appearing, working or disappearing) is a window layer
+// (cRenderQueue): whatever else its render pass draws cannot cover it, and
+// the form shown last draws over the others. Only a backdrop form, the
+// ground the other forms stand on (a level, the levels map), draws among
+// the scene's plain objects.
 class cGameForm : public cGameObject {
 public:
     enum eState { kHidden = 0, kAppear = 1, kWorking = 2, kDisappear = 3, kClosed = 4 };
@@ -40,6 +46,9 @@ public:
     virtual void OnStateChanged(int state);
 
     int GetState() const { return m_state; }
+
+    void SetBackdrop(bool on);
+    bool IsBackdrop() const { return m_backdrop; }
 
     // When set, reaching the closed state marks the form for deletion, so
     // its parent's next update deletes it.
@@ -71,6 +80,9 @@ public:
 
 private:
     bool IsPlayingPhase(const char* name) const;
+    // Showing raises the form over the other windows; leaving the screen
+    // makes it a plain object again.
+    void UpdateWindowLayer(int state);
 
     cSoundHandle m_showSound;
     cSoundHandle m_closeSound;
@@ -80,4 +92,5 @@ private:
     // Whether the current phase started a clip or motion it waits for.
     bool m_clipRunning = false;
     bool m_keepWorking = true;
+    bool m_backdrop = false;
 };

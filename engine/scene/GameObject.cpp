@@ -1,6 +1,7 @@
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
@@ -323,6 +324,20 @@ void cGameObject::SetModal(bool on) {
         manager->SetModal(this, on);
 }
 
+void cGameObject::RaiseWindowLayer() {
+    // Forms are shown on the main thread, but a stamp must never repeat.
+    static std::atomic<uint64_t> s_lastStamp{0};
+    m_details->windowStamp = ++s_lastStamp;
+    SetFlag(kFlagWindowLayer, true);
+}
+
+void cGameObject::KeepWindowLayer() {
+    if (!IsWindowLayer())
+        RaiseWindowLayer();
+}
+
+void cGameObject::DropWindowLayer() { SetFlag(kFlagWindowLayer, false); }
+
 void cGameObject::MarkForDeletion() {
     cSceneManager* manager = cSceneManager::Existing();
     if (!manager) {
@@ -471,6 +486,11 @@ void cGameObject::CollectRenderList(cRenderList& list, cGraphicsCamera* camera, 
     float alpha = m_digest.alpha;
     if (alpha <= kInvisibleAlpha && !m_debugModeSet)
         return;
+    if ((m_flags & (kFlagWindowLayer | kFlagLayerPass)) == kFlagWindowLayer) {
+        // The window's whole subtree is drawn later, in a layer of its own.
+        list.emplace_back(this, camera, 0, cRenderQueue::kWindowSort, 0.0f);
+        return;
+    }
     if ((withVisual && m_visual) || HasFlag(kFlagAlwaysCollect) || m_debugModeSet) {
         list.emplace_back(this, camera, HasFlag(kFlagOpaque) && alpha > kOpaqueAlpha ? cRenderEntry::kOpaque : 0,
                           m_sortKey, m_digest.depth);

@@ -35,6 +35,12 @@ public:
         kFlagSkipRender = 2,    // the object and its subtree are neither drawn nor collected
         kFlagLightRec = 4,      // lit by the scene lights
         kFlagOpaque = 0x10,
+        // A window (RaiseWindowLayer): drawn over the rest of its pass in a
+        // layer of its own (cRenderQueue).
+        kFlagWindowLayer = 0x100,
+        // Set while the render queue collects a window's own layer, so the
+        // window collects its subtree instead of standing in for it.
+        kFlagLayerPass = 0x200,
     };
     // At or below this effective alpha an object and its subtree are not collected.
     static constexpr float kInvisibleAlpha = 0.0001f;
@@ -141,6 +147,18 @@ public:
     // Pushes the object on the scene's modal stack (or takes it off).
     void SetModal(bool on);
 
+    // Window layers: a window draws over everything of its render pass that
+    // is not a window, and over every window raised before it (see
+    // cRenderQueue). Raising puts the object over every window there is;
+    // Keep raises it only when it is not a window yet; Drop makes it a plain
+    // object again, drawn among the others by sort key and depth.
+    void RaiseWindowLayer();
+    void KeepWindowLayer();
+    void DropWindowLayer();
+    bool IsWindowLayer() const { return HasFlag(kFlagWindowLayer); }
+    // Later raises give larger stamps; 0 for an object that is no window.
+    uint64_t GetWindowStamp() const;
+
     // Deletion by the parent's next Update. Takes the scene lock, so either
     // thread may call it.
     void MarkForDeletion();
@@ -244,6 +262,8 @@ struct cGameObject::Details {
     cGameObject* parent = nullptr;
     cMotionPlayerBase* motionPlayer = nullptr; // owned; driven through motion
     int debugMode = 0;
+    // The order of the raises of windows (GetWindowStamp).
+    uint64_t windowStamp = 0;
     // The script handle (ObjectHandles); 0 until a script is given the object.
     int32_t scriptHandle = 0;
     cTransform transform;
@@ -257,6 +277,7 @@ struct cGameObject::Details {
 inline const std::string& cGameObject::GetName() const { return m_details->name; }
 inline cGameObject* cGameObject::GetParent() const { return m_details->parent; }
 inline int cGameObject::GetDebugMode() const { return m_details->debugMode; }
+inline uint64_t cGameObject::GetWindowStamp() const { return IsWindowLayer() ? m_details->windowStamp : 0; }
 inline cPropertyStore& cGameObject::Properties() { return m_details->properties; }
 inline cTransform& cGameObject::GetTransform() { return m_details->transform; }
 inline const cTransform& cGameObject::GetTransform() const { return m_details->transform; }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class cGameObject;
@@ -62,6 +64,8 @@ public:
     virtual void ResetLightUse() = 0;
     // Applies the lights used by the collected objects, disables the others.
     virtual void ApplyLights() = 0;
+    // Clears the depth buffer of the current target, before a window layer.
+    virtual void ClearDepth() = 0;
 };
 
 // The per-frame collect, sort and draw of the scene. Objects never draw in
@@ -69,10 +73,22 @@ public:
 // is sorted (stably, so frames are deterministic), and each object's Render
 // runs in that order. Camera and render-target objects run nested passes
 // over their subtrees with entry lists of their own.
+//
+// What draws over what: sort keys and depths order the objects of one
+// layer, and a window (cGameObject::RaiseWindowLayer: every form on screen
+// that is not a backdrop, cGameForm) is a layer of its own. A pass draws
+// its plain objects first, then its windows one by one, the earliest
+// raised first, each with the depth buffer cleared before it: so no object
+// of the scene below, whatever its sort key or depth, covers a window, and
+// a window raised later (the top of the modal stack last) covers the
+// earlier ones. A window inside another window's subtree is drawn after
+// its container, in the same order among all the pass's windows.
 class cRenderQueue {
 public:
     static constexpr size_t kReservedEntries = 50000;
     static constexpr size_t kReservedTargetEntries = 30000;
+    // The sort key of the entry a window's subtree is collected as.
+    static constexpr int kWindowSort = INT_MIN;
 
     cRenderQueue();
     cRenderQueue(const cRenderQueue&) = delete;
@@ -93,6 +109,20 @@ public:
     static cRenderDevice* DefaultDevice();
 
 private:
+    // Collects the object into entries, moving the windows' entries to
+    // windows, and sorts entries.
+    void Collect(cGameObject* object, cRenderList& entries, cGraphicsCamera* camera, cRenderList& windows);
+    void DrawEntries(const cRenderList& entries);
+    // Draws the windows, and the windows found in them, in the order of
+    // their raising.
+    void DrawWindows(cRenderList& windows);
+    // Entry lists for the windows of nested passes, reused from frame to
+    // frame: one per pass or window being drawn.
+    cRenderList& AcquireList();
+    void ReleaseList() { --m_listsInUse; }
+
+    std::vector<std::unique_ptr<cRenderList>> m_lists;
+    size_t m_listsInUse = 0;
     cRenderList m_entries;
     cRenderDevice* m_device;
     bool m_lightingAtStart = true;

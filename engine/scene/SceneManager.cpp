@@ -272,8 +272,12 @@ void cSceneManager::SetModal(cGameObject* object, bool on) {
     auto it = std::find(m_modal.begin(), m_modal.end(), object);
     if (it != m_modal.end())
         m_modal.erase(it);
-    if (on)
+    if (on) {
         m_modal.push_back(object);
+        // The top of the modal stack is drawn over the other windows too.
+        if (object && object->IsWindowLayer())
+            object->RaiseWindowLayer();
+    }
 }
 
 // Re-parent queue.

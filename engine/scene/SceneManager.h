@@ -70,7 +70,8 @@ public:
     void UpdateObject(cGameObject* object);
 
     // Modal stack: while it is not empty only its top and the top's subtree
-    // receive input. Setting an object on again moves it to the top.
+    // receive input. Setting an object on again moves it to the top; a
+    // window layer set on is raised over the other windows as well.
     void SetModal(cGameObject* object, bool on);
     cGameObject* GetModalTop() const { return m_modal.empty() ? nullptr : m_modal.back(); }
     const std::vector<cGameObject*>& GetModalStack() const { return m_modal; }

@@ -26,6 +26,10 @@ public:
         if (cSceneManager* manager = cSceneManager::Existing())
             manager->ApplyLights();
     }
+    void ClearDepth() override {
+        if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated())
+            graphics->Clear(GFXCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
 };
 
 } // namespace

@@ -64,6 +64,8 @@ void cGameLevel::SetFinishedLevel(cGameLevel* level) { g_finishedLevel = level ?
 
 cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, cGameObject* parent)
     : cGameForm(name, parent), m_location(location), m_levelNumber(LevelNumberOf(name)) {
+    // The ground the panel, the popups and every window stand on.
+    SetBackdrop(true);
     BuildScene();
     const cGameSide& side = cGameSide::Get();
     if (side.panel)

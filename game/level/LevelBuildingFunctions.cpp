@@ -1,8 +1,10 @@
 #include "engine/core/Log.h"
 #include "engine/scene/GameWindow.h"
 #include "engine/scene/ObjectHandles.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/script/ScriptArgs.h"
+#include "framework/dialogs/DialogForm.h"
 #include "game/level/BreakableBuilding.h"
 #include "game/level/Building.h"
 #include "game/level/GameLevel.h"
@@ -128,6 +130,11 @@ cGameLevel::sLevelDialog* cGameLevel::ShowDialog(const std::string& scene, const
             CallScript(callback);
         return dialog;
     }
+    // Its texts take their words and fonts, and it stands where its scene
+    // puts it, before its first frame.
+    ReloadDialogResources(window);
+    if (cSceneManager* manager = cSceneManager::Existing())
+        manager->UpdateObject(window);
     window->FindAndBind(kDialogClose, "on_click", MakeDelegate(dialog, &sLevelDialog::OnClose));
     dialog->window = ObjectHandles::Get(window);
     dialog->open = true;

@@ -47,8 +47,9 @@ void cAwardBubble::Attach(cGameObject* bubble) {
         scene->UpdateObject(bubble);
     const cBoundBox& box = bubble->GetTransform().GetWorldBox();
     m_height = box.IsEmpty() ? 0.0f : box.max.y - box.min.y;
-    // Show places the bubble in the world, so it keeps the world depth.
-    m_depth = bubble->GetTransform().GetWorldMatrix().m43;
+    // Show places the bubble in the world; its depth stays the one it has
+    // in the room, wherever the room is then.
+    m_depth = bubble->GetTransform().GetLocalMatrix().m43;
     bubble->SetVisible(false);
 }
 
@@ -73,7 +74,8 @@ void cAwardBubble::Show(float x, float y, const std::string& award, bool arrowUp
     cMatrix world = m_bubble->GetTransform().GetWorldMatrix();
     world.m41 = x;
     world.m42 = arrowUp ? y - m_height / 2.0f : y + m_height / 2.0f;
-    world.m43 = m_depth;
+    const cGameObject* room = m_bubble->GetParent();
+    world.m43 = m_depth + (room ? room->GetTransform().GetWorldMatrix().m43 : 0.0f);
     m_bubble->GetTransform().SetWorldMatrix(world);
     m_bubble->SetVisible(true);
 }

@@ -27,6 +27,7 @@ private:
 
     cGameObject* m_bubble = nullptr;
     float m_height = 0.0f;
+    // Over the room's depth.
     float m_depth = 0.0f;
     std::string m_award;
 };

@@ -62,6 +62,8 @@ int CupOf(const cLocationResult& result) { return std::clamp(result.m_cup, 0, 4)
 
 cLevelMapForm::cLevelMapForm(const std::string& name, cGameObject* parent)
     : cGameForm(name, nullptr), m_mainScript("main"), m_zoomSound(kZoomSound) {
+    // The ground the global panel, the popups and every window stand on.
+    SetBackdrop(true);
     cResourcePtr<cSceneResource> scene(kSceneName);
     if (scene && scene->GetRoot())
         Build(scene->GetRoot());

@@ -532,6 +532,7 @@ void cGamePanel::Update(float dt) {
         for (cGameObject* goal : m_goals)
             if (goal)
                 goal->Update(dt);
+        m_hud.UpdatePopupObject(dt);
         dt = 0.0f;
     }
     cGameForm::Update(dt);

@@ -275,6 +275,11 @@ void cResourceHud::UpdateArrivals() {
         PlayBoth(bag, "tourist_in");
 }
 
+void cResourceHud::UpdatePopupObject(float dt) {
+    if (m_moneyPopup && m_moneyPopup->IsVisible())
+        m_moneyPopup->Update(dt);
+}
+
 void cResourceHud::UpdatePopup() {
     if (!m_moneyPopup)
         return;

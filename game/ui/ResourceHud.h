@@ -43,6 +43,9 @@ public:
     // The per-frame work: arrivals, the money popup, the warning, payouts,
     // medal lines, texts.
     void Update();
+    // The money popup's own clips and motion: a change the player has made
+    // pops up and goes even while the level stands still under a window.
+    void UpdatePopupObject(float dt);
 
     // iResourceHud
     void ChangeMoney(int delta, bool silent) override;

@@ -245,6 +245,38 @@ TEST_F(GameFormTest, WindowsAreModalWhileShown) {
     EXPECT_TRUE(manager->GetModalStack().empty());
 }
 
+TEST_F(GameFormTest, AFormOnScreenIsAWindowLayerInTheOrderOfShowingAndOfTheModalStack) {
+    auto* hint = new cGameForm("hint", manager->GetRoot());
+    auto* dialog = new cGameWindow("dialog", manager->GetRoot());
+    auto* backdrop = new cGameForm("level", manager->GetRoot());
+    backdrop->SetBackdrop(true);
+    backdrop->Show();
+    EXPECT_FALSE(backdrop->IsWindowLayer()) << "a backdrop draws with the scene";
+    EXPECT_FALSE(hint->IsWindowLayer()) << "hidden";
+
+    hint->Show();
+    dialog->Show();
+    EXPECT_TRUE(hint->IsWindowLayer());
+    EXPECT_LT(hint->GetWindowStamp(), dialog->GetWindowStamp()) << "shown later: over it";
+    Frame();
+    EXPECT_LT(hint->GetWindowStamp(), dialog->GetWindowStamp()) << "working keeps the place";
+    hint->Show();
+    EXPECT_GT(hint->GetWindowStamp(), dialog->GetWindowStamp()) << "shown again: on top";
+    dialog->SetModal(true);
+    EXPECT_GT(dialog->GetWindowStamp(), hint->GetWindowStamp()) << "the top of the modal stack is on top";
+
+    // Closing: still drawn over the scene while it disappears, then a plain
+    // object again.
+    dialog->Close();
+    EXPECT_TRUE(dialog->IsWindowLayer());
+    Frame();
+    EXPECT_EQ(dialog->GetState(), cGameForm::kClosed);
+    EXPECT_FALSE(dialog->IsWindowLayer());
+    EXPECT_EQ(dialog->GetWindowStamp(), 0u);
+    hint->SetBackdrop(true);
+    EXPECT_FALSE(hint->IsWindowLayer()) << "made a backdrop while shown";
+}
+
 TEST_F(GameFormTest, SoundsPlayOnShowAndClose) {
     test::TempDir dir;
     test::ScopedCurrentDir cwd(dir.Path());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,18 @@ public:
     }
     void ResetLightUse() override { calls.push_back("reset lights"); }
     void ApplyLights() override { calls.push_back("apply lights"); }
+    void ClearDepth() override {
+        calls.push_back("clear depth");
+        if (draws)
+            draws->push_back("|");
+    }
 
     bool lighting = false;
     int lights = 0;
     cGraphicsCamera* camera = nullptr;
     std::vector<std::string> calls;
+    // Where depth clears are noted among the draws ("|").
+    DrawLog* draws = nullptr;
 };
 
 // An object that notes the device's lighting when it draws.
@@ -56,7 +64,10 @@ private:
 
 class RenderQueueTest : public testing::Test {
 protected:
-    void SetUp() override { queue.SetDevice(&device); }
+    void SetUp() override {
+        queue.SetDevice(&device);
+        device.draws = &log;
+    }
 
     cVisualObject* Add(const std::string& name, cGameObject* parent, int sort, bool opaque, float z) {
         auto* o = new cVisualObject(name, parent, &log);
@@ -269,4 +280,102 @@ TEST_F(RenderQueueTest, TheFrameListIsEmptiedAndKeepsItsCapacity) {
     EXPECT_EQ(queue.GetEntries().size(), 1u);
     EXPECT_GE(queue.GetEntries().capacity(), cRenderQueue::kReservedEntries);
     EXPECT_EQ(device.calls.front(), "reset lights");
+}
+
+// Windows: what draws over what, whatever the sort keys and depths.
+class RenderQueueWindows : public RenderQueueTest {
+protected:
+    // A level with its objects in front (depth -300) and late in the sort.
+    void SetUp() override {
+        RenderQueueTest::SetUp();
+        level = Add("level", &root, 0, false, 0);
+        Add("building", level, 90, true, -300);
+    }
+    cVisualObject* Window(const std::string& name, cGameObject* parent, int sort) {
+        cVisualObject* w = Add(name, parent, sort, false, 0);
+        Add(name + "_button", w, sort + 1, false, 0);
+        return w;
+    }
+    cVisualObject* level = nullptr;
+};
+
+TEST_F(RenderQueueWindows, EachWindowDrawsAfterThePlainObjectsInTheOrderOfItsRaising) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> raised; // in this order; "-name" drops it
+        DrawLog expected;
+    } cases[] = {
+        {"no window: sort keys alone", {}, {"level", "b", "b_button", "a", "a_button", "building"}},
+        {"a window over the level's late, near objects",
+         {"a"},
+         {"level", "b", "b_button", "building", "|", "a", "a_button"}},
+        {"raised later draws later, whatever its sort key",
+         {"b", "a"},
+         {"level", "building", "|", "b", "b_button", "|", "a", "a_button"}},
+        {"raising again puts it on top", {"a", "b", "a"}, {"level", "building", "|", "b", "b_button", "|", "a", "a_button"}},
+        {"a dropped window draws among the plain objects again",
+         {"a", "b", "-a"},
+         {"level", "a", "a_button", "building", "|", "b", "b_button"}},
+    };
+    for (const Case& c : cases) {
+        cGameObject* scene = new cGameObject("scene", &root);
+        std::map<std::string, cVisualObject*> windows{{"a", Window("a", scene, 5)}, {"b", Window("b", scene, 1)}};
+        for (const char* name : c.raised) {
+            if (name[0] == '-')
+                windows[name + 1]->DropWindowLayer();
+            else
+                windows[name]->RaiseWindowLayer();
+        }
+        Frame();
+        EXPECT_EQ(log, c.expected) << c.what;
+        delete scene;
+    }
+}
+
+TEST_F(RenderQueueWindows, AWindowInsideAnotherDrawsAfterItsContainerInRaiseOrder) {
+    cVisualObject* panel = Window("panel", &root, 30);
+    cVisualObject* hint = Window("hint", panel, 0);
+    cVisualObject* dialog = Window("dialog", &root, 0);
+    // The hint was shown first, its panel later; the dialog last.
+    hint->RaiseWindowLayer();
+    panel->RaiseWindowLayer();
+    dialog->RaiseWindowLayer();
+    Frame();
+    EXPECT_EQ(log, (DrawLog{"level", "building", "|", "panel", "panel_button", "|", "hint", "hint_button", "|", "dialog",
+                            "dialog_button"}));
+    // A window raised between the panel and its hint covers the panel, and
+    // the hint covers it.
+    dialog->RaiseWindowLayer();
+    hint->RaiseWindowLayer();
+    Frame();
+    EXPECT_EQ(log, (DrawLog{"level", "building", "|", "panel", "panel_button", "|", "dialog", "dialog_button", "|", "hint",
+                            "hint_button"}));
+}
+
+TEST_F(RenderQueueWindows, AWindowIsCollectedOnlyWhereItsObjectWouldBe) {
+    cVisualObject* hidden = Window("hidden", &root, 0);
+    hidden->RaiseWindowLayer();
+    hidden->SetVisible(false);
+    cVisualObject* faded = Window("faded", &root, 0);
+    faded->RaiseWindowLayer();
+    faded->GetTransform().SetColour(1, 1, 1, 0.0f);
+    cVisualObject* underHidden = Window("under_hidden", level, 0);
+    underHidden->RaiseWindowLayer();
+    level->SetVisible(false);
+    Frame();
+    EXPECT_TRUE(log.empty()) << testing::PrintToString(log);
+    EXPECT_TRUE(queue.GetEntries().empty());
+}
+
+TEST_F(RenderQueueWindows, AWindowKeepsTheCameraItWasCollectedUnder) {
+    auto* camera = reinterpret_cast<cGraphicsCamera*>(0x1000);
+    cVisualObject* window = Window("window", level, 0);
+    window->RaiseWindowLayer();
+    root.UpdateHierarchy(false, false);
+    cRenderList entries;
+    device.camera = nullptr;
+    queue.DrawPass(&root, entries, camera);
+    EXPECT_EQ(device.camera, camera);
+    EXPECT_EQ(log, (DrawLog{"level", "building", "|", "window", "window_button"}));
+    EXPECT_FALSE(window->HasFlag(cGameObject::kFlagLayerPass)) << "the window's own pass is over";
 }

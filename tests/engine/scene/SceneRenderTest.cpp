@@ -172,6 +172,41 @@ TEST_F(SceneRenderTest, OverlappingQuadsShowTheQueuesOrder) {
     }
 }
 
+TEST_F(SceneRenderTest, AWindowShowsOverNearerObjectsWithTheDepthTestOn) {
+    struct Case {
+        const char* what;
+        bool window;
+        uint32_t overlap;
+    } cases[] = {
+        {"a plain object behind the level's near one is hidden by the depth test", false, kRed},
+        {"a window over the same object shows", true, kGreen},
+    };
+    for (const Case& c : cases) {
+        cCameraObject* camera = new cCameraObject(manager->GetRoot());
+        // The level's building: near, and drawn first.
+        cQuadObject* building = new cQuadObject("building", camera, 8, 8, 32, 24, kRed);
+        building->SetDepth(0.2f);
+        cGameObject* form = new cGameObject("form", camera);
+        cQuadObject* button = new cQuadObject("button", form, 24, 16, 32, 24, kGreen);
+        button->SetDepth(0.6f);
+        button->SetSortKey(5);
+        if (c.window)
+            form->RaiseWindowLayer();
+
+        manager->Update(0.0f);
+        g->BeginFrame();
+        PlainStates();
+        g->SetDepthTest(true);
+        g->SetDepthWrite(true);
+        manager->Render();
+        EXPECT_EQ(Pixel(30, 24), c.overlap) << c.what;
+        EXPECT_EQ(Pixel(12, 12), kRed) << c.what;
+        EXPECT_EQ(Pixel(50, 36), kGreen) << c.what;
+        g->EndFrame();
+        delete camera;
+    }
+}
+
 TEST_F(SceneRenderTest, ASceneLightIsAppliedOnlyWhileItsObjectIsCollected) {
     // The slots a scene-light object would own: used when collected.
     cSceneManager::sLightSlot* shown = manager->AddLightSlot();

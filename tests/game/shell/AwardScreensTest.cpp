@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/progress/Awards.h"
@@ -245,6 +246,8 @@ TEST_F(AwardScreens, TheRoomShowsEarnedAwardsWithTheirBubbles) {
         const char* button;
         bool up; // "TRUE" is not a true arrow
     } cases[] = {{"20hut_button", true}, {"60saved_button", false}, {"20hut_button", true}};
+    cSceneManager::Instance()->UpdateObject(room);
+    const float roomDepth = room->GetTransform().GetWorldMatrix().m43;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         cGameObject* button = room->FindByPath(std::string("podlogka/") + c.button);
@@ -255,6 +258,8 @@ TEST_F(AwardScreens, TheRoomShowsEarnedAwardsWithTheirBubbles) {
         const std::string award = std::string(c.button).substr(0, std::string(c.button).rfind('_'));
         EXPECT_EQ(TextId(bubble->FindChild("bubble_description")), "awards\\" + award + "_descr");
         EXPECT_EQ(room->GetBubble().GetAward(), award);
+        // Its place in the room: in front of the floor it hovers over.
+        EXPECT_FLOAT_EQ(bubble->GetTransform().GetWorldMatrix().m43, roomDepth - 30.0f);
     }
     // Leaving a button the bubble no longer shows leaves it.
     room->FindByPath("podlogka/60saved_button")->FireEvent("on_mouse_out");

@@ -62,6 +62,17 @@ TEST_F(ResourceHudTest, ThePopupAppearsWorksAndDisappears) {
     EXPECT_FALSE(Obj("small_money")->IsVisible());
 }
 
+TEST_F(ResourceHudTest, ThePopupGoesEvenWhileTheLevelStandsStillUnderAWindow) {
+    ShowPanel();
+    panel->GetHud().ChangeMoney(1500, false);
+    panel->SetLocked(true); // as under the results window
+    ASSERT_TRUE(panel->IsBusy());
+    Steps(60, 0.1f);
+    EXPECT_EQ(panel->GetHud().GetPopupState(), 0);
+    EXPECT_FALSE(Obj("small_money")->IsVisible()) << "not left standing over the window's time";
+    panel->SetLocked(false);
+}
+
 TEST_F(ResourceHudTest, EachIncomeCyclePaysAndPlaysItsAnimations) {
     ShowPanel();
     panel->SetIncomeTotal(120);
