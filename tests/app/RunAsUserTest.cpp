@@ -282,14 +282,14 @@ TEST_F(RunAsUser, InterruptTerminateOrAClosedTerminalAsksForACleanClose) {
 // ends the game through its normal shut-down, and the log names the script.
 TEST_F(RunAsUser, ATerminateRequestEndsTheGameWhileAScriptIsStuck) {
     test::MakeDirs(game / "data/scripts");
-    test::WriteFile(game / "data/scripts/main.lua", "function main() end\nlocal n = 0\nwhile true do n = n + 1 end\n");
+    test::WriteFile(game / "data/scripts/main.lua",
+                    "function main() end\nlog('the main script spins')\nlocal n = 0\nwhile true do n = n + 1 end\n");
     Child child = Start(game.Path(), xdg.Path(), {}, {}, game / "stderr.txt");
-    ASSERT_TRUE(WaitForText(LogFile(0), "======== Pellorin Log: ")) << test::ReadFile(child.stderrPath);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitForText(LogFile(0), "the main script spins")) << test::ReadFile(child.stderrPath);
     kill(child.pid, SIGTERM);
     EXPECT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
     const std::string log = test::ReadFile(LogFile(0));
-    EXPECT_NE(log.find("Script \"main\" failed: main:3: stopped: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Script \"main\" failed: main:4: stopped: the game is quitting"), std::string::npos) << log;
     EXPECT_NE(log.find("Quitting: SIGTERM received"), std::string::npos) << log;
     EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
 }
