@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/system/Clock.h"
+#include "platform/system/ProcessSignals.h"
 #include "engine/core/Config.h"
 #include "engine/core/Folders.h"
 #include "engine/core/Log.h"
@@ -261,6 +262,11 @@ int cWin32Application::MessageLoop() {
     int retries = 0;
     int result = 0;
     while (!IsQuitting()) {
+        if (const int signal = TakeQuitSignal()) {
+            char buffer[24];
+            LOG_MSG("Quitting: %s received", QuitSignalName(signal, buffer));
+            break;
+        }
         if (PollWindowMessage(message)) {
             if (message.type == eWindowMessage::kQuit) {
                 result = message.code;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "platform/system/SystemFile.h"
@@ -10,9 +11,10 @@ cFileHandle::cFileHandle(const std::string& path, int creation, int access) {
     const bool write = (access & kAccessWrite) != 0;
     const bool read = (access & kAccessRead) != 0 || !write;
     int error = 0;
-    m_fd = platform::FileOpen(path, creation, read, write, error, (access & kAccessAppend) != 0);
+    m_fd = platform::FileOpen(path, creation, read, write, error, (access & kAccessAppend) != 0,
+                              (access & kAccessNoFollow) != 0);
     if (m_fd < 0) {
-        LOG_ERR("Could not open file: %s error: %x", path.c_str(), static_cast<unsigned>(error));
+        LOG_ERR("Could not open file: %s error: %d (%s)", path.c_str(), error, std::strerror(error));
         if (error == ENXIO)
             LOG_ERR("\"%s\" is not a regular file (a pipe or a device is never opened)", path.c_str());
     }
@@ -62,7 +64,7 @@ uint32_t cFileStream::Read(void* buffer, uint32_t count) {
             // The bytes before the failure were delivered and the position
             // moved past them: answering 0 would have the caller read them
             // again or take them for missing.
-            LOG_ERR("file read failed with critical error: %d", error);
+            LOG_ERR("Could not read file: %s error: %d (%s)", m_path.c_str(), error, std::strerror(error));
             break;
         }
         if (n == 0) {
@@ -86,7 +88,7 @@ uint32_t cFileStream::ReadAt(uint32_t offset, void* buffer, uint32_t count) {
         const int64_t n = platform::FileReadAt(m_file->Descriptor(), static_cast<char*>(buffer) + done, count - done,
                                                static_cast<int64_t>(offset) + done, error);
         if (n < 0) {
-            LOG_ERR("file read failed with critical error: %d", error);
+            LOG_ERR("Could not read file: %s error: %d (%s)", m_path.c_str(), error, std::strerror(error));
             return done;
         }
         if (n == 0)

@@ -10,8 +10,10 @@
 // append or rewrite in place (kOpenAlways, kAccessRead | kAccessWrite, kShareRead).
 enum eFileCreation { kCreateAlways = 0, kCreateNew = 1, kOpenAlways = 2, kOpenExisting = 3 };
 // kAccessAppend (with kAccessWrite): every write lands at the file's end, also
-// after other openers of the file have written there.
-enum eFileAccess { kAccessExecute = 1, kAccessRead = 2, kAccessWrite = 4, kAccessAppend = 8 };
+// after other openers of the file have written there. kAccessNoFollow: a
+// symbolic link at the path is not followed (the open fails), so a file made
+// here cannot land somewhere the link points.
+enum eFileAccess { kAccessExecute = 1, kAccessRead = 2, kAccessWrite = 4, kAccessAppend = 8, kAccessNoFollow = 16 };
 enum eFileShare { kShareDelete = 1, kShareRead = 2, kShareWrite = 4 };
 
 // One open system file; closes it when the last stream holding it goes.

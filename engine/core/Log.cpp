@@ -18,7 +18,9 @@ constexpr size_t kMaxLogFiles = 5;
 // Appending: the crash report adds its section through a descriptor of its
 // own, and lines other threads log before the process ends must come after
 // it, not over it.
-constexpr int kLogAccess = kAccessRead | kAccessWrite | kAccessAppend;
+// Never through a link: one planted at the log's name (or left dangling)
+// would have the game write wherever it points, outside its own folder.
+constexpr int kLogAccess = kAccessRead | kAccessWrite | kAccessAppend | kAccessNoFollow;
 
 // GetTimeString without its final newline.
 std::string TimeText() {
@@ -111,7 +113,7 @@ std::string RotateLogFiles(const std::string& folder, const std::string& name) {
     // so an older log is never overwritten.
     for (int next = static_cast<int>(logs.size());; ++next) {
         const std::string file = LogName(name, next);
-        if (!platform::PathExists(InFolder(folder, file)))
+        if (!platform::PathOrLinkExists(InFolder(folder, file)))
             return file;
     }
 }
@@ -279,7 +281,7 @@ void cLog::WriteToFile(const std::string& text) {
     if (m_filePath.empty())
         return;
     int error = 0;
-    const int fd = platform::FileOpen(m_filePath, platform::kOpenAlways, true, true, error, true);
+    const int fd = platform::FileOpen(m_filePath, platform::kOpenAlways, true, true, error, true, true);
     if (fd == platform::kNoFile)
         return;
     platform::FileWrite(fd, text.data(), text.size(), error);

@@ -143,39 +143,32 @@ void cXmlReader::Open() {
 
 bool cXmlReader::ReadToken() {
     // Locals, so the loops keep the cursor in registers (the input is read
-    // as char, which could alias the members).
+    // as char, which could alias the members). A current character that is
+    // not blank is the byte just before the cursor.
     const char* p = m_pos;
     const char* const end = m_end;
     char c = m_char;
-    if (IsSpace(c) && p != end) {
+    if (IsSpace(c)) {
         const char* word = SkipSpaces(p, end);
-        c = word == end ? end[-1] : *word;
-        p = word == end ? end : word + 1;
+        if (word == end) {
+            m_pos = end;
+            m_char = '\0';
+            return false;
+        }
+        c = *word;
+        p = word + 1;
     }
     if (IsDelimiter(c)) {
         m_token = std::string_view(&kClass.self[static_cast<unsigned char>(c)], 1);
-        m_char = p == end ? '\0' : *p++;
-        m_pos = p;
-        return p != end;
+    } else {
+        // A word: the current character and the run of word characters after it.
+        const char* start = p - 1;
+        p = FindDelimiter(p, end);
+        m_token = std::string_view(start, static_cast<size_t>(p - start));
     }
-    // A word: the current character, which was the last one taken, and the
-    // run of word characters after it.
-    if (p == end) {
-        m_pos = p;
-        m_char = c;
-        return false;
-    }
-    const char* start = p - 1;
-    p = FindDelimiter(p, end);
-    if (p == end) {
-        m_pos = p;
-        m_char = c;
-        return false;
-    }
-    m_token = std::string_view(start, static_cast<size_t>(p - start));
-    m_char = *p++;
+    m_char = p == end ? '\0' : *p++;
     m_pos = p;
-    return p != end;
+    return true;
 }
 
 bool cXmlReader::ReadQuoted(std::string_view& out) {
@@ -203,17 +196,19 @@ bool cXmlReader::ReadText(std::string_view& out) {
     if (m_char == '<')
         return false;
     if (AtEnd()) {
-        // Only the current character is left; a blank trims away.
-        if (!IsBlank(m_char))
+        // Only the current character is left; a blank trims away. It is
+        // taken: nothing follows.
+        const char last = m_char;
+        m_char = '\0';
+        if (!IsBlank(last))
             out = std::string_view(m_pos - 1, 1);
-        return m_char == '&';
+        return last == '&';
     }
     const char* start = m_pos - 1;
     const char* open = static_cast<const char*>(std::memchr(m_pos, '<', static_cast<size_t>(m_end - m_pos)));
     const char* stop = open ? open : m_end;
     m_pos = open ? open + 1 : m_end;
-    if (open)
-        m_char = '<';
+    m_char = open ? '<' : '\0';
     while (start < stop && IsBlank(*start))
         ++start;
     while (stop > start && IsBlank(stop[-1]))
@@ -241,8 +236,10 @@ void cXmlReader::SkipComment() {
         if (m_char == '-' && hyphen)
             return;
         hyphen = m_char == '-';
-        if (AtEnd())
+        if (AtEnd()) {
+            m_char = '\0'; // no "--": the comment is cut
             return;
+        }
         m_char = Next();
     }
 }
@@ -319,11 +316,12 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
     enum { kOutside, kAfterBracket, kStartTag, kEndTag } state = kOutside;
     cXmlNode* const root = &rootNode;
     cXmlNode* current = nullptr;
+    bool sawRoot = false;
     int depth = 0;
     std::string_view value;
     for (;;) {
         if (!ReadToken())
-            return true;
+            return state == kOutside ? Finish(current, sawRoot) : Cut();
         switch (state) {
         case kOutside:
             if (TokenIs('<'))
@@ -335,11 +333,11 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
             if (m_token.starts_with("!--")) {
                 SkipComment();
                 if (!SkipToClose())
-                    return true;
+                    return Cut();
                 state = kOutside;
             } else if (m_token == "?xml") {
                 if (!SkipToClose())
-                    return true;
+                    return Cut();
                 state = kOutside;
             } else if (TokenIs('/')) {
                 state = kEndTag;
@@ -347,6 +345,7 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
                 if (!current) {
                     root->m_name.assign(m_token);
                     current = root;
+                    sawRoot = true;
                     depth = 1;
                 } else {
                     if (depth >= kMaxDepth)
@@ -366,13 +365,13 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
             current = current->GetParent();
             --depth;
             if (!SkipToClose())
-                return true;
+                return Cut();
             state = kOutside;
             break;
         case kStartTag:
             if (TokenIs('/')) {
                 if (!ReadToken())
-                    return true;
+                    return Cut();
                 if (!TokenIs('>'))
                     return Fail("Xml::Missed close branch in node " + current->m_name);
                 current = current->GetParent();
@@ -390,7 +389,7 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
                 const std::string_view name = m_token;
                 if (!ReadToken()) {
                     current->AddAttribute(name);
-                    return true;
+                    return Cut();
                 }
                 if (!TokenIs('=')) {
                     current->AddAttribute(name);
@@ -405,3 +404,15 @@ bool cXmlReader::ParseInto(cXmlNode& rootNode) {
         }
     }
 }
+
+// A file cut short (a write that never finished, a partial copy) must not
+// read as whole: whatever followed the cut would silently go missing.
+bool cXmlReader::Finish(const cXmlNode* open, bool sawRoot) {
+    if (open)
+        return Fail("Xml::Element " + open->m_name + " is not closed at the end of the input");
+    if (!sawRoot)
+        return Fail("Xml::No element before the end of the input");
+    return true;
+}
+
+bool cXmlReader::Cut() { return Fail("Xml::The input ends inside a tag"); }

@@ -8,12 +8,11 @@
 class cStream;
 
 // The engine's lenient XML reader. It builds a tree of cXmlNode from the
-// rest of the stream. Elements still open when the input ends stay in the
-// tree; text after a child element, an end tag that does not match, "/"
-// without ">" and an attribute without "=" fail the parse. Entities:
-// &quot; &lt; &gt; &rt; &amp; (and &#xA;, &#xD;&#xA; in attribute values).
-// A token counts only when some input follows it: the last token of the
-// input is never looked at.
+// rest of the stream. Text after a child element, an end tag that does not
+// match, "/" without ">", an attribute without "=", input without any
+// element and input that ends inside a tag or with an element still open
+// (a cut file) fail the parse. Entities: &quot; &lt; &gt; &rt; &amp; (and
+// &#xA;, &#xD;&#xA; in attribute values).
 class cXmlReader {
 public:
     // Elements nested deeper than this fail the parse.
@@ -49,6 +48,10 @@ private:
     // Reads tokens up to a ">" token; false when the input ended first.
     bool SkipToClose();
     void SkipComment();
+    // The verdict at the end of the input: false (with a log line) while an
+    // element is open or when there was none.
+    bool Finish(const cXmlNode* open, bool sawRoot);
+    bool Cut();
     bool Fail(const std::string& message);
 
     cStream& m_stream;

@@ -1,8 +1,10 @@
 #include "engine/movie/Subtitles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/XmlNode.h"
 #include "engine/resources/ResourceManager.h"
@@ -105,7 +107,15 @@ std::vector<cSubtitleEntry> ReadXmlSubtitles(const cXmlNode& root) {
         GetXmlAttribute(start, child, "start", "0");
         GetXmlAttribute(end, child, "end", "0");
         GetXmlAttribute(title, child, "title", "");
-        entries.push_back({cXmlNode::ParseFloat(start), cXmlNode::ParseFloat(end), LocalisedText(title)});
+        const float from = cXmlNode::ParseFloat(start);
+        const float to = cXmlNode::ParseFloat(end);
+        // "inf" or "nan" would keep a line up for ever, or never match.
+        if (!std::isfinite(from) || !std::isfinite(to)) {
+            LOG_ERR("Subtitles: \"%s\" from \"%s\" to \"%s\" is not at a time; left out", title.c_str(), start.c_str(),
+                    end.c_str());
+            continue;
+        }
+        entries.push_back({from, to, LocalisedText(title)});
     }
     return entries;
 }

@@ -1,5 +1,7 @@
 #include "engine/movie/TheoraStream.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/movie/TheoraCalls.h"
 
@@ -42,8 +44,12 @@ int cTheoraStream::NextHeader(ogg_packet& packet) {
 bool cTheoraStream::StartDecoder() {
     const uint32_t w = m_info.frame_width;
     const uint32_t h = m_info.frame_height;
-    if (w == 0 || h == 0 || w > kMaxFrameSide || h > kMaxFrameSide || m_info.fps_numerator == 0 ||
-        m_info.fps_denominator == 0) {
+    // A rate outside what any movie plays at (one frame in 4294967295 s)
+    // would hold each frame, and the movie screen, for ever.
+    const double rate =
+        m_info.fps_denominator ? static_cast<double>(m_info.fps_numerator) / m_info.fps_denominator : 0.0;
+    if (w == 0 || h == 0 || w > kMaxFrameSide || h > kMaxFrameSide || !(rate >= kMinFrameRate) ||
+        !(rate <= kMaxFrameRate)) {
         LOG_ERR("Movie: refused video of %u x %u at %u/%u frames per second", w, h, m_info.fps_numerator,
                 m_info.fps_denominator);
         return false;
@@ -98,15 +104,21 @@ bool cTheoraStream::Decode(double clock, cFrameTarget& target) {
             break;
         }
         const double time = m_th->granule_time(m_decoder, granule);
+        if (!(time - m_lastFrameTime <= kMaxFrameGap)) {
+            LOG_ERR("Movie: a video frame stamped at %g s follows one at %g s; the picture ends here", time,
+                    m_lastFrameTime);
+            m_hasMoreVideo = false;
+            break;
+        }
+        m_lastFrameTime = std::max(m_lastFrameTime, time);
+        // A smaller granule (damage) never takes the frame number back.
+        m_frameNumber = std::max(m_frameNumber, m_th->granule_frame(m_decoder, granule));
+        ++m_decodedFrames;
         if (time >= clock) {
-            ++m_decodedFrames;
             m_frameTime = time;
-            m_frameNumber = m_th->granule_frame(m_decoder, granule);
             m_framePending = true;
             break;
         }
-        ++m_decodedFrames;
-        m_frameNumber = m_th->granule_frame(m_decoder, granule);
         if (m_ppLevel > 0)
             m_ppChange = -1;
     }

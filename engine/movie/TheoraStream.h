@@ -16,6 +16,12 @@ class cTheoraStream : public cOggStream {
 public:
     // Frames larger than this are refused before anything is sized from them.
     static constexpr uint32_t kMaxFrameSide = 4096;
+    // Frame rates outside these are refused.
+    static constexpr double kMinFrameRate = 0.1;
+    static constexpr double kMaxFrameRate = 1000.0;
+    // A frame stamped this much later than the one before is damage: the
+    // picture ends there rather than wait for it.
+    static constexpr double kMaxFrameGap = 10.0;
 
     cTheoraStream(cStream& source, cCriticalSection& lock);
     ~cTheoraStream() override;
@@ -55,6 +61,8 @@ private:
     bool m_framePending = false;
     bool m_hasMoreVideo = true;
     double m_frameTime = 0.0;
+    // The latest time of a decoded frame so far.
+    double m_lastFrameTime = 0.0;
     int64_t m_frameNumber = -1;
     uint32_t m_decodedFrames = 0;
     uint32_t m_copiedFrames = 0;

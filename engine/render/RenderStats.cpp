@@ -39,6 +39,12 @@ void cRenderStats::Update(float dt) {
 }
 
 void cRenderStats::CountFrame() {
+    // A draw with no time since the last one is no frame of the game's
+    // clock: the first one after the timer was reset, or one drawn while
+    // the window was inactive and the game did not advance. Counted, it
+    // would show an endless highest rate and raise the frame rate.
+    if (!(m_sinceDraw >= kShortestFrame))
+        return;
     ++m_frames;
     m_runningLongest = std::max(m_runningLongest, m_sinceDraw);
     m_runningShortest = std::min(m_runningShortest, m_sinceDraw);

@@ -24,6 +24,9 @@ public:
     // Start values of the shortest and longest frame time of a window.
     static constexpr float kStartShortest = 3.4028235e38f;
     static constexpr float kStartLongest = 1.1754944e-38f;
+    // Draws closer together than this in the game's time (none at all, as
+    // while the window is inactive) are not counted as frames.
+    static constexpr float kShortestFrame = 1e-6f;
 
     // The overlay's own camera: orthographic over width x height from (0, 0),
     // looking from (0, 0, -1000) at the origin; the text is placed at

@@ -92,8 +92,11 @@ int cResourceFont::DecodePagesAhead(const std::vector<std::string>& fontNames) {
         if (font.GetSource().ReadTo(bytes) && ReadFontBinaryTextureNames(bytes, names))
             pages.insert(pages.end(), names.begin(), names.end());
     }
-    for (auto& [path, names] : listed)
-        cResourceManager::VisitResourceList(path, [&](const std::string& name, const cXmlNode& element) {
+    for (auto& entry : listed) {
+        // A named set, not a structured binding: clang 14 does not let a
+        // lambda capture those.
+        std::set<std::string>& names = entry.second;
+        cResourceManager::VisitResourceList(entry.first, [&](const std::string& name, const cXmlNode& element) {
             // A load takes the first element of its name, as here.
             if (names.erase(name)) {
                 const std::vector<std::string> textures = ReadFontXmlTextureNames(element);
@@ -101,6 +104,7 @@ int cResourceFont::DecodePagesAhead(const std::vector<std::string>& fontNames) {
             }
             return !names.empty();
         });
+    }
     int started = 0;
     const auto& textures = ResourceRegistry<cResourceTexture>::GetMap();
     for (const std::string& page : pages) {

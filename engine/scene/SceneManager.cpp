@@ -1,6 +1,8 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/GameButton.h"
@@ -337,6 +339,59 @@ size_t cSceneManager::GetPendingReparentCount() {
 
 // Building from scene nodes.
 
+namespace {
+
+// The nodes whose children are being built on this thread, outermost first.
+// A subscene or a changer may name a node already here (a scene that holds
+// itself, or two that hold each other): building it again would never end.
+thread_local std::vector<const cSceneNode*> t_building;
+
+// Deeper than any scene a person writes, well inside the stack.
+constexpr size_t kMaxBuildDepth = 512;
+
+// "scene" for a resource's root, "scene/node" for a node below it.
+std::string SceneNodeLabel(const cSceneNode* node) {
+    const cSceneData& data = *node->data;
+    const cSceneNode* root = data.GetRoot();
+    const std::string scene = root ? data.GetString(root->name) : std::string();
+    return node == root ? scene : scene + "/" + data.GetString(node->name);
+}
+
+class cBuildingNode {
+public:
+    cBuildingNode(const cSceneNode* node, const std::string& object) {
+        const auto seen = std::find(t_building.begin(), t_building.end(), node);
+        if (seen != t_building.end()) {
+            std::string chain;
+            for (auto it = seen; it != t_building.end(); ++it)
+                chain += "\"" + SceneNodeLabel(*it) + "\" -> ";
+            chain += "\"" + SceneNodeLabel(node) + "\"";
+            LOG_ERR("Scene \"%s\" holds itself (%s); not built again in object: %s", SceneNodeLabel(node).c_str(),
+                    chain.c_str(), object.c_str());
+            return;
+        }
+        if (t_building.size() >= kMaxBuildDepth) {
+            LOG_ERR("Scene \"%s\" is nested deeper than %zu levels; not built in object: %s",
+                    SceneNodeLabel(node).c_str(), kMaxBuildDepth, object.c_str());
+            return;
+        }
+        t_building.push_back(node);
+        m_entered = true;
+    }
+    ~cBuildingNode() {
+        if (m_entered)
+            t_building.pop_back();
+    }
+    cBuildingNode(const cBuildingNode&) = delete;
+    cBuildingNode& operator=(const cBuildingNode&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    bool m_entered = false;
+};
+
+} // namespace
+
 cGameObject* CreateNamedObjectFromNode(const cSceneNode* node, const std::string& name, cGameObject* parent) {
     if (!node || !node->data)
         return nullptr;
@@ -396,6 +451,9 @@ void cGameObject::BuildFromNode(const cSceneNode* node) {
 
 void cGameObject::BuildChildrenFromNode(const cSceneNode* node, const sBuildReport& report) {
     if (!node || !node->data)
+        return;
+    const cBuildingNode building(node, GetName());
+    if (!building.Entered())
         return;
     const cSceneData& data = *node->data;
     // Children come after their parent in the node table; a child range

@@ -1,11 +1,129 @@
 #include "engine/script/ScriptInterface.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/system/ProcessSignals.h"
 #include "engine/core/Log.h"
 #include "engine/script/ScriptResource.h"
 #include "engine/script/ScriptSandbox.h"
 #include "engine/script/ScriptServer.h"
 
+struct cScriptInterface::sLimits {
+    size_t used = 0;
+    size_t memory = kMemoryLimit;
+    uint64_t budget = kInstructionBudget;
+    uint64_t executed = 0;
+    // The state's main thread, whose hook a stopped coroutine sets too: the
+    // loop that resumes it must not get another round of its own.
+    lua_State* main = nullptr;
+    int depth = 0;
+    // Set once a call is over its budget (or a quit signal came): from then
+    // on every instruction fails, so a script that catches the error with
+    // pcall cannot carry on.
+    bool stopping = false;
+    bool overBudget = false;
+};
+
 namespace {
+
+using sLimits = cScriptInterface::sLimits;
+
+// Instructions between two looks of the hook.
+constexpr int kHookEvery = 100'000;
+
+void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
+    auto* limits = static_cast<sLimits*>(ud);
+    if (!block)
+        oldSize = 0;
+    if (newSize == 0) {
+        std::free(block);
+        limits->used -= oldSize;
+        return nullptr;
+    }
+    // Lua takes a shrink to succeed; only growth is refused.
+    if (newSize > oldSize && newSize - oldSize > limits->memory - std::min(limits->used, limits->memory))
+        return nullptr;
+    void* moved = std::realloc(block, newSize);
+    if (!moved)
+        return nullptr;
+    limits->used = limits->used - oldSize + newSize;
+    return moved;
+}
+
+sLimits& LimitsOf(lua_State* L) {
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    return *static_cast<sLimits*>(ud);
+}
+
+void CountHook(lua_State* L, lua_Debug*) {
+    sLimits& limits = LimitsOf(L);
+    if (!limits.stopping) {
+        // A coroutine stopped in an earlier call still looks at every
+        // instruction; it counts from here as any other.
+        if (lua_gethookcount(L) != kHookEvery) {
+            lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
+            return;
+        }
+        limits.executed += kHookEvery;
+        limits.overBudget = limits.executed > limits.budget;
+        if (!limits.overBudget && !QuitSignal())
+            return;
+        limits.stopping = true;
+    }
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+    if (limits.main && limits.main != L)
+        lua_sethook(limits.main, CountHook, LUA_MASKCOUNT, 1);
+    // Where the script is: the running function's line (luaL_where's level
+    // 1 would be its caller here).
+    char where[96] = "";
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
+        std::snprintf(where, sizeof where, "%s:%d: ", ar.short_src, ar.currentline);
+    char message[192];
+    if (limits.overBudget)
+        std::snprintf(message, sizeof message, "%sstopped: more than %llu instructions in one call (an endless loop?)",
+                      where, static_cast<unsigned long long>(limits.budget));
+    else
+        std::snprintf(message, sizeof message, "%sstopped: the game is quitting", where);
+    lua_pushstring(L, message);
+    lua_error(L);
+}
+
+// The outermost Run or Call starts the count afresh; calls the script makes
+// into the engine that come back into the same state count with it.
+class cCallScope {
+public:
+    cCallScope(lua_State* L, sLimits& limits) : m_limits(limits) {
+        if (m_limits.depth++ > 0)
+            return;
+        m_limits.executed = 0;
+        m_limits.stopping = false;
+        m_limits.overBudget = false;
+        lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
+    }
+    ~cCallScope() { --m_limits.depth; }
+    cCallScope(const cCallScope&) = delete;
+    cCallScope& operator=(const cCallScope&) = delete;
+
+private:
+    sLimits& m_limits;
+};
+
+// After a call ran out of memory: what it left as garbage goes at once,
+// protected, as a finaliser may raise an error.
+int CollectGarbage(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+int Panic(lua_State* L) {
+    char buffer[64];
+    LOG_ERR("Script error outside any protected call: %s\n", script_sandbox::ErrorText(L, -1, buffer));
+    return 0;
+}
 
 // Its address is the registry key under which a state keeps its interface.
 const char kInterfaceKey = 0;
@@ -97,23 +215,23 @@ int RegisterInState(lua_State* L) {
     return 0;
 }
 
-void LogScriptError(lua_State* L) {
-    char buffer[64];
-    LOG_ERR("%s\n", script_sandbox::ErrorText(L, -1, buffer));
-}
+// "=name" makes Lua show the name as it is in its messages.
+std::string ChunkName(const std::string& name) { return "=" + (name.empty() ? std::string("script") : name); }
 
 } // namespace
 
-cScriptInterface::cScriptInterface() {
+cScriptInterface::cScriptInterface() : m_limits(std::make_unique<sLimits>()) {
     m_pending.reserve(10);
-    m_state = luaL_newstate();
+    m_state = lua_newstate(Allocate, m_limits.get());
     if (!m_state) {
         LOG_ERR("Cannot create a script state\n");
         return;
     }
+    lua_atpanic(m_state, Panic);
+    m_limits->main = m_state;
     SetupRequest request{this, LUA_NOREF};
     if (lua_cpcall(m_state, Setup, &request) != 0) {
-        LogScriptError(m_state);
+        LogError(LUA_ERRRUN, "while it was set up");
         lua_close(m_state);
         m_state = nullptr;
         return;
@@ -141,9 +259,28 @@ void cScriptInterface::RegisterFunction(const std::string& name, lua_CFunction f
         return;
     RegisterRequest request{&name, function};
     if (lua_cpcall(m_state, RegisterInState, &request) != 0) {
-        LogScriptError(m_state);
+        LogError(LUA_ERRRUN, "while a function was registered");
         lua_pop(m_state, 1);
     }
+}
+
+void cScriptInterface::SetLimits(uint64_t instructions, size_t bytes) {
+    m_limits->budget = instructions;
+    m_limits->memory = bytes;
+}
+
+size_t cScriptInterface::GetMemoryUsed() const { return m_limits->used; }
+
+void cScriptInterface::LogError(int status, const char* during) {
+    const char* name = m_name.empty() ? "(unnamed)" : m_name.c_str();
+    if (status == LUA_ERRMEM) {
+        if (lua_cpcall(m_state, CollectGarbage, nullptr) != 0)
+            lua_pop(m_state, 1);
+        LOG_ERR("Script \"%s\" %s: stopped: it holds more than %zu MB\n", name, during, m_limits->memory >> 20);
+        return;
+    }
+    char buffer[64];
+    LOG_ERR("Script \"%s\" %s: %s\n", name, during, script_sandbox::ErrorText(m_state, -1, buffer));
 }
 
 bool cScriptInterface::Run(const void* bytes, size_t size) {
@@ -153,13 +290,15 @@ bool cScriptInterface::Run(const void* bytes, size_t size) {
         LOG_ERR("%s\n", script_sandbox::kBinaryChunkRefused);
         return false;
     }
-    if (luaL_loadbuffer(m_state, static_cast<const char*>(bytes), size, nullptr) != 0) {
-        LogScriptError(m_state);
+    const cCallScope scope(m_state, *m_limits);
+    const std::string chunk = ChunkName(m_name);
+    if (const int status = luaL_loadbuffer(m_state, static_cast<const char*>(bytes), size, chunk.c_str())) {
+        LogError(status, "does not compile");
         lua_pop(m_state, 1);
         return false;
     }
-    if (lua_pcall(m_state, 0, 0, 0) != 0) {
-        LogScriptError(m_state);
+    if (const int status = lua_pcall(m_state, 0, 0, 0)) {
+        LogError(status, "failed");
         lua_pop(m_state, 1);
         return false;
     }
@@ -190,10 +329,13 @@ void cScriptInterface::Call(const std::string& name) {
     pending.swap(m_pending);
     m_pending.reserve(10);
     CallRequest request{&pending, &name};
+    const cCallScope scope(m_state, *m_limits);
     lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_callHelper);
     lua_pushlightuserdata(m_state, &request);
-    if (lua_pcall(m_state, 1, LUA_MULTRET, 0) != 0)
-        LogScriptError(m_state);
+    if (const int status = lua_pcall(m_state, 1, LUA_MULTRET, 0)) {
+        const std::string during = "in " + name;
+        LogError(status, during.c_str());
+    }
 }
 
 int cScriptInterface::GetStackSize() const {

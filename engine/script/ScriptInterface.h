@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,19 @@
 //
 // A state is used by one thread at a time: the thread that loads the script
 // and later the main thread that calls it.
+//
+// One call from the engine (a Run or a Call, with everything the script
+// does inside it) may run a limited number of Lua instructions, and the
+// state may hold a limited amount of memory: an endless loop or an endless
+// table ends in a script error naming the script instead of a hung game.
+// A quit signal (platform/system/ProcessSignals) stops a long call too.
 class cScriptInterface {
 public:
+    // Far above what any honest script needs in one call (a level's whole
+    // start runs well under a million), and a second or so of the game's time.
+    static constexpr uint64_t kInstructionBudget = 200'000'000;
+    static constexpr size_t kMemoryLimit = size_t{256} << 20;
+
     cScriptInterface();
     ~cScriptInterface();
     cScriptInterface(const cScriptInterface&) = delete;
@@ -25,6 +38,13 @@ public:
     // upvalue is the name as a Lua string, so the function can tell which name
     // it was called by for as long as the closure lives.
     void RegisterFunction(const std::string& name, lua_CFunction function);
+
+    // The name the script's chunks and error lines carry: its resource's name.
+    void SetName(const std::string& name) { m_name = name; }
+    const std::string& GetName() const { return m_name; }
+    // Lower limits, for tests; they apply from the next call on.
+    void SetLimits(uint64_t instructions, size_t bytes);
+    size_t GetMemoryUsed() const;
 
     // Compiles and runs a chunk of script text; its globals stay in the state.
     // Errors are logged; answers whether the chunk ran to its end.
@@ -56,10 +76,16 @@ public:
     // The interface a state (or a coroutine of it) belongs to, or null.
     static cScriptInterface* FromState(lua_State* state);
 
+    struct sLimits;
+
 private:
     bool CanPop() const;
+    void LogError(int status, const char* during);
 
     std::vector<cScriptValue> m_pending;
+    std::string m_name;
+    // The allocator's and the instruction hook's, so it outlives the state.
+    std::unique_ptr<sLimits> m_limits;
     lua_State* m_state = nullptr;
     int m_callHelper = LUA_NOREF;
 };

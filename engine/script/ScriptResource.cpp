@@ -24,6 +24,7 @@ bool cScriptResource::Load() {
     if (m_interface)
         cScriptServer::ReleaseInterface(m_interface);
     m_interface = cScriptServer::Instance()->CreateInterface();
+    m_interface->SetName(GetName());
     m_interface->Run(bytes.GetData(), bytes.Size());
     return true;
 }
@@ -57,7 +58,8 @@ int ScriptUsingFunction(lua_State* L) {
         LOG_ERR("Compile error: %s\n", script_sandbox::kBinaryChunkRefused);
         return 0;
     }
-    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes.GetData()), bytes.Size(), name) != 0) {
+    const std::string chunk = std::string("=") + name;
+    if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes.GetData()), bytes.Size(), chunk.c_str()) != 0) {
         char buffer[64];
         LOG_ERR("Compile error: %s\n", script_sandbox::ErrorText(L, -1, buffer));
         lua_settop(L, top);

@@ -102,6 +102,29 @@ void OpenLibrary(lua_State* L, lua_CFunction open, const char* name) {
     lua_call(L, 1, 0);
 }
 
+// xpcall with its handler run once the failed call has unwound, as a plain
+// protected call. Lua runs a handler inside the error with debug hooks off,
+// where no instruction limit could stop a handler that never ends.
+int UnwoundXpcall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_insert(L, 1); // handler, function
+    if (lua_pcall(L, 0, LUA_MULTRET, 0) == 0) {
+        lua_pushboolean(L, 1);
+        lua_replace(L, 1);
+        return lua_gettop(L);
+    }
+    lua_pushvalue(L, 1);
+    lua_insert(L, -2); // handler, handler, message
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "error in error handling");
+    }
+    lua_pushboolean(L, 0);
+    lua_insert(L, -2);
+    return 2;
+}
+
 } // namespace
 
 bool IsBinaryChunk(const void* bytes, size_t size) {
@@ -123,6 +146,12 @@ void OpenLibraries(lua_State* L) {
     lua_setfield(L, LUA_GLOBALSINDEX, "load");
     lua_pushcfunction(L, CheckedLoadString);
     lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
+    lua_pushcfunction(L, UnwoundXpcall);
+    lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
+    // A finaliser runs with debug hooks off, out of the limits' reach: a
+    // script makes none (no script of the game needs one).
+    lua_pushnil(L);
+    lua_setfield(L, LUA_GLOBALSINDEX, "newproxy");
 
     luaL_newmetatable(L, kCellMetatable);
     lua_pushcfunction(L, CollectCell);

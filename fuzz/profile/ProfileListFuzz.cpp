@@ -1,5 +1,8 @@
 // "profiles.data" from outside: the first byte chooses the layout, the rest
-// is the record (also tried as a checksummed block). A list that reads is
+// is the record (also tried as a checksummed block). When the first byte's
+// second bit is set, the mutator keeps the record a checksummed block whose
+// payload is all that follows its header, so the list behind the checksum
+// is reached as often as the bare one. A list that reads is
 // written again; that record reads back to the same names, and writing the
 // state it left gives the same bytes. The same bytes are also read as the
 // slot list "saveslots.data", which must read back to the same names, and as
@@ -10,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/StringUtils.h"
 #include "framework/profile/ProfileFormat.h"
 #include "framework/profile/ProfileList.h"
+#include "fuzz/FuzzMutate.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/profile/ProfileFuzz.h"
 
@@ -59,7 +64,29 @@ void ReadFileName(const uint8_t* data, size_t size) {
         FuzzRequire(ProfileFileName(name, false) == file);
 }
 
+// The wrapped form: layout byte, payload size, Adler-32, payload.
+constexpr size_t kWrappedHeader = 9;
+
+void PutLE32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 } // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    cFuzzRandom random(seed);
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    // Now and then a bare record becomes a wrapped one, and the reverse.
+    if (size > 0 && random.Below(16) == 0)
+        data[0] ^= 2;
+    if (size < kWrappedHeader || !(data[0] & 2))
+        return size;
+    const size_t payload = size - kWrappedHeader;
+    PutLE32(data + 1, static_cast<uint32_t>(payload));
+    PutLE32(data + 5, Adler32(data + kWrappedHeader, payload));
+    return size;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PrepareProfileFuzz();

@@ -33,6 +33,17 @@ global_record() { u32 106; u32 0; blocks; }
 # record bytes; this seed starts with a block's header over a short payload.
 { byte 0; u32 4; u32 $(((4 * 65536) + 1)); printf '\x00\x00\x00\x00'; } >"$list/empty_block.bin"
 
+# Every list seed once more behind its checksum (the layout byte's second
+# bit marks the form the target's mutator keeps whole).
+for seed in with_global version_100 old_layout slot_list; do
+    python3 - "$list/$seed.bin" "$list/wrapped_$seed.bin" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+record = data[1:]
+open(sys.argv[2], 'wb').write(bytes([data[0] | 2]) + struct.pack('<II', len(record), zlib.adler32(record)) + record)
+PY
+done
+
 { u32 106; u32 0; options; u32 0; narrow castle; } >"$record/player_106.bin"
 { u32 100; u32 0; printf '\x33\x33\x33\x3f\x00\x00\x80\x3e'; byte 1; narrow old; } >"$record/player_100.bin"
 { u32 102; u32 0; printf '\x33\x33\x33\x3f\x00\x00\x80\x3e'; byte 1; byte 0; byte 1; u32 1; u32 2; u32 16; u32 1; u32 0; u32 2; u32 3; narrow mid; } >"$record/player_102.bin"

@@ -2,8 +2,8 @@
 // fresh script interface (the sandboxed libraries) runs the chunk, then
 // every global Lua function it left is called through the engine's call
 // path. The input is also the script resource "fuzz", so "using" reaches
-// it. Instruction and memory budgets end endless loops and huge strings
-// with a Lua error, so a run keeps going; the game itself sets none.
+// it. The engine's instruction and memory limits, set low here, end endless
+// loops and huge strings with a Lua error, so a run keeps going.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,47 +20,6 @@
 #include "fuzz/FuzzSupport.h"
 
 namespace {
-
-constexpr int kHookEvery = 1000;
-constexpr long kMaxHookCalls = 2000; // two million instructions
-constexpr size_t kMaxLuaBytes = 32u << 20;
-
-long g_hookCalls = 0;
-
-void CountHook(lua_State* L, lua_Debug* /*ar*/) {
-    if (++g_hookCalls <= kMaxHookCalls)
-        return;
-    // From now on every instruction fails, so a pcall in a loop cannot
-    // swallow the error for ever.
-    lua_sethook(L, &CountHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "instruction budget spent");
-}
-
-struct sMemoryBudget {
-    lua_Alloc inner = nullptr;
-    void* innerData = nullptr;
-    size_t used = 0;
-};
-
-// Refuses growth past the budget (Lua then raises a memory error); shrinking
-// and freeing always go through, as Lua requires.
-void* BudgetAlloc(void* data, void* block, size_t oldSize, size_t newSize) {
-    auto* budget = static_cast<sMemoryBudget*>(data);
-    if (newSize > oldSize && budget->used + (newSize - oldSize) > kMaxLuaBytes)
-        return nullptr;
-    void* result = budget->inner(budget->innerData, block, oldSize, newSize);
-    if (result || newSize == 0)
-        budget->used = (budget->used > oldSize ? budget->used - oldSize : 0) + newSize;
-    return result;
-}
-
-void SetBudgets(lua_State* L, sMemoryBudget& budget) {
-    g_hookCalls = 0;
-    lua_sethook(L, &CountHook, LUA_MASKCOUNT, kHookEvery);
-    budget.inner = lua_getallocf(L, &budget.innerData);
-    budget.used = static_cast<size_t>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
-    lua_setallocf(L, &BudgetAlloc, &budget);
-}
 
 std::vector<std::string> GlobalLuaFunctions(lua_State* L) {
     std::vector<std::string> names;
@@ -103,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cScriptServer* server = cScriptServer::Instance(); // registers the script type
     cResource* resource = ScriptResourceOf(data, size);
     cScriptInterface* script = server->CreateInterface();
-    sMemoryBudget budget;
-    SetBudgets(script->GetState(), budget);
+    script->SetLimits(2'000'000, size_t{32} << 20);
     if (script->Run(data, size))
         Exercise(*script);
     FuzzRequire(script->GetPendingCount() == 0);

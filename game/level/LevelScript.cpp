@@ -29,6 +29,7 @@ bool cLevelScript::Load(const std::string& resource) {
             return false;
     }
     m_interface = cScriptServer::Instance()->CreateInterface();
+    m_interface->SetName(resource);
     m_interface->Run(bytes.GetData(), bytes.Size());
     return true;
 }

@@ -48,6 +48,9 @@ sEventRecord ReadEventRecord(const cXmlNode& element) {
 
 void cGameLevel::LoadSettings(const std::string& resource) {
     cResourcePtr<cXmlResource> xml(resource);
+    if (!xml)
+        LOG_ERR("Level \"%s\": settings \"%s\" not found; the level starts without them", GetName().c_str(),
+                resource.c_str());
     LoadSettings(xml ? &xml->GetDocument().GetRoot() : nullptr);
 }
 

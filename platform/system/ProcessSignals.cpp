@@ -3,13 +3,27 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+
 namespace {
 
-void OnHangUp(int) {
-    // Only a call that is safe in a handler: whatever SIGTERM does now
-    // (the window's close request, or the default end before the window
-    // exists) happens for SIGHUP too.
-    ::kill(::getpid(), SIGTERM);
+std::atomic<int> g_quitSignal{0};
+std::atomic<bool> g_taken{false};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+void OnQuitSignal(int signal) {
+    // Only calls that are safe in a handler.
+    int none = 0;
+    if (g_quitSignal.compare_exchange_strong(none, signal))
+        return;
+    // Asked before: the game is stuck where nothing looks, or its shut-down
+    // is, so the default action ends it.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
 }
 
 void SetHandler(int signal, void (*handler)(int)) {
@@ -24,5 +38,32 @@ void SetHandler(int signal, void (*handler)(int)) {
 
 void SetUpProcessSignals() {
     SetHandler(SIGPIPE, SIG_IGN);
-    SetHandler(SIGHUP, &OnHangUp);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        SetHandler(signal, &OnQuitSignal);
+}
+
+int QuitSignal() { return g_quitSignal.load(std::memory_order_relaxed); }
+
+int TakeQuitSignal() {
+    const int signal = g_quitSignal.load();
+    return signal != 0 && !g_taken.exchange(true) ? signal : 0;
+}
+
+void ForgetQuitSignal() {
+    g_quitSignal.store(0);
+    g_taken.store(false);
+}
+
+const char* QuitSignalName(int signal, char (&buffer)[24]) {
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        std::snprintf(buffer, sizeof buffer, "signal %d", signal);
+        return buffer;
+    }
 }

@@ -2,8 +2,20 @@
 
 // The signals the program's surroundings send (faults are the crash
 // report's): standard error that is a pipe nobody reads any more (SIGPIPE)
-// is ignored, so a write there fails harmlessly instead of ending the game;
-// a closed terminal (SIGHUP) asks for the same clean end as SIGTERM, which
-// the window turns into a close request once it exists. Called once, first
-// thing at start-up.
+// is ignored, so a write there fails harmlessly instead of ending the game.
+// An interrupt, a terminate request and a closed terminal (SIGINT, SIGTERM,
+// SIGHUP) are only noted: the message loop takes the note and ends the game
+// through its normal shut-down, and a script that runs at that moment, on
+// any thread, is stopped. A second one ends the process at once, the way
+// out of a game stuck anywhere else. Called once, first thing at start-up.
 void SetUpProcessSignals();
+
+// The quit signal received, or 0; it stays noted until forgotten. Safe from
+// any thread.
+int QuitSignal();
+// The quit signal the first time it is asked for after it came, else 0.
+int TakeQuitSignal();
+// Forgets a quit signal (for tests, which live on after one).
+void ForgetQuitSignal();
+// "SIGINT", "SIGTERM", "SIGHUP", or "signal N" for another number.
+const char* QuitSignalName(int signal, char (&buffer)[24]);

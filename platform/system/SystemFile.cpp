@@ -22,7 +22,7 @@ std::string NativePath(const std::string& path) {
     return out;
 }
 
-int FileOpen(const std::string& path, int creation, bool read, bool write, int& error, bool append) {
+int FileOpen(const std::string& path, int creation, bool read, bool write, int& error, bool append, bool noFollow) {
     // Without O_NONBLOCK, opening a FIFO waits for the other end for ever.
     int flags = O_CLOEXEC | O_NONBLOCK;
     if (read && write)
@@ -33,6 +33,8 @@ int FileOpen(const std::string& path, int creation, bool read, bool write, int& 
         flags |= O_RDONLY;
     if (write && append)
         flags |= O_APPEND;
+    if (noFollow)
+        flags |= O_NOFOLLOW;
     switch (creation) {
     case kCreateAlways:
         flags |= O_CREAT | O_TRUNC;
@@ -191,6 +193,11 @@ bool IsDirectory(const std::string& path) {
 bool PathExists(const std::string& path) {
     struct stat st;
     return ::stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool PathOrLinkExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(NativePath(path).c_str(), &st) == 0;
 }
 
 bool GetFileInfo(const std::string& path, sFileInfo& info) {

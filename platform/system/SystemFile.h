@@ -25,8 +25,10 @@ std::string NativePath(const std::string& path);
 // regular files open, without waiting: a folder gives EISDIR, anything else
 // that is not a regular file (a FIFO, a device, a socket) ENXIO.
 // With append, every write lands at the file's end, whatever else has
-// written there meanwhile.
-int FileOpen(const std::string& path, int creation, bool read, bool write, int& error, bool append = false);
+// written there meanwhile. With noFollow a symbolic link as the last part of
+// the path is not followed: the open fails with ELOOP.
+int FileOpen(const std::string& path, int creation, bool read, bool write, int& error, bool append = false,
+             bool noFollow = false);
 void FileClose(int fd);
 // Bytes read (0 at the end), or -1 with the errno value in error.
 int64_t FileRead(int fd, void* buffer, size_t size, int& error);
@@ -49,6 +51,8 @@ bool RemoveFileAt(const std::string& path);
 bool MakeDirectory(const std::string& path, int& error);
 bool IsDirectory(const std::string& path);
 bool PathExists(const std::string& path);
+// Also true for a symbolic link, even one that leads nowhere.
+bool PathOrLinkExists(const std::string& path);
 
 // What the system knows of a file or folder (links followed).
 struct sFileInfo {

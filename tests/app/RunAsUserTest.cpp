@@ -272,7 +272,26 @@ TEST_F(RunAsUser, InterruptTerminateOrAClosedTerminalAsksForACleanClose) {
         const std::string log = test::ReadFile(user / "Marrowby games/Pellorin/Pellorin_0.txt");
         EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
         EXPECT_TRUE(test::FileExists(user / "Marrowby games/Pellorin/Pellorin.xml"));
+        // The log says what ended the game.
+        const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+        EXPECT_NE(log.find(std::string("Quitting: ") + name + " received"), std::string::npos) << log;
     }
+}
+
+// The game's own script never ends its first run; a terminate request still
+// ends the game through its normal shut-down, and the log names the script.
+TEST_F(RunAsUser, ATerminateRequestEndsTheGameWhileAScriptIsStuck) {
+    test::MakeDirs(game / "data/scripts");
+    test::WriteFile(game / "data/scripts/main.lua",
+                    "function main() end\nlog('the main script spins')\nlocal n = 0\nwhile true do n = n + 1 end\n");
+    Child child = Start(game.Path(), xdg.Path(), {}, {}, game / "stderr.txt");
+    ASSERT_TRUE(WaitForText(LogFile(0), "the main script spins")) << test::ReadFile(child.stderrPath);
+    kill(child.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+    const std::string log = test::ReadFile(LogFile(0));
+    EXPECT_NE(log.find("Script \"main\" failed: main:4: stopped: the game is quitting"), std::string::npos) << log;
+    EXPECT_NE(log.find("Quitting: SIGTERM received"), std::string::npos) << log;
+    EXPECT_NE(log.find("======== Pellorin Log end: "), std::string::npos) << log;
 }
 
 TEST_F(RunAsUser, AStandardErrorNobodyReadsDoesNotEndTheGame) {

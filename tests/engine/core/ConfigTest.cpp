@@ -375,6 +375,9 @@ TEST_F(ConfigFileTest, DamagedFileIsLeftAloneAtLoadAndKeptAsideAtSave) {
         "<config><config><item id=\"music_volume\" value=\"0.1\"/></other></config>",
         std::string("\x00\xff\x10<\x01", 5),
         "<config><item id=\"music_volume\" value=\"0.1\"/></config>", // no inner "config"
+        // Cut short by an interrupted copy: what follows the cut must not go missing unseen.
+        "<config>\n\t<config>\n\t\t<item id=\"music_volume\" value=\"0.1\"/>\n\t\t<item id=\"sound_volume\" ",
+        "<config>\n\t<config>\n\t\t<item id=\"music_volume\" value=\"0.1\"/>\n",
     };
     for (const std::string& bytes : damaged) {
         SCOPED_TRACE(testing::PrintToString(bytes));

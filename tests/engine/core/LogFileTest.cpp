@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +175,33 @@ TEST_F(LogFileTest, EachRunWritesTheNextFile) {
     // The newest run is the last file, the oldest kept run the first.
     EXPECT_NE(test::ReadFile(dir / "Pellorin_4.txt").find("run 6\n"), std::string::npos);
     EXPECT_NE(test::ReadFile(dir / "Pellorin_0.txt").find("run 2\n"), std::string::npos);
+}
+
+TEST_F(LogFileTest, ALinkAtTheLogsNameIsNeverFollowed) {
+    // Dangling, pointing out of the folder: following it would create the
+    // file there. An existing file behind a link would be written over.
+    test::TempDir outside;
+    test::WriteFile(outside / "kept.txt", "not the log's");
+    const struct {
+        const char* what;
+        std::string target;
+    } cases[] = {{"dangling", outside / "planted.txt"}, {"to a file", outside / "kept.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.Path());
+        test::MakeDirs(dir.Path());
+        ASSERT_EQ(symlink(c.target.c_str(), (dir / "Pellorin_0.txt").c_str()), 0);
+        cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+        LOG_MSG("inside");
+        const std::string path = cLog::Instance()->GetFilePath();
+        CloseLog();
+        SetTimeStringClock(&StartClock);
+        EXPECT_FALSE(test::FileExists(outside / "planted.txt"));
+        EXPECT_EQ(test::ReadFile(outside / "kept.txt"), "not the log's");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "Pellorin_0.txt"));
+        EXPECT_NE(path, dir / "Pellorin_0.txt");
+        EXPECT_NE(test::ReadFile(path).find("inside\n"), std::string::npos) << path;
+    }
 }
 
 TEST_F(LogFileTest, LinesOfEachLevelAsWrittenToTheFile) {

@@ -316,7 +316,7 @@ TEST(FileStream, MissingFileLogsAndAnswersNothing) {
     test::LogCapture log;
     cFileStream f(path);
     EXPECT_FALSE(f.IsOpen());
-    EXPECT_TRUE(log.Contains("Could not open file: " + path + " error: 2"));
+    EXPECT_TRUE(log.Contains("Could not open file: " + path + " error: 2 (No such file or directory)"));
     EXPECT_TRUE(log.Contains("): Error: "));
     char buf[4];
     EXPECT_TRUE(f.IsEof());
@@ -331,6 +331,25 @@ TEST(FileStream, MissingFileLogsAndAnswersNothing) {
     // A folder is no file.
     cFileStream folder(dir.Path());
     EXPECT_FALSE(folder.IsOpen());
+    // In decimal, with the system's words: 21, not "15".
+    EXPECT_TRUE(log.Contains("Could not open file: " + dir.Path() + " error: 21 (Is a directory)"));
+}
+
+TEST(FileStream, NoFollowRefusesALinkEvenOneThatLeadsNowhere) {
+    test::TempDir dir;
+    test::TempDir outside;
+    const std::string link = dir / "log_0.txt";
+    const std::string target = outside / "planted.txt";
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    test::LogCapture log;
+    cFileStream refused(link, kCreateAlways, kAccessRead | kAccessWrite | kAccessAppend | kAccessNoFollow, kShareRead);
+    EXPECT_FALSE(refused.IsOpen());
+    EXPECT_FALSE(test::FileExists(target));
+    EXPECT_TRUE(log.Contains("Could not open file: " + link + " error: 40 (Too many levels of symbolic links)"));
+    // Without the flag the link is followed, as for any file the player points at.
+    cFileStream followed(link, kCreateAlways, kAccessRead | kAccessWrite, kShareRead);
+    EXPECT_TRUE(followed.IsOpen());
+    EXPECT_TRUE(test::FileExists(target));
 }
 
 TEST(FileStream, ReadFailingPartWayAnswersWhatItDelivered) {
@@ -360,7 +379,7 @@ TEST(FileStream, ReadFailingPartWayAnswersWhatItDelivered) {
     EXPECT_EQ(memory.Read(buffer.data(), static_cast<uint32_t>(buffer.size())), static_cast<uint32_t>(page));
     EXPECT_EQ(std::string(buffer.data(), page), std::string(page, 'm'));
     EXPECT_EQ(memory.GetPosition(), start + page);
-    EXPECT_TRUE(log.Contains("file read failed with critical error: 5"));
+    EXPECT_TRUE(log.Contains("Could not read file: /proc/self/mem error: 5 (Input/output error)"));
     // Nothing more to deliver: the failure alone answers 0.
     EXPECT_EQ(memory.Read(buffer.data(), 16), 0u);
     munmap(mapped, page);

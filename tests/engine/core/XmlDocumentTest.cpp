@@ -75,20 +75,30 @@ TEST(XmlReader, AcceptsAndRefusesDocuments) {
         const char* tree;
     } const cases[] = {
         {"element with attribute and child", "<a x=\"1\"><b>hi</b></a>", "a[x=1](b{hi})"},
-        {"unclosed root then a line break", "<a>\n", "a"},
-        {"the name is the token that ends the input", "<a>", ""},
+        {"unclosed root then a line break", "<a>\n", "FAIL"},
+        {"unclosed root at the very end", "<a>", "FAIL"},
+        {"closed root as the very last bytes", "<a><b/></a>", "a(b)"},
+        {"empty root as the very last bytes", "<a/>", "a"},
+        {"cut in an end tag", "<a></a", "FAIL"},
+        {"cut after a slash", "<a/", "FAIL"},
+        {"cut after an attribute name", "<a x", "FAIL"},
+        {"cut in a comment after the root", "<a/><!-- note", "FAIL"},
+        {"cut in a comment that ends in a bracket", "<a/><!-- note>", "FAIL"},
+        {"cut in the text", "<a>text", "FAIL"},
+        {"only a declaration", "<?xml version=\"1.0\"?>\n", "FAIL"},
+        {"only blanks", " \r\n\t", "FAIL"},
         {"signature and declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>\n", "a"},
-        {"empty input", "", ""},
+        {"empty input", "", "FAIL"},
         {"siblings across lines", "<a><b>1</b>\n\t<c>2</c></a>\n", "a(b{1},c{2})"},
         {"text trimmed", "<a>  spaced  text \r\n</a>\n", "a{spaced  text}"},
         {"text before a child", "<a>hi<b/></a>\n", "a{hi}(b)"},
         {"text after a child", "<a>text<b/>more</a>", "FAIL"},
         {"end tag of another name", "<a><b></a>\n", "FAIL"},
-        {"the token that ends the input is not checked", "<a><b></a>", "a(b)"},
+        {"the last token is checked too", "<a><b></a>", "FAIL"},
         {"end tag with nothing open", "</a>\n", "FAIL"},
         {"text before the root", "text<a/>", "FAIL"},
         {"text after the root", "<a/>tail <b/>\n", "FAIL"},
-        {"a line break belongs to the word before it", "<a/>tail\n", "a"},
+        {"a line break belongs to the word before it", "<a\nx=\"1\"/>\n", "FAIL"},
         {"slash without close", "<a/ x>\n", "FAIL"},
         {"attribute without equals", "<a x></a>", "FAIL"},
         {"unquoted value searches for the next quote", "<a x=1 y=\"2\"/>\n", "a[x=2]"},
@@ -98,13 +108,13 @@ TEST(XmlReader, AcceptsAndRefusesDocuments) {
         {"line break entity in text stays", "<a>x&#xD;&#xA;y</a>\n", "a{x&#xD;&#xA;y}"},
         {"rt and gt", "<a>1 &rt; 0 &gt; -1 &lt; &quot;q&quot; &amp;</a>\n", "a{1 > 0 > -1 < \"q\" &}"},
         {"unknown entities stay", "<a v=\"&#65;&#xD;\">&apos;</a>\n", "a[v=&#65;&#xD;]{&apos;}"},
-        {"line break joins name and attribute", "<a\nx=\"1\"/>\n", "FAIL"},
-        {"comment", "<!-- note --><a><!-- inner - text --><b/></a>\n", "a(b)"},
+                {"comment", "<!-- note --><a><!-- inner - text --><b/></a>\n", "a(b)"},
         {"comment without blanks", "<!--x--><a/>\n", "a"},
         {"duplicate attributes kept", "<a x=\"1\" x=\"2\"/>\n", "a[x=1,x=2]"},
         {"a second top element reuses the root", "<a p=\"1\"><c/></a><b q=\"2\">t<d/></b>\n", "b[p=1,q=2]{t}(c,d)"},
-        {"attribute value cut by the end", "<a x=\"abc", "a[x=abc]"},
-        {"open elements stay", "<a><b><c x=\"1\">", "a(b(c[x=1]))"},
+        {"attribute value cut by the end", "<a x=\"abc", "FAIL"},
+        {"open elements at the end", "<a><b><c x=\"1\">\n", "FAIL"},
+        {"a cut settings file", "<config>\n\t<a v=\"1\"/>\n\t<b v=\"2\"/>\n", "FAIL"},
         {"nesting at the limit", Nested(cXmlReader::kMaxDepth), nullptr},
         {"nesting beyond the limit", Nested(cXmlReader::kMaxDepth + 1), "FAIL"},
     };
@@ -133,6 +143,10 @@ TEST(XmlReader, FailureKeepsRootNameAndLogs) {
     cMemoryStream text = MemoryOf("<a>x<b/>y</a>");
     EXPECT_FALSE(doc.Load(text));
     EXPECT_TRUE(log.Contains("XmlError::Open tag waiting, but found :y"));
+
+    cMemoryStream cut = MemoryOf("<config>\n\t<a v=\"1\"/>\n");
+    EXPECT_FALSE(doc.Load(cut));
+    EXPECT_TRUE(log.Contains("Xml::Element config is not closed at the end of the input"));
 
     cMemoryStream good = MemoryOf("<r k=\"v\"/>");
     cXmlDocument fromStream(good);

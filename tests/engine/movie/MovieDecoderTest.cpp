@@ -58,6 +58,92 @@ std::vector<int16_t> ReadSound(cMovieDecoder& decoder, size_t chunk) {
     return samples;
 }
 
+// The Ogg page checksum: CRC-32, polynomial 04C11DB7, no reflection, over
+// the page with its own checksum field zeroed.
+uint32_t OggChecksum(const std::string& page) {
+    uint32_t crc = 0;
+    for (unsigned char byte : page) {
+        crc ^= static_cast<uint32_t>(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+struct OggPage {
+    size_t at, size;
+    uint32_t serial;
+    int64_t granule;
+};
+
+std::vector<OggPage> OggPages(const std::string& bytes) {
+    std::vector<OggPage> pages;
+    for (size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;) {
+        const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[at + i]); };
+        size_t size = 27 + byte(26);
+        for (int i = 0; i < byte(26); ++i)
+            size += byte(27 + i);
+        int64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | byte(6 + i);
+        const uint32_t serial = byte(14) | byte(15) << 8 | byte(16) << 16 | static_cast<uint32_t>(byte(17)) << 24;
+        pages.push_back({at, size, serial, granule});
+        at += size;
+    }
+    return pages;
+}
+
+// Puts the checksum of the page back after its bytes were changed.
+void Reseal(std::string& bytes, const OggPage& page) {
+    std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(page.at + 22), 4, '\0');
+    const uint32_t crc = OggChecksum(bytes.substr(page.at, page.size));
+    for (int i = 0; i < 4; ++i)
+        bytes[page.at + 22 + i] = static_cast<char>(crc >> (8 * i));
+}
+
+// The video pages after the headers that carry a granule.
+std::vector<OggPage> VideoDataPages(const std::string& bytes) {
+    std::vector<OggPage> pages;
+    for (const OggPage& page : OggPages(bytes))
+        if (page.serial == 7000 && page.granule > 0)
+            pages.push_back(page);
+    return pages;
+}
+
+// The n-th of them (from the end when negative), stamped anew.
+std::string WithVideoGranule(const std::string& movie, int n, int64_t granule) {
+    std::string bytes = movie;
+    const std::vector<OggPage> pages = VideoDataPages(bytes);
+    const int at = n < 0 ? static_cast<int>(pages.size()) + n : n;
+    if (at < 0 || at >= static_cast<int>(pages.size())) {
+        ADD_FAILURE() << "no video page " << n << " of " << pages.size();
+        return bytes;
+    }
+    for (int i = 0; i < 8; ++i)
+        bytes[pages[at].at + 6 + i] = static_cast<char>(static_cast<uint64_t>(granule) >> (8 * i));
+    Reseal(bytes, pages[at]);
+    return bytes;
+}
+
+std::string WithFrameRate(const std::string& movie, uint32_t numerator, uint32_t denominator) {
+    std::string bytes = movie;
+    for (const OggPage& page : OggPages(bytes)) {
+        const size_t body = page.at + 27 + static_cast<uint8_t>(bytes[page.at + 26]);
+        if (bytes.compare(body, 7, "\x80theora") != 0)
+            continue;
+        // The identification header: the rate's numerator and denominator,
+        // big-endian, 22 bytes in.
+        for (int i = 0; i < 4; ++i) {
+            bytes[body + 22 + i] = static_cast<char>(numerator >> (24 - 8 * i));
+            bytes[body + 26 + i] = static_cast<char>(denominator >> (24 - 8 * i));
+        }
+        Reseal(bytes, page);
+        return bytes;
+    }
+    ADD_FAILURE() << "no identification header";
+    return bytes;
+}
+
 std::vector<int16_t> Left(const std::vector<int16_t>& stereo) {
     std::vector<int16_t> left;
     for (size_t i = 0; i < stereo.size(); i += 2)
@@ -324,6 +410,52 @@ TEST(MovieDecoder, DamagedAndTruncatedMoviesEndTheirPlayback) {
         EXPECT_LE(shown.size(), 20u);
         ReadSound(movie.decoder, 4096);
         EXPECT_EQ(log.Contains("Movie:"), c.logs);
+    }
+}
+
+// Damage in the stamps: the playback still ends, and the frame shown never
+// goes back.
+TEST(MovieDecoder, FramesStampedFarAheadOrBackEndOrKeepTheirOrder) {
+    // The sample's frames share one page: its stamp is the last frame's.
+    const std::string& good = StandardMovie();
+    ASSERT_EQ(VideoDataPages(good).size(), 1u);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"a frame a lifetime ahead", WithVideoGranule(good, 0, int64_t{1} << 50), "a video frame stamped at"},
+        {"a frame stamped back to the start", WithVideoGranule(good, 0, 1), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        DecoderOver movie(c.bytes);
+        ASSERT_TRUE(movie.decoder.HasVideo());
+        MemoryTarget target(movie.decoder.GetWidth(), movie.decoder.GetHeight());
+        const std::vector<int64_t> shown = PlayPicture(movie.decoder, target, 0.1);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << testing::PrintToString(shown);
+        if (c.line)
+            EXPECT_TRUE(log.Contains(c.line)) << testing::PrintToString(log.lines);
+    }
+}
+
+TEST(MovieDecoder, FrameRatesNoMoviePlaysAtAreRefused) {
+    const struct {
+        uint32_t numerator, denominator;
+        bool refused;
+    } cases[] = {
+        {1, 4294967295u, true}, {4294967295u, 1, true}, {1, 11, true},
+        {1, 10, false}, {30000, 1001, false}, {1000, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.numerator) + "/" + std::to_string(c.denominator));
+        test::LogCapture log;
+        DecoderOver movie(WithFrameRate(StandardMovie(), c.numerator, c.denominator));
+        EXPECT_EQ(movie.decoder.HasVideo(), !c.refused);
+        EXPECT_EQ(log.Contains("refused video of 128 x 96 at " + std::to_string(c.numerator) + "/" +
+                               std::to_string(c.denominator)),
+                  c.refused);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/resources/XmlResource.h"
 #include "engine/text/TextManager.h"
 #include "tests/engine/movie/MovieTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 using namespace movietest;
@@ -305,6 +306,29 @@ TEST(SubtitleText, TimingLinesAndBlockRules) {
             EXPECT_NEAR(resource.GetEntries()[i].end, c.times[i].second, 1e-3);
         }
     }
+    SingletoneBase::DestroyAll();
+}
+
+TEST(SubtitleXml, TimesThatAreNoNumberLeaveTheirEntryOut) {
+    const char* const lines[][3] = {
+        {"0.5", "2", "kept"}, {"inf", "3", "endless start"}, {"1", "nan", "no end"}, {"-inf", "1", "minus"},
+        {"1e40", "2", "beyond a float"}, {"2", "INF", "capital"}, {"2", "4", "also kept"},
+    };
+    cXmlNode root("subtitles");
+    for (const auto& line : lines) {
+        cXmlNode* entry = root.AddChild("subtitle");
+        entry->AddAttribute("start")->m_value = line[0];
+        entry->AddAttribute("end")->m_value = line[1];
+        entry->AddAttribute("title")->m_value = line[2];
+    }
+    test::LogCapture log;
+    TextManager::Instance();
+    const std::vector<cSubtitleEntry> entries = ReadXmlSubtitles(root);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].start, 0.5f);
+    EXPECT_EQ(entries[1].start, 2.0f);
+    EXPECT_EQ(log.Count("is not at a time; left out"), 5);
+    EXPECT_TRUE(log.Contains("Subtitles: \"no end\" from \"1\" to \"nan\" is not at a time; left out"));
     SingletoneBase::DestroyAll();
 }
 

@@ -115,6 +115,41 @@ TEST_F(RenderStatsTest, FiguresOfOneSecondWindowsOverRecordedFrames) {
     }
 }
 
+// A zero-length step (the first after the timer was reset) and draws with
+// no step at all (the window inactive) are no frames: no endless highest
+// rate, no frames beyond those the clock saw.
+TEST_F(RenderStatsTest, DrawsWithoutTimeAreNoFrames) {
+    const struct {
+        const char* what;
+        std::vector<Frames> frames;
+        Figures after;
+    } cases[] = {
+        {"a zero-length frame", {{64, 1.0f / 64}, {1, 0.0f}, {64, 1.0f / 64}}, {64, 64, 64}},
+        {"a denormal step", {{64, 1.0f / 64}, {1, 1e-45f}, {64, 1.0f / 64}}, {64, 64, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stats = std::make_unique<cRenderStats>(float(kStatsWidth), float(kStatsHeight), 1.0f, 2000.0f, cVector3(0, 0, 0));
+        Play(c.frames);
+        EXPECT_FLOAT_EQ(stats->GetFramesPerSecond(), c.after.framesPerSecond);
+        EXPECT_FLOAT_EQ(stats->GetLowestRate(), c.after.lowest);
+        EXPECT_FLOAT_EQ(stats->GetHighestRate(), c.after.highest);
+        EXPECT_EQ(stats->FormatLine(0, 0, 0, 0).find("inf"), std::string::npos) << stats->FormatLine(0, 0, 0, 0);
+    }
+
+    // Inactive: the game draws now and then without stepping its clock.
+    stats = std::make_unique<cRenderStats>(float(kStatsWidth), float(kStatsHeight), 1.0f, 2000.0f, cVector3(0, 0, 0));
+    Play({{64, 1.0f / 64}});
+    for (int i = 0; i < 200; ++i) {
+        g->BeginFrame();
+        stats->Draw();
+        g->EndFrame();
+    }
+    Play({{64, 1.0f / 64}});
+    EXPECT_FLOAT_EQ(stats->GetFramesPerSecond(), 64.0f);
+    EXPECT_FLOAT_EQ(stats->GetHighestRate(), 64.0f);
+}
+
 TEST_F(RenderStatsTest, BeforeTheFirstSecondTheStartValuesAreShown) {
     Play({{10, 0.05f}});
     EXPECT_EQ(stats->GetFramesPerSecond(), 0.0f);

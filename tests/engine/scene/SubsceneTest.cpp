@@ -41,6 +41,15 @@ const char* const kHost = R"(<host>
   <subscene name="sub" scene="menus/panel"/>
 </host>)";
 
+// Scenes that hold themselves: directly, through a node below the root, and
+// two that hold each other through a subscene and a changer.
+const char* const kCycles[][2] = {
+    {"selfish", R"(<selfish><object name="a"/><subscene name="me" scene="selfish"/></selfish>)"},
+    {"deep", R"(<deep><object name="part"><subscene name="again" scene="deep/part"/></object></deep>)"},
+    {"ping", R"(<ping><subscene_changer name="to_pong" default_scene="pong"/></ping>)"},
+    {"pong", R"(<pong><subscene name="to_ping" scene="ping"/></pong>)"},
+};
+
 // Fires "on_tick" at every update, as a control would fire its events.
 class cSwapper : public cGameObject {
 public:
@@ -78,6 +87,8 @@ protected:
         test::MakeDirs(m_dir / "data");
         test::WriteFile(m_dir / "data/menus.rscene", kMenus);
         test::WriteFile(m_dir / "data/host.rscene", kHost);
+        for (const auto& [name, text] : kCycles)
+            test::WriteFile(m_dir / ("data/" + std::string(name) + ".rscene"), text);
         manager = cSceneManager::Instance();
         manager->RegisterObjectType("swapper", &cSwapper::Create);
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
@@ -152,6 +163,37 @@ TEST_F(SubsceneTest, ASubsceneBuildsTheNodesChildrenAndReportsFailures) {
             << missing;
         EXPECT_EQ(ChildNames(sub).size(), 7u);
     }
+}
+
+TEST_F(SubsceneTest, ASceneThatHoldsItselfIsBuiltOnceAndNamed) {
+    struct Case {
+        const char* scene;
+        const char* line;
+    } const cases[] = {
+        {"selfish", "Scene \"selfish\" holds itself (\"selfish\" -> \"selfish\"); not built again in object: me"},
+        {"deep", "Scene \"deep/part\" holds itself (\"deep/part\" -> \"deep/part\"); not built again in object: again"},
+        {"ping", "Scene \"ping\" holds itself (\"ping\" -> \"pong\" -> \"ping\"); not built again in object: to_ping"},
+    };
+    for (const Case& c : cases) {
+        m_log->Clear();
+        cResourcePtr<cSceneResource> scene(c.scene);
+        ASSERT_TRUE(scene && scene->GetRoot()) << c.scene;
+        cGameObject* built = CreateObjectFromNode(scene->GetRoot(), manager->GetRoot());
+        ASSERT_NE(built, nullptr) << c.scene;
+        EXPECT_EQ(m_log->Count(c.line), 1) << c.scene << testing::PrintToString(m_log->lines);
+        EXPECT_EQ(m_log->Count("holds itself"), 1) << c.scene;
+        built->MarkForDeletion();
+    }
+    // Nothing stays marked as being built: the same scenes build again, and
+    // a subscene of a scene not in a cycle is untouched.
+    m_log->Clear();
+    cResourcePtr<cSceneResource> selfish("selfish");
+    cGameObject* again = CreateObjectFromNode(selfish->GetRoot(), manager->GetRoot());
+    EXPECT_EQ(ChildNames(again), (std::vector<std::string>{"a", "me"}));
+    EXPECT_TRUE(again->FindChild("me")->GetChildren().empty());
+    EXPECT_EQ(m_log->Count("holds itself"), 1);
+    again->MarkForDeletion();
+    manager->Update(0.0f);
 }
 
 TEST_F(SubsceneTest, AChangerShowsOneSceneAtATime) {

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/system/ProcessSignals.h"
 
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
@@ -155,7 +161,7 @@ TEST_F(ScriptHost, SeesOnlyTheAllowedLibraries) {
         {"pairs", "function"}, {"pcall", "function"}, {"load", "function"}, {"loadstring", "function"},
         {"log", "function"},   {"using", "function"}, {"io", "nil"},         {"os", "nil"},        {"package", "nil"},
         {"debug", "nil"},      {"require", "nil"},    {"module", "nil"},    {"dofile", "nil"},
-        {"loadfile", "nil"},
+        {"loadfile", "nil"},   {"newproxy", "nil"},   {"xpcall", "function"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(KindOf(c.global), c.kind) << c.global;
@@ -235,6 +241,18 @@ TEST_F(ScriptHost, RunLogsCompileAndRuntimeErrors) {
     // A chunk that does not compile runs nothing; one that fails runs up to the error.
     EXPECT_EQ(GetInt("marker"), 4);
     EXPECT_EQ(script->GetStackSize(), 0);
+}
+
+TEST_F(ScriptHost, ErrorLinesNameTheScriptAndTheFunction) {
+    script->SetName("harbour");
+    EXPECT_FALSE(script->Run("x = = 1"));
+    EXPECT_TRUE(log.Contains("Script \"harbour\" does not compile: harbour:1: unexpected symbol")) << log.lines.back();
+    EXPECT_FALSE(script->Run("\n\nerror('sunk')"));
+    EXPECT_TRUE(log.Contains("Script \"harbour\" failed: harbour:3: sunk")) << log.lines.back();
+    script->PushArg("on purpose");
+    script->Call("Fail");
+    EXPECT_TRUE(log.Contains("Script \"harbour\" in Fail: ")) << log.lines.back();
+    EXPECT_FALSE(log.Contains("\"?\""));
 }
 
 TEST_F(ScriptHost, LogJoinsItsArgumentsIntoOnePlainLine) {
@@ -476,21 +494,18 @@ TEST_F(HostileScript, TrappedGlobalsGiveALoggedErrorOnCall) {
     EXPECT_EQ(back, "back");
 }
 
-TEST_F(HostileScript, FailingFinalisersOnlyGiveErrors) {
-    ASSERT_TRUE(script->Run(Fixture("hostile_finalisers.lua")));
-    // Each failing finaliser ends the collection it ran in with an error;
-    // the host keeps collecting until none is left.
-    int failures = 0;
-    for (int i = 0; i < 400; ++i) {
-        log.Clear();
-        script->PushArg("collect");
-        script->Call("collectgarbage");
-        if (log.Matching("finaliser refuses").empty())
-            break;
-        ++failures;
-    }
-    EXPECT_GT(failures, 0);
-    EXPECT_LE(failures, 200);
+// Finalisers run where no limit reaches: a script makes none. The handler
+// of xpcall runs once the failed call has unwound, within the limits.
+TEST_F(HostileScript, NoFinalisersAndXpcallHandlersRunUnwound) {
+    EXPECT_FALSE(script->Run(Fixture("hostile_finalisers.lua")));
+    EXPECT_EQ(log.Matching("newproxy").size(), 1u) << testing::PrintToString(log.lines);
+    ASSERT_TRUE(script->Run("ok, text = xpcall(function() error('deep', 0) end, function(m) return 'handled ' .. m end)"
+                            " plain, sum = xpcall(function() return 1 + 2 end, print)"
+                            " bad, why = xpcall(function() error('x') end, function() error('again') end)"));
+    EXPECT_EQ(KindOf("ok"), "boolean");
+    EXPECT_EQ(GetString("text"), "handled deep");
+    EXPECT_EQ(GetInt("sum"), 3);
+    EXPECT_EQ(GetString("why"), "error in error handling");
     script->PushArg(std::string(200, 'y'));
     script->Call("Echo");
     std::string back;
@@ -499,3 +514,90 @@ TEST_F(HostileScript, FailingFinalisersOnlyGiveErrors) {
 }
 
 } // namespace
+
+// Each case on a state of its own, with limits low enough to reach quickly.
+TEST_F(HostileScript, EndlessLoopsAndEndlessMemoryEndInAnErrorNamingTheScript) {
+    struct Case {
+        const char* what;
+        const char* chunk;
+        const char* line;
+        bool recovers;
+    } const cases[] = {
+        {"a plain loop", "while true do end", "stopped: more than 5000000 instructions in one call", true},
+        {"a loop that catches its own error", "while true do pcall(function() while true do end end) end",
+         "stopped: more than 5000000 instructions", true},
+        {"a loop in coroutines",
+         "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+         "stopped: more than 5000000 instructions", true},
+        {"an error handler that loops",
+         "xpcall(function() error('x') end, function() while true do end end) while true do end",
+         "stopped: more than 5000000 instructions", true},
+        {"one string too long", "s = string.rep('x', 64 * 1024 * 1024)", "stopped: it holds more than 16 MB", true},
+        // What the script keeps stays kept: later calls may fail too, but end.
+        {"a table that never stops growing", "t = {} while true do t[#t + 1] = string.rep('x', 100) .. #t end",
+         "stopped: it holds more than 16 MB", false},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        cScriptInterface* hostile = server->CreateInterface();
+        hostile->SetName("hostile_level");
+        hostile->SetLimits(5'000'000, size_t{16} << 20);
+        EXPECT_FALSE(hostile->Run(c.chunk)) << c.what;
+        const auto lines = log.Matching("Script \"hostile_level\" failed");
+        ASSERT_EQ(lines.size(), 1u) << c.what << testing::PrintToString(log.lines);
+        EXPECT_NE(lines[0].find(c.line), std::string::npos) << c.what << ": " << lines[0];
+        EXPECT_LE(hostile->GetMemoryUsed(), size_t{16} << 20) << c.what;
+        // The next call starts with a whole budget, and the state still works.
+        if (c.recovers) {
+            EXPECT_TRUE(hostile->Run("n = 0 for i = 1, 500000 do n = n + 1 end"))
+                << c.what << testing::PrintToString(log.lines);
+        }
+        cScriptServer::ReleaseInterface(hostile);
+    }
+}
+
+TEST_F(HostileScript, ACalledFunctionThatNeverReturnsIsStopped) {
+    script->SetName("quest");
+    script->SetLimits(5'000'000, size_t{64} << 20);
+    ASSERT_TRUE(script->Run("function Spin(n) while n > 0 do end end"));
+    script->PushArg(1);
+    script->Call("Spin");
+    EXPECT_EQ(log.Matching("Script \"quest\" in Spin: quest:1: stopped: more than 5000000 instructions").size(), 1u)
+        << testing::PrintToString(log.lines);
+    EXPECT_EQ(GetInt("never_set"), 0);
+}
+
+// A quit signal while a script is stuck stops the script, and the note stays
+// for the message loop, which ends the game.
+TEST_F(HostileScript, AQuitSignalStopsAStuckScript) {
+    struct sigaction saved[3] {};
+    const int signals[3] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction savedPipe {};
+    sigaction(SIGPIPE, nullptr, &savedPipe);
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], nullptr, &saved[i]);
+    SetUpProcessSignals();
+    ForgetQuitSignal();
+
+    script->SetName("stuck_level");
+    std::thread sender([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(getpid(), SIGTERM);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(script->Run("while true do end"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    sender.join();
+    EXPECT_EQ(log.Matching("Script \"stuck_level\" failed: stuck_level:1: stopped: the game is quitting").size(), 1u)
+        << testing::PrintToString(log.lines);
+    EXPECT_LT(took, std::chrono::seconds(30));
+    char buffer[24];
+    EXPECT_STREQ(QuitSignalName(TakeQuitSignal(), buffer), "SIGTERM");
+    EXPECT_EQ(TakeQuitSignal(), 0) << "taken once";
+    EXPECT_EQ(QuitSignal(), SIGTERM) << "a script on another thread is still stopped";
+    ForgetQuitSignal();
+
+    for (int i = 0; i < 3; ++i)
+        sigaction(signals[i], &saved[i], nullptr);
+    sigaction(SIGPIPE, &savedPipe, nullptr);
+}

@@ -102,7 +102,7 @@ TEST_F(ScriptResources, UsingReturnsTheResultsAndAlwaysFreesTheResourceLock) {
         {"starts_like_bytecode", 0, "Compile error: attempt to load a binary chunk"},
         // Nesting ends when the compiler refuses to go deeper, which the
         // innermost level reports; nothing is returned through the levels.
-        {"using_self", 0, "Compile error: [string \"using_self\"]:2: chunk has too many syntax levels"},
+        {"using_self", 0, "Compile error: using_self:2: chunk has too many syntax levels"},
     };
     for (const auto& c : cases) {
         log.Clear();

@@ -207,6 +207,12 @@ TEST_F(LevelForm, IndicesOutsideTheGridAreRefusedWithALogLine) {
     EXPECT_EQ(m_log->Count("outside the 24 x 16 grid"), 4);
 }
 
+TEST_F(LevelForm, MissingSettingsAreNamedInTheLog) {
+    Build("location1");
+    RunScript("load_xml('no_such_settings')");
+    EXPECT_TRUE(m_log->Contains("Level \"location1\": settings \"no_such_settings\" not found"));
+}
+
 TEST_F(LevelForm, TimedEventsSortMergeAndRefuseTimesThatAreNoNumber) {
     cGameLevel* level = Build("location1");
     Load(level, R"(<l><events>
