@@ -153,7 +153,7 @@ void cProfileManager::TakeReadList(const sProfileListContents& contents, bool ol
             ConvertOldProfile(name);
         LOG_MSG("loaded profile %s", NameForLog(name).c_str());
     }
-    TakeUnlistedProfiles();
+    TakeUnlistedProfiles(true);
     if (!contents.current.empty())
         SelectProfile(contents.current, false);
 }
@@ -197,7 +197,9 @@ void cProfileManager::ListOfOtherVersion(const char* why) {
 // game does not ask for a name as at a first start.
 void cProfileManager::RebuildNamesFromFiles() {
     m_names.clear();
-    std::vector<wstring16> found = TakeUnlistedProfiles();
+    // Two players' files may hold the same bytes (two fresh players): with
+    // no list, no file is taken for another's copy.
+    std::vector<wstring16> found = TakeUnlistedProfiles(false);
     if (found.empty())
         return;
     LOG_MSG("Profile names rebuilt from %u profile files", static_cast<unsigned>(found.size()));
@@ -208,8 +210,9 @@ void cProfileManager::RebuildNamesFromFiles() {
 // written by an older build, a profile copied in): its player joins the
 // names. A byte-for-byte copy of a named player's file is what a rename
 // interrupted between its steps left; it is set aside, so it never turns
-// into a second player later. Nothing is deleted.
-std::vector<wstring16> cProfileManager::TakeUnlistedProfiles() {
+// into a second player later (only beside a list that read: without one,
+// two players' files may hold the same bytes). Nothing is deleted.
+std::vector<wstring16> cProfileManager::TakeUnlistedProfiles(bool besideList) {
     std::vector<wstring16> taken;
     for (const std::string& file : ProfileFilesInFolder()) {
         wstring16 name;
@@ -220,7 +223,7 @@ std::vector<wstring16> cProfileManager::TakeUnlistedProfiles() {
         if (m_names.contains(name))
             continue;
         const std::string path = GetProfileFolder() + file;
-        if (IsCopyOfListedFile(path)) {
+        if (besideList && IsCopyOfListedFile(path)) {
             LOG_MSG("Profile file %s is a copy an interrupted rename left", file.c_str());
             KeepAside(path);
             continue;

@@ -132,7 +132,7 @@ private:
     void ListUnusable(const char* why);
     void ListOfOtherVersion(const char* why);
     void RebuildNamesFromFiles();
-    std::vector<wstring16> TakeUnlistedProfiles();
+    std::vector<wstring16> TakeUnlistedProfiles(bool besideList);
     void RenameInMemory(const wstring16& from, const wstring16& to);
     bool IsCopyOfListedFile(const std::string& path) const;
     void SelectNewestOf(const std::vector<wstring16>& names);

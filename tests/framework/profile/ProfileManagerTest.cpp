@@ -293,16 +293,19 @@ TEST_F(ProfileManagerTest, ADamagedListKeepsEveryProfile) {
 TEST_F(ProfileManagerTest, AMissingListKeepsTheProfilesItWouldHaveNamed) {
     MakeThreePlayers();
     std::remove((dir / "profiles.data").c_str());
+    // Two players' files may hold the same bytes: both are players.
+    std::filesystem::copy_file(dir / "67108101111.profile", dir / "6897110.profile");
+    Age("6897110.profile", 40);
     Age("67108101111.profile", 30);
     Age("6511011097.profile", 20);
     Age("6611198.profile", 10);
     cProfileManager* manager = Start();
-    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo", u"Dan"}));
     ASSERT_EQ(manager->GetCurrentName(), u"Bob");
     EXPECT_EQ(Current()->progress, "Bob far");
     EXPECT_TRUE(manager->ShowDamagedMessage());
     ASSERT_TRUE(manager->DeleteProfile(u"Anna"));
-    EXPECT_EQ(OnDisk(), (Files{"6611198.profile", "67108101111.profile", "profiles.data"}));
+    EXPECT_EQ(OnDisk(), (Files{"6611198.profile", "67108101111.profile", "6897110.profile", "profiles.data"}));
 }
 
 // A profile file whose name does not decode is still a player's file: with
