@@ -488,8 +488,10 @@ bool cProfileManager::ReplaceDamagedCurrent() {
     cProfileDataRegistry::Instance()->ResetBlocks(name);
     if (!m_onProfileCreated)
         return SelectProfile(name, true);
+    const cProfile* damaged = m_current.get();
     m_onProfileCreated(name);
-    if (GetCurrentName() != name)
+    // A handler that did not select leaves the damaged object current.
+    if (m_current.get() == damaged)
         return SelectProfile(name, true);
     return SaveProfileList();
 }

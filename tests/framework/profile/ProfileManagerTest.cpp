@@ -370,10 +370,12 @@ TEST_F(ProfileManagerTest, ADamagedProfileIsKeptAsideAndReplacedAfterTheMessage)
         const char* what;
         std::string bytes;
         const char* logged;
+        bool handlerSelects;
     } cases[] = {
-        {"one byte changed", flipped, "Profile file is damaged"},
+        {"one byte changed", flipped, "Profile file is damaged", true},
         {"version 107", test::Bytes().U32(107).U32(0).Raw(std::string(40, 'x')).Checksummed().str(),
-         "is of version 107, newer than this game's 106"},
+         "is of version 107, newer than this game's 106", true},
+        {"a handler that does not select", flipped, "Profile file is damaged", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,11 +384,10 @@ TEST_F(ProfileManagerTest, ADamagedProfileIsKeptAsideAndReplacedAfterTheMessage)
         created.clear();
         test::LogCapture log;
         cProfileManager* manager = Start(false, &log);
-        int selections = 0;
         manager->SetOnProfileCreated([&](const std::u16string& name) {
             created.push_back(name);
-            ++selections;
-            manager->SelectProfile(name, true);
+            if (c.handlerSelects)
+                manager->SelectProfile(name, true);
         });
         ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
         EXPECT_FALSE(Current()->IsValid());
@@ -404,7 +405,6 @@ TEST_F(ProfileManagerTest, ADamagedProfileIsKeptAsideAndReplacedAfterTheMessage)
         EXPECT_TRUE(Current()->IsValid());
         EXPECT_EQ(Current()->progress, "start");
         EXPECT_EQ(created, Names{u"Cleo"});
-        EXPECT_EQ(selections, 1);
         EXPECT_EQ(log.Count("select profile Cleo"), 1);
         EXPECT_EQ(Current()->activations, 1);
         EXPECT_TRUE(manager->ShowDamagedMessage());
