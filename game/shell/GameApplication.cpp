@@ -97,7 +97,7 @@ cGameProfile* CurrentProfile() { return cGameProfile::s_current; }
 // A failed save is told to the player (once) by SaveCurrentProgress.
 void SaveCurrentProfile() {
     cGameProfile* profile = CurrentProfile();
-    if (profile && profile->IsValid() && SaveCurrentProgress())
+    if (profile && profile->IsValid() && SaveProgressOf(profile))
         LOG_MSG("Progress saved for %s\n", ToUtf8(profile->GetName()).c_str());
 }
 

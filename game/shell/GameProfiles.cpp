@@ -53,10 +53,13 @@ bool InitGameProfiles() {
 }
 
 bool SaveCurrentProgress(eSaveNotice notice) {
-    cProfile* current = cProfileManager::Instance()->GetCurrentProfile();
-    if (!current || !current->IsValid())
+    return SaveProgressOf(cProfileManager::Instance()->GetCurrentProfile(), notice);
+}
+
+bool SaveProgressOf(cProfile* profile, eSaveNotice notice) {
+    if (!profile || !profile->IsValid())
         return true;
-    if (current->Save())
+    if (profile->Save())
         return true;
     TellSaveFailed(notice);
     return false;

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+class cProfile;
+
 // The players' profiles of the game: the profile manager creates each one as
 // a progress profile. Main thread only.
 
@@ -25,6 +27,8 @@ enum class eSaveNotice { kInGame, kSystemBox };
 // could not be saved and why; the old file stays whole. True when nothing
 // failed (also without a current profile).
 bool SaveCurrentProgress(eSaveNotice notice = eSaveNotice::kInGame);
+// The same for the given player's profile (null: nothing to save).
+bool SaveProgressOf(cProfile* profile, eSaveNotice notice = eSaveNotice::kInGame);
 // Writes the profile list; a failure is told as above.
 bool SaveProfileListOrTell(eSaveNotice notice);
 
