@@ -34,6 +34,14 @@ sLanguage& Language() {
 
 int64_t (*g_clock)() = nullptr;
 
+// The last failed save's path and reason, for a caller that tells the player.
+thread_local std::string t_lastSaveFailure;
+
+void NoteSaveFailure(const std::string& path, int error) {
+    t_lastSaveFailure = path + ": " + std::strerror(error);
+    LOG_ERR("Could not save file: %s error: %d (%s)", path.c_str(), error, std::strerror(error));
+}
+
 // Writes through a callback into a temporary file beside path, then renames
 // it over path. The writer answers false when it could not deliver its bytes.
 template <class Writer>
@@ -42,7 +50,7 @@ bool ReplaceFile(const std::string& path, Writer&& writer) {
     int error = 0;
     const int fd = platform::CreateTempFileBeside(path, temp, error);
     if (fd < 0) {
-        LOG_ERR("Could not save file: %s error: %d (%s)", path.c_str(), error, std::strerror(error));
+        NoteSaveFailure(path, error);
         return false;
     }
     bool ok = writer(fd, error);
@@ -57,7 +65,7 @@ bool ReplaceFile(const std::string& path, Writer&& writer) {
     }
     if (!ok) {
         platform::RemoveFileAt(temp);
-        LOG_ERR("Could not save file: %s error: %d (%s)", path.c_str(), error, std::strerror(error));
+        NoteSaveFailure(path, error);
         return false;
     }
     platform::SyncFolderOf(path);
@@ -164,13 +172,55 @@ int RemoveStaleTempFiles(const std::string& folder, const std::string& targetNam
     return removed;
 }
 
+const std::string& LastSaveFailure() { return t_lastSaveFailure; }
+
+bool CanWriteInFolder(const std::string& folder, std::string& why) {
+    if (folder.empty()) {
+        why = "no folder is known";
+        return false;
+    }
+    // A folder that is not there says why through the nearest part that is:
+    // a file where a folder should be, or a folder that takes no new entry.
+    std::string existing = StripTrailingSeparators(folder);
+    while (!platform::PathExists(existing)) {
+        const std::string parent = cPathInfo(existing).m_folder;
+        if (parent.empty() || parent == existing)
+            break;
+        existing = StripTrailingSeparators(parent);
+    }
+    if (!platform::IsDirectory(existing)) {
+        why = platform::PathExists(existing) ? existing + " is a file, not a folder" : "it cannot be made";
+        return false;
+    }
+    std::string temp;
+    int error = 0;
+    const int fd = platform::CreateTempFileBeside(existing + "/probe", temp, error);
+    if (fd < 0) {
+        why = existing == StripTrailingSeparators(folder) ? std::string(std::strerror(error))
+                                                          : "it cannot be made in " + existing + ": " +
+                                                                std::strerror(error);
+        return false;
+    }
+    platform::FileClose(fd);
+    platform::RemoveFileAt(temp);
+    if (existing != StripTrailingSeparators(folder)) {
+        why = "it cannot be made in " + existing;
+        return false;
+    }
+    return true;
+}
+
 std::string KeepFileAside(const std::string& path, std::string& error) {
     constexpr int kMaxKept = 1000;
     for (int n = 1; n <= kMaxKept; ++n) {
         const std::string kept = path + ".bad" + (n == 1 ? std::string() : "." + std::to_string(n));
         int code = 0;
-        if (platform::RenameFileNoReplace(path, kept, code))
+        if (platform::RenameFileNoReplace(path, kept, code)) {
+            // Until the folder is flushed, a crash may bring the damaged
+            // file back under its name, where the next save writes over it.
+            platform::SyncFolderOf(kept);
             return kept;
+        }
         if (code != EEXIST) {
             error = std::strerror(code);
             return std::string();
@@ -180,11 +230,11 @@ std::string KeepFileAside(const std::string& path, std::string& error) {
     return std::string();
 }
 
-bool MoveFileByCopy(const std::string& from, const std::string& to) {
+bool CopyFileSafely(const std::string& from, const std::string& to) {
     cFileStream source(from);
     if (!source.IsOpen())
         return false;
-    const bool copied = ReplaceFile(to, [&](int fd, int& error) {
+    return ReplaceFile(to, [&](int fd, int& error) {
         std::vector<uint8_t> chunk(1024 * 1024);
         source.Seek(0, cStream::kBegin);
         for (;;) {
@@ -195,7 +245,10 @@ bool MoveFileByCopy(const std::string& from, const std::string& to) {
                 return false;
         }
     });
-    if (!copied)
+}
+
+bool MoveFileByCopy(const std::string& from, const std::string& to) {
+    if (!CopyFileSafely(from, to))
         return false;
     RemoveFile(from);
     return true;

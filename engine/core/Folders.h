@@ -33,6 +33,12 @@ bool RemoveFile(const std::string& path);
 bool SaveFileAtomically(const std::string& path, const void* bytes, size_t size);
 bool SaveFileAtomically(const std::string& path, const std::string& bytes);
 bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream);
+// The path and the system's reason of the last save on this thread that
+// failed ("path: No space left on device"); empty before any failed.
+const std::string& LastSaveFailure();
+// Whether a file can be made in the folder (a probe file is made and
+// removed); why says in plain words what stops it.
+bool CanWriteInFolder(const std::string& folder, std::string& why);
 // Removes the temporary files a save killed part-way left in folder (those
 // of SaveFileAtomically's naming, for the target named targetName, or for
 // any target when it is empty), each with a log line. Only for a caller
@@ -41,11 +47,15 @@ bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream);
 int RemoveStaleTempFiles(const std::string& folder, const std::string& targetName = std::string());
 // Moves a file that failed to read out of the way, so nothing written later
 // replaces it: renamed to the first free name of path + ".bad", ".bad.2",
-// ".bad.3"..., never over a file kept before. The kept path, or empty (with
-// the reason in error) when it could not be moved.
+// ".bad.3"..., never over a file kept before, and the folder flushed so the
+// move survives a crash. The kept path, or empty (with the reason in error)
+// when it could not be moved.
 std::string KeepFileAside(const std::string& path, std::string& error);
-// Replaces the target by a copy of the source (safely, as above), then
-// deletes the source. False, with both files left as they were, when the
+// Replaces the target by a copy of the source safely, as SaveFileAtomically
+// does (the copy flushed, then renamed over the target). False, with the
+// target as it was, when the copy cannot be completed.
+bool CopyFileSafely(const std::string& from, const std::string& to);
+// CopyFileSafely, then deletes the source. False, with both files left as they were, when the
 // copy cannot be completed.
 bool MoveFileByCopy(const std::string& from, const std::string& to);
 

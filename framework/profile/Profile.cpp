@@ -101,6 +101,12 @@ std::string cProfile::GetFilePath() const { return GetProfileFilePath(m_name, fa
 bool cProfile::Save() { return SaveToFile(GetFilePath()); }
 
 bool cProfile::SaveToFile(const std::string& path) {
+    // What is on disk (or kept aside) is the player's: a profile whose file
+    // did not read has nothing of it to write back.
+    if (!m_valid) {
+        LOG_WARN("The profile %s is not saved: its file did not read", ToUtf8(m_name).c_str());
+        return false;
+    }
     RecordInInfoBlock(path);
     cMemoryStream record;
     if (!Serialize(record)) {
@@ -108,6 +114,28 @@ bool cProfile::SaveToFile(const std::string& path) {
         return false;
     }
     return SaveChecksummedFile(path, record);
+}
+
+// One log line says why a record is refused: the profile's own reader
+// speaks for its own data.
+bool cProfile::ReadWholeRecord(cStream& payload, const std::string& path) {
+    uint32_t version = 0;
+    if (StreamReadUInt(payload, version) && version > kProfileFormatVersion) {
+        LOG_ERR("Profile file %s is of version %u, newer than this game's %u", path.c_str(), version,
+                kProfileFormatVersion);
+        return false;
+    }
+    payload.Seek(0, cStream::kBegin);
+    sProfileRecordHead head;
+    const bool withOptions = GetOptionFields(head.options);
+    if (!ReadProfileRecordHead(payload, withOptions, head)) {
+        LOG_ERR("Profile file ends early: %s", path.c_str());
+        return false;
+    }
+    if (!Read(payload, static_cast<int32_t>(head.dataVersion)))
+        return false;
+    ApplyRecord(head);
+    return true;
 }
 
 bool cProfile::LoadFromFile(const std::string& path) {
@@ -122,9 +150,7 @@ bool cProfile::LoadFromFile(const std::string& path) {
     case eProfileFileRead::kRead: {
         cMemoryStream payload;
         if (ReadChecksummedBlock(file, payload)) {
-            m_valid = Deserialize(payload);
-            if (!m_valid)
-                LOG_ERR("Profile file ends early: %s", path.c_str());
+            m_valid = ReadWholeRecord(payload, path);
         } else if (cProfileDataRegistry::Instance()->IsOldLayout()) {
             file.Seek(0, cStream::kBegin);
             m_valid = Read(file, -1);

@@ -20,7 +20,8 @@ public:
 
     // The derived profile's own data, last in the record. Read receives the
     // data version of the record (-1 for an old-layout file) and must answer
-    // false, leaving the profile unchanged, when the data do not read.
+    // false, leaving the profile unchanged, when the data do not read; it
+    // logs why (the file's loader then adds no line of its own).
     virtual bool Write(cStream& stream) = 0;
     virtual bool Read(cStream& stream, int32_t dataVersion) = 0;
     // Writes the option fields; a profile without options writes none.
@@ -86,12 +87,14 @@ public:
     bool Save();
     // Records the profile in the info block, then writes the record as a
     // checksummed block through a temporary file. False (logged) when the
-    // file could not be written; the old file then stays.
+    // file could not be written; the old file then stays. An invalid
+    // profile is never written (false, with a warning).
     bool SaveToFile(const std::string& path);
     // No file at the path: the profile keeps its state and is valid. A file
     // that reads: valid, with the record applied. One that fails its check:
     // invalid and unchanged, unless the list was read in the old layout and
-    // the file reads as bare own data. Answers IsValid.
+    // the file reads as bare own data. A record of a format version newer
+    // than this build's fails its check. Answers IsValid.
     bool LoadFromFile(const std::string& path);
 
     // Loads first when asked; then, when valid, copies the options into the
@@ -106,6 +109,7 @@ public:
     void SetOptionFields(const sProfileOptions& options) override;
 
 private:
+    bool ReadWholeRecord(cStream& payload, const std::string& path);
     void RecordInInfoBlock(const std::string& path) const;
     void RefreshOptionsFromSettings();
 

@@ -72,6 +72,8 @@ eProfileListRead ReadProfileList(cStream& stream, uint32_t applicationId, bool o
             return eProfileListRead::kEndsEarly;
         if (read.formatVersion < kOldestProfileListVersion)
             return eProfileListRead::kOldVersion;
+        if (read.formatVersion > kProfileFormatVersion)
+            return eProfileListRead::kNewerVersion;
         if (!StreamReadUInt(stream, read.applicationId))
             return eProfileListRead::kEndsEarly;
         if (read.applicationId != applicationId)
@@ -103,7 +105,7 @@ bool ReadSlotList(cStream& stream, uint32_t applicationId, std::vector<wstring16
     uint32_t version = 0;
     uint32_t application = 0;
     if (!ReadMagic(stream) || !StreamReadUInt(stream, version) || version < kOldestProfileListVersion ||
-        !StreamReadUInt(stream, application) || application != applicationId)
+        version > kProfileFormatVersion || !StreamReadUInt(stream, application) || application != applicationId)
         return false;
     return ReadNames(stream, names);
 }

@@ -31,6 +31,7 @@ enum class eProfileListRead {
     kRead,
     kNoMagic,          // not a list: the caller treats it as damaged
     kOldVersion,       // a version below 100
+    kNewerVersion,     // a version above this build's: its layout is not known here
     kOtherApplication, // another application id
     kEndsEarly,        // a count, string or the global record runs past the end
 };
@@ -51,6 +52,6 @@ eProfileListRead ReadProfileList(cStream& stream, uint32_t applicationId, bool o
 // "saveslots.data" (not checksummed): "PRFL", uint32 format version, uint32
 // application id, uint32 name count, the slot names in list order.
 bool WriteSlotList(cStream& stream, uint32_t applicationId, const std::vector<wstring16>& names);
-// False, with names untouched, for another magic, a version below 100,
-// another application id or a list that ends early.
+// False, with names untouched, for another magic, a version below 100 or
+// above this build's, another application id or a list that ends early.
 bool ReadSlotList(cStream& stream, uint32_t applicationId, std::vector<wstring16>& names);

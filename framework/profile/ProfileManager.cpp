@@ -1,6 +1,7 @@
 #include "framework/profile/ProfileManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Folders.h"
 #include "engine/core/Log.h"
@@ -92,13 +93,21 @@ void cProfileManager::ResetGlobalBlocks() { cProfileDataRegistry::Instance()->Re
 
 void cProfileManager::LoadProfileList() {
     const std::string path = ListPath();
+    if (path.empty()) {
+        m_noFolder = true;
+        ResetGlobalBlocks();
+        return;
+    }
+    if (platform::PathExists(DamageNotePath())) {
+        LOG_MSG("Damaged profile files found in an earlier run are still to be told");
+        m_damaged = true;
+    }
     cMemoryStream file;
     switch (ReadProfileFileBytes(path, file)) {
     case eProfileFileRead::kMissing:
         ResetGlobalBlocks();
-        // Profiles without a list (even ones whose names do not decode):
-        // keep every file until a list is read.
-        m_namesTrusted = !RebuildNamesFromFiles();
+        // Profiles without a list: their players are found by their files.
+        RebuildNamesFromFiles();
         return;
     case eProfileFileRead::kFailed:
         ListUnusable("it cannot be read");
@@ -118,6 +127,9 @@ void cProfileManager::LoadProfileList() {
     case eProfileListRead::kOldVersion:
         ListOfOtherVersion("an old version");
         return;
+    case eProfileListRead::kNewerVersion:
+        ListOfOtherVersion("a newer version than this game knows");
+        return;
     case eProfileListRead::kOtherApplication:
         // Only an intact file says for sure that it is another program's.
         if (oldLayout)
@@ -135,13 +147,13 @@ void cProfileManager::LoadProfileList() {
 void cProfileManager::TakeReadList(const sProfileListContents& contents, bool oldLayout) {
     cProfileDataRegistry::Instance()->SetOldLayout(oldLayout);
     m_names.clear();
-    m_namesTrusted = true;
     for (const wstring16& name : contents.names) {
         m_names.insert(name);
         if (oldLayout)
             ConvertOldProfile(name);
         LOG_MSG("loaded profile %s", NameForLog(name).c_str());
     }
+    TakeUnlistedProfiles(true);
     if (!contents.current.empty())
         SelectProfile(contents.current, false);
 }
@@ -163,7 +175,7 @@ void cProfileManager::ListUnusable(const char* why) {
     LOG_ERR("The profile list %s is not used: %s", path.c_str(), why);
     if (!KeepAside(path))
         m_listLocked = true;
-    m_damaged = true;
+    NoteDamage();
     RebuildNamesFromFiles();
 }
 
@@ -176,25 +188,87 @@ void cProfileManager::ListOfOtherVersion(const char* why) {
     for (const std::string& file : ProfileFilesInFolder())
         kept = KeepAside(GetProfileFolder() + file) && kept;
     m_listLocked = !kept;
-    m_damaged = true;
+    NoteDamage();
     m_names.clear();
-    m_namesTrusted = kept;
 }
 
-bool cProfileManager::RebuildNamesFromFiles() {
+// Without a list the player who played last (whose file was written last,
+// as the game saves the current player at exit) is selected again, so the
+// game does not ask for a name as at a first start.
+void cProfileManager::RebuildNamesFromFiles() {
     m_names.clear();
-    m_namesTrusted = false;
-    const std::vector<std::string> files = ProfileFilesInFolder();
-    for (const std::string& file : files) {
+    // Two players' files may hold the same bytes (two fresh players): with
+    // no list, no file is taken for another's copy.
+    std::vector<wstring16> found = TakeUnlistedProfiles(false);
+    if (found.empty())
+        return;
+    LOG_MSG("Profile names rebuilt from %u profile files", static_cast<unsigned>(found.size()));
+    SelectNewestOf(found);
+}
+
+// A file the list does not name holds a player's progress (a list lost or
+// written by an older build, a profile copied in): its player joins the
+// names. A byte-for-byte copy of a named player's file is what a rename
+// interrupted between its steps left; it is set aside, so it never turns
+// into a second player later (only beside a list that read: without one,
+// two players' files may hold the same bytes). Nothing is deleted.
+std::vector<wstring16> cProfileManager::TakeUnlistedProfiles(bool besideList) {
+    std::vector<wstring16> taken;
+    for (const std::string& file : ProfileFilesInFolder()) {
         wstring16 name;
-        if (ProfileNameFromFileName(cPathInfo(file).m_baseName, name))
-            m_names.insert(name);
-        else
+        if (!ProfileNameFromFileName(cPathInfo(file).m_baseName, name)) {
             LOG_WARN("Profile file %s names no profile; it is left as it is", file.c_str());
+            continue;
+        }
+        if (m_names.contains(name))
+            continue;
+        const std::string path = GetProfileFolder() + file;
+        if (besideList && IsCopyOfListedFile(path)) {
+            LOG_MSG("Profile file %s is a copy an interrupted rename left", file.c_str());
+            KeepAside(path);
+            continue;
+        }
+        if (HasProfile(name)) {
+            LOG_WARN("Profile file %s is left as it is: the name %s is taken", file.c_str(), NameForLog(name).c_str());
+            continue;
+        }
+        LOG_WARN("Profile file %s is in no list: %s joins the players", file.c_str(), NameForLog(name).c_str());
+        m_names.insert(name);
+        taken.push_back(name);
     }
-    if (!m_names.empty())
-        LOG_MSG("Profile names rebuilt from %u profile files", static_cast<unsigned>(m_names.size()));
-    return !files.empty();
+    return taken;
+}
+
+bool cProfileManager::IsCopyOfListedFile(const std::string& path) const {
+    cMemoryStream bytes;
+    if (ReadProfileFileBytes(path, bytes) != eProfileFileRead::kRead)
+        return false;
+    for (const wstring16& name : m_names) {
+        const std::string listed = GetProfileFilePath(name, false);
+        cMemoryStream other;
+        if (listed.empty() || !platform::PathExists(listed) ||
+            ReadProfileFileBytes(listed, other) != eProfileFileRead::kRead)
+            continue;
+        if (other.Size() == bytes.Size() &&
+            (bytes.Size() == 0 || std::memcmp(other.GetData(), bytes.GetData(), bytes.Size()) == 0))
+            return true;
+    }
+    return false;
+}
+
+void cProfileManager::SelectNewestOf(const std::vector<wstring16>& names) {
+    wstring16 newest;
+    int64_t newestNs = 0;
+    for (const wstring16& name : names) {
+        platform::sFileInfo info;
+        if (platform::GetFileInfo(GetProfileFilePath(name, false), info) &&
+            (newest.empty() || info.modifiedNs > newestNs)) {
+            newest = name;
+            newestNs = info.modifiedNs;
+        }
+    }
+    if (!newest.empty())
+        SelectProfile(newest, false);
 }
 
 std::vector<std::string> cProfileManager::ProfileFilesInFolder() const {
@@ -232,30 +306,15 @@ bool cProfileManager::SaveProfileList() {
         LOG_ERR("The profile list is not written: the damaged one could not be kept aside");
         return false;
     }
+    if (m_noFolder)
+        return false;
     cMemoryStream record;
     record.SetCapacity(kProfileListReserve);
     if (!WriteProfileList(record, m_applicationId, m_dataVersion, m_global, m_names, GetCurrentName())) {
         LOG_ERR("Could not build the profile list");
         return false;
     }
-    if (!SaveChecksummedFile(ListPath(), record))
-        return false;
-    DeleteOrphanProfiles();
-    return true;
-}
-
-void cProfileManager::DeleteOrphanProfiles() {
-    if (!m_namesTrusted)
-        return;
-    std::vector<std::string> claimed;
-    for (const wstring16& name : m_names)
-        claimed.push_back(ProfileFileName(name, false));
-    for (const std::string& file : ProfileFilesInFolder()) {
-        if (std::find(claimed.begin(), claimed.end(), cPathInfo(file).m_baseName) != claimed.end())
-            continue;
-        LOG_MSG("Deleting profile file %s: no profile has it", file.c_str());
-        RemoveFile(GetProfileFolder() + file);
-    }
+    return SaveChecksummedFile(ListPath(), record);
 }
 
 // --- names ---------------------------------------------------------------------
@@ -326,10 +385,10 @@ void cProfileManager::SetCurrent(std::unique_ptr<cProfile> profile, bool saveLis
         SaveProfileList();
 }
 
+// The profile's load said why in its own line.
 void cProfileManager::KeepDamagedCurrentAside() {
-    LOG_ERR("The profile file of %s is damaged", NameForLog(m_current->GetName()).c_str());
     KeepAside(m_current->GetFilePath());
-    m_damaged = true;
+    NoteDamage();
 }
 
 bool cProfileManager::CreateProfile(const wstring16& name) {
@@ -357,18 +416,32 @@ bool cProfileManager::RenameProfile(const wstring16& oldName, const wstring16& n
     const std::string to = GetProfileFilePath(newName, false);
     if (!KeepAside(to))
         return false;
-    if (platform::PathExists(from) && !MoveFileByCopy(from, to)) {
-        LOG_ERR("Profile %s could not be renamed: its file could not be moved", NameForLog(stored).c_str());
+    const bool hasFile = platform::PathExists(from);
+    if (hasFile && !CopyFileSafely(from, to)) {
+        LOG_ERR("Profile %s could not be renamed: its file could not be copied", NameForLog(stored).c_str());
         return false;
     }
-    if (m_current && m_current->GetName() == stored)
-        m_current->SetName(newName);
-    m_names.erase(stored);
-    m_names.insert(newName);
-    if (m_global)
-        m_global->OnProfileRenamed(stored, newName);
-    SaveProfileList();
+    RenameInMemory(stored, newName);
+    if (!SaveProfileList()) {
+        // The list on disk still names the old file, which is whole.
+        LOG_ERR("Profile %s is not renamed: the list could not be written", NameForLog(stored).c_str());
+        RenameInMemory(newName, stored);
+        if (hasFile)
+            RemoveFile(to);
+        return false;
+    }
+    if (hasFile)
+        RemoveFile(from);
     return true;
+}
+
+void cProfileManager::RenameInMemory(const wstring16& from, const wstring16& to) {
+    if (m_current && m_current->GetName() == from)
+        m_current->SetName(to);
+    m_names.erase(from);
+    m_names.insert(to);
+    if (m_global)
+        m_global->OnProfileRenamed(from, to);
 }
 
 bool cProfileManager::DeleteProfile(const wstring16& name) {
@@ -394,18 +467,53 @@ bool cProfileManager::ShowDamagedMessage() {
         return true;
     m_damaged = false;
     ShowOkMessage(sOkMessage{kDamagedTitleKey, kDamagedTextKey, eMessageText::kTextKeys});
+    ForgetDamage();
     if (m_current && !m_current->IsValid())
         ReplaceDamagedCurrent();
     return false;
 }
 
 // The damaged file is aside already; the name starts over with a fresh
-// profile. Where it could not be moved the profile stays as it is.
+// profile, selected once: through the game's handler for a new profile
+// when there is one (it selects and starts the player), else directly.
+// Where the file could not be moved the profile stays as it is.
 bool cProfileManager::ReplaceDamagedCurrent() {
     const wstring16 name = m_current->GetName();
     if (platform::PathExists(m_current->GetFilePath()) && !KeepAside(m_current->GetFilePath()))
         return false;
-    return DeleteProfile(name) && CreateProfile(name) && SelectProfile(name, true);
+    if (m_global) {
+        m_global->OnProfileDeleted(name);
+        m_global->OnProfileCreated(name);
+    }
+    cProfileDataRegistry::Instance()->ResetBlocks(name);
+    if (!m_onProfileCreated)
+        return SelectProfile(name, true);
+    const cProfile* damaged = m_current.get();
+    m_onProfileCreated(name);
+    // A handler that did not select leaves the damaged object current.
+    if (m_current.get() == damaged)
+        return SelectProfile(name, true);
+    return SaveProfileList();
+}
+
+void cProfileManager::NoteDamage() {
+    m_damaged = true;
+    const std::string note = DamageNotePath();
+    if (note.empty() || platform::PathExists(note))
+        return;
+    SaveFileAtomically(note, std::string("Damaged profile files were kept aside (\".bad\"); "
+                                         "the player is told at the next start.\n"));
+}
+
+void cProfileManager::ForgetDamage() {
+    const std::string note = DamageNotePath();
+    if (!note.empty() && platform::PathExists(note))
+        RemoveFile(note);
+}
+
+std::string cProfileManager::DamageNotePath() const {
+    const std::string folder = GetProfileFolder();
+    return folder.empty() ? folder : folder + kDamageNoteFileName;
 }
 
 void cProfileManager::ShowProfileLogo(const wstring16& name, cGameForm* form) {
@@ -473,6 +581,9 @@ bool cProfileManager::LoadSlot(const wstring16& name) {
         LOG_ERR("Save slot %s does not read", NameForLog(name).c_str());
         return false;
     }
+    // The slot takes the player's place, as a load of the player's own
+    // file would: what the current object holds is not written.
+    m_current->Close(false);
     m_current = std::move(loaded);
     m_current->Activate(false);
     return true;
@@ -493,8 +604,19 @@ bool cProfileManager::RenameSlot(const wstring16& oldName, const wstring16& newN
     const std::string to = GetProfileFilePath(newName, true);
     if (!KeepAside(to))
         return false;
-    if (platform::PathExists(from) && !MoveFileByCopy(from, to))
+    // As with profiles: the copy, then the list naming it, then the old file.
+    const bool hasFile = platform::PathExists(from);
+    if (hasFile && !CopyFileSafely(from, to))
         return false;
-    *std::find(m_slotNames.begin(), m_slotNames.end(), oldName) = newName;
-    return SaveSlotList();
+    const auto entry = std::find(m_slotNames.begin(), m_slotNames.end(), oldName);
+    *entry = newName;
+    if (!SaveSlotList()) {
+        *std::find(m_slotNames.begin(), m_slotNames.end(), newName) = oldName;
+        if (hasFile)
+            RemoveFile(to);
+        return false;
+    }
+    if (hasFile)
+        RemoveFile(from);
+    return true;
 }

@@ -21,9 +21,12 @@ class cProfile;
 //
 // What is on disk is never lost through it: a list or profile file that
 // fails to read, or one of another version or application, is kept aside
-// (".bad") and the player told (ShowDamagedMessage); the names of a list that
-// cannot be read are rebuilt from the ".profile" files present, and files no
-// name claims are deleted only after the list itself read cleanly.
+// (".bad") and the player told (ShowDamagedMessage); that damage is noted in
+// the folder until the player has been told, so quitting first does not
+// forget it. The names of a list that cannot be read are rebuilt from the
+// ".profile" files present, and the last player played is selected again.
+// A ".profile" file the list does not name is never deleted: one whose name
+// decodes joins the players, any other is left as it is.
 // Main thread only.
 class cProfileManager : public Singletone<cProfileManager> {
 public:
@@ -40,6 +43,8 @@ public:
     static constexpr int kProfileClosedToken = 1000038;
     static constexpr const char* kDamagedTitleKey = "profile_damaged_title";
     static constexpr const char* kDamagedTextKey = "profile_damaged_text";
+    // Present in the profile folder while damage found is not yet told.
+    static constexpr const char* kDamageNoteFileName = "profiles.damaged";
 
     ~cProfileManager() override;
 
@@ -68,7 +73,11 @@ public:
     // kept aside, never deleted. With the created-handler set, the handler
     // runs and the list is written.
     bool CreateProfile(const wstring16& name);
-    // Renames a name, its file and the live object when it is current.
+    // Renames a name, its file and the live object when it is current. The
+    // file is copied to its new name, the list naming it written, and only
+    // then the old file removed: a kill at any moment leaves a list that
+    // names a file holding the progress. False, with everything as it was,
+    // when the copy or the list cannot be written.
     bool RenameProfile(const wstring16& oldName, const wstring16& newName);
     // Removes a name and its file; the current profile closes unsaved.
     bool DeleteProfile(const wstring16& name);
@@ -80,7 +89,8 @@ public:
 
     // Tells the player, once, that the list could not be used or the current
     // profile's file was damaged (both kept aside); a damaged current profile
-    // is then replaced by a fresh one of its name. False when it told.
+    // is then replaced by a fresh one of its name, selected once (through
+    // the created-handler when there is one). False when it told.
     bool ShowDamagedMessage();
     // True while a message is due.
     bool IsDamaged() const;
@@ -91,12 +101,12 @@ public:
     // Writes "profiles.data" (with the global blocks) through a temporary file.
     bool SaveProfileList();
     void LoadProfileList();
-    // Deletes ".profile" files no name claims, only after a clean list read.
-    void DeleteOrphanProfiles();
 
     // Save slots; every operation fails while they are not enabled.
     bool SlotsEnabled() const { return m_slotsEnabled; }
     bool GetSlotNames(std::vector<wstring16>& out) const;
+    // The current profile is closed (unsaved) and replaced by one read from
+    // the slot; a slot that does not read changes nothing.
     bool LoadSlot(const wstring16& name);
     bool DeleteSlot(const wstring16& name);
     bool RenameSlot(const wstring16& oldName, const wstring16& newName);
@@ -121,12 +131,18 @@ private:
     void ConvertOldProfile(const wstring16& name);
     void ListUnusable(const char* why);
     void ListOfOtherVersion(const char* why);
-    // True when the folder holds profile files (named or not).
-    bool RebuildNamesFromFiles();
+    void RebuildNamesFromFiles();
+    std::vector<wstring16> TakeUnlistedProfiles(bool besideList);
+    void RenameInMemory(const wstring16& from, const wstring16& to);
+    bool IsCopyOfListedFile(const std::string& path) const;
+    void SelectNewestOf(const std::vector<wstring16>& names);
     std::vector<std::string> ProfileFilesInFolder() const;
     bool KeepAside(const std::string& path);
     void KeepDamagedCurrentAside();
     bool ReplaceDamagedCurrent();
+    void NoteDamage();
+    void ForgetDamage();
+    std::string DamageNotePath() const;
     bool ReadSlotListFile();
     bool HasSlot(const wstring16& name) const;
 
@@ -140,9 +156,9 @@ private:
     // The list could not be used: the player is to be told.
     bool m_damaged = false;
     bool m_oldLayoutHasGlobal = true;
-    // The names came from a clean read of the list (or there was nothing to
-    // read): only then may files no name claims be deleted.
-    bool m_namesTrusted = false;
+    // No profile folder is known: nothing is read or written, and that is
+    // the folder's owner's to tell, not damage.
+    bool m_noFolder = false;
     // A damaged list that could not be kept aside is never written over.
     bool m_listLocked = false;
     uint32_t m_applicationId = 0;

@@ -35,6 +35,7 @@
 #include "game/level/GameLevel.h"
 #include "game/progress/GameProfile.h"
 #include "game/shell/GameLoader.h"
+#include "game/shell/GameProfiles.h"
 #include "game/shell/InputScript.h"
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/ScreenShot.h"
@@ -93,8 +94,10 @@ cGameObject* FormParent() {
 
 cGameProfile* CurrentProfile() { return cGameProfile::s_current; }
 
+// A failed save is told to the player (once) by SaveCurrentProgress.
 void SaveCurrentProfile() {
-    if (cGameProfile* profile = CurrentProfile(); profile && profile->Save())
+    cGameProfile* profile = CurrentProfile();
+    if (profile && profile->IsValid() && SaveProgressOf(profile))
         LOG_MSG("Progress saved for %s\n", ToUtf8(profile->GetName()).c_str());
 }
 

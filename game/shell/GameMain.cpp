@@ -100,20 +100,39 @@ std::string ReadShortcutUrl(const std::string& text) {
 
 namespace {
 
-void LoadSettings() {
+// The per-user folder that cannot take files: the player is told where and
+// why, once, before anything else; the game runs on without saving. The
+// text is kept for the log, which opens only later.
+std::string CheckProfileFolder(const std::string& folder) {
+    std::string why;
+    if (CanWriteInFolder(folder, why))
+        return std::string();
+    const std::string text = NothingCanBeSavedText(folder, why);
+    ShowMessageBox(text, "Nothing can be saved", eMessageBoxIcon::kWarning);
+    return text;
+}
+
+// Answers the text the player was shown when the per-user folder cannot be
+// used, else empty.
+std::string LoadSettings() {
     // Cheat mode's console word is a setting: its owner binds it before the
     // settings file is read.
     cCheatManager::Instance();
     cConfig* config = cConfig::Instance();
     config->SetString(cConfig::kShortName, kGameShortName);
     if (!config->MakeProfileFolder()) {
-        ShowMessageBox(config->GetLoadError(), "Error", eMessageBoxIcon::kError);
-        return;
+        const std::string intended = config->GetProfileFolder();
+        // Nothing is read from or written to a folder that is not there.
+        config->SetString(cConfig::kEngineDirectory, "");
+        return CheckProfileFolder(intended);
     }
+    // A folder that can be read but not written still gives its settings.
+    const std::string told = CheckProfileFolder(config->GetProfileFolder());
     // From here on a crash leaves its report in the per-user folder, not in
     // the game folder (which may not even be writable).
     SetCrashReportFolder(config->GetProfileFolder().c_str());
     config->ReadSettingsFile();
+    return told;
 }
 
 void OpenLog() {
@@ -179,12 +198,12 @@ void StartProfiles() {
 
 // The current profile, and the list with the play time, which is kept only
 // with it. A profile whose file did not read is not written.
+// The game's screens are gone by now: a failure is told in the system's box.
 void SaveProfiles() {
-    cProfileManager* profiles = cProfileManager::InstanceIfCreated();
-    if (!profiles)
+    if (!cProfileManager::InstanceIfCreated())
         return;
-    SaveCurrentProgress();
-    profiles->SaveProfileList();
+    SaveCurrentProgress(eSaveNotice::kSystemBox);
+    SaveProfileListOrTell(eSaveNotice::kSystemBox);
 }
 
 // The mouse script a test run asks for; false without one, or for one
@@ -243,7 +262,8 @@ void OpenHomepage() {
 } // namespace
 
 int GameMain(const cWindowParams& params) {
-    LoadSettings();
+    ResetSaveNotices();
+    const std::string nothingSaved = LoadSettings();
 
     cWin32Application* app = cWin32Application::Instance();
     // Before the log opens: a second copy must not rotate the log files of
@@ -262,6 +282,8 @@ int GameMain(const cWindowParams& params) {
     cSoundDeviceHeadStart soundHeadStart;
 
     OpenLog();
+    if (!nothingSaved.empty())
+        LOG_ERR("%s", nothingSaved.c_str());
     SeedRand(static_cast<unsigned>(platform::GetUnixTime()));
 
     if (!app->Create(params, kGameApplicationId, kStartCaption)) {

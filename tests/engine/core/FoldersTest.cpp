@@ -288,3 +288,58 @@ TEST_F(ShellTest, BetaUrlFileIsOpenedTrimmed) {
     OpenBetaUrl();
     EXPECT_EQ(g_opened.size(), 1u);
 }
+
+namespace {
+
+TEST(Folders, CopyFileSafelyKeepsTheSourceAndATargetItCannotReplace) {
+    test::TempDir dir;
+    test::WriteFile(dir / "a.profile", "progress");
+    test::WriteFile(dir / "b.profile", "older");
+    EXPECT_TRUE(CopyFileSafely(dir / "a.profile", dir / "b.profile"));
+    EXPECT_EQ(test::ReadFile(dir / "a.profile"), "progress");
+    EXPECT_EQ(test::ReadFile(dir / "b.profile"), "progress");
+    test::LogCapture log;
+    EXPECT_FALSE(CopyFileSafely(dir / "a.profile", dir / "missing/b.profile"));
+    EXPECT_EQ(test::ListDir(dir.Path()), (std::vector<std::string>{"a.profile", "b.profile"}));
+}
+
+// A failed save leaves its place and the system's reason for whoever tells
+// the player.
+TEST(Folders, AFailedSaveLeavesItsPlaceAndReason) {
+    test::TempDir dir;
+    test::LogCapture log;
+    test::MakeDirs(dir / "taken.profile");
+    EXPECT_FALSE(SaveFileAtomically(dir / "taken.profile", std::string("data")));
+    EXPECT_EQ(LastSaveFailure(), dir / "taken.profile" + ": Is a directory");
+    test::WriteFile(dir / "file", "x");
+    EXPECT_FALSE(SaveFileAtomically(dir / "file/x.profile", std::string("data")));
+    EXPECT_EQ(LastSaveFailure(), dir / "file/x.profile" + ": Not a directory");
+}
+
+TEST(Folders, CanWriteInFolderSaysWhyNot) {
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "x");
+    test::MakeDirs(dir / "folder");
+    struct Case {
+        std::string folder;
+        bool usable;
+        std::string why;
+    } cases[] = {
+        {dir / "folder", true, ""},
+        {dir / "folder/", true, ""},
+        {dir / "file", false, dir / "file is a file, not a folder"},
+        {dir / "file/Marrowby games/Pellorin", false, dir / "file is a file, not a folder"},
+        {dir / "folder/not/made", false, "it cannot be made in " + dir / "folder"},
+        {"", false, "no folder is known"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string why;
+        EXPECT_EQ(CanWriteInFolder(c.folder, why), c.usable);
+        EXPECT_EQ(why, c.why);
+    }
+    // The probe leaves nothing behind.
+    EXPECT_TRUE(test::ListDir(dir / "folder").empty());
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/BinaryStream.h"
+#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 
 namespace test {
@@ -63,8 +64,10 @@ bool TestProfile::Write(cStream& stream) { return StreamWriteString(stream, prog
 
 bool TestProfile::Read(cStream& stream, int32_t dataVersion) {
     std::string read;
-    if (!StreamReadString(stream, read))
+    if (!StreamReadString(stream, read)) {
+        LOG_ERR("The test profile's own data does not read");
         return false;
+    }
     progress = read;
     lastDataVersion = dataVersion;
     return true;

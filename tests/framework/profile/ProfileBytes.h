@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,10 +43,17 @@ public:
     bool Write(cStream& stream) override;
     bool Read(cStream& stream, int32_t dataVersion) override;
     void OnActivate() override { ++activations; }
+    void OnClose() override {
+        ++closes;
+        if (onClose)
+            onClose();
+    }
 
     std::string progress = "start";
     int32_t lastDataVersion = 12345;
     int activations = 0;
+    int closes = 0;
+    std::function<void()> onClose;
 };
 
 } // namespace test

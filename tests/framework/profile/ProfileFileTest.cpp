@@ -111,7 +111,8 @@ TEST_F(ProfileFileTest, DamagedFilesFailCleanly) {
         EXPECT_EQ(profile.GetOptions(), before);
         EXPECT_EQ(profile.progress, "start");
         EXPECT_EQ(profile.activations, 0);
-        EXPECT_EQ(log.Count("Profile file"), 1);
+        // One line says why: the record's, or the own data's reader's.
+        EXPECT_EQ(log.Count("Error"), 1);
         EXPECT_EQ(test::ReadFile(PathOf(u"Bob")), c.file);
     }
     // A good file makes the same object valid again.

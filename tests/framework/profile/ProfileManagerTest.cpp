@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "framework/profile/ProfileManager.h"
 #include "tests/framework/profile/ProfileBytes.h"
 #include "tests/support/FreshProcessTest.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -47,8 +50,10 @@ protected:
     }
 
     // A fresh start of the program over the same folder.
-    cProfileManager* Start(bool withCreatedHandler = true) {
+    cProfileManager* Start(bool withCreatedHandler = true, test::LogCapture* log = nullptr) {
         SingletoneBase::DestroyAll();
+        if (log)
+            log->Listen();
         UseFolder();
         cProfileManager* manager = cProfileManager::Instance();
         manager->SetTokenReporter([this](int token) { tokens.push_back(token); });
@@ -68,6 +73,15 @@ protected:
     }
     Files OnDisk() const { return test::ListDir(dir.Path()); }
     std::string Read(const std::string& file) const { return test::ReadFile(dir / file); }
+    // Gives the file a modification time this many minutes ago.
+    void Age(const std::string& file, int minutes) const {
+        std::filesystem::last_write_time(dir / file,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutes));
+    }
+    void EmptyFolder() const {
+        for (const std::string& file : OnDisk())
+            std::filesystem::remove_all(dir / file);
+    }
 
     // Bob, Cleo and Anna with progress of their own, Cleo current.
     void MakeThreePlayers() {
@@ -78,6 +92,8 @@ protected:
             Current()->progress = ToUtf8(name) + " far";
         }
         ASSERT_TRUE(manager->SelectProfile(u"Cleo", true));
+        // Saved as the game saves the current player at exit.
+        ASSERT_TRUE(Current()->Save());
         ASSERT_EQ(OnDisk(), (Files{"6511011097.profile", "6611198.profile", "67108101111.profile", "profiles.data"}));
     }
 
@@ -89,6 +105,7 @@ protected:
 };
 
 const sOkMessage kDamagedMessage{"profile_damaged_title", "profile_damaged_text", eMessageText::kTextKeys};
+constexpr const char* kDamageNote = "profiles.damaged";
 
 // One player's day: each operation, then the names, the current profile and
 // the files on disk.
@@ -245,13 +262,22 @@ TEST_F(ProfileManagerTest, ADamagedListKeepsEveryProfile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::WriteFile(dir / "profiles.data", c.bytes);
+        // Cleo played last: her file was written last.
+        Age("6511011097.profile", 30);
+        Age("6611198.profile", 20);
+        Age("67108101111.profile", 10);
         messages.clear();
         cProfileManager* manager = Start();
         EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
-        EXPECT_EQ(manager->GetCurrentProfile(), nullptr);
+        // The player found again is current: the game does not ask for a
+        // name as at a first start.
+        ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
+        EXPECT_EQ(Current()->progress, "Cleo far");
         EXPECT_EQ(Read("profiles.data.bad"), c.bytes);
         EXPECT_FALSE(test::FileExists(dir / "profiles.data"));
+        EXPECT_TRUE(test::FileExists(dir / kDamageNote));
         EXPECT_FALSE(manager->ShowDamagedMessage());
+        EXPECT_FALSE(test::FileExists(dir / kDamageNote));
         EXPECT_TRUE(manager->ShowDamagedMessage());
         EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
         // Playing on writes a new list and deletes none of them.
@@ -267,10 +293,19 @@ TEST_F(ProfileManagerTest, ADamagedListKeepsEveryProfile) {
 TEST_F(ProfileManagerTest, AMissingListKeepsTheProfilesItWouldHaveNamed) {
     MakeThreePlayers();
     std::remove((dir / "profiles.data").c_str());
+    // Two players' files may hold the same bytes: both are players.
+    std::filesystem::copy_file(dir / "67108101111.profile", dir / "6897110.profile");
+    Age("6897110.profile", 40);
+    Age("67108101111.profile", 30);
+    Age("6511011097.profile", 20);
+    Age("6611198.profile", 10);
     cProfileManager* manager = Start();
-    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo", u"Dan"}));
+    ASSERT_EQ(manager->GetCurrentName(), u"Bob");
+    EXPECT_EQ(Current()->progress, "Bob far");
+    EXPECT_TRUE(manager->ShowDamagedMessage());
     ASSERT_TRUE(manager->DeleteProfile(u"Anna"));
-    EXPECT_EQ(OnDisk(), (Files{"6611198.profile", "67108101111.profile", "profiles.data"}));
+    EXPECT_EQ(OnDisk(), (Files{"6611198.profile", "67108101111.profile", "6897110.profile", "profiles.data"}));
 }
 
 // A profile file whose name does not decode is still a player's file: with
@@ -293,7 +328,7 @@ TEST_F(ProfileManagerTest, AListOfAnotherVersionOrApplicationIsKeptAsideWithItsP
         const char* what;
         uint32_t version;
         uint32_t application;
-    } cases[] = {{"version 99", 99, kGameId}, {"application 11", 106, 11}};
+    } cases[] = {{"version 99", 99, kGameId}, {"version 107", 107, kGameId}, {"application 11", 106, 11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir fresh;
@@ -310,11 +345,12 @@ TEST_F(ProfileManagerTest, AListOfAnotherVersionOrApplicationIsKeptAsideWithItsP
         cProfileManager* manager = cProfileManager::Instance();
         ASSERT_TRUE(manager->Init([] { return std::make_unique<test::TestProfile>(); }, nullptr, kGameId, 0));
         EXPECT_EQ(NamesOf(manager), Names{});
-        EXPECT_EQ(test::ListDir(fresh.Path()), (Files{"6611198.profile.bad", "profiles.data.bad"}));
+        EXPECT_EQ(test::ListDir(fresh.Path()), (Files{"6611198.profile.bad", kDamageNote, "profiles.data.bad"}));
         EXPECT_EQ(test::ReadFile(fresh / "profiles.data.bad"), list);
         EXPECT_EQ(test::ReadFile(fresh / "6611198.profile.bad"), bob);
         EXPECT_FALSE(manager->ShowDamagedMessage());
         EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+        EXPECT_EQ(test::ListDir(fresh.Path()), (Files{"6611198.profile.bad", "profiles.data.bad"}));
         // A new start beside what was kept aside.
         ASSERT_TRUE(manager->CreateProfile(u"Bob"));
         ASSERT_TRUE(manager->SelectProfile(u"Bob", true));
@@ -322,32 +358,102 @@ TEST_F(ProfileManagerTest, AListOfAnotherVersionOrApplicationIsKeptAsideWithItsP
     }
 }
 
-// The current profile's file is damaged: it is moved aside at once (so no
-// save can write over it), the player is told, and the name starts over.
+// The current profile's file does not read (damaged, or of a format newer
+// than this build knows): it is moved aside at once (so no save can write
+// over it), the player is told, and the name starts over with one fresh
+// profile, selected once through the game's handler for a new player.
 TEST_F(ProfileManagerTest, ADamagedProfileIsKeptAsideAndReplacedAfterTheMessage) {
     MakeThreePlayers();
-    ASSERT_TRUE(Current()->Save());
-    std::string cleo = Read("67108101111.profile");
-    cleo[cleo.size() - 2] ^= 1;
-    test::WriteFile(dir / "67108101111.profile", cleo);
-    cProfileManager* manager = Start();
-    ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
-    EXPECT_FALSE(Current()->IsValid());
-    EXPECT_EQ(Read("67108101111.profile.bad"), cleo);
-    EXPECT_FALSE(test::FileExists(dir / "67108101111.profile"));
-    EXPECT_TRUE(manager->IsDamaged());
+    std::string flipped = Read("67108101111.profile");
+    flipped[flipped.size() - 2] ^= 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+        bool handlerSelects;
+    } cases[] = {
+        {"one byte changed", flipped, "Profile file is damaged", true},
+        {"version 107", test::Bytes().U32(107).U32(0).Raw(std::string(40, 'x')).Checksummed().str(),
+         "is of version 107, newer than this game's 106", true},
+        {"a handler that does not select", flipped, "Profile file is damaged", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFile(dir / "67108101111.profile", c.bytes);
+        messages.clear();
+        created.clear();
+        test::LogCapture log;
+        cProfileManager* manager = Start(false, &log);
+        manager->SetOnProfileCreated([&](const std::u16string& name) {
+            created.push_back(name);
+            if (c.handlerSelects)
+                manager->SelectProfile(name, true);
+        });
+        ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
+        EXPECT_FALSE(Current()->IsValid());
+        EXPECT_EQ(Read("67108101111.profile.bad"), c.bytes);
+        EXPECT_FALSE(test::FileExists(dir / "67108101111.profile"));
+        EXPECT_TRUE(manager->IsDamaged());
+        // One line says why; nothing else is logged as an error.
+        EXPECT_EQ(log.Count(c.logged), 1);
+        EXPECT_EQ(log.Count("Error"), 1);
 
-    EXPECT_FALSE(manager->ShowDamagedMessage());
-    EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
-    ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
-    EXPECT_TRUE(Current()->IsValid());
-    EXPECT_EQ(Current()->progress, "start");
-    EXPECT_TRUE(manager->ShowDamagedMessage());
-    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
-    EXPECT_EQ(Read("67108101111.profile.bad"), cleo);
-    // The other players are untouched.
-    ASSERT_TRUE(manager->SelectProfile(u"Anna", true));
-    EXPECT_EQ(Current()->progress, "Anna far");
+        log.Clear();
+        EXPECT_FALSE(manager->ShowDamagedMessage());
+        EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+        ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
+        EXPECT_TRUE(Current()->IsValid());
+        EXPECT_EQ(Current()->progress, "start");
+        EXPECT_EQ(created, Names{u"Cleo"});
+        EXPECT_EQ(log.Count("select profile Cleo"), 1);
+        EXPECT_EQ(Current()->activations, 1);
+        EXPECT_TRUE(manager->ShowDamagedMessage());
+        EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+        EXPECT_EQ(Read("67108101111.profile.bad"), c.bytes);
+        // The other players are untouched.
+        ASSERT_TRUE(manager->SelectProfile(u"Anna", true));
+        EXPECT_EQ(Current()->progress, "Anna far");
+        ASSERT_TRUE(manager->SelectProfile(u"Cleo", true));
+        std::remove((dir / "67108101111.profile.bad").c_str());
+    }
+}
+
+// The player quits before the message shows: nothing is written over, and
+// the next start still tells. Once told, the next start does not.
+TEST_F(ProfileManagerTest, DamageIsToldEvenWhenThePlayerQuitsBeforeTheMessage) {
+    struct Case {
+        const char* what;
+        const char* file;
+    } cases[] = {{"a damaged list", "profiles.data"}, {"a damaged current profile", "67108101111.profile"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmptyFolder();
+        MakeThreePlayers();
+        Age("6511011097.profile", 20);
+        Age("6611198.profile", 10);
+        test::WriteFile(dir / c.file, "damaged");
+        messages.clear();
+        cProfileManager* manager = Start();
+        ASSERT_TRUE(manager->IsDamaged());
+        // The game's exit: the current player and the list are saved.
+        if (Current())
+            EXPECT_EQ(Current()->Save(), Current()->IsValid());
+        manager->SaveProfileList();
+        EXPECT_EQ(Read(std::string(c.file) + ".bad"), "damaged");
+
+        manager = Start();
+        EXPECT_TRUE(manager->IsDamaged());
+        EXPECT_FALSE(manager->ShowDamagedMessage());
+        EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+        ASSERT_EQ(manager->GetCurrentName(), u"Cleo");
+        EXPECT_TRUE(Current()->IsValid());
+
+        manager = Start();
+        EXPECT_FALSE(manager->IsDamaged());
+        EXPECT_TRUE(manager->ShowDamagedMessage());
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(Read(std::string(c.file) + ".bad"), "damaged");
+    }
 }
 
 // A damaged profile that is not current is found when it is selected; the
@@ -386,24 +492,90 @@ TEST_F(ProfileManagerTest, CreatingNeverDeletesAFileOfThatName) {
     EXPECT_EQ(manager->GetCurrentName(), u"A");
 }
 
-// Files no name claims go only once the list has read cleanly.
-TEST_F(ProfileManagerTest, OrphansAreDeletedOnlyAfterACleanListRead) {
+// A ".profile" file the list does not name may hold a player's progress (a
+// backup, a profile copied from another machine): it is never deleted. One
+// whose name decodes joins the players; any other is left as it is.
+TEST_F(ProfileManagerTest, FilesTheListDoesNotNameAreNeverDeleted) {
     MakeThreePlayers();
-    test::WriteFile(dir / "65.profile", "orphan A");
+    test::TestProfile copied;
+    copied.SetName(u"A");
+    copied.progress = "A from elsewhere";
+    ASSERT_TRUE(copied.Save());
     test::WriteFile(dir / "0065.profile", "no name makes this");
-    cProfileManager* manager = Start();
-    ASSERT_TRUE(manager->SaveProfileList());
-    EXPECT_FALSE(test::FileExists(dir / "65.profile"));
-    EXPECT_FALSE(test::FileExists(dir / "0065.profile"));
+    test::WriteFile(dir / "6611198 (copy).profile", "a backup of Bob");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        cProfileManager* manager = Start();
+        EXPECT_EQ(NamesOf(manager), (Names{u"A", u"Anna", u"Bob", u"Cleo"}));
+        EXPECT_EQ(manager->GetCurrentName(), u"Cleo");
+        EXPECT_TRUE(manager->ShowDamagedMessage());
+        ASSERT_TRUE(manager->SaveProfileList());
+        EXPECT_EQ(Read("0065.profile"), "no name makes this");
+        EXPECT_EQ(Read("6611198 (copy).profile"), "a backup of Bob");
+    }
+    ASSERT_TRUE(cProfileManager::Instance()->SelectProfile(u"A", true));
+    EXPECT_EQ(Current()->progress, "A from elsewhere");
+}
 
-    test::WriteFile(dir / "65.profile", "orphan A");
-    test::WriteFile(dir / "0065.profile", "no name makes this");
-    test::WriteFile(dir / "profiles.data", "damaged");
-    manager = Start();
-    EXPECT_EQ(NamesOf(manager), (Names{u"A", u"Anna", u"Bob", u"Cleo"}));
-    ASSERT_TRUE(manager->SaveProfileList());
-    EXPECT_EQ(Read("65.profile"), "orphan A");
-    EXPECT_EQ(Read("0065.profile"), "no name makes this");
+// A rename killed between its steps, at each of them: the next start finds
+// every player's progress, under the old name or the new one, never both
+// as two players. The third state is what an older build left (old file
+// removed before the list was written): the progress is found again there
+// too.
+TEST_F(ProfileManagerTest, ARenameInterruptedAtAnyStepLosesNoProgress) {
+    const std::string cleoFile = "67108101111.profile";
+    const std::string zedFile = "90101100.profile";
+    struct Case {
+        const char* what;
+        std::function<void()> interrupt;
+        Names names;
+        std::u16string current;
+        std::u16string holder;
+        Files aside;
+    } cases[] = {
+        {"copied, list not written",
+         [&] { std::filesystem::copy_file(dir / cleoFile, dir / zedFile); }, {u"Anna", u"Bob", u"Cleo"}, u"Cleo",
+         u"Cleo", {zedFile + ".bad"}},
+        {"list written, old file not removed",
+         [&] {
+             const std::string cleo = Read(cleoFile);
+             ASSERT_TRUE(cProfileManager::Instance()->RenameProfile(u"Cleo", u"Zed"));
+             test::WriteFile(dir / cleoFile, cleo);
+         },
+         {u"Anna", u"Bob", u"Zed"}, u"Zed", u"Zed", {cleoFile + ".bad"}},
+        {"an older build: old file removed, list not written",
+         [&] { std::filesystem::rename(dir / cleoFile, dir / zedFile); }, {u"Anna", u"Bob", u"Cleo", u"Zed"}, u"Cleo",
+         u"Zed", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmptyFolder();
+        MakeThreePlayers();
+        c.interrupt();
+        cProfileManager* manager = Start();
+        EXPECT_EQ(NamesOf(manager), c.names);
+        EXPECT_EQ(manager->GetCurrentName(), c.current);
+        ASSERT_TRUE(manager->SelectProfile(c.holder, true));
+        EXPECT_EQ(Current()->progress, "Cleo far");
+        for (const std::string& file : c.aside)
+            EXPECT_TRUE(test::FileExists(dir / file)) << file;
+        EXPECT_TRUE(manager->ShowDamagedMessage());
+    }
+}
+
+// The rename's list cannot be written (here a folder stands where it goes):
+// the rename is refused and undone, the old name and file stay.
+TEST_F(ProfileManagerTest, ARenameWhoseListCannotBeWrittenChangesNothing) {
+    MakeThreePlayers();
+    cProfileManager* manager = Start();
+    const std::string cleo = Read("67108101111.profile");
+    std::remove((dir / "profiles.data").c_str());
+    test::MakeDirs(dir / "profiles.data");
+    EXPECT_FALSE(manager->RenameProfile(u"Cleo", u"Zed"));
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+    EXPECT_EQ(manager->GetCurrentName(), u"Cleo");
+    EXPECT_EQ(Read("67108101111.profile"), cleo);
+    EXPECT_FALSE(test::FileExists(dir / "90101100.profile"));
 }
 
 TEST_F(ProfileManagerTest, SaveSlotsOnlyWithCheatModeAtStart) {
@@ -435,7 +607,11 @@ TEST_F(ProfileManagerTest, SaveSlotsOnlyWithCheatModeAtStart) {
     EXPECT_EQ(names, (Names{u"one", u"two"}));
     EXPECT_FALSE(manager->LoadSlot(u"two"));
     EXPECT_EQ(Current()->progress, "Cleo far");
+    EXPECT_EQ(Current()->closes, 0);
+    int closedBeforeSlot = 0;
+    Current()->onClose = [&closedBeforeSlot] { ++closedBeforeSlot; };
     ASSERT_TRUE(manager->LoadSlot(u"one"));
+    EXPECT_EQ(closedBeforeSlot, 1);
     EXPECT_EQ(manager->GetCurrentName(), u"Cleo");
     EXPECT_EQ(Current()->progress, "from slot one");
     ASSERT_TRUE(manager->RenameSlot(u"one", u"uno"));

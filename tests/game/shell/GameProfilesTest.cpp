@@ -16,8 +16,10 @@
 #include "game/shell/GameMain.h"
 #include "game/shell/GameProfiles.h"
 #include "platform/system/CrashReport.h"
+#include "platform/window/MessageBox.h"
 #include "tests/framework/profile/ProfileBytes.h"
 #include "tests/game/progress/ProgressFixture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -117,14 +119,21 @@ TEST_F(GameProfilesTest, ADamagedPlayerIsKeptAsideAndNeverSavedOver) {
     std::vector<sOkMessage> messages;
     const OkMessageHandler previous = SetOkMessageHandler([&messages](const sOkMessage& m) { messages.push_back(m); });
 
+    test::LogCapture log;
     Start();
     cProfileManager* manager = cProfileManager::Instance();
     EXPECT_EQ(manager->GetCurrentName(), u"Ann");
     EXPECT_TRUE(manager->IsDamaged());
     EXPECT_EQ(cGameProfile::s_current, nullptr);
     EXPECT_EQ(test::ReadFile(path + ".bad"), damaged);
-    EXPECT_FALSE(SaveCurrentProgress());
+    // The block's reader says why, once; no other error line.
+    EXPECT_EQ(log.Count("Error"), 1);
+    EXPECT_EQ(log.Count("The progress of the profile \"Ann\" does not read"), 1);
+    // Saving it (as the game does at exit, before the message showed) writes
+    // nothing, and that is no failed save to tell.
+    EXPECT_TRUE(SaveCurrentProgress());
     EXPECT_FALSE(test::FileExists(path));
+    EXPECT_TRUE(messages.empty());
 
     EXPECT_FALSE(manager->ShowDamagedMessage());
     EXPECT_EQ(messages.size(), 1u);
@@ -133,6 +142,34 @@ TEST_F(GameProfilesTest, ADamagedPlayerIsKeptAsideAndNeverSavedOver) {
     EXPECT_TRUE(SaveCurrentProgress());
     EXPECT_EQ(test::ReadFile(path + ".bad"), damaged);
     SetOkMessageHandler(previous);
+}
+
+// A save that fails (here the profile folder has become a file) is told to
+// the player once, with the place and the system's reason; the file saved
+// before stays whole.
+TEST_F(GameProfilesTest, AFailedSaveIsToldOnceWithItsReason) {
+    WriteTestData();
+    Start();
+    ResetSaveNotices();
+    CreatePlayer(u"Ann", true, 1);
+    ASSERT_TRUE(SaveCurrentProgress());
+    const std::string path = ProfilePath(u"Ann");
+    const std::string saved = test::ReadFile(path);
+    std::vector<sOkMessage> messages;
+    const OkMessageHandler previous = SetOkMessageHandler([&messages](const sOkMessage& m) { messages.push_back(m); });
+    test::WriteFile(dir / "blocked", "a file where the folder should be");
+    cConfig::Instance()->SetString(cConfig::kEngineDirectory, dir / "blocked");
+    cGameProfile::s_current->m_wealth = 999;
+    EXPECT_FALSE(SaveCurrentProgress());
+    EXPECT_FALSE(SaveCurrentProgress());
+    EXPECT_FALSE(SaveProfileListOrTell(eSaveNotice::kInGame));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, eMessageText::kLiteral);
+    EXPECT_NE(messages[0].text.find(dir / "blocked/"), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find("Not a directory"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(test::ReadFile(path), saved);
+    SetOkMessageHandler(previous);
+    ResetSaveNotices();
 }
 
 // The real game main over the sample data: a player made in one run is
@@ -154,6 +191,40 @@ protected:
         ASSERT_EQ(GameMain(params), 0);
     }
 };
+
+std::vector<std::string>& BoxesShown() {
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+bool RecordBox(const std::string& text, const std::string& caption, eMessageBoxIcon) {
+    BoxesShown().push_back(caption + ": " + text);
+    return true;
+}
+
+// A per-user folder that cannot be made (XDG_DATA_HOME names a file): the
+// player is told once, plainly, where and why nothing is saved; no box
+// about damaged profiles follows, and the game runs.
+TEST_F(GameMainProfilesTest, AFolderThatCannotBeUsedIsToldOnceAndIsNoDamage) {
+    test::TempDir home;
+    const std::string notAFolder = home / "data";
+    test::WriteFile(notAFolder, "a file");
+    BoxesShown().clear();
+    SetMessageBoxHook(&RecordBox);
+    {
+        test::ScopedEnv xdg("XDG_DATA_HOME", notAFolder.c_str());
+        RunGame();
+    }
+    SetMessageBoxHook(nullptr);
+    ASSERT_EQ(BoxesShown().size(), 1u);
+    const std::string& box = BoxesShown()[0];
+    EXPECT_NE(box.find("Nothing can be saved"), std::string::npos) << box;
+    EXPECT_NE(box.find(notAFolder + "/Marrowby games/Pellorin"), std::string::npos) << box;
+    EXPECT_NE(box.find(notAFolder + " is a file, not a folder"), std::string::npos) << box;
+    EXPECT_FALSE(cProfileManager::Instance()->IsDamaged());
+    EXPECT_EQ(test::ReadFile(notAFolder), "a file");
+    BoxesShown().clear();
+}
 
 TEST_F(GameMainProfilesTest, ThePlayerOfTheLastRunIsCurrentAndSavedAtExit) {
     RunGame();
