@@ -9,10 +9,17 @@
 // its footprint overlaps a child of the range (cMapObject::
 // OverlapsChildren), which works the range's areas out again for every
 // hotel. Both counts are checked equal for every building first.
+//
+// Scale: a whole level frame of hotels and income buildings, half each, at
+// 1,000 buildings against 100 on a map ten times the area (the same
+// density), the small level run ten frames for every frame of the large:
+// the figure is the per-building frame cost at 1,000 over that at 100.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/support/Ratio.h"
@@ -120,5 +127,98 @@ void BM_GuestsInRange(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_GuestsInRange)->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+// A level of buildings hotels and income buildings, alternating, each range
+// three areas, spread over a square map of 12 cells per building.
+struct cScaledTown {
+    cGameLevel* level = nullptr;
+    std::vector<cIncomeBuilding*> schools;
+    long long guestsCounted = 0;
+
+    explicit cScaledTown(int buildings) {
+        level = new cGameLevel("bench_scale_" + std::to_string(buildings), cLocationDesc(),
+                               cSceneManager::Instance()->GetRoot());
+        const int side = static_cast<int>(std::sqrt(12.0 * buildings));
+        auto spot = [side] {
+            return cVector3(static_cast<float>(Rand() % side) * kCell, static_cast<float>(Rand() % side) * kCell, 0.0f);
+        };
+        for (int i = 0; i < buildings; ++i) {
+            if (i % 2 == 0) {
+                auto* hotel = new cHotelBuilding("hotel_button_0", level);
+                GiveFootprint(hotel, spot(), 2, 2);
+                hotel->OnCreated();
+                hotel->SetGuests(1 + Rand() % 4);
+                continue;
+            }
+            auto* school = new cIncomeBuilding("income_button_0", level);
+            auto* range = new cGameObject("range_0", school);
+            for (int a = 0; a < kAreasPerRange; ++a) {
+                auto* area = new cGameObject("area", range);
+                const float reach = (3.0f + static_cast<float>(Rand() % 4)) * kCell;
+                area->GetTransform().SetLocalBox(cBoundBox(cVector3(-reach, -reach, 0), cVector3(reach, reach, 0)));
+                area->GetTransform().SetLocalMatrix(MatrixTranslation(static_cast<float>(a - 1) * kCell * 3, 0.0f, 0.0f));
+            }
+            GiveFootprint(school, spot(), 2, 2);
+            school->OnCreated();
+            schools.push_back(school);
+        }
+        level->UpdateHierarchy(true, true);
+    }
+    ~cScaledTown() { delete level; }
+    void Frame() {
+        level->Update(1.0f / 60.0f);
+        level->UpdateHierarchy(false, false);
+    }
+    // The (range, hotel) pairs that meet, over all income buildings.
+    long long InRange() const {
+        long long pairs = 0;
+        for (cIncomeBuilding* school : schools)
+            for (cHotelBuilding* hotel : cHotelBuilding::ForLevel(level))
+                pairs += hotel->GuestsInRange(school->GetRange(), false) > 0;
+        return pairs;
+    }
+    long long Quantities() const {
+        long long sum = 0;
+        for (const cIncomeBuilding* school : schools)
+            sum += school->GetQuantity();
+        return sum;
+    }
+};
+
+void BM_GuestRangeScale(benchmark::State& state) {
+    cMapObject::SetCellSize(kCell, kCell);
+    SeedRand(12);
+    {
+        cScaledTown large(1000), small(100);
+        large.Frame();
+        small.Frame();
+        // Every income building counted as the first written count does.
+        for (cScaledTown* town : {&large, &small})
+            for (cIncomeBuilding* school : town->schools)
+                if (school->GetQuantity() != cRangeTown::CountAsWritten(school, cHotelBuilding::ForLevel(town->level))) {
+                    std::fprintf(stderr, "a quantity differs from the first written count\n");
+                    std::abort();
+                }
+        if (large.Quantities() == 0 || small.Quantities() == 0) {
+            std::fprintf(stderr, "no range covers a hotel: the measurement would test nothing\n");
+            std::abort();
+        }
+        // Ranges at a small map's edge cover less of it: the counters show
+        // how alike the two levels' work per building is.
+        state.counters["hotels_in_range_large"] =
+            static_cast<double>(large.InRange()) / static_cast<double>(large.schools.size());
+        state.counters["hotels_in_range_small"] =
+            static_cast<double>(small.InRange()) / static_cast<double>(small.schools.size());
+        bench::RunRatio(state,
+                        bench::cRatio("level frame per building: 1,000 hotels and income buildings vs 100", 1.3, "us"),
+                        3, [&] { large.Frame(); },
+                        [&] {
+                            for (int i = 0; i < 10; ++i)
+                                small.Frame();
+                        });
+    }
+    cMapObject::SetCellSize(0.0f, 0.0f);
+}
+BENCHMARK(BM_GuestRangeScale)->Iterations(25)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,12 +3,13 @@
 // 64 pointer positions a pass. Ours is what a frame's input pass pays:
 // cBuilding::UpdateHover of every building (pick ray into the building's
 // space, its models tested box first, then triangles). The baseline does
-// the same rays against the same triangles in the same spaces, every
-// triangle of every building until a hit, with no box test (the
-// triangles gathered beforehand into flat arrays).
+// the same rays against the same models in the same spaces as a hand-made
+// picker would: each model's box first, then, where the ray meets the box,
+// its triangles until a hit (boxes and triangles gathered beforehand into
+// flat arrays).
 //
 // BM_HoverRatio alternates both sides round by round and reports the
-// median of the per-round ratios (ours / triangles only).
+// median of the per-round ratios (ours / box first by hand).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -69,6 +70,7 @@ struct Level {
     std::vector<cBuilding*> buildings;
     std::vector<cGameGeometry*> bodies;
     std::vector<std::vector<cVector3>> corners; // per body, three per triangle
+    std::vector<cBoundBox> boxes;               // per body, its model's box
     std::vector<cRay> rays;
 
     Level() {
@@ -115,8 +117,12 @@ struct Level {
         std::vector<cVector3>& out = corners.emplace_back();
         cMeshTriangleIterator it(*body->GetModelVisual().GetModel());
         cVector3 p0, p1, p2;
-        while (it.Next(p0, p1, p2))
+        cBoundBox& box = boxes.emplace_back();
+        while (it.Next(p0, p1, p2)) {
             out.insert(out.end(), {p0, p1, p2});
+            for (const cVector3& p : {p0, p1, p2})
+                box.AddPoint(p);
+        }
         if (out.size() != 3u * 2 * kBumps * kBumps)
             std::abort();
     }
@@ -151,13 +157,15 @@ double OursPass(Level& s) {
     return hovered;
 }
 
-double TrianglesOnlyPass(Level& s) {
+double BoxFirstPass(Level& s) {
     int hovered = 0;
     for (const cRay& world : s.rays) {
         for (size_t b = 0; b < s.bodies.size(); ++b) {
             const cMatrix& inverse = s.bodies[b]->GetTransform().GetInverseWorld();
             const cVector3 origin = inverse.TransformCoord(world.origin);
             const cRay ray(origin, inverse.TransformCoord(world.origin + world.direction) - origin);
+            if (!s.boxes[b].IntersectsSegment(ray))
+                continue;
             const cVector3* c = s.corners[b].data();
             const size_t n = s.corners[b].size();
             for (size_t i = 0; i < n; i += 3)
@@ -172,7 +180,7 @@ double TrianglesOnlyPass(Level& s) {
 
 void BM_HoverRatio(benchmark::State& state) {
     Level& s = TheLevel();
-    const double ours = OursPass(s), base = TrianglesOnlyPass(s);
+    const double ours = OursPass(s), base = BoxFirstPass(s);
     if (ours != base || ours < s.rays.size() / 2) {
         state.SkipWithError("the two sides disagree, or too few rays hit a roof");
         return;
@@ -180,9 +188,8 @@ void BM_HoverRatio(benchmark::State& state) {
     state.counters["hits"] = ours;
     bench::RunRatio(
         state,
-        bench::cRatio("hover picking: 60 buildings x 98 triangles, box first vs triangles only", bench::kNoTarget,
-                      "us"),
-        4, [&] { benchmark::DoNotOptimize(OursPass(s)); }, [&] { benchmark::DoNotOptimize(TrianglesOnlyPass(s)); });
+        bench::cRatio("hover picking: 60 buildings x 98 triangles, ours vs box first by hand", 1.3, "us"), 4,
+        [&] { benchmark::DoNotOptimize(OursPass(s)); }, [&] { benchmark::DoNotOptimize(BoxFirstPass(s)); });
 }
 BENCHMARK(BM_HoverRatio)->Iterations(60)->Unit(benchmark::kMicrosecond);
 

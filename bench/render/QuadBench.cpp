@@ -2,11 +2,15 @@
 // through the graphics object and device layer the way sprites are (each
 // with its own world matrix, material apply and draw call), against the same
 // quads through a minimal GL loop on the same context. BM_LayerOverRaw times
-// both alternately and reports their ratio.
+// both alternately and reports their ratio in wall time to glFinish, where
+// the rasteriser's threads hide much of the submitting thread's work;
+// BM_LayerOverRawCpu reports the submitting thread's CPU time up to glFlush,
+// which is what the device layer itself adds.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -96,6 +100,10 @@ struct Scene {
     // One frame through the engine: per quad a world matrix, the material's
     // blend, texture, sampler and stage, and a draw.
     void LayerFrame() {
+        LayerSubmit();
+        glFinish(); // the frame is done on the GPU, as in the raw loop
+    }
+    void LayerSubmit() {
         g->BeginFrame();
         cMatrix p;
         MatrixOrthoOffCenter(p, 0, kWidth, kHeight, 0, 0, 1);
@@ -120,11 +128,15 @@ struct Scene {
             g->SetTextureStage(0, stage);
             g->DrawIndexed(4 * i, 4, 0, 2);
         }
-        Finish();
+        g->GetDevice()->EndScene();
     }
 
     // The same frame through GL directly: states once, then matrix and draw per quad.
     void RawFrame() {
+        RawSubmit();
+        glFinish();
+    }
+    void RawSubmit() {
         glBindFramebuffer(GL_FRAMEBUFFER, rawFbo);
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE); // the device turns it for the window
         glViewport(0, 0, kWidth, kHeight);
@@ -166,15 +178,31 @@ struct Scene {
             glLoadMatrixf(worlds[i].Data());
             glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, 4 * i);
         }
-        glFinish();
         g->GetDevice()->InvalidateGlState();
     }
-
-    void Finish() {
-        g->GetDevice()->EndScene();
-        glFinish(); // the frame is done on the GPU, as in the raw loop
-    }
 };
+
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The submitting thread's CPU time for reps frames, each up to glFlush; the
+// rasteriser finishes each frame untimed, so no frame waits on the last.
+template <class Submit>
+double CpuToFlush(Submit&& submit, int reps) {
+    double total = 0.0;
+    for (int i = 0; i < reps; ++i) {
+        glFinish();
+        const double t0 = ThreadSeconds();
+        submit();
+        glFlush();
+        total += ThreadSeconds() - t0;
+    }
+    glFinish();
+    return total / reps;
+}
 
 Scene& TheScene() {
     static Scene scene;
@@ -225,8 +253,32 @@ void BM_LayerOverRaw(benchmark::State& state) {
     bench::RunRatio(state, "2,000 quads: device layer vs raw GL", bench::kNoTarget, 2, [&] { s.LayerFrame(); },
                     [&] { s.RawFrame(); });
 }
+
+void BM_LayerOverRawCpu(benchmark::State& state) {
+    Scene& s = TheScene();
+    constexpr int kReps = 2;
+    const auto layer = [&] { s.LayerSubmit(); };
+    const auto raw = [&] { s.RawSubmit(); };
+    bench::cRatio::Warm([&] { s.LayerFrame(); }, [&] { s.RawFrame(); }, kReps);
+    bench::cRatio ratio("2,000 quads: device layer vs raw GL, thread CPU to glFlush", bench::kNoTarget);
+    bool rawFirst = true;
+    for (auto _ : state) {
+        double o = 0.0, b = 0.0;
+        if (rawFirst) {
+            b = CpuToFlush(raw, kReps);
+            o = CpuToFlush(layer, kReps);
+        } else {
+            o = CpuToFlush(layer, kReps);
+            b = CpuToFlush(raw, kReps);
+        }
+        rawFirst = !rawFirst;
+        ratio.Add(o, b);
+    }
+    ratio.Report(state);
+}
 } // namespace
 
 BENCHMARK(BM_QuadsRawGl)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadsThroughLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerOverRaw)->Iterations(31)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerOverRawCpu)->Iterations(31)->Unit(benchmark::kMillisecond);

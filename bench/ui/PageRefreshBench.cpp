@@ -3,14 +3,14 @@
 // pages with their 25 build buttons, 17 of them kinds of a catalogue where
 // all are offered.
 //
-// Baseline: the panel's own RefreshPages, which walks every page's children
-// and looks each build button's kind up by name and asks to load its
-// materials on every refresh. Candidate: the same refresh with each button's
-// kind record and offer looked up once and the materials loaded once, so a
-// refresh only compares the stock with the kind's needs (the material and
-// worker pages refresh as before on both sides). The candidate is kept for
-// the panel only if the baseline costs more than about 50 us per refresh;
-// each side's time is that of 100 refreshes.
+// Ours: what the game runs, the panel's own RefreshPages, which walks every
+// page's children and looks each build button's kind up by name and asks to
+// load its materials on every refresh. Baseline: the same refresh written by
+// hand with each button's kind record and offer looked up once and the
+// materials loaded once, so a refresh only compares the stock with the
+// kind's needs (the material and worker pages refresh as the panel's do on
+// both sides): the floor a cached panel would reach. Each side's time is
+// that of 100 refreshes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -87,7 +87,7 @@ struct Panel {
     }
 };
 
-// A build button with what the candidate looks up once.
+// A build button with what the hand-made refresh looks up once.
 struct sCachedButton {
     cGameObject* button;
     cGameObject* push;
@@ -96,7 +96,7 @@ struct sCachedButton {
     bool offered;
 };
 
-// The candidate: the building pages' refresh from records made once, then
+// The hand-made refresh: the building pages' refresh from records made once, then
 // the tabs as RefreshPages shows them.
 class cCachedRefresh {
 public:
@@ -163,7 +163,7 @@ private:
     std::vector<cGameObject*> m_tabs, m_backs;
 };
 
-void BM_PageRefreshCachedOverLiteral(benchmark::State& state) {
+void BM_PageRefreshOverCached(benchmark::State& state) {
     static Panel setup;
     cCachedRefresh cached(setup.panel);
     int money = 1000;
@@ -171,18 +171,19 @@ void BM_PageRefreshCachedOverLiteral(benchmark::State& state) {
     const auto ours = [&] {
         for (int i = 0; i < kRefreshes; ++i) {
             setup.profile.m_money = ++money;
-            cached.Refresh();
+            setup.panel->RefreshPages();
         }
     };
     const auto base = [&] {
         for (int i = 0; i < kRefreshes; ++i) {
             setup.profile.m_money = ++money;
-            setup.panel->RefreshPages();
+            cached.Refresh();
         }
     };
-    bench::cRatio ratio("ui: page refresh, 100 refreshes (7 pages, 25 buttons)", bench::kNoTarget, "us");
+    bench::cRatio ratio("ui: page refresh, 100 refreshes (7 pages, 25 buttons), the panel's vs cached by hand",
+                        bench::kNoTarget, "us");
     bench::RunRatio(state, ratio, 1, ours, base);
 }
-BENCHMARK(BM_PageRefreshCachedOverLiteral)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageRefreshOverCached)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/math/Path.h"
 
+#include <algorithm>
 #include <cmath>
 
 void cPath::AddPoint(const cVector3& p) {
@@ -30,10 +31,14 @@ void cPath::AddPoint(const cVector3& p) {
 cVector3& cPath::GetPoint(cVector3& out, float& distance) const {
     if (m_loop && !m_points.empty() && m_points.back().end != 0.0f)
         distance = std::fmod(distance, m_points.back().end);
-    for (size_t i = 0; i < m_points.size(); ++i) {
-        const Point& pt = m_points[i];
-        if (distance < pt.start || distance > pt.end)
-            continue;
+    // The intervals follow each other along the path, so the first point
+    // whose interval reaches the distance is the first that can hold it:
+    // a walker on a long road asks every frame.
+    const auto reaching = std::partition_point(m_points.begin(), m_points.end(),
+                                               [distance](const Point& pt) { return pt.end < distance; });
+    if (reaching != m_points.end() && !(distance < reaching->start || distance > reaching->end)) {
+        const size_t i = static_cast<size_t>(reaching - m_points.begin());
+        const Point& pt = *reaching;
         if (i == 0 || pt.end - pt.start <= 0.0001f) {
             out = pt.position;
         } else {

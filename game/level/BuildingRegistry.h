@@ -1,5 +1,8 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <unordered_set>
 #include <vector>
 
 class cGameLevel;
@@ -13,15 +16,29 @@ class cGameLevel;
 template <class T>
 class cBuildingRegistry {
 public:
+    // A level placed from its file adds its buildings one by one: the
+    // membership set keeps that linear in the number of buildings.
     void Add(T* building) {
-        if (std::find(m_items.begin(), m_items.end(), building) == m_items.end())
+        if (m_members.insert(building).second) {
             m_items.push_back(building);
+            ++m_version;
+        }
     }
-    void Remove(T* building) { m_items.erase(std::remove(m_items.begin(), m_items.end(), building), m_items.end()); }
+    void Remove(T* building) {
+        if (m_members.erase(building) == 0)
+            return;
+        // Levels tear down newest first, so search from the back.
+        auto found = std::find(m_items.rbegin(), m_items.rend(), building);
+        m_items.erase(std::next(found).base());
+        ++m_version;
+    }
     void MoveToEnd(T* building) {
         Remove(building);
-        m_items.push_back(building);
+        Add(building);
     }
+    // Changes with every addition, removal or move: readers that keep
+    // something worked out from the list know when to work it out again.
+    uint64_t GetVersion() const { return m_version; }
     // The level's buildings, in list order (a copy: callers may delete).
     // One taken off the map waits for its deletion until the next update,
     // and a restart clears the map before it builds it again: such a
@@ -47,4 +64,6 @@ public:
 
 private:
     std::vector<T*> m_items;
+    std::unordered_set<const T*> m_members;
+    uint64_t m_version = 0;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "game/level/HotelAreaIndex.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
 #include "game/level/GameSide.h"
@@ -18,6 +19,37 @@ cBuildingRegistry<cHotelBuilding>& HotelRegistry() {
     // goes with the singletons at exit).
     static auto* registry = new cBuildingRegistry<cHotelBuilding>();
     return *registry;
+}
+
+// The area index of the level that last asked, worked out again when the
+// registry changes or a level frame starts (a building may have moved).
+struct sAreaIndexCache {
+    const cGameLevel* level = nullptr;
+    uint64_t version = 0;
+    bool fresh = false;
+    cHotelAreaIndex index;
+};
+
+sAreaIndexCache& AreaIndexCache() {
+    static auto* cache = new sAreaIndexCache();
+    return *cache;
+}
+
+cHotelAreaIndex& AreaIndexFor(const cGameLevel* level) {
+    sAreaIndexCache& cache = AreaIndexCache();
+    const uint64_t version = HotelRegistry().GetVersion();
+    if (!cache.fresh || cache.level != level || cache.version != version) {
+        std::vector<cHotelAreaIndex::Entry> entries;
+        HotelRegistry().ForEachInLevel(level, [&entries](cHotelBuilding* hotel) {
+            entries.push_back({hotel, hotel->GetWorldArea()});
+            return true;
+        });
+        cache.index.Build(std::move(entries));
+        cache.level = level;
+        cache.version = version;
+        cache.fresh = true;
+    }
+    return cache.index;
 }
 
 } // namespace
@@ -49,9 +81,12 @@ cBuilding* cHotelBuilding::Create(const std::string& kind, cGameObject* owner) {
 std::vector<cHotelBuilding*> cHotelBuilding::ForLevel(const cGameLevel* level) { return HotelRegistry().ForLevel(level); }
 
 void cHotelBuilding::StartFrame(const cGameLevel* level) {
-    for (cHotelBuilding* hotel : HotelRegistry().ForLevel(level))
+    AreaIndexCache().fresh = false;
+    HotelRegistry().ForEachInLevel(level, [](cHotelBuilding* hotel) {
         if (hotel->IsOwned() && hotel->m_area)
             hotel->m_area->SetVisible(false);
+        return true;
+    });
 }
 
 int cHotelBuilding::CountFreePlaces(const cGameLevel* level) {
@@ -135,8 +170,16 @@ int cHotelBuilding::GuestsInRange(cGameObject* range, bool highlight) {
     return GetState() == kWorking && OverlapsChildren(range) ? TakeInRange(highlight) : 0;
 }
 
-int cHotelBuilding::GuestsInRange(const std::vector<cBoundBox>& rangeAreas, bool highlight) {
-    return GetState() == kWorking && MeetsAny(GetWorldArea(), rangeAreas) ? TakeInRange(highlight) : 0;
+int cHotelBuilding::CountGuestsMeeting(const cGameLevel* level, const std::vector<cBoundBox>& rangeAreas,
+                                       bool highlight) {
+    int guests = 0;
+    AreaIndexFor(level).ForEachMeeting(rangeAreas, [&](cHotelBuilding* hotel) {
+        // Sold or given up since the index was built: the registry still
+        // holds it until its deletion.
+        if (hotel->IsOwned() && !hotel->IsMarkedForDeletion() && hotel->GetState() == kWorking)
+            guests += hotel->TakeInRange(highlight);
+    });
+    return guests;
 }
 
 int cHotelBuilding::TakeInRange(bool highlight) {

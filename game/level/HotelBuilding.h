@@ -55,8 +55,9 @@ public:
     // The guests when the hotel works and its footprint meets a child of
     // range (then, with highlight, its area shows); else 0.
     int GuestsInRange(cGameObject* range, bool highlight);
-    // The same against the range's child areas gathered once by the caller.
-    int GuestsInRange(const std::vector<cBoundBox>& rangeAreas, bool highlight);
+    // The guests of the level's owned, working hotels whose footprints meet
+    // one of rangeAreas (then, with highlight, their areas show).
+    static int CountGuestsMeeting(const cGameLevel* level, const std::vector<cBoundBox>& rangeAreas, bool highlight);
     // Owned, working and with a free place.
     bool HasRoom() const;
     int GetFreePlaces() const { return m_maxPeople - m_guests - m_incoming; }

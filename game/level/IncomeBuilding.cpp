@@ -43,12 +43,7 @@ int cIncomeBuilding::GetShownIncome() const { return KindIncome() * m_quantity; 
 
 int cIncomeBuilding::CountGuestsInRange() {
     CollectChildAreas(GetRange(), m_rangeAreas);
-    const bool highlight = GetSelected() == this;
-    int guests = 0;
-    for (cHotelBuilding* hotel : cHotelBuilding::ForLevel(GetLevel()))
-        if (hotel->IsOwned())
-            guests += hotel->GuestsInRange(m_rangeAreas, highlight);
-    return guests;
+    return cHotelBuilding::CountGuestsMeeting(GetLevel(), m_rangeAreas, GetSelected() == this);
 }
 
 // The income of this frame was added before the recount, so a change of

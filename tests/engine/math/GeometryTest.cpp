@@ -217,6 +217,24 @@ TEST(Path, OpenPathInterpolatesAndClampsToLastPoint) {
     }
 }
 
+TEST(Path, ALongRoadWithRepeatedPointsFindsEachDistance) {
+    // Unit steps along x, every tenth point given twice (a zero-length step).
+    cPath road(false);
+    for (int i = 0; i <= 300; ++i) {
+        road.AddPoint(cVector3(static_cast<float>(i), 0, 0));
+        if (i % 10 == 0)
+            road.AddPoint(cVector3(static_cast<float>(i), 0, 0));
+    }
+    ASSERT_FLOAT_EQ(road.GetLength(), 300);
+    cVector3 out;
+    for (float d : {0.0f, 0.25f, 9.5f, 10.0f, 10.5f, 149.75f, 299.5f, 300.0f}) {
+        float dist = d;
+        road.GetPoint(out, dist);
+        EXPECT_NEAR(out.x, d, 1e-4) << d;
+        EXPECT_EQ(out.y, 0);
+    }
+}
+
 TEST(Path, LoopWrapsDistanceAndClosesOnTheFirstPoint) {
     cPath loop(true);
     const cVector3 a(0, 0, 0), b(3, 0, 0), c(3, 4, 0);

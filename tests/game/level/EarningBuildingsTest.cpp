@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "engine/math/Matrix.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
@@ -399,6 +400,26 @@ TEST_F(EarningBuildings, AnIncomeBuildingEarnsFromTheGuestsInItsRange) {
     EXPECT_EQ(TextOf(group, "income"), "0/140");
     EXPECT_EQ(TextOf(group, "cur_tourists"), "7");
     (void)near1;
+}
+
+TEST_F(EarningBuildings, TheCountFollowsHotelsThatComeGoOrMove) {
+    cHotelBuilding* near1 = Hotel("hotel_button_0", 2, 3);
+    auto* school = StandAs<cIncomeBuilding>("income_button_0", 4, 0);
+    Frames(2);
+    EXPECT_EQ(school->GetQuantity(), 3);
+    cHotelBuilding* added = Hotel("hotel_button_0", 6, 2);
+    EXPECT_EQ(school->CountGuestsInRange(), 5) << "a hotel stood between frames";
+    cMatrix away = near1->GetTransform().GetWorldMatrix();
+    const cMatrix there = away;
+    away.m41 += 1.0e5f;
+    near1->GetTransform().SetWorldMatrix(away);
+    Frames(2);
+    EXPECT_EQ(school->GetQuantity(), 2) << "a hotel moved out of range";
+    near1->GetTransform().SetWorldMatrix(there);
+    delete added;
+    EXPECT_EQ(school->CountGuestsInRange(), 3) << "the hotel moved back counts, the deleted one is gone";
+    Frames(2);
+    EXPECT_EQ(school->GetQuantity(), 3);
 }
 
 TEST_F(EarningBuildings, HotelsThatDoNotWorkOrAreNotOwnedAddNoGuests) {
