@@ -59,7 +59,7 @@ struct cBusyLevel {
         bench = std::make_unique<gridbench::cBenchGrid>(kColumns, kRows, level, kCellSize);
         cMapGrid& grid = *bench->grid;
         for (int32_t i = 0; i < grid.GetCellCount(); ++i)
-            grid.GetCell(i)->state = kCellRoad;
+            grid.EditCell(i)->state = kCellRoad;
         std::vector<CellRect> work;
         for (int32_t row = 0; row < kRows; row += 12)
             work.push_back({0, row, 1, row + 1});

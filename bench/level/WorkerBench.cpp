@@ -59,10 +59,10 @@ struct cWorkerLevel {
         cMapGrid& grid = *bench->grid;
         SeedRand(7);
         for (int32_t i = 0; i < grid.GetCellCount(); ++i)
-            grid.GetCell(i)->state = allRoads || Rand() % 100 < 62 ? kCellRoad : kCellFree;
+            grid.EditCell(i)->state = allRoads || Rand() % 100 < 62 ? kCellRoad : kCellFree;
         std::vector<CellRect> work;
         for (int32_t row = 0; row < kRows; row += 12) {
-            grid.GetCell(row * kColumns)->state = kCellRoad;
+            grid.EditCell(row * kColumns)->state = kCellRoad;
             work.push_back({0, row, 1, row + 1});
         }
         for (int i = 0; i < kSites; ++i) {

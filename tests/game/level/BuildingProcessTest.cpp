@@ -264,10 +264,10 @@ TEST_F(Processes, ASiteWithoutARouteWaitsAndIsTriedAgainOnceTheGridChanges) {
     for (int row = 0; row < kRows; ++row)
         for (int column : {6, 7})
             if (row != kRoadRow)
-                grid->GetCell(Index(column, row))->available = false;
+                grid->EditCell(Index(column, row))->available = false;
     for (int column : {6, 7}) {
-        grid->GetCell(Index(column, kRoadRow))->state = kCellFree;
-        grid->GetCell(Index(column, kRoadRow))->available = false;
+        grid->EditCell(Index(column, kRoadRow))->state = kCellFree;
+        grid->EditCell(Index(column, kRoadRow))->available = false;
     }
     cBuilding* b = Stand("hotel_button_0", kSiteColumn, kRoadRow);
     b->StartConstruction();
@@ -280,8 +280,8 @@ TEST_F(Processes, ASiteWithoutARouteWaitsAndIsTriedAgainOnceTheGridChanges) {
     EXPECT_EQ(grid->GetChangeCount(), changes);
     EXPECT_FALSE(Car(0)->IsVisible()) << "no car is sent again on an unchanged grid";
 
-    grid->GetCell(Index(6, kRoadRow))->available = true;
-    grid->GetCell(Index(7, kRoadRow))->available = true;
+    grid->EditCell(Index(6, kRoadRow))->available = true;
+    grid->EditCell(Index(7, kRoadRow))->available = true;
     Frame();
     EXPECT_TRUE(Car(0)->IsBoundFor(b));
     EXPECT_GT(FramesUntil([&] { return b->GetState() == cBuilding::kWorking; }, 2000), 0);

@@ -81,7 +81,7 @@ TEST_F(Walkers, LevelsWhereNoHolidayMakerCanWalkMakeNone) {
         SCOPED_TRACE(c.what);
         if (c.removeRoads)
             for (int column = 1; column <= kRoadEnd; ++column)
-                grid->GetCell(Index(column, kRoadRow))->state = kCellFree;
+                grid->EditCell(Index(column, kRoadRow))->state = kCellFree;
         cWalkerGround::Install(level, c.ground, c.workCells);
         EXPECT_EQ(cHumanWalker::Spawn(level), nullptr);
         EXPECT_EQ(cHumanWalker::GetLiveCount(), 0) << "no place is kept by a figure that cannot walk";
