@@ -88,6 +88,38 @@ TEST_F(Processes, ConstructionWaitsForTwoCarsDrivingTheRoadThenRunsItsBar) {
     }
 }
 
+// A car at speed 0 (or below, or NaN) never arrives and its site waits for
+// ever: such a speed is refused and the cars keep the one they had.
+TEST_F(Processes, ACarSpeedNoCarCouldArriveAtIsRefused) {
+    struct sCase {
+        const char* what;
+        float speed;
+    };
+    const sCase cases[] = {
+        {"zero", 0.0f},
+        {"negative", -50.0f},
+        {"not a number", std::nanf("")},
+        {"infinite", INFINITY},
+        {"past the largest", cWorkerCar::kMaxSpeed * 2.0f},
+    };
+    ASSERT_TRUE(cWorkerCar::SetDefaultSpeed(75.0f));
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log->Clear();
+        EXPECT_FALSE(cWorkerCar::SetDefaultSpeed(c.speed));
+        EXPECT_EQ(cWorkerCar::GetDefaultSpeed(), 75.0f);
+        EXPECT_EQ(m_log->Count("Worker car speed"), 1);
+        EXPECT_TRUE(m_log->Contains("the cars keep 75"));
+    }
+    side.hud.SetWorkers(0, 0);
+    side.hud.SetWorkers(2, 0);
+    cWorkerCar::SetDefaultSpeed(cWalker::kDefaultSpeed);
+    EXPECT_EQ(Car(0)->GetSpeed(), 75.0f);
+    cBuilding* b = Stand("hotel_button_0", kSiteColumn, kRoadRow);
+    b->StartConstruction();
+    EXPECT_GT(FramesUntil([&] { return b->GetState() == cBuilding::kWorking; }, 2000), 0);
+}
+
 TEST_F(Processes, TheConstructionResearchShortensTheBar) {
     // A restart applies the construction research, which the fake shell holds.
     level->Restart();
