@@ -80,11 +80,8 @@ struct cBusyLevel {
         for (int i = 0; i < kCars; ++i)
             pool.GetCar(static_cast<size_t>(i))->SendTo(buildings[static_cast<size_t>(i % kBuildings)], 0.0f);
         walkers += kCars;
-        for (int i = 0; i < kTourists; ++i) {
-            auto* tourist = new cSuitcaseWalker(buildings[static_cast<size_t>(i)], level);
-            tourist->WalkToHotel();
-            ++walkers;
-        }
+        for (int i = 0; i < kTourists; ++i)
+            walkers += cSuitcaseWalker::Spawn(buildings[static_cast<size_t>(i)], level) != nullptr;
         Mirror(*level, plainLevel);
         Mirror(*display, plainDisplay);
         root->UpdateHierarchy(true, true);

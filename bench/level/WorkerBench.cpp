@@ -186,9 +186,8 @@ struct cWalkerScene {
             walkers.push_back(car);
         }
         for (int i = 0; i < 10; ++i) {
-            auto* tourist = new cSuitcaseWalker(world.sites[static_cast<size_t>(i)], world.level);
-            tourist->WalkToHotel();
-            walkers.push_back(tourist);
+            if (auto* tourist = cSuitcaseWalker::Spawn(world.sites[static_cast<size_t>(i)], world.level))
+                walkers.push_back(tourist);
         }
         for (cWalker* walker : walkers)
             movers.push_back({new cGameObject("plain", plains), walker->GetPath(), walker->GetSpeed()});
