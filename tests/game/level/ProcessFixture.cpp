@@ -104,6 +104,8 @@ void ProcessFixture::SetUp() {
 }
 
 void ProcessFixture::TearDown() {
+    // A case that changed the cars' speed and stopped half-way leaves none behind.
+    cWorkerCar::SetDefaultSpeed(cWalker::kDefaultSpeed);
     side.hud.pool.reset();
     cWalkerGround::Remove(level);
     grid.reset();
