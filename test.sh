@@ -48,10 +48,12 @@ if [ "${PELLORIN_SKIP_FUZZ_BUILD:-0}" != "1" ]; then
   echo "test.sh: fuzz targets built with clang after ${SECONDS}s"
 fi
 
-# Every test once more against the optimised build, on request (it doubles
-# a cold run's build time): what the sanitizers' allocator hides (an address
-# handed back at once) shows here.
-if [ "${PELLORIN_RELEASE_TESTS:-0}" = "1" ]; then
+# Every test once more against the Release build players run (on by
+# default; PELLORIN_RELEASE_TESTS=0 skips it). The game's libraries get the
+# Release flags; the tests' own code is compiled at -O1, in little more than
+# half the time -O3 takes on it. Faults the sanitizer build hides (its
+# allocator, -O0 code) show here.
+if [ "${PELLORIN_RELEASE_TESTS:-1}" != "0" ]; then
   cmake --preset release-tests >/dev/null
   cmake --build build/release-tests -j"$JOBS"
   ctest --test-dir build/release-tests -j"$JOBS" --output-on-failure --no-tests=error

@@ -59,7 +59,7 @@ struct cBusyLevel {
         bench = std::make_unique<gridbench::cBenchGrid>(kColumns, kRows, level, kCellSize);
         cMapGrid& grid = *bench->grid;
         for (int32_t i = 0; i < grid.GetCellCount(); ++i)
-            grid.GetCell(i)->state = kCellRoad;
+            grid.EditCell(i)->state = kCellRoad;
         std::vector<CellRect> work;
         for (int32_t row = 0; row < kRows; row += 12)
             work.push_back({0, row, 1, row + 1});
@@ -80,11 +80,8 @@ struct cBusyLevel {
         for (int i = 0; i < kCars; ++i)
             pool.GetCar(static_cast<size_t>(i))->SendTo(buildings[static_cast<size_t>(i % kBuildings)], 0.0f);
         walkers += kCars;
-        for (int i = 0; i < kTourists; ++i) {
-            auto* tourist = new cSuitcaseWalker(buildings[static_cast<size_t>(i)], level);
-            tourist->WalkToHotel();
-            ++walkers;
-        }
+        for (int i = 0; i < kTourists; ++i)
+            walkers += cSuitcaseWalker::Spawn(buildings[static_cast<size_t>(i)], level) != nullptr;
         Mirror(*level, plainLevel);
         Mirror(*display, plainDisplay);
         root->UpdateHierarchy(true, true);

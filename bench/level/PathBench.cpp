@@ -35,7 +35,7 @@ using gridbench::cBenchGrid;
 void FillRandom(cMapGrid& grid, unsigned seed) {
     SeedRand(seed);
     for (int32_t i = 0; i < grid.GetCellCount(); ++i) {
-        MapCell& cell = *grid.GetCell(i);
+        MapCell& cell = *grid.EditCell(i);
         const int r = Rand() % 100;
         cell.state = r < 45 ? kCellRoad : r < 75 ? kCellFree : kCellBuilding;
         cell.available = r < 45 || Rand() % 100 >= 12;

@@ -59,10 +59,10 @@ struct cWorkerLevel {
         cMapGrid& grid = *bench->grid;
         SeedRand(7);
         for (int32_t i = 0; i < grid.GetCellCount(); ++i)
-            grid.GetCell(i)->state = allRoads || Rand() % 100 < 62 ? kCellRoad : kCellFree;
+            grid.EditCell(i)->state = allRoads || Rand() % 100 < 62 ? kCellRoad : kCellFree;
         std::vector<CellRect> work;
         for (int32_t row = 0; row < kRows; row += 12) {
-            grid.GetCell(row * kColumns)->state = kCellRoad;
+            grid.EditCell(row * kColumns)->state = kCellRoad;
             work.push_back({0, row, 1, row + 1});
         }
         for (int i = 0; i < kSites; ++i) {
@@ -186,9 +186,8 @@ struct cWalkerScene {
             walkers.push_back(car);
         }
         for (int i = 0; i < 10; ++i) {
-            auto* tourist = new cSuitcaseWalker(world.sites[static_cast<size_t>(i)], world.level);
-            tourist->WalkToHotel();
-            walkers.push_back(tourist);
+            if (auto* tourist = cSuitcaseWalker::Spawn(world.sites[static_cast<size_t>(i)], world.level))
+                walkers.push_back(tourist);
         }
         for (cWalker* walker : walkers)
             movers.push_back({new cGameObject("plain", plains), walker->GetPath(), walker->GetSpeed()});

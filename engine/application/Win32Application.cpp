@@ -231,6 +231,7 @@ void cWin32Application::HandleMessage(const sWindowMessage& message) {
         }
         m_mouseX.store(x);
         m_mouseY.store(y);
+        m_pointerSeen.store(true);
         break;
     }
     case eWindowMessage::kLButtonDblClk:

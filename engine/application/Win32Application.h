@@ -68,6 +68,8 @@ public:
     // The cursor position from the last mouse move, in client coordinates.
     int GetMouseX() const { return m_mouseX.load(); }
     int GetMouseY() const { return m_mouseY.load(); }
+    // A mouse move reached the window since the application was made.
+    bool HasSeenPointer() const { return m_pointerSeen.load(); }
     bool IsFullScreen() const { return m_fullScreen; }
     int GetScreenWidth() const { return m_screenWidth; }
     int GetScreenHeight() const { return m_screenHeight; }
@@ -100,6 +102,7 @@ private:
     bool m_fullScreen = false;
     std::atomic<int> m_mouseX{0};
     std::atomic<int> m_mouseY{0};
+    std::atomic<bool> m_pointerSeen{false};
     double m_startTime = 0.0;
     cDelegatePtr m_closeListener;
     cDelegatePtr m_doubleClickListeners[3];

@@ -98,8 +98,11 @@ void cInputManager::UpdateMouse() {
     m_mouseY = static_cast<float>(m_sample->motionY);
     m_mouseWheel = static_cast<float>(m_sample->wheel);
     // The cursor is where the application's window last saw the pointer;
-    // without the application, where the events last put it.
-    if (cWin32Application* app = cWin32Application::InstanceIfCreated()) {
+    // until it saw one, where the events last put it. An application may
+    // exist without ever seeing the pointer (made by the sound manager,
+    // with the events pumped by someone else): its (0, 0) is no position.
+    const cWin32Application* app = cWin32Application::InstanceIfCreated();
+    if (app && app->HasSeenPointer()) {
         m_cursorX = static_cast<float>(app->GetMouseX());
         m_cursorY = static_cast<float>(app->GetMouseY());
     } else if (m_sample->cursorKnown) {

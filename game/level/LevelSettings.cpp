@@ -164,7 +164,7 @@ void cGameLevel::ReadCell(const cXmlNode& element) {
             cellType = a->m_name;
         }
     }
-    MapCell* cell = m_grid.GetCell(index);
+    MapCell* cell = m_grid.EditCell(index);
     if (!cell) {
         LOG_ERR("Level \"%s\": cell %i is outside the %i x %i grid, skipped", GetName().c_str(), index,
                 m_grid.GetWidth(), m_grid.GetHeight());

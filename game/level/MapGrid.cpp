@@ -124,7 +124,7 @@ void cMapGrid::Reset() {
     RebuildOverlay();
 }
 
-MapCell* cMapGrid::GetCell(int32_t index) {
+MapCell* cMapGrid::EditCell(int32_t index) {
     m_roadLabelsValid = false;
     ++m_changes;
     return index >= 0 && index < GetCellCount() ? &m_cells[static_cast<size_t>(index)] : nullptr;
@@ -272,12 +272,12 @@ iGridBuilding* cMapGrid::PlaceCustomBuilding(int32_t index, const std::string& n
 }
 
 void cMapGrid::PlaceRoad(int32_t index) {
-    MapCell* cell = GetCell(index);
-    if (!cell || !cell->available || cell->state != kCellFree || cell->water != 0)
+    // A refused road changes nothing, so the cell is only read until then.
+    const MapCell* was = GetCell(index);
+    if (!was || !was->available || was->state != kCellFree || was->water != 0)
         return;
+    MapCell* cell = EditCell(index);
     cell->state = kCellRoad;
-    m_roadLabelsValid = false;
-    ++m_changes;
     cell->occupant = static_cast<int32_t>(m_roadTiles.size());
     auto* tile = new cRoadTile(m_owner, this, index);
     m_roadTiles.push_back(tile);
@@ -328,7 +328,7 @@ void cMapGrid::RemoveBuilding(iGridBuilding* building) {
 
 void cMapGrid::DemolishAt(int32_t index) {
     // A cell written directly (state 1 without a building) names none.
-    const MapCell* cell = static_cast<const cMapGrid*>(this)->GetCell(index);
+    const MapCell* cell = GetCell(index);
     const bool held = cell && cell->state == kCellBuilding && cell->occupant >= 0 &&
                       static_cast<size_t>(cell->occupant) < m_buildings.size();
     iGridBuilding* building = held ? m_buildings[static_cast<size_t>(cell->occupant)].building : nullptr;

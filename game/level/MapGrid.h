@@ -89,10 +89,12 @@ public:
     int32_t GetHeight() const { return m_height; }
     int32_t GetCellCount() const { return m_width * m_height; }
     bool IsEmpty() const { return m_cells.empty(); }
-    // Null for an index outside the grid. Writing through it may change
-    // roads, so the road routes are worked out again afterwards.
-    MapCell* GetCell(int32_t index);
+    // Null for an index outside the grid. Reading costs nothing: what the
+    // grid remembers of its roads stays valid.
     const MapCell* GetCell(int32_t index) const;
+    // The same for writing: a write may change roads, so the road routes
+    // are worked out again afterwards and the change count grows.
+    MapCell* EditCell(int32_t index);
     const std::vector<MapCell>& GetCells() const { return m_cells; }
     pathsearch::GridView View() const { return {m_width, m_height, m_cells.data()}; }
     float GetCellWidth() const { return m_cellWidth; }
@@ -154,7 +156,7 @@ public:
     // dispatch that asks for every car costs no search per call.
     bool HasRoute(const CellRect& a, const CellRect& b);
     // Grows with every change of the cells (roads, buildings, cells written
-    // through GetCell, a reset): whoever remembers an answer of the grid
+    // through EditCell, a reset): whoever remembers an answer of the grid
     // keeps it only while the count stays the same.
     uint32_t GetChangeCount() const { return m_changes; }
     // The cost table the last path search left (for tests and measurements).

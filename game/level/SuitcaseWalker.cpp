@@ -5,26 +5,41 @@
 #include "game/level/GameLevel.h"
 #include "game/level/WalkerGround.h"
 
-cSuitcaseWalker::cSuitcaseWalker(cBuilding* hotel, cGameObject* parent)
-    : cWalker("tourist", parent), m_hotel(ObjectHandles::Get(hotel)) {
+cSuitcaseWalker::cSuitcaseWalker(cBuilding* hotel)
+    : cWalker("tourist", nullptr), m_hotel(ObjectHandles::Get(hotel)) {
     BindEvent("on_reach_target", cDelegatePtr());
     BindEvent("on_demolish_hotel", cDelegatePtr());
     BuildModel("suitcase");
     m_speed = kSpeed;
-    if (auto* target = dynamic_cast<iTouristHotel*>(hotel))
-        target->AddTouristOnTheWay(1);
 }
 
 cSuitcaseWalker::~cSuitcaseWalker() = default;
 
+cSuitcaseWalker* cSuitcaseWalker::Spawn(cBuilding* hotel, cGameObject* parent) {
+    if (!hotel)
+        return nullptr;
+    // Made apart from the scene, so one without a way is gone before the
+    // scene ever walks it.
+    auto* walker = new cSuitcaseWalker(hotel);
+    if (!walker->WalkToHotel()) {
+        delete walker;
+        return nullptr;
+    }
+    walker->SetParent(parent, false);
+    if (auto* target = dynamic_cast<iTouristHotel*>(hotel))
+        target->AddTouristOnTheWay(1);
+    return walker;
+}
+
 cBuilding* cSuitcaseWalker::GetHotel() const { return dynamic_cast<cBuilding*>(ObjectHandles::Find(m_hotel)); }
 
-void cSuitcaseWalker::WalkToHotel() {
+bool cSuitcaseWalker::WalkToHotel() {
     ClearPath();
     cBuilding* hotel = GetHotel();
     const cWalkerGround* ground = hotel ? cWalkerGround::For(hotel->GetLevel()) : nullptr;
     if (ground && ground->grid)
         ground->grid->FindPath(ground->workCells, hotel->GetFootprint(), *this);
+    return !m_path.GetPoints().empty();
 }
 
 void cSuitcaseWalker::Update(float dt) {

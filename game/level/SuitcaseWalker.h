@@ -20,6 +20,9 @@ public:
 // and hides; while its hotel is being demolished it fires
 // "on_demolish_hotel" on every update. Both events carry the walker.
 //
+// Made only with a route to walk: one that could never move would sit at
+// the origin for ever, holding one of its hotel's places.
+//
 // The hotel is held by script handle: a hotel that went is no longer found.
 //
 // Threads: main thread only.
@@ -27,18 +30,23 @@ class cSuitcaseWalker : public cWalker {
 public:
     static constexpr float kSpeed = 200.0f;
 
-    // "tourist" under parent (the arrival point), bound for the hotel,
-    // which counts one more tourist on its way.
-    cSuitcaseWalker(cBuilding* hotel, cGameObject* parent);
+    // "tourist" under parent (the arrival point), on its way from the work
+    // cells to the hotel's footprint, and the hotel counts one more tourist
+    // on its way; null, and nothing counted, when the hotel is gone or no
+    // route leads there (no ground, no work cells, no path).
+    static cSuitcaseWalker* Spawn(cBuilding* hotel, cGameObject* parent);
     ~cSuitcaseWalker() override;
 
-    // The route from the work cells to the hotel's footprint.
-    void WalkToHotel();
+    // The route from the work cells to the hotel's footprint, planned
+    // again; false when there is none.
+    bool WalkToHotel();
     void Update(float dt) override;
     void OnPathEnd() override;
 
     cBuilding* GetHotel() const;
 
 private:
+    explicit cSuitcaseWalker(cBuilding* hotel);
+
     int32_t m_hotel = 0;
 };

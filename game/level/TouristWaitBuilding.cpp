@@ -4,12 +4,14 @@
 
 #include "engine/math/Matrix.h"
 #include "engine/scene/ObjectHandles.h"
+#include "engine/scene/SceneResource.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/BuildingRegistry.h"
 #include "game/level/GameLevel.h"
 #include "game/level/GameSide.h"
 #include "game/level/HotelBuilding.h"
 #include "game/level/SuitcaseWalker.h"
+#include "game/level/WalkerGround.h"
 
 namespace {
 
@@ -27,6 +29,38 @@ int FreeCapacity(const iGamePanel& panel) {
 }
 
 void DropTourists(iGamePanel& panel, int n) { panel.SetTourists(std::max(panel.GetTourists() - n, 0)); }
+
+constexpr const char* kNoRoadSign = "no_road";
+constexpr const char* kSignPulse = "build";
+// In front of the building, as its bars are.
+constexpr float kSignLift = 20.0f;
+
+const cMapGrid* GridOf(const cGameLevel* level) {
+    const cWalkerGround* ground = cWalkerGround::For(level);
+    return ground ? ground->grid : nullptr;
+}
+
+// The catalogue's sign over a hotel the tourists cannot reach, where its
+// progress bars show; made the first time it shows.
+void ShowNoRoadSign(cHotelBuilding* hotel, bool shown) {
+    cGameObject* sign = hotel->FindChild(kNoRoadSign);
+    if (!sign && !shown)
+        return;
+    if (!sign) {
+        sign = new cGameObject(kNoRoadSign, hotel);
+        const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated();
+        const cSceneResource* scene = catalogue ? catalogue->GetBar(cBuildingManager::kNoRoad) : nullptr;
+        if (scene && scene->GetRoot())
+            sign->BuildFromNode(scene->GetRoot());
+        cVector3 at(0.0f, 0.0f, 0.0f);
+        if (const cGameObject* pb = hotel->FindChild("pb"))
+            at = pb->GetTransform().GetLocalMatrix().GetTranslation();
+        sign->GetTransform().SetLocalMatrix(MatrixTranslation(at.x, at.y, at.z - kSignLift));
+    }
+    if (shown && !sign->IsVisible())
+        sign->Motion().Play(kSignPulse);
+    sign->SetVisible(shown);
+}
 
 } // namespace
 
@@ -124,15 +158,45 @@ void cTouristWaitBuilding::RunArrivals(float dt) {
             side.hud->SetBags(freeCapacity);
         m_lastFree = freeCapacity;
     }
+    ForgetUnreachableOnChange();
     m_spawnTimer -= dt;
     if (m_spawnTimer >= 0.0f || freeCapacity == 0)
         return;
-    // When no hotel has room the timer stays below 0 and the next frame tries again.
-    for (cHotelBuilding* hotel : cHotelBuilding::ForLevel(level))
-        if (hotel->HasRoom()) {
-            Send(hotel);
+    // When no hotel has room the timer stays below 0 and the next frame
+    // tries again; one out of reach is not searched again until the grid
+    // changes.
+    for (cHotelBuilding* hotel : cHotelBuilding::ForLevel(level)) {
+        if (!hotel->HasRoom() || IsUnreachable(hotel))
+            continue;
+        if (Send(hotel))
             return;
-        }
+        MarkUnreachable(hotel);
+    }
+}
+
+bool cTouristWaitBuilding::IsUnreachable(const cHotelBuilding* hotel) const {
+    const int32_t id = ObjectHandles::Peek(hotel);
+    return id != 0 && std::find(m_unreachable.begin(), m_unreachable.end(), id) != m_unreachable.end();
+}
+
+void cTouristWaitBuilding::MarkUnreachable(cHotelBuilding* hotel) {
+    if (IsUnreachable(hotel))
+        return;
+    m_unreachable.push_back(ObjectHandles::Get(hotel));
+    ShowNoRoadSign(hotel, true);
+}
+
+void cTouristWaitBuilding::ForgetUnreachableOnChange() {
+    const cMapGrid* grid = GridOf(GetLevel());
+    const uint32_t changes = grid ? grid->GetChangeCount() : 0;
+    if (grid == m_routeGrid && changes == m_routeChanges)
+        return;
+    m_routeGrid = grid;
+    m_routeChanges = changes;
+    for (int32_t id : m_unreachable)
+        if (auto* hotel = dynamic_cast<cHotelBuilding*>(ObjectHandles::Find(id)))
+            ShowNoRoadSign(hotel, false);
+    m_unreachable.clear();
 }
 
 // A drop of the capacity: the newest walkers go first, then guests of the
@@ -166,15 +230,17 @@ void cTouristWaitBuilding::TakeAwayExcess(int& freeCapacity) {
     freeCapacity = 0;
 }
 
-void cTouristWaitBuilding::Send(cHotelBuilding* hotel) {
+bool cTouristWaitBuilding::Send(cHotelBuilding* hotel) {
+    cSuitcaseWalker* walker = cSuitcaseWalker::Spawn(hotel, this);
+    if (!walker)
+        return false;
     if (iResourceHud* hud = cGameSide::Get().hud)
         hud->AddArrivedTourists(1);
-    auto* walker = new cSuitcaseWalker(hotel, this);
     m_walkers.push_back(ObjectHandles::Get(walker));
-    walker->WalkToHotel();
     walker->BindEvent("on_reach_target", MakeDelegate(this, &cTouristWaitBuilding::OnReachTarget));
     walker->BindEvent("on_demolish_hotel", MakeDelegate(this, &cTouristWaitBuilding::OnDemolishHotel));
     m_spawnTimer = kSendInterval;
+    return true;
 }
 
 // Walker events; each walker counts once, whatever fires again.

@@ -16,6 +16,10 @@ class cSuitcaseWalker;
 // then guests of the newest hotels, away. Made by the catalogue's factory of
 // "tourist_wait", one per level, out of view.
 //
+// A hotel no tourist can reach (no route from the work cells) gets none
+// and shows the catalogue's "no_road" sign; it is tried again, and the next
+// hotel with room takes the tourist meanwhile, once the grid changes.
+//
 // Walkers are held by script handle (the scene owns them); one taken away
 // during the level's child update is hidden and deleted at the next update.
 //
@@ -45,6 +49,8 @@ public:
     // The tourists on their way, in the order sent.
     std::vector<cSuitcaseWalker*> GetWalkers() const;
     int GetLastFree() const { return m_lastFree; }
+    // The hotel was found out of reach of the tourists on the grid as it is.
+    bool IsUnreachable(const cHotelBuilding* hotel) const;
 
     // The level's arrival point, or null.
     static cTouristWaitBuilding* ForLevel(const cGameLevel* level);
@@ -53,7 +59,11 @@ private:
     void FillAtOpening();
     void RunArrivals(float dt);
     void TakeAwayExcess(int& freeCapacity);
-    void Send(cHotelBuilding* hotel);
+    // False, with nothing sent or counted, when no route leads there.
+    bool Send(cHotelBuilding* hotel);
+    // What was found unreachable holds only while the grid stays the same.
+    void ForgetUnreachableOnChange();
+    void MarkUnreachable(cHotelBuilding* hotel);
     void OnReachTarget(cGameObject* walker);
     void OnDemolishHotel(cGameObject* walker);
     void Dismiss(cGameObject* walker);
@@ -61,4 +71,7 @@ private:
     int m_lastFree = -100;
     std::vector<int32_t> m_walkers; // script handles, in the order sent
     float m_spawnTimer = 0.0f;
+    std::vector<int32_t> m_unreachable; // hotels' script handles
+    const cMapGrid* m_routeGrid = nullptr;
+    uint32_t m_routeChanges = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/math/Matrix.h"
 #include "engine/scene/ObjectHandles.h"
 #include "game/level/Building.h"
@@ -23,7 +24,15 @@ const cWalkerGround* GroundOf(const cBuilding* building) {
 } // namespace
 
 float cWorkerCar::GetDefaultSpeed() { return g_carSpeed; }
-void cWorkerCar::SetDefaultSpeed(float speed) { g_carSpeed = speed; }
+bool cWorkerCar::SetDefaultSpeed(float speed) {
+    if (!(speed > 0.0f && speed <= kMaxSpeed)) {
+        LOG_ERR("Worker car speed %g refused: it must be above 0 and at most %g; the cars keep %g",
+                static_cast<double>(speed), static_cast<double>(kMaxSpeed), static_cast<double>(g_carSpeed));
+        return false;
+    }
+    g_carSpeed = speed;
+    return true;
+}
 
 cWorkerCar::cWorkerCar(cGameObject* parent, cWorkerPool* pool) : cWalker("worker", parent), m_pool(pool) {
     BuildModel("car_work");

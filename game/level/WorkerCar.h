@@ -21,10 +21,16 @@ class cWorkerCar : public cWalker {
 public:
     static constexpr float kFadeSeconds = 1.5f;
 
+    // A faster car would cross the largest grid within one frame, and its
+    // distance along the route would soon leave the float range.
+    static constexpr float kMaxSpeed = 1.0e6f;
+
     // The speed a car takes when it is made; changing it changes only the
-    // cars made afterwards.
+    // cars made afterwards. A speed a car could never arrive at (0, below,
+    // not a number) or above kMaxSpeed is refused with a log line and the
+    // speed stays; false then.
     static float GetDefaultSpeed();
-    static void SetDefaultSpeed(float speed);
+    static bool SetDefaultSpeed(float speed);
 
     // "worker" under parent, with the "car_work" model. The pool passes
     // itself so a car whose route cannot be found gives its worker back.

@@ -51,6 +51,25 @@ TEST_F(InputWithApplication, CursorIsTheApplicationsMousePosition) {
     EXPECT_EQ(input->GetCursorZ(), 0.0f);
 }
 
+// Another part of the program (the sound manager) may make the application
+// while the events reach the input manager from another pump: until its
+// window sees the pointer, the events say where the cursor is.
+TEST_F(InputWithApplication, ThePointerTheApplicationNeverSawComesFromTheEvents) {
+    cInputInjector(cInputInjector::eDelivery::kDirect).Motion(153, 77, 0, 0);
+    input->Update(0.0f);
+    EXPECT_EQ(input->GetCursorX(), 153.0f);
+    EXPECT_EQ(input->GetCursorY(), 77.0f);
+    sWindowMessage move;
+    move.type = eWindowMessage::kMouseMove;
+    move.x = 321;
+    move.y = 123;
+    app->HandleMessage(move);
+    cInputInjector(cInputInjector::eDelivery::kDirect).Motion(10, 20, 0, 0);
+    input->Update(0.0f);
+    EXPECT_EQ(input->GetCursorX(), 321.0f) << "then the window's";
+    EXPECT_EQ(input->GetCursorY(), 123.0f);
+}
+
 // Created between the application and the input manager, so it is
 // destroyed after the input manager and before the application: it sees
 // what the input manager left behind.

@@ -88,6 +88,38 @@ TEST_F(Processes, ConstructionWaitsForTwoCarsDrivingTheRoadThenRunsItsBar) {
     }
 }
 
+// A car at speed 0 (or below, or NaN) never arrives and its site waits for
+// ever: such a speed is refused and the cars keep the one they had.
+TEST_F(Processes, ACarSpeedNoCarCouldArriveAtIsRefused) {
+    struct sCase {
+        const char* what;
+        float speed;
+    };
+    const sCase cases[] = {
+        {"zero", 0.0f},
+        {"negative", -50.0f},
+        {"not a number", std::nanf("")},
+        {"infinite", INFINITY},
+        {"past the largest", cWorkerCar::kMaxSpeed * 2.0f},
+    };
+    ASSERT_TRUE(cWorkerCar::SetDefaultSpeed(75.0f));
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_log->Clear();
+        EXPECT_FALSE(cWorkerCar::SetDefaultSpeed(c.speed));
+        EXPECT_EQ(cWorkerCar::GetDefaultSpeed(), 75.0f);
+        EXPECT_EQ(m_log->Count("Worker car speed"), 1);
+        EXPECT_TRUE(m_log->Contains("the cars keep 75"));
+    }
+    side.hud.SetWorkers(0, 0);
+    side.hud.SetWorkers(2, 0);
+    cWorkerCar::SetDefaultSpeed(cWalker::kDefaultSpeed);
+    EXPECT_EQ(Car(0)->GetSpeed(), 75.0f);
+    cBuilding* b = Stand("hotel_button_0", kSiteColumn, kRoadRow);
+    b->StartConstruction();
+    EXPECT_GT(FramesUntil([&] { return b->GetState() == cBuilding::kWorking; }, 2000), 0);
+}
+
 TEST_F(Processes, TheConstructionResearchShortensTheBar) {
     // A restart applies the construction research, which the fake shell holds.
     level->Restart();
@@ -264,10 +296,10 @@ TEST_F(Processes, ASiteWithoutARouteWaitsAndIsTriedAgainOnceTheGridChanges) {
     for (int row = 0; row < kRows; ++row)
         for (int column : {6, 7})
             if (row != kRoadRow)
-                grid->GetCell(Index(column, row))->available = false;
+                grid->EditCell(Index(column, row))->available = false;
     for (int column : {6, 7}) {
-        grid->GetCell(Index(column, kRoadRow))->state = kCellFree;
-        grid->GetCell(Index(column, kRoadRow))->available = false;
+        grid->EditCell(Index(column, kRoadRow))->state = kCellFree;
+        grid->EditCell(Index(column, kRoadRow))->available = false;
     }
     cBuilding* b = Stand("hotel_button_0", kSiteColumn, kRoadRow);
     b->StartConstruction();
@@ -280,8 +312,8 @@ TEST_F(Processes, ASiteWithoutARouteWaitsAndIsTriedAgainOnceTheGridChanges) {
     EXPECT_EQ(grid->GetChangeCount(), changes);
     EXPECT_FALSE(Car(0)->IsVisible()) << "no car is sent again on an unchanged grid";
 
-    grid->GetCell(Index(6, kRoadRow))->available = true;
-    grid->GetCell(Index(7, kRoadRow))->available = true;
+    grid->EditCell(Index(6, kRoadRow))->available = true;
+    grid->EditCell(Index(7, kRoadRow))->available = true;
     Frame();
     EXPECT_TRUE(Car(0)->IsBoundFor(b));
     EXPECT_GT(FramesUntil([&] { return b->GetState() == cBuilding::kWorking; }, 2000), 0);

@@ -93,7 +93,7 @@ protected:
                   float boxWidth = -1.0f, float boxHeight = -1.0f);
 
     int32_t Index(int32_t column, int32_t row) const { return row * grid->GetWidth() + column; }
-    MapCell& Cell(int32_t column, int32_t row) { return *grid->GetCell(Index(column, row)); }
+    MapCell& Cell(int32_t column, int32_t row) { return *grid->EditCell(Index(column, row)); }
     cFakeBuilding* Fake(iGridBuilding* b) { return static_cast<cFakeBuilding*>(b); }
 
     std::unique_ptr<test::LogCapture> log;

@@ -124,9 +124,9 @@ protected:
 };
 
 TEST_F(GridOverlayTest, BuildModeShowsEachCellsTile) {
-    grid->GetCell(0)->state = kCellFree;
+    grid->EditCell(0)->state = kCellFree;
     for (int32_t x = 0; x < 24; ++x)
-        grid->GetCell(15 * 24 + x)->water = 1;
+        grid->EditCell(15 * 24 + x)->water = 1;
     grid->PlaceRoad(0);
     grid->PlaceRoad(5 * 24);
     host.padType = kPadLand;

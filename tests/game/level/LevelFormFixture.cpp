@@ -1,5 +1,7 @@
 #include "tests/game/level/LevelFormFixture.h"
 
+#include <filesystem>
+
 #include "engine/core/XmlDocument.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/script/ScriptInterface.h"
@@ -13,6 +15,18 @@ namespace leveltest {
 std::vector<std::string> cRecordedEvent::fired;
 
 namespace {
+
+// The sample game's own files, as a fresh clone has them. What run.sh makes
+// into data/ besides them (mesh scenes, pictures, sounds, fonts) would
+// shadow this fixture's models and start the level's music, so a run after
+// playing the game would test other content than CI does.
+void CopySampleSources(const std::filesystem::path& to) {
+    const std::filesystem::path from = test::SourceDir() + "/data";
+    std::filesystem::create_directories(to);
+    for (const char* folder : {"config", "level", "levels", "locations", "scripts", "texts", "ui"})
+        std::filesystem::copy(from / folder, to / folder, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(from / "game_config.xml", to / "game_config.xml");
+}
 
 // The sample's meshes: the meadow with the lake along its bottom, one road
 // piece per tile index, and the three kinds standing on location1.
@@ -127,7 +141,8 @@ function on_goal_closed() set_loc_var("goals_read", "1") end
     RegisterSoundResourceType();
     cScriptServer::Instance(); // knows the "lua" files before the folders are read
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));
-    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(test::SourceDir() + "/data"));
+    CopySampleSources(m_dir / "sample");
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(m_dir / "sample"));
     cBuildingManager::Instance()->AddKindModel("hq");
     cBuildingManager::Instance()->AddKindModel("hotel_button_0");
     cBuildingManager::Instance()->AddKindModel("raiting_button_0");

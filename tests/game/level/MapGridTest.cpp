@@ -388,7 +388,7 @@ TEST_F(MapGridTest, ARestartEmptiesTheGridButKeepsCellTypes) {
 TEST_F(MapGridTest, RandomWaterCellsKeepTwoColumnsClearOnEachSide) {
     MakeGrid("4", "3");
     for (int32_t i = 0; i < grid->GetCellCount(); ++i)
-        grid->GetCell(i)->water = 1;
+        grid->EditCell(i)->water = 1;
     EXPECT_EQ(grid->RandomWaterCell(), -1) << "no column satisfies 2 <= column <= 1";
 
     MakeGrid("8", "2");

@@ -153,10 +153,29 @@ TEST_F(PathSearchTest, RoutesSeeRoadsLaidLaterAndIgnoreRoadsInsideTheRectangles)
     EXPECT_FALSE(grid->HasRoute({0, 0, 2, 1}, {2, 0, 5, 1})) << "no road cell outside both";
     EXPECT_FALSE(grid->HasRoute({1, 0, 2, 1}, {0, 0, 5, 1})) << "b covers all of a";
     EXPECT_TRUE(grid->HasRoute({2, 0, 3, 1}, {0, 0, 1, 1})) << "a road piece inside a starts nothing, those beside it do";
-    grid->GetCell(2)->state = kCellFree;
+    grid->EditCell(2)->state = kCellFree;
     EXPECT_FALSE(grid->HasRoute(a, b)) << "cells written directly count too";
     grid->Init(nullptr, nullptr, nullptr);
     EXPECT_FALSE(grid->HasRoute({0, 0, 1, 1}, {1, 0, 2, 1})) << "a reset removes the roads";
+}
+
+// The worker pool keeps its "no route" answers while the change count
+// stays: reading the cells must not throw them away.
+TEST_F(PathSearchTest, ReadingCellsKeepsWhatTheGridKnowsOfItsRoads) {
+    Load({"S###T"});
+    ASSERT_TRUE(grid->HasRoute(sources, target));
+    const uint32_t changes = grid->GetChangeCount();
+    cMapGrid& writable = *grid;
+    for (int32_t i = 0; i < writable.GetCellCount(); ++i)
+        ASSERT_NE(writable.GetCell(i), nullptr);
+    EXPECT_EQ(grid->GetChangeCount(), changes) << "reads through a writable grid";
+    grid->PlaceRoad(Index(2, 0));
+    EXPECT_EQ(grid->GetChangeCount(), changes) << "a road refused on a road";
+    EXPECT_TRUE(grid->HasRoute(sources, target));
+
+    grid->EditCell(Index(2, 0))->state = kCellFree;
+    EXPECT_NE(grid->GetChangeCount(), changes);
+    EXPECT_FALSE(grid->HasRoute(sources, target)) << "a cell written is seen";
 }
 
 TEST_F(PathSearchTest, AWholeMaximumGridIsSearchedWithoutRecursion) {
@@ -313,7 +332,7 @@ TEST_F(PathSearchTest, RandomGridsMatchTheReferenceSearches) {
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(testing::Message() << "grid " << round);
         for (int32_t i = 0; i < grid->GetCellCount(); ++i) {
-            MapCell& cell = *grid->GetCell(i);
+            MapCell& cell = *grid->EditCell(i);
             const int r = Rand() % 100;
             cell.state = r < 55 ? kCellRoad : r < 85 ? kCellFree : kCellBuilding;
             cell.available = Rand() % 100 >= 12;

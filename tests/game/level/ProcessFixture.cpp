@@ -104,6 +104,8 @@ void ProcessFixture::SetUp() {
 }
 
 void ProcessFixture::TearDown() {
+    // A case that changed the cars' speed and stopped half-way leaves none behind.
+    cWorkerCar::SetDefaultSpeed(cWalker::kDefaultSpeed);
     side.hud.pool.reset();
     cWalkerGround::Remove(level);
     grid.reset();
@@ -116,7 +118,7 @@ cBuilding* ProcessFixture::Stand(const std::string& kind, int column, int row) {
     b->SetFootprint(rect);
     for (int y = rect.y0; y < rect.y1; ++y)
         for (int x = rect.x0; x < rect.x1; ++x)
-            grid->GetCell(Index(x, y))->state = kCellBuilding;
+            grid->EditCell(Index(x, y))->state = kCellBuilding;
     const cVector3 a = grid->CellToWorld(rect.x0, rect.y0), c = grid->CellToWorld(rect.x1 - 1, rect.y1 - 1);
     b->GetTransform().SetWorldMatrix(MatrixTranslation((a.x + c.x) * 0.5f, (a.y + c.y) * 0.5f, -10.0f));
     manager->Update(0.0f);

@@ -81,7 +81,7 @@ TEST_F(Walkers, LevelsWhereNoHolidayMakerCanWalkMakeNone) {
         SCOPED_TRACE(c.what);
         if (c.removeRoads)
             for (int column = 1; column <= kRoadEnd; ++column)
-                grid->GetCell(Index(column, kRoadRow))->state = kCellFree;
+                grid->EditCell(Index(column, kRoadRow))->state = kCellFree;
         cWalkerGround::Install(level, c.ground, c.workCells);
         EXPECT_EQ(cHumanWalker::Spawn(level), nullptr);
         EXPECT_EQ(cHumanWalker::GetLiveCount(), 0) << "no place is kept by a figure that cannot walk";
@@ -126,11 +126,12 @@ public:
 TEST_F(Walkers, ATouristSlowsAfterATurnAndMovesIntoItsHotel) {
     auto* hotel = new cRecordingHotel(level);
     hotel->SetFootprint(CellRect{9, kRoadRow, 11, kRoadRow + 2});
-    auto* tourist = new cSuitcaseWalker(hotel, level);
+    auto* tourist = cSuitcaseWalker::Spawn(hotel, level);
+    ASSERT_NE(tourist, nullptr);
+    EXPECT_EQ(tourist->GetParent(), level);
     EXPECT_EQ(hotel->onTheWay, 1);
     sCounter reached;
     tourist->BindEvent("on_reach_target", MakeDelegate(&reached, &sCounter::Hit));
-    tourist->WalkToHotel();
     ASSERT_EQ(tourist->GetPath().GetPoints().size(), 9u) << "work cell and road to the cell before the hotel";
 
     // 200 units a second: 20 in a tenth; 8 in the tenth after the first turn.
@@ -147,13 +148,52 @@ TEST_F(Walkers, ATouristSlowsAfterATurnAndMovesIntoItsHotel) {
     EXPECT_FALSE(tourist->IsVisible());
 }
 
+// A tourist with no way to its hotel would stand at the origin for ever
+// and hold one of the hotel's places: none is made.
+TEST_F(Walkers, NoTouristIsMadeWithoutARouteToItsHotel) {
+    struct sCase {
+        const char* what;
+        bool ground, workCells, closed;
+    };
+    const sCase cases[] = {
+        {"no ground", false, true, false},
+        {"no work cells", true, false, false},
+        {"no path", true, true, true},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* hotel = new cRecordingHotel(level);
+        hotel->SetFootprint(CellRect{9, kRoadRow, 11, kRoadRow + 2});
+        std::vector<CellRect> work;
+        if (c.workCells)
+            work.push_back({0, kRoadRow, 1, kRoadRow + 1});
+        if (c.ground)
+            cWalkerGround::Install(level, grid.get(), work);
+        else
+            cWalkerGround::Remove(level);
+        // Columns 6 and 7 closed from top to bottom: nothing reaches the hotel.
+        for (int row = 0; row < kRows; ++row)
+            for (int column : {6, 7}) {
+                MapCell& cell = *grid->EditCell(Index(column, row));
+                cell.available = !c.closed;
+                if (c.closed)
+                    cell.state = kCellFree;
+            }
+        const size_t children = level->GetChildren().size();
+        EXPECT_EQ(cSuitcaseWalker::Spawn(hotel, level), nullptr);
+        EXPECT_EQ(hotel->onTheWay, 0);
+        EXPECT_EQ(level->GetChildren().size(), children);
+    }
+    EXPECT_EQ(cSuitcaseWalker::Spawn(nullptr, level), nullptr) << "no hotel";
+}
+
 TEST_F(Walkers, ATouristTellsOfItsHotelsDemolitionOnEveryUpdate) {
     auto* hotel = new cRecordingHotel(level);
     hotel->SetFootprint(CellRect{9, kRoadRow, 11, kRoadRow + 2});
-    auto* tourist = new cSuitcaseWalker(hotel, level);
+    auto* tourist = cSuitcaseWalker::Spawn(hotel, level);
+    ASSERT_NE(tourist, nullptr);
     sCounter told;
     tourist->BindEvent("on_demolish_hotel", MakeDelegate(&told, &sCounter::Hit));
-    tourist->WalkToHotel();
     Frames(3);
     EXPECT_EQ(told.hits, 0);
     hotel->StartDemolish();
