@@ -51,8 +51,8 @@ public:
     // The ghost's colour (red, green, blue, alpha) while it is not over the
     // map, where it may stand and where it may not.
     static constexpr float kGhostColour[4] = {1.0f, 1.0f, 1.0f, 0.5f};
-    static constexpr float kAllowedColour[4] = {0.3f, 1.0f, 0.3f, 0.7f};
-    static constexpr float kRefusedColour[4] = {1.0f, 0.25f, 0.25f, 0.7f};
+    static constexpr float kAllowedColour[4] = {0.7f, 1.0f, 0.7f, 0.85f};
+    static constexpr float kRefusedColour[4] = {1.0f, 0.3f, 0.3f, 0.85f};
 
 private:
     void StartPlacing(const std::string& kindName);

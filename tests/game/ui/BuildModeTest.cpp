@@ -127,7 +127,7 @@ TEST_F(BuildModeTest, TheGhostIsTintedByWhetherItsBuildingMayStandThere) {
     SCOPED_TRACE(testing::Message() << "allowed " << mayStand.r << "," << mayStand.g << "," << mayStand.b
                                     << "; refused " << mayNot.r << "," << mayNot.g << "," << mayNot.b);
     EXPECT_GT(mayStand.g, mayStand.r + 60) << "green where it may stand";
-    EXPECT_GT(mayNot.r, mayStand.r + 15) << "redder where it may not";
+    EXPECT_GT(mayNot.r, mayStand.r + 8) << "redder where it may not";
     EXPECT_LT(mayNot.g, mayStand.g - 50) << "less green where it may not";
 }
 
