@@ -231,26 +231,51 @@ void cDirectXGraphics::SwitchToFullScreen() {
     m_fullScreenHeight = w > 0 && h > 0 ? h : m_desktopHeight;
 }
 
+namespace {
+
+// The largest size of the aspect aw : ah inside w x h (integer arithmetic).
+void FitAspect(int aw, int ah, int w, int h, int& outW, int& outH) {
+    outW = w;
+    outH = static_cast<int>(static_cast<int64_t>(w) * ah / aw);
+    if (outH > h) {
+        outH = h;
+        outW = static_cast<int>(static_cast<int64_t>(h) * aw / ah);
+    }
+    outW = std::max(outW, 1);
+    outH = std::max(outH, 1);
+}
+
+} // namespace
+
+void cDirectXGraphics::LetterboxInto(int width, int height) {
+    const int vw = std::max(1, m_virtualScreen.right - m_virtualScreen.left);
+    const int vh = std::max(1, m_virtualScreen.bottom - m_virtualScreen.top);
+    int w = 0, h = 0;
+    FitAspect(vw, vh, std::max(width, 1), std::max(height, 1), w, h);
+    m_mainViewport = GfxViewport{0, 0, static_cast<uint32_t>(w), static_cast<uint32_t>(h), 0.0f, 1.0f};
+    m_letterboxX = (std::max(width, 1) - w) / 2;
+    m_letterboxY = (std::max(height, 1) - h) / 2;
+}
+
 cVideoSettings cDirectXGraphics::ComputeBackBufferRect(const cVideoSettings& settings) {
     cVideoSettings r = settings;
     m_letterboxX = m_letterboxY = 0;
     if (settings.window) {
-        const int W = m_workArea.right - m_workArea.left;
-        const int H = m_workArea.bottom - m_workArea.top;
+        // The window with its frame stays inside the usable desktop: a size
+        // that does not fit becomes the largest of the design screen's
+        // aspect that does; the picture keeps its aspect inside the window.
+        const GfxRect& f = m_windowFrame;
+        const int W = std::max(1, m_workArea.right - m_workArea.left - f.left - f.right);
+        const int H = std::max(1, m_workArea.bottom - m_workArea.top - f.top - f.bottom);
         const int vw = std::max(1, m_virtualScreen.right - m_virtualScreen.left);
         const int vh = std::max(1, m_virtualScreen.bottom - m_virtualScreen.top);
-        if (r.width >= W) {
-            r.width = static_cast<int>(static_cast<float>(W) * 0.75f);
-            r.height = r.width * vh / vw;
-        }
-        if (r.height >= H) {
-            r.height = static_cast<int>(static_cast<float>(H) * 0.75f);
-            r.width = r.height * vw / vh;
-        }
-        m_mainViewport = GfxViewport{0, 0, static_cast<uint32_t>(std::max(r.width, 1)),
-                                     static_cast<uint32_t>(std::max(r.height, 1)), 0.0f, 1.0f};
-        r.x = m_workArea.left + (W - r.width) / 2;
-        r.y = m_workArea.top + (H - r.height) / 2;
+        r.width = std::max(r.width, 1);
+        r.height = std::max(r.height, 1);
+        if (r.width > W || r.height > H)
+            FitAspect(vw, vh, W, H, r.width, r.height);
+        LetterboxInto(r.width, r.height);
+        r.x = m_workArea.left + f.left + (W - r.width) / 2;
+        r.y = m_workArea.top + f.top + (H - r.height) / 2;
         return r;
     }
     // The picture fills the window the switch gave, whatever the desktop is.
@@ -278,12 +303,31 @@ cVideoSettings cDirectXGraphics::ComputeBackBufferRect(const cVideoSettings& set
     return r;
 }
 
+cVideoSettings cDirectXGraphics::FitWindow(const cVideoSettings& settings) {
+    if (m_window)
+        m_windowFrame = GfxGetWindowFrame(m_window);
+    cVideoSettings r = ComputeBackBufferRect(settings);
+    ApplyDisplayMode(r.x, r.y, r.width, r.height, false);
+    if (!m_window)
+        return r;
+    // A window shown for the first time gets its frame only now: fitted
+    // without it, its title bar or its bottom rows would leave the screen.
+    const GfxRect frame = GfxGetWindowFrame(m_window);
+    if (frame.left != m_windowFrame.left || frame.top != m_windowFrame.top || frame.right != m_windowFrame.right ||
+        frame.bottom != m_windowFrame.bottom) {
+        m_windowFrame = frame;
+        r = ComputeBackBufferRect(settings);
+        ApplyDisplayMode(r.x, r.y, r.width, r.height, false);
+    }
+    return r;
+}
+
 GfxPresentParams cDirectXGraphics::BuildPresentParameters(const cVideoSettings& settings) {
     // Full screen is switched first: the back buffer takes the size the
     // window got, which without a window manager is not the desktop's.
     if (!settings.window)
         SwitchToFullScreen();
-    const cVideoSettings r = ComputeBackBufferRect(settings);
+    const cVideoSettings r = settings.window ? FitWindow(settings) : ComputeBackBufferRect(settings);
     GfxPresentParams pp;
     pp.backBufferWidth = static_cast<uint32_t>(std::max(r.width, 1));
     pp.backBufferHeight = static_cast<uint32_t>(std::max(r.height, 1));
@@ -299,8 +343,6 @@ GfxPresentParams cDirectXGraphics::BuildPresentParameters(const cVideoSettings& 
         pp.backBufferFormat = r.bpp == 16 ? GFXFMT_R5G6B5 : r.bpp == 24 ? GFXFMT_R8G8B8 : r.bpp == 32 ? GFXFMT_A8R8G8B8
                                                                                                 : GFXFMT_UNKNOWN;
     }
-    if (settings.window)
-        ApplyDisplayMode(r.x, r.y, r.width, r.height, false);
     return pp;
 }
 

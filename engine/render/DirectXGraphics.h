@@ -58,8 +58,16 @@ public:
     static uint32_t ToD3DFormat(int format);
     void SetStretchToDesktop(bool stretch);
     bool GetStretchToDesktop() const { return m_stretchToDesktop; }
-    // The back-buffer size and position a mode gets; sets the main viewport and letterbox.
+    // The back-buffer size and position a mode gets; sets the main viewport
+    // and letterbox. A window keeps the requested size while it fits the
+    // work area with its frame, else it gets the largest size of the design
+    // screen's aspect that does; either way the picture keeps the design
+    // aspect inside it, with bars where the shapes differ.
     cVideoSettings ComputeBackBufferRect(const cVideoSettings& settings);
+    // The frame the window system draws around the window (left, top,
+    // right, bottom widths): read from the window at every windowed mode
+    // change; tests without a window set it.
+    void SetWindowFrame(const GfxRect& frame) { m_windowFrame = frame; }
     GfxPresentParams BuildPresentParameters(const cVideoSettings& settings);
     // The desktop and its work area (read from the display at construction;
     // tests and display changes set them).
@@ -162,6 +170,11 @@ private:
     void BindVideoKeys();
     void ApplyDisplayMode(int x, int y, int width, int height, bool fullScreen);
     void SwitchToFullScreen();
+    // Windowed: the size and place, applied to the window, fitted again
+    // once the window shows the frame it got.
+    cVideoSettings FitWindow(const cVideoSettings& settings);
+    // The main viewport: the design aspect centred in width x height.
+    void LetterboxInto(int width, int height);
     void LogDisplayMode() const;
     void FillQuadIndexBuffer();
     uint32_t TargetWidth() const;
@@ -178,6 +191,7 @@ private:
     cVideoSettings m_current{0, 0, 0, 0, 0, 0, false, false};
     bool m_keysBound = false;
     GfxRect m_workArea;
+    GfxRect m_windowFrame{0, 0, 0, 0};
     int m_desktopWidth = 1024;
     int m_desktopHeight = 768;
     int m_fullScreenWidth = 1024;

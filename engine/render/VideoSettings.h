@@ -11,7 +11,9 @@ struct cVideoSettings {
     int32_t bpp = 32;          // full screen only: 16, 24 or 32
     int32_t syncinterval = 0;  // 0 presents at once, anything else waits for vertical sync
     bool window = false;
-    bool widescreen = false;   // full screen: keep the requested aspect with bars
+    // Full screen: keep the requested aspect with bars (false stretches the
+    // picture to the desktop's shape).
+    bool widescreen = true;
 
     bool operator==(const cVideoSettings&) const = default;
 };

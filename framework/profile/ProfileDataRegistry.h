@@ -82,7 +82,9 @@ private:
     BlockMap m_profileBlocks;
     BlockMap m_globalBlocks;
     bool m_defaultWindowed = false;
-    bool m_defaultWidescreen = false;
+    // A new player's full screen keeps the design screen's shape, with bars
+    // on a screen of another shape, rather than stretching it.
+    bool m_defaultWidescreen = true;
     uint32_t m_dataVersion = 0;
     bool m_oldLayout = false;
     std::function<void()> m_applyDisplayMode;

@@ -113,6 +113,11 @@ public:
     static cBuilding* GetSelected();
 
     void UpdateIncomeDisplay(bool show);
+    // The catalogue's "no road" sign over the building (built the first
+    // time it shows), telling the player that no road joins it to the
+    // workers' depots.
+    void ShowNoRoadSign(bool show);
+    bool IsNoRoadSignShown() const;
     void ShowSaleOffer();
     void UpdateBuyButton();
     void ShowCancelAction();
@@ -211,4 +216,5 @@ private:
     int32_t m_salePrice = 0;
     bool m_playerOwn = true;
     bool m_hovered = false;
+    int32_t m_noRoadSign = 0; // handle: the scene owns the sign
 };

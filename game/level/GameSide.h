@@ -259,6 +259,9 @@ class iBuildMode {
 public:
     virtual ~iBuildMode() = default;
     virtual void UpdateGhost(const cVector3& point) = 0;
+    // Whether the building may stand where the ghost now is: the ghost
+    // shows it in its colour.
+    virtual void ShowPlacement(bool allowed) { (void)allowed; }
     // Leaves build mode: cursor restored, ghost dropped, placement cancelled.
     virtual void Stop() = 0;
 };

@@ -32,12 +32,18 @@ bool cGridOverlayVisual::Draw() {
     overlay->Upload();
     cDirectXGraphics* graphics = cDirectXGraphics::Instance();
     graphics->SetWorldMatrix(overlay->GetTransform().GetWorldMatrix());
+    // The quads lie in front of the ground and would hide every building
+    // and window drawn after them behind their depth: they tint, they do
+    // not occlude.
+    const bool depthWrite = graphics->GetDepthWrite();
+    graphics->SetDepthWrite(false);
     const float* colour = overlay->GetTransform().GetInheritedColour();
     graphics->SetTextureFactor(colour[0], colour[1], colour[2], colour[3]);
     if (cModelPart* part = overlay->GetPart(); part && part->GetMaterial())
         part->GetMaterial()->Apply();
     overlay->GetBuffer().Bind();
     graphics->DrawQuads(0, overlay->GetQuadCount());
+    graphics->SetDepthWrite(depthWrite);
     return true;
 }
 
@@ -46,6 +52,9 @@ cGridOverlay::cGridOverlay(cGameObject* field, int32_t columns, int32_t rows, co
     : cGameObject("overlay", field), m_model(model),
       m_buffer(GFXFVF_XYZ | GFXFVF_TEX1, nullptr, 0) {
     SetVisual(&m_overlayVisual);
+    // Drawn in the field's layer: the level puts it over the ground and
+    // under the roads, buildings and windows.
+    SetSortKey(field ? field->GetSortKey() : 0);
     const float cellWidth = (box.max.x - box.min.x) / static_cast<float>(columns);
     const float cellHeight = (box.max.y - box.min.y) / static_cast<float>(rows);
     m_vertices.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows) * 4);

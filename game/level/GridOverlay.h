@@ -23,7 +23,9 @@ public:
 
 // The build-mode view of a grid: one quad per cell showing one of the four
 // tiles of a 2 x 2 atlas. A child of the field, so it shows exactly while
-// the field is visible. The vertices live on the CPU; drawing uploads
+// the field is visible. It takes the field's sort key and writes no depth,
+// so the atlas's alpha decides how much of the ground shows through and
+// whatever draws after the field's layer stays in front of it. The vertices live on the CPU; drawing uploads
 // only the vertex range the tile changes since the last upload touched,
 // the whole buffer when the device's copy is missing or lost.
 class cGridOverlay : public cGameObject {

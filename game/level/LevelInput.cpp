@@ -79,8 +79,10 @@ void cGameLevel::PreInput() {
     m_placementAllowed = m_grid.CanPlace(footprint, kind ? kind->pad_type : BuildingKind::kPadNone) && w > 0 && h > 0;
     m_placementCell = x0 + m_grid.GetWidth() * y0;
     const cVector3 first = m_grid.CellToWorld(x0, y0), last = m_grid.CellToWorld(x0 + w - 1, y0 + h - 1);
-    if (side.buildMode)
+    if (side.buildMode) {
         side.buildMode->UpdateGhost((first + last) * 0.5f);
+        side.buildMode->ShowPlacement(m_placementAllowed);
+    }
 }
 
 bool cGameLevel::IsInputRefused() const {

@@ -108,6 +108,7 @@ void cGameLevel::Update(float dt) {
     UpdateRewardText();
     CallOnTimer(step);
     UpdateBusyBuildings();
+    RefreshRoadSigns();
     UpdateSnow(step);
     UpdateEagles(step);
 }

@@ -38,6 +38,10 @@ cBoundBox GhostBox(cGameObject* ghost) {
     return box;
 }
 
+void SetColour(cGameObject* object, const float (&colour)[4]) {
+    object->GetTransform().SetColour(colour[0], colour[1], colour[2], colour[3]);
+}
+
 } // namespace
 
 void cBuildMode::Init(cGameObject* owner, cGameObject* previews) {
@@ -104,7 +108,7 @@ void cBuildMode::StartPlacing(const std::string& kindName) {
     preview->LoadMaterials();
     m_ghost = ObjectHandles::Get(preview);
     preview->SetVisible(true);
-    preview->GetTransform().SetColour(1.0f, 1.0f, 1.0f, 0.5f);
+    SetColour(preview, kGhostColour);
     if (cGameObject* quantity = preview->FindChild("quantity"))
         quantity->SetVisible(false);
     m_ghostBox = GhostBox(preview);
@@ -154,4 +158,9 @@ void cBuildMode::UpdateGhost(const cVector3& point) {
         return;
     const cVector3 centre = m_ghostBox.IsEmpty() ? cVector3(0, 0, 0) : m_ghostBox.Center();
     ghost->GetTransform().SetWorldMatrix(MatrixTranslation(point.x + centre.x, point.y + centre.y, kGhostDepth));
+}
+
+void cBuildMode::ShowPlacement(bool allowed) {
+    if (cGameObject* ghost = GetGhost())
+        SetColour(ghost, allowed ? kAllowedColour : kRefusedColour);
 }

@@ -34,6 +34,8 @@ public:
     void Stop() override;
     // Puts the ghost's centre over the point (world x, y), in front of the map.
     void UpdateGhost(const cVector3& point) override;
+    // Tints the ghost green where it may stand, red where it may not.
+    void ShowPlacement(bool allowed) override;
     // What the panel's show does: no tool, no ghost, no button, no event.
     void Reset();
 
@@ -46,6 +48,11 @@ public:
     // The ghost's depth and the parking place of unused ghosts.
     static constexpr float kGhostDepth = -1200.0f;
     static constexpr float kParkedAt = -1000.0f;
+    // The ghost's colour (red, green, blue, alpha) while it is not over the
+    // map, where it may stand and where it may not.
+    static constexpr float kGhostColour[4] = {1.0f, 1.0f, 1.0f, 0.5f};
+    static constexpr float kAllowedColour[4] = {0.7f, 1.0f, 0.7f, 0.85f};
+    static constexpr float kRefusedColour[4] = {1.0f, 0.3f, 0.3f, 0.85f};
 
 private:
     void StartPlacing(const std::string& kindName);

@@ -11,6 +11,18 @@ cGameObject* cConstructionPage::Create(const std::string& name, cGameObject* par
     return new cConstructionPage(name, parent);
 }
 
+void cConstructionPage::Refresh() {
+    static const std::string kInfoSuffix = "_info";
+    m_hasItems = false;
+    for (cGameObject* child : GetChildren()) {
+        const std::string& name = child->GetName();
+        const bool info = name.size() >= kInfoSuffix.size() &&
+                          name.compare(name.size() - kInfoSuffix.size(), kInfoSuffix.size(), kInfoSuffix) == 0;
+        if (child->IsVisible() && !info && child->Properties().GetString("ignore") != "true")
+            m_hasItems = true;
+    }
+}
+
 cGameObject* cBuildingPage::Create(const std::string& name, cGameObject* parent) {
     return new cBuildingPage(name, parent);
 }

@@ -20,11 +20,15 @@ protected:
     bool m_hasItems = true;
 };
 
-// "construction_page": a plain page.
+// "construction_page": a plain page. It offers what it shows: a tab that
+// opened an empty page would only puzzle the player, so the page has items
+// while a child shows that is neither an information group (a name ending
+// in "_info", filled by the building page) nor marked ignore="true".
 class cConstructionPage : public cPanelPage {
 public:
     using cPanelPage::cPanelPage;
     const char* GetTypeName() const override { return "construction_page"; }
+    void Refresh() override;
     static cGameObject* Create(const std::string& name, cGameObject* parent);
 };
 

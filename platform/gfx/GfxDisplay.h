@@ -16,6 +16,10 @@ void GfxGetWindowSize(void* window, int* width, int* height);
 // The pixels the window's framebuffer really has, with the window's GL
 // context current; 0 x 0 without a window.
 void GfxGetSurfaceSize(void* window, int* width, int* height);
+// The widths of the frame the window system draws around the window's
+// client area (left, top, right, bottom); all 0 without a window, without
+// a window manager, or before the manager has framed the window.
+GfxRect GfxGetWindowFrame(void* window);
 // Lets other threads run while the CPU waits for the GPU.
 void GfxYield();
 

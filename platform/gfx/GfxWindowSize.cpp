@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 #include <epoxy/egl.h>
 
 #include <cstring>
@@ -50,7 +53,54 @@ bool GetOffscreenSurfaceSize(int* width, int* height) {
     return true;
 }
 
+// The window manager publishes the frame it puts around a window it manages
+// as _NET_FRAME_EXTENTS (left, right, top, bottom) on the client window.
+bool GetX11FrameExtents(SDL_Window* window, GfxRect& frame) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", True);
+    if (extents == None)
+        return false;
+    XSync(display, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int result = XGetWindowProperty(display, info.info.x11.window, extents, 0, 4, False, XA_CARDINAL, &type,
+                                          &format, &count, &after, &data);
+    const bool ok = result == Success && type == XA_CARDINAL && format == 32 && count == 4 && data;
+    if (ok) {
+        const long* v = reinterpret_cast<const long*>(data);
+        // A frame wider than a screen is no frame a window manager draws.
+        const auto width = [](long value) { return value >= 0 && value < 4096 ? static_cast<int32_t>(value) : 0; };
+        frame = GfxRect{width(v[0]), width(v[2]), width(v[1]), width(v[3])};
+    }
+    if (data)
+        XFree(data);
+    return ok;
+#else
+    (void)window;
+    (void)frame;
+    return false;
+#endif
+}
+
 } // namespace
+
+GfxRect GfxGetWindowFrame(void* window) {
+    GfxRect frame{0, 0, 0, 0};
+    SDL_Window* w = static_cast<SDL_Window*>(window);
+    if (!w || GetX11FrameExtents(w, frame))
+        return frame;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0)
+        frame = GfxRect{left, top, right, bottom};
+    return frame;
+}
 
 void GfxGetSurfaceSize(void* window, int* width, int* height) {
     *width = *height = 0;

@@ -64,7 +64,7 @@ TEST_F(LevelsMapRun, ALocationLeadsIntoItsLevel) {
     EXPECT_EQ(log.find("has no level scene"), std::string::npos) << log;
     EXPECT_EQ(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "the map has gone for the level";
     // The level's meadow fills the screen above the panel's strip.
-    EXPECT_GT(Count(300, 120, 500, 180, kMeadow), 200 * 60 / 2) << "the level is drawn";
+    EXPECT_GT(Count(300, 160, 500, 210, kMeadow), 200 * 50 / 2) << "the level is drawn";
 }
 
 TEST_F(LevelsMapRun, TheTrialHouseOpensARoundOfTheCardGame) {

@@ -61,10 +61,10 @@ protected:
 
 TEST_F(PlayPanelRun, ABuildButtonPutsTheLevelInBuildMode) {
     // The level answers the panel's "on_build" with its build view of the
-    // field, which covers the road.
+    // field: a see-through tint under the roads, which stay in sight.
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel, 460));
     ASSERT_NE(log.find(std::string(cGameApplication::kLevelShownLine) + "location1"), std::string::npos) << log;
-    EXPECT_EQ(Road(), 0) << "the build view is up";
+    EXPECT_GT(Road(), 0) << "the road shows through the build view";
 }
 
 TEST_F(PlayPanelRun, ATabLeavesBuildModeAndBuyingMaterialsRunsTheDeliveryClocks) {

@@ -373,6 +373,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "quest_models", error) &&
            WritePicture(sampleFolder, folder, "grass", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lake", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "grid", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "lot", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "road", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "office", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lodge", &TileFromText, error) &&

@@ -60,22 +60,33 @@ TEST_F(GraphicsTest, BackBufferRectAndLetterbox) {
     struct Case {
         int desktopW, desktopH;
         GfxRect work;
+        GfxRect frame; // the window manager's frame around a window (left, top, right, bottom)
         cVideoSettings request;
         int width, height, x, y;         // resulting back buffer and window position
         uint32_t vpW, vpH;               // main viewport
         int boxX, boxY;                  // letterbox offset
     } cases[] = {
         // Full screen keeps the requested aspect with bars; stretching fills the desktop.
-        {1920, 1080, {0, 0, 1920, 1040}, Video(1024, 768, false, true), 1920, 1080, 0, 0, 1440, 1080, 240, 0},
-        {1920, 1080, {0, 0, 1920, 1040}, Video(1024, 768, false, false), 1920, 1080, 0, 0, 1920, 1080, 0, 0},
-        {1280, 1024, {0, 0, 1280, 1000}, Video(1280, 720, false, true), 1280, 1024, 0, 0, 1280, 720, 0, 152},
+        {1920, 1080, {0, 0, 1920, 1040}, {}, Video(1024, 768, false, true), 1920, 1080, 0, 0, 1440, 1080, 240, 0},
+        {1920, 1080, {0, 0, 1920, 1040}, {}, Video(1024, 768, false, false), 1920, 1080, 0, 0, 1920, 1080, 0, 0},
+        {1280, 1024, {0, 0, 1280, 1000}, {}, Video(1280, 720, false, true), 1280, 1024, 0, 0, 1280, 720, 0, 152},
+        {1280, 800, {0, 0, 1280, 800}, {}, Video(1024, 768, false, true), 1280, 800, 0, 0, 1066, 800, 107, 0},
         // A window that fits keeps its size and is centred in the work area.
-        {1280, 1024, {0, 30, 1280, 1024}, Video(1024, 768, true, false), 1024, 768, 128, 143, 1024, 768, 0, 0},
-        // Too large: shrunk to three quarters of the work area with the virtual screen's aspect.
-        {1366, 768, {0, 0, 1366, 728}, Video(1920, 1080, true, false), 728, 546, 319, 91, 728, 546, 0, 0},
+        {1280, 1024, {0, 30, 1280, 1024}, {}, Video(1024, 768, true, false), 1024, 768, 128, 143, 1024, 768, 0, 0},
+        // With its frame: a 1024 x 768 window just fits on a 1280 x 800 screen.
+        {1280, 800, {0, 0, 1280, 800}, {1, 24, 1, 5}, Video(1024, 768, true, false), 1024, 768, 128, 25, 1024, 768, 0, 0},
+        // Too large with its frame: the largest of the design aspect that fits, the
+        // picture in it with the bar its rounding leaves.
+        {1280, 800, {0, 0, 1280, 780}, {1, 24, 1, 5}, Video(1024, 768, true, false), 1001, 751, 139, 24, 1001, 750, 0, 0},
+        {1366, 768, {0, 0, 1366, 728}, {}, Video(1920, 1080, true, false), 970, 728, 198, 0, 970, 727, 0, 0},
+        // A window of another shape shows the design screen with bars beside it.
+        {1920, 1080, {0, 0, 1920, 1040}, {}, Video(1280, 720, true, false), 1280, 720, 320, 160, 960, 720, 160, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.request.width << " x " << c.request.height << " on " << c.work.right
+                                        << " x " << c.work.bottom << (c.request.window ? " windowed" : " full screen"));
         g->SetDesktop(c.desktopW, c.desktopH, c.work);
+        g->SetWindowFrame(c.frame);
         g->SetVirtualScreen(GfxRect{0, 0, 1024, 768});
         EXPECT_FALSE(g->Reset(c.request)); // no device: the mode is computed, nothing applied
         ASSERT_FALSE(modes.empty());

@@ -65,7 +65,7 @@ TEST_F(ProfileFileTest, AProfileWithoutAFileKeepsItsDefaultsAndIsValid) {
     test::TestProfile profile;
     profile.SetName(u"New");
     ASSERT_TRUE(profile.Activate(true));
-    EXPECT_EQ(profile.GetOptions(), (sProfileOptions{false, false, 0.7f, 0.7f, true, false}));
+    EXPECT_EQ(profile.GetOptions(), (sProfileOptions{false, false, 0.7f, 0.7f, true, true}));
     EXPECT_EQ(profile.progress, "start");
     EXPECT_EQ(profile.activations, 1);
     EXPECT_TRUE(test::ListDir(dir.Path()).empty());

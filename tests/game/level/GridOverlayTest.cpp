@@ -37,14 +37,35 @@ const char* const kFieldModel = R"(
 mesh field xyz,tex1
 part atlas
 quad 0 0 480 320 uv 0 0 1 1
+
+mesh glass xyz,tex1
+part glass
+quad 0 0 480 320 uv 0 0 1 1
+
+mesh ground xyz,tex1
+part stone
+quad 0 0 480 320 uv 0 0 1 1
+
+mesh house xyz,tex1
+part roof
+quad -10 -10 10 10 uv 0 0 1 1
+
+mesh window xyz,tex1
+part paper
+quad 0 0 480 40 uv 0 0 1 1
 )";
 
-cImage Atlas() {
+// A see-through atlas as the game's fields have: nothing, a faint light,
+// half green, half red; and the solid colours of what lies under and over it.
+constexpr uint32_t kGlassTile[4] = {0x00000000, 0x40FFFFFF, 0x8000FF00, 0x80FF0000};
+constexpr uint32_t kStone = 0xFF808080, kRoof = 0xFF2040C0, kPaper = 0xFFF0F0F0;
+
+cImage Atlas(const uint32_t (&tiles)[4]) {
     cImage image = texfix::MakeSolid(8, 8, 0);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 8; ++x)
             for (int i = 0; i < 4; ++i)
-                image.Row(y)[x * 4 + i] = static_cast<uint8_t>(kTileColour[(y / 4) * 2 + x / 4] >> (8 * i));
+                image.Row(y)[x * 4 + i] = static_cast<uint8_t>(tiles[(y / 4) * 2 + x / 4] >> (8 * i));
     return image;
 }
 
@@ -66,7 +87,11 @@ protected:
 
         test::MakeDirs(dir / "data/models");
         test::MakeDirs(dir / "data/textures");
-        test::WriteFile(dir / "data/textures/atlas.png", texfix::WritePng(Atlas()));
+        test::WriteFile(dir / "data/textures/atlas.png", texfix::WritePng(Atlas(kTileColour)));
+        test::WriteFile(dir / "data/textures/glass.png", texfix::WritePng(Atlas(kGlassTile)));
+        for (const auto& [name, colour] : {std::pair{"stone", kStone}, {"roof", kRoof}, {"paper", kPaper}})
+            test::WriteFile(dir / ("data/textures/" + std::string(name) + ".png"),
+                            texfix::WritePng(texfix::MakeSolid(4, 4, colour)));
         gscenefix::cGSceneBuilder builder;
         std::string error;
         ASSERT_TRUE(gscenefix::BuildFromText(kFieldModel, builder, &error)) << error;
@@ -108,6 +133,25 @@ protected:
         for (int shift = 0; shift < 24; shift += 8)
             if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 3)
                 return false;
+        return true;
+    }
+
+    // A geometry of the model under the level with that sort key at (x, y, z).
+    cGameObject* Add(const char* name, const char* model, int sort, float x = 0, float y = 0, float z = 0) {
+        auto* object = static_cast<cGameGeometry*>(manager->CreateObject("geometry", name, level));
+        object->SetModel(model);
+        object->SetSortKey(sort);
+        object->GetTransform().SetLocalMatrix(MatrixTranslation(x, y, z));
+        return object;
+    }
+    // Each channel of got is the blend of over at alpha a over under, give or take 4.
+    static bool Blend(uint32_t got, uint32_t over, uint32_t under) {
+        const float a = static_cast<float>(over >> 24) / 255.0f;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float o = static_cast<float>((over >> shift) & 0xFF), u = static_cast<float>((under >> shift) & 0xFF);
+            if (std::abs(static_cast<float>((got >> shift) & 0xFF) - (o * a + u * (1.0f - a))) > 4.0f)
+                return false;
+        }
         return true;
     }
 
@@ -173,6 +217,51 @@ TEST_F(GridOverlayTest, AChangeUploadsOnlyTheVerticesItTouched) {
     EXPECT_EQ(overlay->GetUploadedVertices() - before, 8u) << "nothing changed, nothing sent";
     EXPECT_TRUE(Near(AtCell(4, 3), kTileColour[2]));
     EXPECT_TRUE(Near(AtCell(5, 3), kTileColour[1]));
+}
+
+// The level as build mode shows it: the ground (sort -2) under the field's
+// see-through tint (the field at sort -1), a house standing on a cell and a
+// window along the bottom drawn over the tint, though the overlay's quads
+// lie nearer the eye than both.
+TEST_F(GridOverlayTest, TheTintLetsTheGroundThroughAndStaysUnderHousesAndWindows) {
+    Add("ground", "m.ground", -2);
+    cGameObject* glassField = Add("glass_field", "m.glass", -1);
+    glassField->Properties().SetByName("width", "24");
+    glassField->Properties().SetByName("height", "16");
+    Add("house", "m.house", 0, 20 * 10 + 10, 320 - (20 * 4 + 10), -5);
+    Add("window", "m.window", 31);
+    manager->GetRoot()->UpdateHierarchy(true, true);
+    cMapGrid glass;
+    glass.Init(glassField, level, &host);
+    ASSERT_NE(glass.GetOverlay(), nullptr);
+    EXPECT_EQ(glass.GetOverlay()->GetSortKey(), -1) << "drawn in the field's layer";
+    glass.GetCell(4 * 24 + 10)->state = kCellBuilding;
+    host.padType = kPadLand;
+    glass.SetBuildMode(true);
+    glass.CanPlace({2, 2, 4, 3}, kPadLand);
+    glass.CanPlace({10, 4, 11, 5}, kPadLand);
+    glass.CanPlace({22, 0, 25, 1}, kPadLand); // one column past the edge
+    Frame();
+    struct Case {
+        const char* name;
+        int column, row;
+        uint32_t over, under;
+    };
+    const Case cases[] = {
+        {"free ground under a faint light", 6, 8, kGlassTile[1], kStone},
+        {"where the footprint fits", 2, 2, kGlassTile[2], kStone},
+        {"where it does not", 23, 0, kGlassTile[3], kStone},
+        {"the house on a refused cell", 10, 4, kRoof, kRoof},
+        {"the window over free cells", 6, 15, kPaper, kPaper},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Blend(AtCell(c.column, c.row), c.over, c.under)) << std::hex << AtCell(c.column, c.row);
+    }
+
+    glass.SetBuildMode(false);
+    Frame();
+    EXPECT_TRUE(Near(AtCell(6, 8), kStone)) << "outside build mode the ground as it is";
 }
 
 } // namespace

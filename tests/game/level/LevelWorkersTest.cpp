@@ -43,5 +43,37 @@ TEST_F(LevelForm, APlacedHotelIsBuiltOnceTwoCarsCameAlongTheCampRoad) {
     EXPECT_EQ(profile.m_busyWorkers, 0);
 }
 
+TEST_F(LevelForm, ABuildingNoRoadReachesShowsTheNoRoadSign) {
+    side.hud.MakePool(camera);
+    cGameLevel* level = Build("location1");
+    AppearAndCloseGoals(level);
+    Steps(120);
+    side.panel.frozen = false;
+    cMapGrid& grid = level->GetGrid();
+    struct Case {
+        const char* what;
+        int column, row;
+        bool sign;
+    } cases[] = {
+        {"beside the camp road", 12, 9, false},
+        {"up on the meadow, off every road", 18, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* hotel = dynamic_cast<cBuilding*>(grid.PlaceBuilding(Index(c.column, c.row), "hotel_button_0", false));
+        ASSERT_NE(hotel, nullptr);
+        Steps(1);
+        EXPECT_EQ(hotel->IsNoRoadSignShown(), c.sign);
+        EXPECT_EQ(hotel->FindChild("no_road") != nullptr, c.sign) << "made only when needed";
+    }
+    // A road laid up to the lonely hotel's side takes the sign away.
+    auto* lonely = dynamic_cast<cBuilding*>(grid.BuildingAt(Index(18, 1)));
+    ASSERT_NE(lonely, nullptr);
+    for (int row = 7; row >= 1; --row)
+        grid.PlaceRoad(Index(20, row));
+    Steps(1);
+    EXPECT_FALSE(lonely->IsNoRoadSignShown());
+}
+
 } // namespace
 } // namespace leveltest

@@ -110,6 +110,27 @@ TEST_F(BuildModeTest, ABuildButtonShowsItsGhostHalfTransparentUnderThePointer) {
     }
 }
 
+TEST_F(BuildModeTest, TheGhostIsTintedByWhetherItsBuildingMayStandThere) {
+    ClickAt(kSecondButtonX, kButtonY);
+    panel->InstallIntoGameSide();
+    cGameObject* ghost = Preview("hotel_button_1");
+    ASSERT_EQ(Mode().GetGhost(), ghost);
+    // The ghost's 20 x 20 quad (the button tile, green) from (30, 4).
+    cGameSide::Get().buildMode->UpdateGhost(cVector3(20, -6, 0));
+    ASSERT_EQ(WorldOf(ghost), cVector3(30, 4, -1200));
+    const auto drawn = [&](bool allowed) {
+        cGameSide::Get().buildMode->ShowPlacement(allowed);
+        Frame();
+        return Channels(At(40, 14));
+    };
+    const Rgb mayStand = drawn(true), mayNot = drawn(false);
+    SCOPED_TRACE(testing::Message() << "allowed " << mayStand.r << "," << mayStand.g << "," << mayStand.b
+                                    << "; refused " << mayNot.r << "," << mayNot.g << "," << mayNot.b);
+    EXPECT_GT(mayStand.g, mayStand.r + 60) << "green where it may stand";
+    EXPECT_GT(mayNot.r, mayStand.r + 8) << "redder where it may not";
+    EXPECT_LT(mayNot.g, mayStand.g - 50) << "less green where it may not";
+}
+
 TEST_F(BuildModeTest, EachWayOutOfBuildModeDropsTheGhostAndReleasesTheButton) {
     const struct {
         const char* how;

@@ -30,8 +30,9 @@ TEST_F(GamePanelTest, TabsShowOnlyForPagesWithSomethingToOffer) {
     cBuildingManager::Instance()->MakeAvailable("hotel_button_1");
     ShowPanel();
     // Page 0 has hotels, page 1 none available, page 2 no kind at all, page
-    // 3 a plain page, pages 4 and 5 always sell.
-    const bool shown[] = {true, false, false, true, true, true};
+    // 3 a plain page with nothing on it but an information group, pages 4
+    // and 5 always sell.
+    const bool shown[] = {true, false, false, false, true, true};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Obj("button_" + std::to_string(i))->IsVisible(), shown[i]);
@@ -40,6 +41,14 @@ TEST_F(GamePanelTest, TabsShowOnlyForPagesWithSomethingToOffer) {
     cBuildingManager::Instance()->MakeAvailable("raiting_button_0");
     panel->RefreshPages();
     EXPECT_TRUE(Obj("button_1")->IsVisible());
+    // Something shown on the plain page brings its tab; hidden again, it goes.
+    auto* offer = new cGameObject("offer", Obj("page_3"));
+    panel->RefreshPages();
+    EXPECT_TRUE(Obj("button_3")->IsVisible());
+    EXPECT_TRUE(Obj("back_3")->IsVisible());
+    offer->SetVisible(false);
+    panel->RefreshPages();
+    EXPECT_FALSE(Obj("button_3")->IsVisible());
 }
 
 TEST_F(GamePanelTest, BuildButtonsGreyWhenShortAndHideWhenNotOffered) {

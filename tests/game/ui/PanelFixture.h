@@ -103,7 +103,7 @@ inline std::string InterfaceScene() {
          "<object name=\"bag_animated\" ignore=\"true\" motion=\"m.still\">" + Motions({{"tourist_in", kBagLength}}) +
          "</object></building_page>";
     s += "<building_page name=\"page_2\"" + At(0, 12) + ">" + BuildButton("income_button_0", 2) + "</building_page>";
-    s += "<construction_page name=\"page_3\"/>";
+    s += "<construction_page name=\"page_3\"><object name=\"support_info\"/></construction_page>";
     s += "<object name=\"page_4\"><object name=\"material_big_icon\">" + Text("material", 100, 24) +
          "</object><object name=\"no_material\"/></object>";
     s += "<object name=\"page_5\"><object name=\"worker_big_icon\">" + Text("worker", 100, 24) + "</object></object>";

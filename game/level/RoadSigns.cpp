@@ -1,0 +1,64 @@
+// The "no road" sign: a building the player owns that no road joins to a
+// depot of the workers' cars waits for them in vain (and the player cannot
+// lay roads), so it says why over itself.
+#include <algorithm>
+
+#include "engine/math/Matrix.h"
+#include "engine/scene/ObjectHandles.h"
+#include "game/level/Building.h"
+#include "game/level/BuildingManager.h"
+#include "game/level/GameLevel.h"
+
+namespace {
+
+constexpr const char* kSignName = "no_road";
+constexpr const char* kSignPulse = "build";
+// In front of the building's own models and its process bar.
+constexpr float kSignLift = 30.0f;
+
+bool NeedsRoad(const cBuilding& building) {
+    return building.IsOwnedByPlayer() && building.GetKindName() != "hq" &&
+           building.GetState() != cBuilding::kBeingDemolished;
+}
+
+} // namespace
+
+bool cBuilding::IsNoRoadSignShown() const {
+    const cGameObject* sign = ObjectHandles::Find(m_noRoadSign);
+    return sign && sign->IsVisible();
+}
+
+void cBuilding::ShowNoRoadSign(bool show) {
+    cGameObject* sign = ObjectHandles::Find(m_noRoadSign);
+    if (!show || sign) {
+        if (sign && sign->IsVisible() != show)
+            sign->SetVisible(show);
+        return;
+    }
+    const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated();
+    const cSceneResource* scene = catalogue ? catalogue->GetBar(cBuildingManager::kNoRoad) : nullptr;
+    if (!scene || !scene->GetRoot())
+        return;
+    sign = new cGameObject(kSignName, this);
+    sign->BuildFromNode(scene->GetRoot());
+    sign->GetTransform().SetLocalMatrix(MatrixTranslation(0.0f, 0.0f, -kSignLift));
+    sign->LoadMaterials();
+    // The sign's own part pulses.
+    for (cGameObject* part : sign->GetChildren())
+        part->Motion().Play(kSignPulse);
+    m_noRoadSign = ObjectHandles::Get(sign);
+}
+
+void cGameLevel::RefreshRoadSigns() {
+    for (size_t i = 0; i < m_grid.GetBuildingCount(); ++i) {
+        auto* building = dynamic_cast<cBuilding*>(m_grid.GetBuilding(i));
+        if (!building)
+            continue;
+        const CellRect& footprint = m_grid.GetFootprint(i);
+        const bool reached = !NeedsRoad(*building) || m_carDepots.empty() ||
+                             std::any_of(m_carDepots.begin(), m_carDepots.end(), [&](const CellRect& depot) {
+                                 return m_grid.HasRoute(depot, footprint);
+                             });
+        building->ShowNoRoadSign(!reached);
+    }
+}
