@@ -435,8 +435,9 @@ TEST(MovieDecoder, FramesStampedFarAheadOrBackEndOrKeepTheirOrder) {
         MemoryTarget target(movie.decoder.GetWidth(), movie.decoder.GetHeight());
         const std::vector<int64_t> shown = PlayPicture(movie.decoder, target, 0.1);
         EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << testing::PrintToString(shown);
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(log.Contains(c.line)) << testing::PrintToString(log.lines);
+        }
     }
 }
 
