@@ -114,9 +114,11 @@ public:
 
     void UpdateIncomeDisplay(bool show);
     // The catalogue's "no road" sign over the building (built the first
-    // time it shows), telling the player that no road joins it to the
-    // workers' depots.
-    void ShowNoRoadSign(bool show);
+    // time it shows). It stands while any reason holds: no road joins the
+    // building to the workers' depots, or the arriving tourists found no
+    // route to it.
+    enum eNoRoad : uint8_t { kNoRoadForCars = 1, kNoRoadForTourists = 2 };
+    void SetNoRoad(eNoRoad reason, bool holds);
     bool IsNoRoadSignShown() const;
     void ShowSaleOffer();
     void UpdateBuyButton();
@@ -217,4 +219,7 @@ private:
     bool m_playerOwn = true;
     bool m_hovered = false;
     int32_t m_noRoadSign = 0; // handle: the scene owns the sign
+    uint8_t m_noRoadReasons = 0;
+
+    void ShowNoRoadSign(bool show);
 };

@@ -28,6 +28,11 @@ bool cBuilding::IsNoRoadSignShown() const {
     return sign && sign->IsVisible();
 }
 
+void cBuilding::SetNoRoad(eNoRoad reason, bool holds) {
+    m_noRoadReasons = holds ? (m_noRoadReasons | reason) : (m_noRoadReasons & ~reason);
+    ShowNoRoadSign(m_noRoadReasons != 0);
+}
+
 void cBuilding::ShowNoRoadSign(bool show) {
     cGameObject* sign = ObjectHandles::Find(m_noRoadSign);
     if (!show || sign) {
@@ -59,6 +64,6 @@ void cGameLevel::RefreshRoadSigns() {
                              std::any_of(m_carDepots.begin(), m_carDepots.end(), [&](const CellRect& depot) {
                                  return m_grid.HasRoute(depot, footprint);
                              });
-        building->ShowNoRoadSign(!reached);
+        building->SetNoRoad(cBuilding::kNoRoadForCars, !reached);
     }
 }

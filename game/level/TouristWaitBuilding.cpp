@@ -30,36 +30,9 @@ int FreeCapacity(const iGamePanel& panel) {
 
 void DropTourists(iGamePanel& panel, int n) { panel.SetTourists(std::max(panel.GetTourists() - n, 0)); }
 
-constexpr const char* kNoRoadSign = "no_road";
-constexpr const char* kSignPulse = "build";
-// In front of the building, as its bars are.
-constexpr float kSignLift = 20.0f;
-
 const cMapGrid* GridOf(const cGameLevel* level) {
     const cWalkerGround* ground = cWalkerGround::For(level);
     return ground ? ground->grid : nullptr;
-}
-
-// The catalogue's sign over a hotel the tourists cannot reach, where its
-// progress bars show; made the first time it shows.
-void ShowNoRoadSign(cHotelBuilding* hotel, bool shown) {
-    cGameObject* sign = hotel->FindChild(kNoRoadSign);
-    if (!sign && !shown)
-        return;
-    if (!sign) {
-        sign = new cGameObject(kNoRoadSign, hotel);
-        const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated();
-        const cSceneResource* scene = catalogue ? catalogue->GetBar(cBuildingManager::kNoRoad) : nullptr;
-        if (scene && scene->GetRoot())
-            sign->BuildFromNode(scene->GetRoot());
-        cVector3 at(0.0f, 0.0f, 0.0f);
-        if (const cGameObject* pb = hotel->FindChild("pb"))
-            at = pb->GetTransform().GetLocalMatrix().GetTranslation();
-        sign->GetTransform().SetLocalMatrix(MatrixTranslation(at.x, at.y, at.z - kSignLift));
-    }
-    if (shown && !sign->IsVisible())
-        sign->Motion().Play(kSignPulse);
-    sign->SetVisible(shown);
 }
 
 } // namespace
@@ -183,7 +156,7 @@ void cTouristWaitBuilding::MarkUnreachable(cHotelBuilding* hotel) {
     if (IsUnreachable(hotel))
         return;
     m_unreachable.push_back(ObjectHandles::Get(hotel));
-    ShowNoRoadSign(hotel, true);
+    hotel->SetNoRoad(cBuilding::kNoRoadForTourists, true);
 }
 
 void cTouristWaitBuilding::ForgetUnreachableOnChange() {
@@ -195,7 +168,7 @@ void cTouristWaitBuilding::ForgetUnreachableOnChange() {
     m_routeChanges = changes;
     for (int32_t id : m_unreachable)
         if (auto* hotel = dynamic_cast<cHotelBuilding*>(ObjectHandles::Find(id)))
-            ShowNoRoadSign(hotel, false);
+            hotel->SetNoRoad(cBuilding::kNoRoadForTourists, false);
     m_unreachable.clear();
 }
 

@@ -45,7 +45,7 @@ constexpr const char* kNameEntryLine = "The name entry asks for a player's name"
 // Rename under the list (the current player is selected), the old name
 // erased, the new one typed and entered.
 std::string RenameInput() {
-    std::string input = "30 move 512 516; 32 down; 34 up; 70 move 457 536; 72 down; 74 up";
+    std::string input = "30 move 512 396; 32 down; 34 up; 70 move 457 536; 72 down; 74 up";
     int frame = 110;
     for (int i = 0; i < 4; ++i, frame += 4)
         input += "; " + std::to_string(frame) + " keydown backspace; " + std::to_string(frame + 2) +

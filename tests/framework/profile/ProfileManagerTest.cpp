@@ -436,8 +436,9 @@ TEST_F(ProfileManagerTest, DamageIsToldEvenWhenThePlayerQuitsBeforeTheMessage) {
         cProfileManager* manager = Start();
         ASSERT_TRUE(manager->IsDamaged());
         // The game's exit: the current player and the list are saved.
-        if (Current())
+        if (Current()) {
             EXPECT_EQ(Current()->Save(), Current()->IsValid());
+        }
         manager->SaveProfileList();
         EXPECT_EQ(Read(std::string(c.file) + ".bad"), "damaged");
 

@@ -235,7 +235,7 @@ TEST_F(GridOverlayTest, TheTintLetsTheGroundThroughAndStaysUnderHousesAndWindows
     glass.Init(glassField, level, &host);
     ASSERT_NE(glass.GetOverlay(), nullptr);
     EXPECT_EQ(glass.GetOverlay()->GetSortKey(), -1) << "drawn in the field's layer";
-    glass.GetCell(4 * 24 + 10)->state = kCellBuilding;
+    glass.EditCell(4 * 24 + 10)->state = kCellBuilding;
     host.padType = kPadLand;
     glass.SetBuildMode(true);
     glass.CanPlace({2, 2, 4, 3}, kPadLand);

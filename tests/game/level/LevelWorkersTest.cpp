@@ -73,6 +73,19 @@ TEST_F(LevelForm, ABuildingNoRoadReachesShowsTheNoRoadSign) {
         grid.PlaceRoad(Index(20, row));
     Steps(1);
     EXPECT_FALSE(lonely->IsNoRoadSignShown());
+
+    // The tourists' reason keeps the one sign up after the cars' goes, and
+    // both share it.
+    lonely->SetNoRoad(cBuilding::kNoRoadForTourists, true);
+    EXPECT_TRUE(lonely->IsNoRoadSignShown());
+    Steps(1);
+    EXPECT_TRUE(lonely->IsNoRoadSignShown()) << "the cars' road check leaves the tourists' reason";
+    lonely->SetNoRoad(cBuilding::kNoRoadForTourists, false);
+    EXPECT_FALSE(lonely->IsNoRoadSignShown());
+    int signs = 0;
+    for (const cGameObject* child : lonely->GetChildren())
+        signs += child->GetName() == "no_road";
+    EXPECT_EQ(signs, 1);
 }
 
 } // namespace
