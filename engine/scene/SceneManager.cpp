@@ -363,9 +363,11 @@ public:
         const auto seen = std::find(t_building.begin(), t_building.end(), node);
         if (seen != t_building.end()) {
             std::string chain;
+            // Appended piece by piece: a literal joined to a temporary string
+            // trips GCC 12's restrict warning at -O3.
             for (auto it = seen; it != t_building.end(); ++it)
-                chain += "\"" + SceneNodeLabel(*it) + "\" -> ";
-            chain += "\"" + SceneNodeLabel(node) + "\"";
+                chain.append("\"").append(SceneNodeLabel(*it)).append("\" -> ");
+            chain.append("\"").append(SceneNodeLabel(node)).append("\"");
             LOG_ERR("Scene \"%s\" holds itself (%s); not built again in object: %s", SceneNodeLabel(node).c_str(),
                     chain.c_str(), object.c_str());
             return;

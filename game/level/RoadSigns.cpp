@@ -40,12 +40,13 @@ void cBuilding::ShowNoRoadSign(bool show) {
             sign->SetVisible(show);
         return;
     }
+    // Without the catalogue's scene the sign stands empty: what it tells
+    // stays known to the building and its callers all the same.
     const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated();
     const cSceneResource* scene = catalogue ? catalogue->GetBar(cBuildingManager::kNoRoad) : nullptr;
-    if (!scene || !scene->GetRoot())
-        return;
     sign = new cGameObject(kSignName, this);
-    sign->BuildFromNode(scene->GetRoot());
+    if (scene && scene->GetRoot())
+        sign->BuildFromNode(scene->GetRoot());
     sign->GetTransform().SetLocalMatrix(MatrixTranslation(0.0f, 0.0f, -kSignLift));
     sign->LoadMaterials();
     // The sign's own part pulses.

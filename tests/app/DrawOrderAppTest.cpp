@@ -37,7 +37,7 @@ constexpr Rect kOptions{470, 465, 555, 485};
 constexpr Rect kFirstCard{156, 284, 200, 340};
 constexpr Rect kCardsGreenButton{768, 704, 794, 740};
 
-constexpr app_test::Tint kButton{0x5f / 255.0f, 0xa8 / 255.0f, 0x72 / 255.0f};
+constexpr app_test::Tint kButton{0x2f / 255.0f, 0x7a / 255.0f, 0x45 / 255.0f};
 constexpr app_test::Tint kCard{0x38 / 255.0f, 0x5b / 255.0f, 0xc6 / 255.0f};
 constexpr app_test::Tint kCardsGreen{0x59 / 255.0f, 0x7f / 255.0f, 0x4c / 255.0f};
 
