@@ -82,7 +82,12 @@ bool ReadSymbol(const cXmlNode& symbol, uint32_t& code, FontGlyph& glyph) {
     int32_t rect[4] = {0, 0, 0, 0};
     if (!charAttribute || !rectAttribute || ScanRect(rectAttribute->m_value, rect) != 4)
         return false;
-    code = static_cast<uint32_t>(cXmlNode::ParseInt(charAttribute->m_value));
+    // A negative number names no character, and would come back from a
+    // save as a different one.
+    const int number = cXmlNode::ParseInt(charAttribute->m_value);
+    if (number < 0)
+        return false;
+    code = static_cast<uint32_t>(number);
     glyph.rectLeft = rect[0];
     glyph.rectTop = rect[1];
     glyph.rectRight = rect[2];

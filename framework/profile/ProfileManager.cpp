@@ -422,17 +422,22 @@ bool cProfileManager::RenameProfile(const wstring16& oldName, const wstring16& n
         return false;
     }
     RenameInMemory(stored, newName);
-    if (!SaveProfileList()) {
+    const bool listSaved = SaveProfileList();
+    if (!listSaved) {
         // The list on disk still names the old file, which is whole.
         LOG_ERR("Profile %s is not renamed: the list could not be written", NameForLog(stored).c_str());
         RenameInMemory(newName, stored);
-        if (hasFile)
-            RemoveFile(to);
-        return false;
     }
+    return FinishFileRename(from, to, hasFile, listSaved);
+}
+
+bool cProfileManager::FinishFileRename(const std::string& from, const std::string& to, bool hasFile,
+                                       bool listSaved) {
+    // Until the list names the copy, the old file is the one that counts;
+    // once it does, the old file is the one to go.
     if (hasFile)
-        RemoveFile(from);
-    return true;
+        RemoveFile(listSaved ? from : to);
+    return listSaved;
 }
 
 void cProfileManager::RenameInMemory(const wstring16& from, const wstring16& to) {
@@ -610,13 +615,8 @@ bool cProfileManager::RenameSlot(const wstring16& oldName, const wstring16& newN
         return false;
     const auto entry = std::find(m_slotNames.begin(), m_slotNames.end(), oldName);
     *entry = newName;
-    if (!SaveSlotList()) {
+    const bool listSaved = SaveSlotList();
+    if (!listSaved)
         *std::find(m_slotNames.begin(), m_slotNames.end(), newName) = oldName;
-        if (hasFile)
-            RemoveFile(to);
-        return false;
-    }
-    if (hasFile)
-        RemoveFile(from);
-    return true;
+    return FinishFileRename(from, to, hasFile, listSaved);
 }

@@ -134,6 +134,7 @@ private:
     void RebuildNamesFromFiles();
     std::vector<wstring16> TakeUnlistedProfiles(bool besideList);
     void RenameInMemory(const wstring16& from, const wstring16& to);
+    static bool FinishFileRename(const std::string& from, const std::string& to, bool hasFile, bool listSaved);
     bool IsCopyOfListedFile(const std::string& path) const;
     void SelectNewestOf(const std::vector<wstring16>& names);
     std::vector<std::string> ProfileFilesInFolder() const;

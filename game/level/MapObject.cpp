@@ -154,13 +154,6 @@ void cMapObject::CollectChildAreas(const cGameObject* object, std::vector<cBound
     }
 }
 
-bool cMapObject::MeetsAny(const cBoundBox& area, const std::vector<cBoundBox>& areas) {
-    for (const cBoundBox& other : areas)
-        if (RectOverlap(area, other))
-            return true;
-    return false;
-}
-
 // The progress bar.
 
 cGameObject* cMapObject::GetProgressBar() const { return ObjectHandles::Find(m_bar); }

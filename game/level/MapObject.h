@@ -54,11 +54,10 @@ public:
     // the box of a direct child of object in x and y; touching counts.
     bool OverlapsChildren(cGameObject* object);
     // The same test in two halves, for callers that test many objects
-    // against one range: this footprint area in the world, the areas of a
-    // range's direct children, and whether one area meets any of them.
+    // against one range: this footprint area in the world, and the areas of
+    // a range's direct children.
     cBoundBox GetWorldArea() const;
     static void CollectChildAreas(const cGameObject* object, std::vector<cBoundBox>& out);
-    static bool MeetsAny(const cBoundBox& area, const std::vector<cBoundBox>& areas);
 
     // World size of one grid cell, set by the map grid when a level's grid
     // is built; 0 x 0 before any grid exists.

@@ -97,16 +97,18 @@ TEST_F(FontResourceTest, XmlSymbolsTexturesAndRepeatedCodes) {
         <symbol char="65" rect="0x10 2 0x20 012" left="1.5" right="-2" tex_id="1"/>
         <symbol char="66" rect="1 2 3"/>
         <symbol rect="1 2 3 4"/>
+        <symbol char="-147483647" rect="1 2 3 4"/>
         <symbol char="67" rect="1 2 3 4"/>
         <symbol char="65" rect="4 4 8 8"/>
         <other char="68" rect="1 2 3 4"/>
     </f>)");
     EXPECT_EQ(font.textureNames, (std::vector<std::string>{"a", "b"}));
-    // The symbols without a whole rectangle or a code are skipped, with a warning each.
+    // The symbols without a whole rectangle or a character code (a negative
+    // number is none) are skipped, with a warning each.
     ASSERT_EQ(font.glyphs.Size(), 2u);
     EXPECT_EQ(std::count_if(m_log->lines.begin(), m_log->lines.end(),
                             [](const std::string& l) { return l.find("font \"f\": a symbol without") != std::string::npos; }),
-              2);
+              3);
     // A code set again keeps its first place and takes the later glyph.
     EXPECT_EQ(font.glyphs.Entries()[0].code, 65u);
     const FontGlyph* a = font.glyphs.Find(65);
