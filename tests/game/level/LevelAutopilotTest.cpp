@@ -1,4 +1,4 @@
-// The three sample levels played to their end by an autopilot, headless:
+// The six sample levels played to their end by an autopilot, headless:
 // the mouse goes through SDL's event queue on the hidden window, as the
 // player's own would, and the autopilot does what a player does - closes the
 // goals window and presses start, builds from its list once the level's
@@ -11,7 +11,13 @@
 // The resource display here is the recording fake: it pays the income
 // total every 10 s and grades the medal by the profile's level time, as the
 // game's display does.
+//
+// Each run also holds the level to its pacing: a first-time player should
+// need 4 to 10 minutes of play for gold, so the gold time lies in that span
+// and a player who builds as briskly as the autopilot earns gold only after
+// the first four minutes.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -26,7 +32,8 @@ namespace leveltest {
 namespace {
 
 // One entry of the build list: at that many seconds of play, the kind with
-// the pointer on that cell; or kRoadOrder, dragged from the cell to another
+// the pointer on that cell (a kind two cells wide or high then covers the
+// cell before it too); or kRoadOrder, dragged from the cell to another
 // in a straight line.
 constexpr const char* kRoadOrder = "road";
 struct sOrder {
@@ -58,7 +65,8 @@ protected:
         LevelFrame::WriteContent();
         // The other levels' meshes and the notice's button, from the
         // sample's own descriptions.
-        for (const char* models : {"location2_models", "location5_models", "dialogs"}) {
+        for (const char* models : {"location2_models", "location3_models", "location4_models", "location5_models",
+                                   "location6_models", "earning_models", "dialogs"}) {
             const std::string text = test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + models + ".txt");
             gscenefix::cGSceneBuilder builder;
             std::string error;
@@ -73,6 +81,8 @@ protected:
         RegisterLevelEventKinds();
         cBuildingManager::Instance()->AddKindModel("ground_3_3");
         cBuildingManager::Instance()->AddKindModel("raiting_button_1");
+        cBuildingManager::Instance()->AddKindModel("income_button_0");
+        cBuildingManager::Instance()->AddKindModel("hotel_button_1");
         side.hud.MakePool(camera);
     }
 
@@ -215,6 +225,36 @@ protected:
         EXPECT_EQ(m_next, run.orders.size()) << "the whole build list was played";
     }
 
+    // The medal times of the level's settings, and when the run met its goals.
+    void CheckPacing() {
+        const float gold = side.panel.GetMedalTime(0);
+        EXPECT_GE(gold, kMinGold);
+        EXPECT_LE(gold, kMaxGold);
+        EXPECT_LT(gold, side.panel.GetMedalTime(1)) << "silver takes longer";
+        EXPECT_LT(side.panel.GetMedalTime(1), side.panel.GetMedalTime(2)) << "bronze longer still";
+        EXPECT_GE(profile.m_levelTime, kMinGold) << "gold came too easily";
+        EXPECT_LE(profile.m_levelTime, gold);
+        std::printf("[ pacing ] %s: goals met after %.0f s; medal times %.0f / %.0f / %.0f s\n", m_level.c_str(),
+                    profile.m_levelTime, gold, side.panel.GetMedalTime(1), side.panel.GetMedalTime(2));
+    }
+
+    // The whole run: the level played to gold within its pacing.
+    cGameLevel* PlayToGold(const sRun& run) {
+        m_level = run.level;
+        const int before = profile.m_researchPoints;
+        cGameLevel* level = Play(run);
+        EXPECT_NE(level, nullptr) << run.level << " not completed:" << Tasks(side.goals);
+        if (!level)
+            return nullptr;
+        CheckPacing();
+        Finish(level, run, before);
+        return level;
+    }
+
+    static constexpr float kMinGold = 4 * 60.0f;
+    static constexpr float kMaxGold = 10 * 60.0f;
+    std::string m_level;
+
     float m_scale = 2.0f;
     size_t m_next = 0;
     bool m_placing = false;
@@ -223,13 +263,16 @@ protected:
 };
 
 TEST_F(Autopilot, Location1) {
+    // The camp: lodges beside the road, benches, and a fourth lodge once
+    // the first have filled.
     const sRun run{"location1", 960.0f,
-                   {{1, "hotel_button_0", 12, 10}, {1, "hotel_button_0", 16, 10}, {2, "raiting_button_0", 6, 9}},
-                   300.0f, cLocationResult::kGold};
-    const int before = profile.m_researchPoints;
-    cGameLevel* level = Play(run);
-    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
-    Finish(level, run, before);
+                   {{1, "hotel_button_0", 12, 10},
+                    {1, "hotel_button_0", 16, 10},
+                    {2, "raiting_button_0", 6, 9},
+                    {60, "hotel_button_0", 20, 10},
+                    {90, "raiting_button_0", 7, 9}},
+                   600.0f, cLocationResult::kGold};
+    ASSERT_NE(PlayToGold(run), nullptr);
 }
 
 TEST_F(Autopilot, Location2) {
@@ -247,16 +290,53 @@ TEST_F(Autopilot, Location2) {
                     {6, "raiting_button_1", 10, 20},
                     {6, "raiting_button_1", 12, 20},
                     {6, "raiting_button_1", 14, 20}},
-                   400.0f, cLocationResult::kGold};
-    const int before = profile.m_researchPoints;
-    cGameLevel* level = Play(run);
-    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
-    Finish(level, run, before);
+                   600.0f, cLocationResult::kGold};
+    cGameLevel* level = PlayToGold(run);
+    ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetLocalVar("ended"), "1");
     // Each drowning the bay's events bring is answered by the helicopter.
     const int drowned = std::atoi(level->GetLocalVar("drowned").c_str());
     EXPECT_GE(drowned, 1);
     EXPECT_EQ(profile.m_savedTourists, drowned) << "the helicopter fetched everyone who fell in";
+}
+
+TEST_F(Autopilot, Location3) {
+    // The forest lake: lodges along the forest road and by the lake, a
+    // sauna on the lake; the old lodges break down and are mended.
+    const sRun run{"location3", 1080.0f,
+                   {{1, "hotel_button_0", 12, 9},
+                    {1, "hotel_button_0", 15, 9},
+                    {2, "raiting_button_0", 7, 11},
+                    {30, "hotel_button_0", 15, 13},
+                    {60, "hotel_button_0", 18, 9},
+                    {90, "raiting_button_1", 15, 14},
+                    {120, "hotel_button_0", 22, 9},
+                    {150, "raiting_button_0", 8, 11}},
+                   600.0f, cLocationResult::kGold};
+    cGameLevel* level = PlayToGold(run);
+    ASSERT_NE(level, nullptr);
+    EXPECT_GE(std::atoi(level->GetLocalVar("repairs").c_str()), 2) << "breakdowns were mended";
+    EXPECT_EQ(profile.m_savedTourists, std::atoi(level->GetLocalVar("drowned").c_str()));
+}
+
+TEST_F(Autopilot, Location4) {
+    // The ski slope: lodges along the valley road and up the lift, two ski
+    // schools among them; the workshop stands from the start.
+    const sRun run{"location4", 1080.0f,
+                   {{1, "hotel_button_0", 10, 8},
+                    {1, "hotel_button_0", 14, 8},
+                    {2, "income_button_0", 7, 11},
+                    {30, "hotel_button_0", 16, 8},
+                    {60, "income_button_0", 11, 11},
+                    {90, "hotel_button_0", 14, 4},
+                    {120, "hotel_button_0", 14, 6},
+                    {150, "raiting_button_0", 8, 10},
+                    {160, "raiting_button_0", 5, 10},
+                    {170, "raiting_button_0", 12, 10}},
+                   600.0f, cLocationResult::kGold};
+    cGameLevel* level = PlayToGold(run);
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level->GetLocalVar("workshop"), "") << "the script built its workshop";
 }
 
 TEST_F(Autopilot, Location5) {
@@ -266,12 +346,30 @@ TEST_F(Autopilot, Location5) {
                     {37, "hotel_button_0", 3, 6},
                     {37, "raiting_button_0", 8, 3},
                     {40, "hotel_button_0", 5, 3}},
-                   200.0f, cLocationResult::kGold};
-    const int before = profile.m_researchPoints;
-    cGameLevel* level = Play(run);
-    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
-    Finish(level, run, before);
+                   600.0f, cLocationResult::kGold};
+    cGameLevel* level = PlayToGold(run);
+    ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetLocalVar("chapter_end"), "1");
+}
+
+TEST_F(Autopilot, Location6) {
+    // The coast: lodges on both roads, boathouses on the shore with their
+    // slips in the sea, a ski school and saunas off the boardwalk.
+    const sRun run{"location6", 1440.0f,
+                   {{1, "hotel_button_0", 12, 9},
+                    {1, "hotel_button_0", 14, 9},
+                    {2, "hotel_button_1", 3, 18},
+                    {20, "hotel_button_1", 7, 18},
+                    {40, "income_button_0", 19, 12},
+                    {60, "hotel_button_0", 21, 15},
+                    {80, "hotel_button_0", 24, 15},
+                    {100, "raiting_button_1", 15, 18},
+                    {120, "raiting_button_1", 17, 18},
+                    {140, "hotel_button_0", 27, 15},
+                    {150, "raiting_button_0", 10, 11},
+                    {160, "raiting_button_0", 11, 11}},
+                   600.0f, cLocationResult::kGold};
+    ASSERT_NE(PlayToGold(run), nullptr);
 }
 
 } // namespace
