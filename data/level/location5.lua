@@ -13,6 +13,8 @@ end
 
 function Initialize()
     load_xml("location5_settings")
+    -- Up here the old huts may be pulled down to make room.
+    allow_demolish(true)
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
     call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")

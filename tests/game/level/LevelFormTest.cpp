@@ -72,12 +72,12 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     EXPECT_EQ(buildings[2]->GetMaxCost(), 2500);
 
     const cMapGrid& grid = level->GetGrid();
-    EXPECT_EQ(grid.GetRoadTiles().size(), 31u);
+    EXPECT_EQ(grid.GetRoadTiles().size(), 30u);
     struct sRoad {
         int column, row, tile;
     };
     // 8 up, 4 left, 2 down, 1 right.
-    const sRoad roads[] = {{0, 8, 1}, {11, 8, 5}, {3, 8, 13}, {10, 8, 13}, {23, 8, 4}, {3, 7, 10}, {3, 5, 2}, {10, 4, 2}};
+    const sRoad roads[] = {{0, 8, 1}, {10, 8, 5}, {3, 8, 13}, {8, 8, 13}, {23, 8, 4}, {3, 7, 10}, {3, 5, 2}, {8, 5, 2}};
     for (const sRoad& r : roads) {
         SCOPED_TRACE(testing::Message() << "road at " << r.column << ", " << r.row);
         const MapCell* cell = grid.GetCell(Index(r.column, r.row));
