@@ -237,6 +237,22 @@ std::vector<Block> CarBlocks(const Look& look) {
     return blocks;
 }
 
+namespace {
+
+// The helicopter is drawn larger than life beside the figures, so that it
+// reads as what it is from overhead.
+constexpr float kHelicopterScale = 1.6f;
+
+std::vector<Block> Enlarged(std::vector<Block> blocks, float factor) {
+    for (Block& b : blocks) {
+        b.min = Scaled(b.min, factor);
+        b.max = Scaled(b.max, factor);
+    }
+    return blocks;
+}
+
+} // namespace
+
 std::vector<Block> HelicopterBlocks(const Look& look) {
     const uint32_t body = look.Colour("body", 0xFFD83028), glass = look.Colour("glass", 0xFF80B0D0);
     const uint32_t stripe = look.Colour("stripe", 0xFFF8F8F0), dark = 0xFF303438;
@@ -250,7 +266,7 @@ std::vector<Block> HelicopterBlocks(const Look& look) {
     blocks.push_back({{20.0f, -0.5f, 6.0f}, {23.5f, 0.5f, 13.0f}, stripe});
     blocks.push_back({{19.5f, 0.5f, 8.5f}, {24.0f, 1.0f, 12.5f}, dark});
     blocks.push_back({{-1.6f, -1.6f, 10.0f}, {1.6f, 1.6f, 11.4f}, dark});
-    return blocks;
+    return Enlarged(blocks, kHelicopterScale);
 }
 
 std::vector<Block> RotorBlocks(const Look& look) {
@@ -259,7 +275,7 @@ std::vector<Block> RotorBlocks(const Look& look) {
     blocks.push_back({{-21.0f, -0.9f, 11.4f}, {21.0f, 0.9f, 12.0f}, blade, Joint::Rotor});
     blocks.push_back({{-0.9f, -21.0f, 11.4f}, {0.9f, 21.0f, 12.0f}, blade, Joint::Rotor});
     blocks.push_back({{-1.2f, -1.2f, 11.4f}, {1.2f, 1.2f, 12.6f}, 0xFF202020, Joint::Rotor});
-    return blocks;
+    return Enlarged(blocks, kHelicopterScale);
 }
 
 // --- animation -------------------------------------------------------------
@@ -450,19 +466,66 @@ bool WriteFaces(gscenefix::cGSceneBuilder& builder, cPalette& palette, const std
 
 } // namespace
 
+std::vector<bool> FacesTowardCamera(const std::vector<std::vector<cVector3>>& frames) {
+    if (frames.empty())
+        return {};
+    std::vector<bool> keep(frames.front().size() / 4, false);
+    for (const std::vector<cVector3>& p : frames)
+        for (size_t f = 0; f < keep.size(); ++f)
+            // The front side looks toward -z, where the camera is.
+            keep[f] = keep[f] || Cross(p[f * 4 + 1] - p[f * 4], p[f * 4 + 2] - p[f * 4]).z < 0.0f;
+    return keep;
+}
+
+namespace {
+
+std::vector<cVector3> KeptCorners(const std::vector<cVector3>& corners, const std::vector<bool>& keep) {
+    std::vector<cVector3> out;
+    for (size_t f = 0; f < keep.size(); ++f)
+        if (keep[f])
+            out.insert(out.end(), corners.begin() + static_cast<std::ptrdiff_t>(f * 4),
+                       corners.begin() + static_cast<std::ptrdiff_t>(f * 4 + 4));
+    return out;
+}
+
+// Only the faces the camera can see in some pose: the device would cull
+// the others on every draw.
+FaceMesh KeptFaces(const FaceMesh& mesh, const std::vector<bool>& keep) {
+    FaceMesh out;
+    for (size_t f = 0; f < keep.size(); ++f) {
+        if (!keep[f])
+            continue;
+        const auto first = static_cast<uint16_t>(out.positions.size());
+        for (size_t k = f * 4; k < f * 4 + 4; ++k) {
+            out.positions.push_back(mesh.positions[k]);
+            out.normals.push_back(mesh.normals[k]);
+            out.colours.push_back(mesh.colours[k]);
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3})
+            out.indices.push_back(static_cast<uint16_t>(first + i));
+    }
+    return out;
+}
+
+} // namespace
+
 bool AddAnimatedMesh(gscenefix::cGSceneBuilder& builder, cPalette& palette, const std::string& name,
-                     const std::string& texture, const std::vector<Block>& blocks, const std::vector<Pose>& poses, const Rig& rig,
-                     const ViewSpec& view, const std::vector<float>& keyTimes, const std::vector<ClipSpec>& clips) {
+                     const std::string& texture, const std::vector<Block>& blocks, const std::vector<Pose>& poses,
+                     const Rig& rig, const ViewSpec& view, const std::vector<float>& keyTimes,
+                     const std::vector<ClipSpec>& clips) {
     // The faces are ordered and wound at rest; the mesh starts at the first pose.
-    const FaceMesh rest = BuildFaces(blocks, Pose(), rig, view);
+    FaceMesh rest = BuildFaces(blocks, Pose(), rig, view);
     std::vector<std::vector<cVector3>> frames;
-    cBoundBox bounds;
-    for (const Pose& pose : poses) {
+    for (const Pose& pose : poses)
         frames.push_back(PosedPositions(blocks, pose, rig, view));
-        for (const cVector3& p : frames.back())
+    const std::vector<bool> keep = FacesTowardCamera(frames);
+    cBoundBox bounds;
+    for (std::vector<cVector3>& frame : frames) {
+        frame = KeptCorners(frame, keep);
+        for (const cVector3& p : frame)
             bounds.AddPoint(p);
     }
-    FaceMesh first = rest;
+    FaceMesh first = KeptFaces(rest, keep);
     if (!frames.empty())
         first.positions = frames.front();
     if (!WriteFaces(builder, palette, name, texture, first))
@@ -477,7 +540,8 @@ bool AddAnimatedMesh(gscenefix::cGSceneBuilder& builder, cPalette& palette, cons
 
 bool AddStillMesh(gscenefix::cGSceneBuilder& builder, cPalette& palette, const std::string& name,
                   const std::string& texture, const std::vector<Block>& blocks, const Rig& rig, const ViewSpec& view) {
-    return WriteFaces(builder, palette, name, texture, BuildFaces(blocks, Pose(), rig, view));
+    const FaceMesh faces = BuildFaces(blocks, Pose(), rig, view);
+    return WriteFaces(builder, palette, name, texture, KeptFaces(faces, FacesTowardCamera({faces.positions})));
 }
 
 bool cPalette::Place(uint32_t argb, float& u, float& v) {

@@ -154,6 +154,10 @@ private:
     std::map<uint32_t, uint32_t> m_index;
 };
 
+// Which faces (four corners each, in order) face the camera in at least one
+// of the frames; the others are never drawn and are left out of the meshes.
+std::vector<bool> FacesTowardCamera(const std::vector<std::vector<cVector3>>& frames);
+
 // A morph-animated mesh into the builder: the first pose's faces drawn with
 // texture, one position frame per pose at the given key times, and clips
 // {name, start key time, end key time, seconds, flags}.

@@ -21,7 +21,7 @@ namespace peoplegen {
 
 namespace {
 
-constexpr int kWalkKeys = 9;
+constexpr int kWalkKeys = 7;
 constexpr float kWalkSwing = 0.45f; // radians: a stride of about 20 units a second at 1 s a cycle
 constexpr int kRotorKeys = 17;
 

@@ -261,3 +261,28 @@ TEST(PeoplePalette, AFullPaletteRefusesANewColourButPlacesKnownOnes) {
     EXPECT_FLOAT_EQ(u, (cPalette::kPaletteSize - 0.5f) / cPalette::kPaletteSize);
     EXPECT_FLOAT_EQ(v, (cPalette::kPaletteSize - 0.5f) / cPalette::kPaletteSize);
 }
+
+// A face is left out only when no frame turns it toward the camera: a
+// swinging arm's side that shows in one pose stays.
+TEST(PeopleFaces, OnlyFacesNeverTowardTheCameraAreLeftOut) {
+    const cVector3 toward[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}; // cross z < 0
+    const cVector3 away[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<cVector3> a(toward, toward + 4), b(away, away + 4);
+    std::vector<cVector3> frame1 = a, frame2 = b;
+    frame1.insert(frame1.end(), b.begin(), b.end());
+    frame2.insert(frame2.end(), b.begin(), b.end());
+    // Face 0 faces the camera in the first frame only, face 1 in none.
+    const std::vector<bool> keep = FacesTowardCamera({frame1, frame2});
+    ASSERT_EQ(keep.size(), 2u);
+    EXPECT_TRUE(keep[0]);
+    EXPECT_FALSE(keep[1]);
+    // A standing figure seen from the front shows its front and top, not its back.
+    const Rig rig;
+    const FaceMesh mesh = BuildFaces(WalkerBlocks(PlainLook(), rig), Pose(), rig, {View::Standing, 0.0f, -1.0f});
+    const std::vector<bool> shown = FacesTowardCamera({mesh.positions});
+    size_t kept = 0;
+    for (bool k : shown)
+        kept += k ? 1 : 0;
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, shown.size());
+}
