@@ -142,6 +142,11 @@ function on_goal_closed() set_loc_var("goals_read", "1") end
     cScriptServer::Instance(); // knows the "lua" files before the folders are read
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));
     CopySampleSources(m_dir / "sample");
+    // A scene this fixture writes stands in for the sample's of that name
+    // (the drowning tourist, the helicopter), whose models the build makes.
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir / "game"))
+        if (entry.path().extension() == ".rscene")
+            std::filesystem::remove(m_dir / "sample/level" / entry.path().filename());
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(m_dir / "sample"));
     cBuildingManager::Instance()->AddKindModel("hq");
     cBuildingManager::Instance()->AddKindModel("hotel_button_0");
