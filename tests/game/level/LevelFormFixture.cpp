@@ -25,6 +25,14 @@ void CopySampleSources(const std::filesystem::path& to) {
     std::filesystem::create_directories(to);
     for (const char* folder : {"config", "level", "levels", "locations", "scripts", "texts", "ui"})
         std::filesystem::copy(from / folder, to / folder, std::filesystem::copy_options::recursive);
+    // The people's scenes (walkers, cars, the drowning tourists, the
+    // helicopter) draw the people's models, which the build makes too; the
+    // fixtures bring their own figures where they need them.
+    for (const auto& entry : std::filesystem::directory_iterator(to / "level")) {
+        if (entry.path().extension() == ".rscene" &&
+            test::ReadFile(entry.path().string()).find("model=\"people.") != std::string::npos)
+            std::filesystem::remove(entry.path());
+    }
     std::filesystem::copy_file(from / "game_config.xml", to / "game_config.xml");
 }
 
