@@ -39,6 +39,7 @@ void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uplo
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, f.format, f.type, t.Data());
     uploaded = version;
     ++stats.textureUploads;
+    t.OnUploaded(version);
     (void)gl;
 }
 
