@@ -383,9 +383,39 @@ cRay cGameObject::GetLocalPickRay() {
     return cRay(origin, end - origin);
 }
 
+bool cGameObject::PickRayMissesShapeBox(const cCollisionShape& shape) {
+    Details& d = *m_details;
+    cBoundBox local;
+    // While the world matrix waits for the hierarchy refresh, the local ray (from the fresh inverse) decides.
+    if (d.transform.IsWorldDirty())
+        return false;
+    // A shape that refers to nothing, or to nothing with extent, has nothing to hit.
+    if (!shape.GetBoundingBox(local) || local.IsEmpty())
+        return true;
+    const uint32_t generation = d.transform.GetWorldGeneration();
+    if (!d.pickBoxValid || d.pickWorldGeneration != generation || !(d.pickLocalBox.min == local.min) ||
+        !(d.pickLocalBox.max == local.max)) {
+        d.pickLocalBox = local;
+        d.pickWorldGeneration = generation;
+        d.pickWorldBox = local;
+        d.pickWorldBox.Transform(d.transform.GetWorldMatrix());
+        d.pickBoxValid = true;
+    }
+    cSceneManager* manager = cSceneManager::Existing();
+    if (!manager)
+        return false;
+    // The segment's own box against the shape's: a pick ray runs nearly
+    // straight into the screen, so this turns away almost every object
+    // the ray does not pass over, at the price of six comparisons.
+    const cBoundBox& ray = manager->GetPickRayBox();
+    const cBoundBox& box = d.pickWorldBox;
+    return ray.max.x < box.min.x || ray.min.x > box.max.x || ray.max.y < box.min.y || ray.min.y > box.max.y ||
+           ray.max.z < box.min.z || ray.min.z > box.max.z;
+}
+
 bool cGameObject::HitTestPickRay() {
     if (cCollisionShape* shape = m_details->transform.GetCollisionShape())
-        if (shape->IntersectsRay(GetLocalPickRay()))
+        if (!PickRayMissesShapeBox(*shape) && shape->IntersectsRay(GetLocalPickRay()))
             return true;
     for (cGameObject* child : m_children)
         if (child->m_visible && child->m_enabled && child->HitTestPickRay())

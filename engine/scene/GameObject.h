@@ -221,6 +221,8 @@ private:
     friend int32_t ObjectHandles::Peek(const cGameObject* object);
     friend void ObjectHandles::Forget(cGameObject* object);
     struct Details;
+    // True when the pick ray surely passes the shape by (its world-space box test).
+    bool PickRayMissesShapeBox(const cCollisionShape& shape);
     void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
     void RemoveChild(cGameObject* child);
     void UpdateMotion(float dt);
@@ -267,6 +269,13 @@ struct cGameObject::Details {
     // The script handle (ObjectHandles); 0 until a script is given the object.
     int32_t scriptHandle = 0;
     cTransform transform;
+    // The collision shape's box in world space, as of the world matrix and
+    // shape box it was made from: most objects a pick ray passes are far
+    // from it, and one world-space box test turns them away before the ray
+    // is carried into their space.
+    cBoundBox pickLocalBox, pickWorldBox;
+    uint32_t pickWorldGeneration = 0;
+    bool pickBoxValid = false;
     cGameMotion motion;
     std::string name;
     std::map<int, cDelegatePtr> events;

@@ -10,6 +10,7 @@
 #include "engine/render/DirectXLight.h"
 #include "engine/scene/GameObject.h"
 #include "engine/core/Lock.h"
+#include "engine/math/BoundBox.h"
 #include "engine/math/Ray.h"
 #include "engine/scene/RenderQueue.h"
 #include "engine/scene/SceneData.h"
@@ -97,8 +98,15 @@ public:
     void Unlock() { m_lock.Leave(); }
     cCriticalSection& GetLock() { return m_lock; }
 
-    void SetPickRay(const cRay& ray) { m_pickRay = ray; }
+    void SetPickRay(const cRay& ray) {
+        m_pickRay = ray;
+        m_pickRayBox.Reset();
+        m_pickRayBox.AddPoint(ray.origin);
+        m_pickRayBox.AddPoint(ray.origin + ray.direction);
+    }
     const cRay& GetPickRay() const { return m_pickRay; }
+    // The box of the pick ray's segment, for quick rejects.
+    const cBoundBox& GetPickRayBox() const { return m_pickRayBox; }
     void SetDebugBounds(bool on) { m_debugBounds = on; }
     bool GetDebugBounds() const { return m_debugBounds; }
     bool GetLoadNow() const { return m_loadNow; }
@@ -162,6 +170,7 @@ private:
     cGameObject m_root;
     cGameObject* m_camera = nullptr;
     cRay m_pickRay;
+    cBoundBox m_pickRayBox;
     std::vector<cGameObject*> m_modal;
     bool m_loadNow = true;
     bool m_debugBounds = false;

@@ -19,6 +19,7 @@ void cTransform::UpdateWorld(bool& changed) {
     if (!changed && !m_worldDirty)
         return;
     m_worldDirty = false;
+    ++m_worldGeneration;
     if (m_parent)
         MatrixMultiply(m_world, m_local, m_parent->m_world);
     else
@@ -67,6 +68,7 @@ void cTransform::SetWorldMatrix(const cMatrix& m) {
     m_inverseValid = false;
     m_worldBoxDirty = true;
     SetWorldDirty();
+    ++m_worldGeneration;
     m_world = m;
     m_digest->depth = m.m43;
     if (m_parent)

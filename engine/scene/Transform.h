@@ -72,6 +72,9 @@ public:
     }
     bool IsWorldDirty() const { return m_worldDirty; }
     const cMatrix& GetWorldMatrix() const { return m_world; }
+    // Changes whenever the world matrix is recomputed or set, so a value
+    // derived from it can tell whether it is stale without comparing matrices.
+    uint32_t GetWorldGeneration() const { return m_worldGeneration; }
     // The z of the world translation (the render order's depth).
     float GetWorldZ() const { return m_digest->depth; }
 
@@ -111,6 +114,7 @@ private:
     bool m_worldBoxDirty = true;
     bool m_inverseValid = false;
     bool m_refreshPending = true;
+    uint32_t m_worldGeneration = 0;
     cTransformDigest m_ownDigest;
     cTransformDigest* m_digest = &m_ownDigest;
     float m_inheritedColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -67,6 +67,9 @@ public:
     // Uploads the texture's pixels now (main thread), so its first draw does
     // not pay for them.
     GfxResult PreloadTexture(cGfxTexture& texture);
+    // Reads an uploaded texture's level back from GL into level (sized for
+    // it; main thread). False when GL does not hold it.
+    bool ReadBackTexture(cGfxTexture& texture, std::vector<uint8_t>& level);
 
     // Device.
     GfxResult TestCooperativeLevel() const { return GFX_OK; }

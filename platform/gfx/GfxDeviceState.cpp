@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/gfx/GfxFormat.h"
 #include "platform/gfx/GfxGlState.h"
 
 // The state setters store values and mark them for the next flush.
@@ -122,6 +123,26 @@ GfxResult cGfxDevice::PreloadTexture(cGfxTexture& texture) {
     gl.units[0].texture = ~0u; // unit 0's binding changed behind the cache
     m_dirty |= kDirtyStages;
     return GFX_OK;
+}
+
+bool cGfxDevice::ReadBackTexture(cGfxTexture& texture, std::vector<uint8_t>& level) {
+    ASSERT_MAIN_THREAD();
+    if (texture.m_glName == 0 || texture.IsRenderTarget() ||
+        level.size() != GfxLevelSize(texture.GetFormat(), texture.GetWidth(), texture.GetHeight()))
+        return false;
+    GfxDeviceGl& gl = *m_gl;
+    gl.ActiveUnit(0);
+    glBindTexture(GL_TEXTURE_2D, texture.m_glName);
+    const GlTextureFormat f = GlFormatOf(texture.GetFormat());
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    if (f.compressed)
+        glGetCompressedTexImage(GL_TEXTURE_2D, 0, level.data());
+    else
+        glGetTexImage(GL_TEXTURE_2D, 0, f.format, f.type, level.data());
+    gl.units[0].texture = ~0u; // unit 0's binding changed behind the cache
+    m_dirty |= kDirtyStages;
+    return glGetError() == GL_NO_ERROR;
 }
 
 GfxResult cGfxDevice::SetTexture(uint32_t stage, const std::shared_ptr<cGfxTexture>& texture) {

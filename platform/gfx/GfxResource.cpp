@@ -3,6 +3,7 @@
 #include "platform/gfx/GfxFormat.h"
 #include "platform/gfx/GfxGlState.h"
 #include "platform/gfx/GfxQuery.h"
+#include "platform/gfx/GfxTexture.h"
 #include "platform/gfx/GfxVertexDeclaration.h"
 
 cGfxResource::cGfxResource(std::shared_ptr<GfxDeviceLink> link, Kind kind) : m_link(std::move(link)), m_kind(kind) {}
@@ -25,6 +26,13 @@ void cGfxResource::QueueSyncDelete(void* sync) {
         return;
     m_link->pending.push_back({kQuery, 0, 0, sync});
     m_link->hasPending.store(true, std::memory_order_release);
+}
+
+bool cGfxResource::ReadBackFromDevice(std::vector<uint8_t>& level) {
+    if (m_kind != kTexture || !m_link || m_glName == 0 || !IsMainThread())
+        return false;
+    std::lock_guard<std::mutex> lock(m_link->mutex);
+    return m_link->device && m_link->device->ReadBackTexture(*static_cast<cGfxTexture*>(this), level);
 }
 
 cGfxVertexDeclaration::cGfxVertexDeclaration(std::shared_ptr<GfxDeviceLink> link,

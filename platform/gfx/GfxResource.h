@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class cGfxDevice;
 struct GfxDeviceLink;
 
 // Base of every device object. Objects may be created, filled and destroyed
 // on any thread; their GL objects are made, uploaded and deleted only on the
-// thread that draws. An object outliving its device keeps its CPU data and
-// simply stops talking to the device.
+// thread that draws. An object outliving its device keeps whatever CPU data
+// it still has and simply stops talking to the device.
 class cGfxResource {
 public:
     virtual ~cGfxResource();
@@ -26,6 +27,9 @@ protected:
     void MarkChanged() { m_version.fetch_add(1, std::memory_order_acq_rel); }
     // Hands a GL sync object to the device for deletion on its thread.
     void QueueSyncDelete(void* sync);
+    // A texture's level as GL holds it, read on the drawing thread; false
+    // elsewhere, or when the device is gone or never received it.
+    bool ReadBackFromDevice(std::vector<uint8_t>& level);
 
 private:
     friend class cGfxDevice;

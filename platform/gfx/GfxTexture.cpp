@@ -29,7 +29,12 @@ GfxResult cGfxTexture::LockRect(uint32_t level, GfxLockedRect* locked, const Gfx
         return GFX_ERR_INVALIDCALL;
     locked->bits = nullptr;
     locked->pitch = 0;
-    if (level != 0 || m_locked || IsRenderTarget() || m_data.empty())
+    if (level != 0 || IsRenderTarget())
+        return GFX_ERR_INVALIDCALL;
+    std::lock_guard<std::mutex> guard(m_cpuMutex);
+    if (m_locked)
+        return GFX_ERR_INVALIDCALL;
+    if (m_data.empty() && !RestoreCpuCopy())
         return GFX_ERR_INVALIDCALL;
     size_t offset = 0;
     if (rect) {
@@ -51,9 +56,32 @@ GfxResult cGfxTexture::LockRect(uint32_t level, GfxLockedRect* locked, const Gfx
 }
 
 GfxResult cGfxTexture::UnlockRect(uint32_t level) {
+    std::lock_guard<std::mutex> guard(m_cpuMutex);
     if (level != 0 || !m_locked)
         return GFX_ERR_INVALIDCALL;
     m_locked = false;
     MarkChanged();
     return GFX_OK;
+}
+
+bool cGfxTexture::HasCpuCopy() const {
+    std::lock_guard<std::mutex> guard(m_cpuMutex);
+    return !m_data.empty();
+}
+
+void cGfxTexture::OnUploaded(uint64_t version) {
+    std::lock_guard<std::mutex> guard(m_cpuMutex);
+    // A lock taken since, or an Unlock the device has not sent yet, still needs the pixels.
+    if (m_keepCopy || m_locked || (m_usage & GFXUSAGE_DYNAMIC) || version != GetContentVersion())
+        return;
+    std::vector<uint8_t>().swap(m_data);
+}
+
+bool cGfxTexture::RestoreCpuCopy() {
+    std::vector<uint8_t> level(GfxLevelSize(m_format, m_width, m_height));
+    if (!ReadBackFromDevice(level))
+        return false;
+    m_data = std::move(level);
+    m_keepCopy = true;
+    return true;
 }

@@ -1,12 +1,18 @@
 #pragma once
+#include <mutex>
 #include <vector>
 
 #include "platform/gfx/GfxResource.h"
 #include "platform/gfx/GfxTypes.h"
 
-// A single-level 2D texture. Ordinary textures keep a CPU copy of their
+// A single-level 2D texture. Ordinary textures hold a CPU copy of their
 // pixels in Direct3D memory order (rows top first, B G R A bytes for
-// A8R8G8B8); render targets live on the GPU only and cannot be locked.
+// A8R8G8B8) only until the device has uploaded them: the driver keeps its
+// own, and a second one would double the memory of every picture. A later
+// LockRect reads the level back on the drawing thread, and from then on the
+// copy is kept, since a texture locked after its upload (a movie frame, a
+// painted picture) is locked again. Render targets live on the GPU only and
+// cannot be locked.
 class cGfxTexture : public cGfxResource {
 public:
     uint32_t GetLevelCount() const { return 1; }
@@ -22,7 +28,11 @@ public:
     uint32_t GetPool() const { return m_pool; }
     uint32_t GetPitch() const { return m_pitch; }
     bool IsRenderTarget() const { return (m_usage & GFXUSAGE_RENDERTARGET) != 0; }
-    const uint8_t* Data() const { return m_data.data(); }
+    // The CPU copy, or null once the device holds the only one.
+    const uint8_t* Data() const { return m_data.empty() ? nullptr : m_data.data(); }
+    bool HasCpuCopy() const;
+    // Device side: the level of this content version is on the GPU now.
+    void OnUploaded(uint64_t version);
 
 private:
     friend class cGfxDevice;
@@ -30,9 +40,16 @@ private:
     cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, uint32_t height, uint32_t usage,
                 uint32_t format, uint32_t pool, std::vector<uint8_t>&& level);
 
+    // Refills the copy from the device (under m_cpuMutex); false off the drawing thread.
+    bool RestoreCpuCopy();
+
     uint32_t m_width, m_height, m_usage, m_format, m_pool, m_pitch;
+    // Guards the copy against the device dropping it while another thread locks.
+    mutable std::mutex m_cpuMutex;
     std::vector<uint8_t> m_data;
     bool m_locked = false;
+    // Locked again after an upload: the copy stays from then on.
+    bool m_keepCopy = false;
     // GL side (drawing thread): the depth buffer generation attached to the framebuffer.
     uint32_t m_depthGeneration = 0;
 };

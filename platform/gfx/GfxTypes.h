@@ -329,6 +329,8 @@ struct GfxStats {
     uint64_t presents = 0;
     uint64_t bufferUploads = 0;
     uint64_t textureUploads = 0;
+    // Pixels of the levels first given to GL, render targets included: what the driver holds for them.
+    uint64_t textureBytes = 0;
     uint64_t rejectedDraws = 0;
 
     // Every state-setting call, whatever its kind.

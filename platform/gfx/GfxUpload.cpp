@@ -16,6 +16,7 @@ void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uplo
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        stats.textureBytes += GfxLevelSize(t.GetFormat(), t.GetWidth(), t.GetHeight());
         if (t.IsRenderTarget()) {
             glTexImage2D(GL_TEXTURE_2D, 0, f.internal, static_cast<GLsizei>(t.GetWidth()),
                          static_cast<GLsizei>(t.GetHeight()), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -39,6 +40,7 @@ void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uplo
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, f.format, f.type, t.Data());
     uploaded = version;
     ++stats.textureUploads;
+    t.OnUploaded(version);
     (void)gl;
 }
 

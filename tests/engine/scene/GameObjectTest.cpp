@@ -553,6 +553,54 @@ TEST_F(GameObjectTest, PickRayIsTakenIntoLocalSpaceAndHitsCollisionModels) {
     EXPECT_EQ(button->GetTransform().GetCollisionShape(), nullptr);
 }
 
+// The world-space box that turns far rays away must follow every move of
+// the object and every change of its shape's box.
+TEST_F(GameObjectTest, PickRayFollowsMovesAndShapeBoxChanges) {
+    class cGrowingShape : public cBoxShape {
+    public:
+        explicit cGrowingShape(cBoundBox* box) : cBoxShape(cBoundBox()), m_box(box) {}
+        bool IntersectsRay(const cRay& ray) const override { return m_box->IntersectsSegment(ray); }
+        bool GetBoundingBox(cBoundBox& out) const override {
+            out = *m_box;
+            return true;
+        }
+
+    private:
+        cBoundBox* m_box;
+    };
+    cSceneManager* manager = cSceneManager::Instance();
+    cBoundBox box(cVector3(-1, -1, -1), cVector3(1, 1, 1));
+    cGameObject* parent = new cGameObject("parent", manager->GetRoot());
+    cGameObject* button = new cGameObject("button", parent);
+    button->GetTransform().SetCollisionShape(new cGrowingShape(&box));
+    Place(*parent, 100, 0, 0);
+    Place(*button, 0, 50, 0);
+    manager->UpdateObject(manager->GetRoot());
+    const auto hitAt = [&](float x, float y) {
+        manager->SetPickRay(cRay(cVector3(x, y, -10), cVector3(0, 0, 20)));
+        return button->HitTestPickRay();
+    };
+    EXPECT_TRUE(hitAt(100.5f, 50.5f));
+    EXPECT_FALSE(hitAt(100.5f, 0.5f));
+
+    // Moved by its parent, refreshed: the old spot misses, the new one hits.
+    Place(*parent, 200, 0, 0);
+    manager->UpdateObject(manager->GetRoot());
+    EXPECT_FALSE(hitAt(100.5f, 50.5f));
+    EXPECT_TRUE(hitAt(200.5f, 50.5f));
+    // Moved and not refreshed yet: picking already follows the new place.
+    Place(*button, 0, 0, 0);
+    EXPECT_TRUE(hitAt(200.5f, 0.5f));
+    EXPECT_FALSE(hitAt(200.5f, 50.5f));
+    manager->UpdateObject(manager->GetRoot());
+    EXPECT_TRUE(hitAt(200.5f, 0.5f));
+
+    // The shape's box grows in place (a model swapped in its handle).
+    EXPECT_FALSE(hitAt(205.0f, 0.5f));
+    box = cBoundBox(cVector3(-1, -1, -1), cVector3(10, 1, 1));
+    EXPECT_TRUE(hitAt(205.0f, 0.5f));
+}
+
 // The visual base.
 
 TEST_F(GameObjectTest, VisualsWithoutGeometryShareTheIdentityAndTheEmptyBox) {

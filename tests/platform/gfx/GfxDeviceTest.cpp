@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/GfxDisplay.h"
+#include "platform/gfx/GfxFormat.h"
 #include "tests/platform/gfx/GfxTestUtil.h"
 
 using gfxtest::DeviceTest;
@@ -241,6 +242,66 @@ TEST_F(DeviceTest, TextureTakesItsPixelsOverAndPreloadsThemOnce) {
     EXPECT_EQ(Pixel(0, 0), 0xFF112233u);
     EXPECT_EQ(Pixel(1, 1), 0xFFAABBCCu);
     EXPECT_EQ(m_device->GetStats().textureUploads, uploads + 1);
+    m_device->SetTexture(0, nullptr);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
+}
+
+// Once uploaded, a picture lives in the driver alone; a later lock on the
+// drawing thread reads it back, and one on another thread cannot.
+TEST_F(DeviceTest, UploadedTextureDropsItsCopyAndLocksByReadingBack) {
+    struct Case {
+        const char* name;
+        uint32_t format;
+        int width, height;
+    } cases[] = {
+        {"A8R8G8B8", GFXFMT_A8R8G8B8, 6, 5},
+        {"R5G6B5", GFXFMT_R5G6B5, 3, 4}, // rows of six bytes
+        {"DXT1", GFXFMT_DXT1, 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t bytes = GfxLevelSize(c.format, c.width, c.height);
+        std::vector<uint8_t> level(bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            level[i] = static_cast<uint8_t>(i * 29 + 7);
+        if (c.format == GFXFMT_DXT1) // colour 0 above colour 1 in every block: four opaque colours, no alpha
+            for (size_t b = 0; b < bytes; b += 8)
+                level[b + 1] = 0xFF, level[b + 3] = 0x00;
+        const std::vector<uint8_t> pixels = level;
+        auto tex = m_device->CreateTexture(c.width, c.height, c.format, GFXPOOL_MANAGED, std::move(level));
+        ASSERT_NE(tex, nullptr);
+        EXPECT_TRUE(tex->HasCpuCopy());
+        m_device->PreloadTexture(*tex);
+        EXPECT_FALSE(tex->HasCpuCopy());
+        EXPECT_EQ(tex->Data(), nullptr);
+
+        GfxLockedRect r;
+        std::thread other([&] { EXPECT_EQ(tex->LockRect(0, &r, nullptr, 0), GFX_ERR_INVALIDCALL); });
+        other.join();
+        ASSERT_EQ(tex->LockRect(0, &r, nullptr, 0), GFX_OK);
+        ASSERT_NE(r.bits, nullptr);
+        EXPECT_EQ(std::memcmp(r.bits, pixels.data(), bytes), 0);
+        tex->UnlockRect(0);
+        // A texture locked after its upload is locked again: it keeps its copy from now on.
+        const uint64_t uploads = m_device->GetStats().textureUploads;
+        m_device->PreloadTexture(*tex);
+        EXPECT_EQ(m_device->GetStats().textureUploads, uploads + 1);
+        EXPECT_TRUE(tex->HasCpuCopy());
+    }
+    // The read-back leaves what draws see bound: a drawn texture still shows its texels.
+    auto texels = Checker(4, 4);
+    auto tex = MakeTexture(4, 4, texels);
+    PlainState();
+    m_device->SetTexture(0, tex);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    DrawRect(0, 0, 4, 4, 0xFFFFFFFF);
+    auto other = MakeTexture(2, 2, Checker(2, 2));
+    m_device->PreloadTexture(*other);
+    GfxLockedRect r;
+    ASSERT_EQ(other->LockRect(0, &r, nullptr, 0), GFX_OK);
+    other->UnlockRect(0);
+    DrawRect(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(Read(0, 0, 4, 4), texels);
     m_device->SetTexture(0, nullptr);
     m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
 }
