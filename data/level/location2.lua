@@ -28,8 +28,8 @@ function Initialize()
         call("set_level_complete", 1)
     end
     call("set_task", "guests", "icon_guests", 20, 0, "location2_task_guests")
-    call("set_task", "lodges", "icon_lodge", 3, 0, "location2_task_lodges")
-    call("set_task", "money", "icon_money", 1500, 0, "location2_task_money")
+    call("set_task", "income", "icon_hotels", 2000, 0, "location2_task_income")
+    call("set_task", "money", "icon_money", 90000, 0, "location2_task_money")
     set_loc_var("ticks", "0")
 end
 
@@ -61,8 +61,8 @@ function OnTimer(seconds)
         break_building(built)
     end
     call("modify_task", "guests", call("get_param", "cur_tourist") or 0)
-    call("modify_task", "lodges", building_count("hotel_button_0"))
-    call("modify_task", "money", call("get_param", "income") or 0)
+    call("modify_task", "income", call("get_param", "income") or 0)
+    call("modify_task", "money", call("get_param", "money") or 0)
     if call("is_level_completed") and get_loc_var("completed") ~= "1" then
         set_loc_var("completed", "1")
         level_complete()

@@ -13,6 +13,8 @@ end
 
 function Initialize()
     load_xml("location5_settings")
+    -- Up here the old huts may be pulled down to make room.
+    allow_demolish(true)
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
     call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
@@ -21,6 +23,7 @@ function Initialize()
         call("set_level_complete", 1)
     end
     call("set_task", "guests", "icon_guests", 10, 0, "location5_task_guests")
+    call("set_task", "money", "icon_money", 38000, 0, "location5_task_money")
     set_loc_var("ticks", "0")
     set_loc_var("held", "0")
 end
@@ -48,6 +51,7 @@ function OnTimer(seconds)
         set_loc_var("late", "1")
     end
     call("modify_task", "guests", call("get_param", "cur_tourist") or 0)
+    call("modify_task", "money", call("get_param", "money") or 0)
     if call("is_level_completed") and get_loc_var("completed") ~= "1" then
         set_loc_var("completed", "1")
         level_complete()

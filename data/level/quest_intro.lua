@@ -1,11 +1,14 @@
 -- The camp's two hosts, Mira and Tomas, stand on the levels map's panel
--- from a new player's first visit. Mira offers to show the player around:
--- "Yes" lets both of them tell the island's story, and once the first camp
--- is open she points at its office and waits for a click on it. Tomas has
--- a word of advice. The step reached is kept with the player, so a new
+-- from a new player's first visit, and Mira speaks first: "Yes" lets both
+-- of them tell the island's story, then she points at the first location.
+-- In the lakeside camp she shows the first steps: Start opens the camp, the
+-- Lodge button and a green cell where the road reaches place the first
+-- lodge. Clicking her again later asks for the same help once more; Tomas
+-- has a word of advice. The step reached is kept with the player, so a new
 -- start goes on from there.
 
 local QUEST = "quest_intro"
+local FIRST = "location1"
 
 -- Functions of the game's screens that a test of the quests alone lacks
 -- are skipped.
@@ -19,24 +22,47 @@ end
 local function add_forms()
     add_dialog_form("quest_bubble")
     add_dialog_form("quest_bubble_r")
+    add_dialog_form("quest_note")
     add_dialog_form("quest_note_r")
     add_scene("super_arrow")
     add_scene("super_arrow2")
 end
 
+local function step()
+    return quest_get_progress(QUEST)
+end
+
 local function greet()
-    quest_display_dlg("mira", "quest_bubble", "quests\\intro\\hello", "on_show_office", "on_later")
+    quest_progress(QUEST, "greeting")
+    quest_display_dlg("mira", "quest_bubble", "quests\\intro\\hello", "on_show_around", "on_later")
     -- The bubble stays up after an answer until the answer closes it.
     dlg_manual_stop(true)
 end
 
-local function point_at_office()
-    allow_control(false)
-    show_form("super_arrow", "hq_marker")
-    check_click("hq_marker", "on_office_clicked")
-    quest_progress(QUEST, "pointing")
+-- On the map: the arrow over the first location and a word on what to do.
+local function point_at_first_location()
+    quest_progress(QUEST, "to_location")
+    show_form("super_arrow", "map_location1")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\go", "on_note_read")
 end
 
+-- In the camp: one arrow at a time. Start is pointed at until the camp's
+-- script reports the start (quest_check); the Lodge button waits for its
+-- click.
+local function point_at_start()
+    quest_progress(QUEST, "camp_start")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\start", "on_note_read")
+    show_form("super_arrow", "level_start")
+end
+
+local function point_at_lodge()
+    quest_progress(QUEST, "camp_lodge")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\lodge", "on_note_read")
+    show_form("super_arrow", "lodge_button")
+    check_click("lodge_button", "on_lodge_chosen")
+end
+
+-- A new player: the hosts come on and Mira speaks at once.
 function on_init()
     add_forms()
     char_enable("mira", true)
@@ -44,26 +70,45 @@ function on_init()
     char_quest("mira", QUEST)
     char_quest("tomas", QUEST)
     quest_startup(QUEST, "on_resume")
-    quest_progress(QUEST, "greeting")
+    greet()
 end
 
--- A new start of the game: the forms again; the story goes on where it stood.
+-- A new start of the game: the forms again; the story goes on where it
+-- stood, and a player who never answered is greeted again ("later" waits
+-- for a click on Mira).
 function on_resume()
     add_forms()
+    local at = step()
+    if at == "greeting" or at == "" then
+        greet()
+    end
 end
 
 function on_character_click(character)
     if character == "mira" then
-        greet()
+        local at = step()
+        if at == "greeting" or at == "later" or at == "" then
+            greet()
+        elseif at ~= "story" then
+            -- The help again: where to build, and how.
+            quest_display_dlg("mira", "quest_note", "quests\\intro\\help", "on_note_read")
+        end
     elseif character == "tomas" then
-        quest_display_dlg("tomas", "quest_note", "quests\\intro\\advice", "on_advice_read")
+        quest_display_dlg("tomas", "quest_note", "quests\\intro\\advice", "on_note_read")
     end
 end
 
-function on_show_office()
+function on_show_around()
     dlg_close()
-    quest_progress(QUEST, "to_office")
+    quest_progress(QUEST, "story")
     call("show_dialog", "intro", "on_story_told")
+    if not show_dialog then
+        on_story_told()
+    end
+end
+
+function on_story_told()
+    point_at_first_location()
 end
 
 function on_later()
@@ -71,43 +116,52 @@ function on_later()
     quest_progress(QUEST, "later")
 end
 
-function on_story_told()
+function on_note_read()
 end
 
-function on_advice_read()
-end
-
--- The first camp asks once it has started (its script calls quest_check):
--- the office is pointed at when the player asked to be shown around; after
--- the office, a finished blueprint earns a word about the workshop.
-function on_demand(name)
-    local step = quest_get_progress(QUEST)
-    if step == "to_office" then
-        point_at_office()
-    elseif step == "office" then
-        quest_progress(name, "workshop")
+-- The first camp is not taken over: the level runs, and the steps follow.
+function on_level_start(level)
+    if level == FIRST then
+        local at = step()
+        if at ~= "done" then
+            quest_progress(QUEST, "camp")
+        end
     end
+    return false
 end
 
-function on_office_clicked()
+function on_camp_started()
     hide_form("super_arrow")
-    allow_control(true)
-    release_build()
-    quest_progress(QUEST, "office")
-    -- A player who already finished a blueprint hears about the workshop.
-    if quest_get_param("blueprints", "") > 0 then
-        quest_check(QUEST)
+    dlg_close()
+    point_at_lodge()
+end
+
+function on_lodge_chosen()
+    hide_form("super_arrow")
+    dlg_close()
+    quest_progress(QUEST, "camp_place")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\place", "on_note_read")
+end
+
+-- The steps wait for the camp to be on screen: the timer starts them.
+function on_timer()
+    local at = step()
+    if at == "camp" then
+        point_at_start()
     end
 end
 
-function on_timer()
-    if quest_get_progress(QUEST) == "later" then
-        quest_progress(QUEST, "greeting")
+-- Asked by the camp's script once it has started: on to the lodge.
+function on_demand(name)
+    local at = step()
+    if at == "camp" or at == "camp_start" then
+        on_camp_started()
     end
 end
 
 function on_level_complete(level)
-    if level == "location1" then
-        quest_remove(QUEST)
+    if level == FIRST then
+        hide_form("super_arrow")
+        quest_progress(QUEST, "done")
     end
 end

@@ -4,10 +4,12 @@
 -- OnBuyHouse and on_fake_button when the map's houses are clicked.
 
 -- A new player: the way into the research lab is open from the first visit
--- to the levels map, and the camp's hosts wait there to welcome him.
+-- to the levels map, the camp's hosts welcome him there, and the story
+-- between the locations follows him.
 function on_start()
     apply_bonus("research")
     quest_add("quest_intro")
+    quest_add("quest_story")
 end
 
 -- Every visit to the map offers the trial house: a round of the card game.

@@ -16,6 +16,8 @@
 #include "framework/dialogs/MessageBox.h"
 #include "framework/dialogs/MessageBoxOk.h"
 #include "framework/dialogs/MessageBoxYesNo.h"
+#include "framework/options/Links.h"
+#include "framework/options/RatePrompt.h"
 #include "framework/profile/ProfileManager.h"
 #include "framework/reporting/ReportingAPI.h"
 
@@ -49,7 +51,11 @@ cGameMainMenu::cGameMainMenu(sHooks hooks) : cGameWindow(kFormName, nullptr), m_
     scene->QueueReparent(this, scene->GetCamera() ? scene->GetCamera() : scene->GetRoot(), cDelegatePtr());
 }
 
-cGameMainMenu::~cGameMainMenu() = default;
+cGameMainMenu::~cGameMainMenu() {
+    // The newsletter service outlives every menu: it must not call a gone one.
+    if (cMoreGames* moreGames = cMoreGames::InstanceIfCreated())
+        moreGames->SetResultHandler(cDelegatePtr());
+}
 
 void cGameMainMenu::Init() {
     m_firstStartPending = false;
@@ -107,6 +113,9 @@ void cGameMainMenu::BindButtons(cGameObject* textParent) {
     bind("subscribe", &cGameMainMenu::OnSubscribe);
     bind("more_games", &cGameMainMenu::OnMoreGames);
     m_ratingButton = bind("rating", &cGameMainMenu::OnRating);
+    cMoreGames* moreGames = cMoreGames::Instance();
+    moreGames->BindNewsletter(this);
+    moreGames->SetResultHandler(MakeDelegate(this, &cGameMainMenu::OnNewsletterResult));
     // Cheats and save slots are testers' tools: shown only with cheat mode
     // on as the menu is built.
     const bool cheats = cCheatManager::Instance()->IsEnabled();
@@ -136,6 +145,7 @@ void cGameMainMenu::Show() {
     Animator().PlayClip("start");
     CloseMessageBoxes();
     cGameWindow::Show();
+    UpdateRatingButton(nullptr);
     m_startRequested = false;
     // The first show waits for the first usable frame (Update), which may
     // then ask for a name; later shows are usable at once.
@@ -260,11 +270,38 @@ void cGameMainMenu::OnAppStore(cGameObject*) {
 }
 
 void cGameMainMenu::OnRating(cGameObject*) {
+    cRatePromptState* prompt = cRatePromptState::Instance();
+    // A prompt already open keeps its own handler: the button waits for that answer.
+    if (!prompt->IsActive())
+        prompt->SetResultHandler(MakeDelegate(this, &cGameMainMenu::OnRatingClosed));
+    prompt->ShowFromMenu();
     Report(kRatingToken);
     ReportingAPI::Instance()->ReportByName("Rating from main menu shown", "", "");
 }
 
-void cGameMainMenu::OnMoreGames(cGameObject*) { Report(kMoreGamesToken); }
+void cGameMainMenu::OnRatingClosed(int result) {
+    // Only "no" and "later" keep the button: the player who rated is not asked again.
+    if (m_ratingButton)
+        m_ratingButton->SetVisible(result == static_cast<int>(eRateAnswer::kNo) ||
+                                   result == static_cast<int>(eRateAnswer::kLater));
+}
+
+void cGameMainMenu::UpdateRatingButton(cGameObject*) {
+    if (m_ratingButton)
+        m_ratingButton->SetVisible(!cRatePromptState::Instance()->IsDisabled());
+}
+
+void cGameMainMenu::OnNewsletterResult(int subscribed) {
+    if (!subscribed)
+        return;
+    Report(kNewsletterToken);
+    UpdateRatingButton(nullptr);
+}
+
+void cGameMainMenu::OnMoreGames(cGameObject*) {
+    Report(kMoreGamesToken);
+    cLinks::Instance()->Open(cLinks::kMoreGames);
+}
 
 void cGameMainMenu::OnQuit(cGameObject* sender) {
     if (sender) {

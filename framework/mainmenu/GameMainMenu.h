@@ -47,6 +47,7 @@ public:
     static constexpr int kHighScoreToken = 1000025;
     static constexpr int kHelpToken = 1000030;
     static constexpr int kMoreGamesToken = 1000010;
+    static constexpr int kNewsletterToken = 1000033;
 
     // What the menu reaches outside itself. Every hook left empty does its
     // default: the windows log that they are not there, quit ends the
@@ -77,7 +78,10 @@ public:
     // From a click (a sender): asks whether to quit. Without a sender: quits.
     virtual void OnQuit(cGameObject* sender);
     virtual void OnConsoleEnter(cGameObject* editBox);
+    // Reports the click and opens the more-games link.
     virtual void OnMoreGames(cGameObject* sender);
+    // The rating button is shown while the rating prompt may still ask.
+    virtual void UpdateRatingButton(cGameObject* sender);
 
     // Asks a first player for a name when there is no current profile.
     void ShowNameEntry();
@@ -114,7 +118,10 @@ private:
     void OnCheats(cGameObject*);
     void OnSaveSlots(cGameObject*);
     void OnAppStore(cGameObject*);
+    // Opens the rating prompt; its answer comes back to OnRatingClosed.
     void OnRating(cGameObject*);
+    void OnRatingClosed(int result);
+    void OnNewsletterResult(int subscribed);
     void OnQuitConfirmed(cGameObject*);
     void OnNameEntryAgain(cGameObject*);
 

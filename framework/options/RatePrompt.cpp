@@ -123,6 +123,14 @@ namespace {
 const cSceneNode* RatePromptSceneRoot(const cResourcePtr<cSceneResource>& scene) {
     return scene ? scene->GetRoot() : nullptr;
 }
+
+// A window built while the game runs takes its texts and pictures now: the
+// loader's pass over the forms is long over.
+void ReloadTree(cGameObject* object) {
+    object->ReloadResources();
+    for (cGameObject* child : object->GetChildren())
+        ReloadTree(child);
+}
 } // namespace
 
 cRatePromptWindow::cRatePromptWindow(bool levelPrompt, const cDelegatePtr& onClosed)
@@ -136,6 +144,7 @@ cRatePromptWindow::cRatePromptWindow(bool levelPrompt, const cDelegatePtr& onClo
         if (const cSceneNode* root = RatePromptSceneRoot(fallback))
             BuildFromNode(root);
     }
+    ReloadTree(this);
     for (const char* name : {"rate_now", "rate"})
         FindDescendantAndBind(name, "on_click", MakeDelegate(this, &cRatePromptWindow::OnRateClick));
     FindDescendantAndBind("no", "on_click", MakeDelegate(this, &cRatePromptWindow::OnNoClick));
@@ -144,7 +153,9 @@ cRatePromptWindow::cRatePromptWindow(bool levelPrompt, const cDelegatePtr& onClo
     SetKeepWorking(true);
     SetDeleteOnClose(true);
     cSceneManager* manager = cSceneManager::Instance();
-    manager->QueueReparent(this, manager->GetRoot(), cDelegatePtr());
+    // Under the scene camera, as every other form: objects are drawn through
+    // the camera above them, and its texts with them.
+    manager->QueueReparent(this, manager->GetCamera() ? manager->GetCamera() : manager->GetRoot(), cDelegatePtr());
 }
 
 cRatePromptWindow::~cRatePromptWindow() = default;

@@ -42,6 +42,9 @@ void cLocationDesc::ReadFrom(const cXmlNode* location, const cXmlNode* levelsDes
     m_needIncome = LocationNumber(availability, "income", 0);
     m_level = LocationNumber(availability, "level", kNone);
     m_quest = LocationNumber(availability, "quest", kNone);
+    // A description read again (a level restarted, a profile switched)
+    // offers the kinds of this read only.
+    m_buildingTypes.clear();
     const cXmlNode* types = location ? location->FindChild("available_building_types") : nullptr;
     for (const cXmlNode* type = types ? types->GetFirstChild() : nullptr; type; type = type->GetNext())
         m_buildingTypes.push_back(ProgressAttribute(type, "name"));

@@ -299,8 +299,10 @@ void cGameApplication::OnPlay(cGameObject*) {
 }
 
 void cGameApplication::OnShowAwards(cGameObject*) {
-    if (m_awardRoom)
-        m_awardRoom->Show();
+    if (!m_awardRoom)
+        return;
+    m_awardRoom->Show();
+    LOG_MSG("%s\n", kAwardRoomShownLine);
 }
 
 void cGameApplication::OnMainMenu(cGameObject*) {

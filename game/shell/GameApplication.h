@@ -67,6 +67,9 @@ public:
     // The log lines of the screens shown (the level's line ends with its name).
     static constexpr const char* kMapShownLine = "Levels map shown";
     static constexpr const char* kLevelShownLine = "Level shown: ";
+    static constexpr const char* kAwardRoomShownLine = "Award room shown";
+    static constexpr const char* kTechnologiesShownLine = "Technologies screen shown";
+    static constexpr const char* kTechnologiesClosedLine = "Technologies screen closed";
     // The cheat-mode keys' gifts.
     static constexpr int32_t kWealthGift = 1000000;
     static constexpr int32_t kPointsGift = 100;
@@ -95,6 +98,11 @@ public:
     void OnPlay(cGameObject* sender);
     // "main_menu_back/awards" of the main menu.
     void OnShowAwards(cGameObject* sender);
+    // The global panel's "line/build" and the technologies screen's "close":
+    // while the screen shows, the map's location buttons and level line are
+    // hidden and the global panel is closed; closing brings them all back.
+    void OnOpenTechnologies(cGameObject* sender);
+    void OnCloseTechnologies(cGameObject* sender);
     // The in-game menu's and the global panel's way back to the main menu.
     void OnMainMenu(cGameObject* sender);
     // "on_level_run" of the levels map: the level named as the sender.

@@ -53,6 +53,7 @@
 #include "framework/options/RatePrompt.h"
 #include "engine/application/Win32Application.h"
 #include "framework/profile/Profile.h"
+#include "framework/reporting/ReportEvent.h"
 #include "framework/reporting/ReportingAPI.h"
 #include "platform/window/MessageBox.h"
 
@@ -185,10 +186,22 @@ void CreateServices() {
     SetUpSceneCamera();
 }
 
+void LogAnalyticsEvent(const sSentEvent& event) {
+    std::string values;
+    for (const auto& [name, value] : event.values) {
+        values.append(values.empty() ? ": " : ", ");
+        values.append(name).append(" = ").append(value);
+    }
+    LOG_MSG("Analytics %s \"%s\"%s\n", event.ended ? "end" : (event.timed ? "timed" : "event"), event.name.c_str(),
+            values.c_str());
+}
+
 // The players' profiles, once the resource packs are open. The analytics
 // service comes first: its play time is a block of the profile list.
 // Players' profiles are made as progress profiles.
 void StartProfiles() {
+    // No analytics service is configured: what would be sent goes to the log.
+    SetAnalyticsListener(LogAnalyticsEvent);
     ReportingAPI::Instance();
     // The rating prompt's state is data block 0 of the global profile: it
     // registers before the profiles are read.

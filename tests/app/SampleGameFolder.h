@@ -24,10 +24,10 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
     for (const char* texts : {"texts.xml", "strings.xml"})
         std::filesystem::copy_file(SourceDir() + "/data/texts/" + texts, game + "/data/texts/" + texts);
     std::filesystem::copy_file(SourceDir() + "/data/game_config.xml", game + "/data/game_config.xml");
-    // The analytics table the menus report their buttons through.
+    // The analytics tables the menus and screens report through.
     MakeDirs(game + "/data/config");
-    std::filesystem::copy_file(SourceDir() + "/data/config/flurry_engine_events.xml",
-                               game + "/data/config/flurry_engine_events.xml");
+    for (const char* table : {"flurry_engine_events.xml", "flurry_game_events.xml"})
+        std::filesystem::copy_file(SourceDir() + "/data/config/" + table, game + "/data/config/" + table);
     return samplecontent::WriteSampleContent(SampleDescriptions(), game + "/data", error) &&
            fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game + "/data", error);
 }

@@ -1,8 +1,8 @@
 // The welcome quest as a new player meets it in the real program, headless:
-// the camp's two hosts stand on the levels map's panel; a click on Mira
-// brings her question up beside her with two answers, and "Yes" runs the
-// quest's answer, which tells the island's story in the opening dialog.
-// While that dialog is up the map takes no clicks.
+// the camp's two hosts stand on the levels map's panel and Mira's question
+// comes up beside her by itself, with two answers; "Yes" runs the quest's
+// answer, which tells the island's story in the opening dialog. While that
+// dialog is up the map takes no clicks. A click on Mira asks her again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,8 +22,6 @@ namespace {
 constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
 // Mira stands in the panel's first place (762..798 x 10..88, y up).
 constexpr const char* kClickMira = "160 move 780 719; 165 down; 167 up";
-// Tomas, in the second place (822..858 x 10..88, y up).
-constexpr const char* kClickTomas = "160 move 840 719; 165 down; 167 up";
 // Her bubble's answers, "Yes" and "Later" (y up 216..260).
 constexpr const char* kAnswerYes = "200 move 720 530; 205 down; 207 up";
 constexpr const char* kAnswerLater = "200 move 880 530; 205 down; 207 up";
@@ -61,19 +59,25 @@ protected:
     int m_shots = 0;
 };
 
-TEST_F(StoryRun, MirasQuestionComesUpBesideHerOnThePanel) {
+TEST_F(StoryRun, MirasQuestionComesUpBesideHerByItself) {
     ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 190));
     ASSERT_TRUE(Logged(cGameApplication::kMapShownLine)) << log;
     const int figure = 28 * 60;
     EXPECT_GT(MiraPixels(20, 80), figure / 2) << "the quest put Mira on the panel";
     EXPECT_GT(TomasPixels(20, 80), figure / 2) << "and Tomas beside her";
-    const int before = BubblePage();
-    ASSERT_NO_FATAL_FAILURE(Run(std::string("40 move 512 276; 45 down; 47 up; ") + "120 move 780 719; 125 down; 127 up",
-                                170));
     const int area = 400 * 100;
-    EXPECT_LT(before, area / 10) << "no page before the click";
-    EXPECT_GT(BubblePage(), area / 2) << "the page stands beside the hosts";
+    EXPECT_GT(BubblePage(), area / 2) << "her page stands beside the hosts with no click";
     EXPECT_FALSE(Logged("attempt to call")) << log;
+}
+
+// "Later" puts the question away; a click on Mira brings it back.
+TEST_F(StoryRun, AClickOnMiraAsksAgainAfterLater) {
+    const std::string later = std::string(kNameAndPlay) + "; " + kAnswerLater;
+    ASSERT_NO_FATAL_FAILURE(Run(later, 260));
+    const int area = 400 * 100;
+    EXPECT_LT(BubblePage(), area / 10) << "the question has gone";
+    ASSERT_NO_FATAL_FAILURE(Run(later + "; 280 move 780 719; 285 down; 287 up", 330));
+    EXPECT_GT(BubblePage(), area / 2) << "Mira asks again";
 }
 
 TEST_F(StoryRun, AnsweringYesTellsTheStoryAndTheMapWaitsForIt) {
@@ -94,12 +98,12 @@ TEST_F(StoryRun, AnsweringLaterTellsNothing) {
 }
 
 TEST_F(StoryRun, TomassNoteGoesAwayOnTheNextClick) {
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; " + kClickTomas, 195));
+    // Mira's question answered "Later" first, so that only his note is up.
+    const std::string later = std::string(kNameAndPlay) + "; " + kAnswerLater;
+    ASSERT_NO_FATAL_FAILURE(Run(later + "; 240 move 840 719; 245 down; 247 up", 275));
     EXPECT_GT(BubblePage(), 400 * 100 / 2) << "his note stands beside the hosts";
     // A click on the sea beside it.
-    ASSERT_NO_FATAL_FAILURE(Run(std::string("40 move 512 276; 45 down; 47 up; 120 move 840 719; 125 down; 127 up; ") +
-                                    "160 move 520 200; 165 down; 167 up",
-                                200));
+    ASSERT_NO_FATAL_FAILURE(Run(later + "; 240 move 840 719; 245 down; 247 up; 280 move 520 200; 285 down; 287 up", 320));
     EXPECT_LT(BubblePage(), 400 * 100 / 10) << "the note has gone";
     EXPECT_FALSE(Logged(cGameApplication::kLevelShownLine)) << log;
 }

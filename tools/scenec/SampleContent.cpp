@@ -370,6 +370,14 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "location1_models", error) &&
            WriteMeshScene(sampleFolder, folder, "location2_models", error) &&
            WriteMeshScene(sampleFolder, folder, "location5_models", error) &&
+           WriteMeshScene(sampleFolder, folder, "location3_models", error) &&
+           WriteMeshScene(sampleFolder, folder, "location4_models", error) &&
+           WriteMeshScene(sampleFolder, folder, "location6_models", error) &&
+           WriteMeshScene(sampleFolder, folder, "earning_models", error) &&
+           WritePicture(sampleFolder, folder, "snow", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "rock", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "forest", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "sand", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "quest_models", error) &&
            WritePicture(sampleFolder, folder, "grass", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lake", &TileFromText, error) &&

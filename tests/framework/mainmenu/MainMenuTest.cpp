@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/core/Config.h"
+#include "engine/core/ShellOpen.h"
 #include "engine/scene/GameEditBox.h"
 #include "engine/scene/GameText.h"
 #include "engine/scene/MotionPlayerBase.h"
 #include "framework/cheats/CheatManager.h"
 #include "framework/mainmenu/GameMainMenu.h"
+#include "framework/options/Links.h"
+#include "framework/options/RatePrompt.h"
 #include "framework/profile/ProfileDataRegistry.h"
 #include "framework/profile/ProfileManager.h"
 #include "tests/framework/dialogs/DialogFixture.h"
@@ -43,6 +46,29 @@ std::string MenuScene() {
                  std::to_string(b.at.x - 1) + " " + std::to_string(b.at.y - 1) + " 0\"/>";
     scene += Text("text_profile_welcome", 40) + "</object></mainmenu>";
     return scene;
+}
+
+// The rating prompt the menu opens: rate, no and remind along the bottom,
+// and a green mark in the corner that shows whether it is up.
+constexpr sPoint kRateNow{10, 7};
+constexpr sPoint kRateNo{30, 7};
+constexpr sPoint kRateLater{46, 7};
+constexpr sPoint kPromptMark{61, 6};
+std::string RatingScene() {
+    return std::string("<window_rating><object name=\"window\">") + Button("rate_now", 4) + Button("no", 24) +
+           Button("remind", 40) +
+           R"(<geometry name="mark" model="m.target" local="1 0 0 0 1 0 0 0 1 60 6 0" sort="9"/>)" +
+           "</object></window_rating>";
+}
+
+// What the desktop was asked to open.
+std::vector<std::string>& Opened() {
+    static std::vector<std::string> opened;
+    return opened;
+}
+bool RecordOpen(const std::string& target) {
+    Opened().push_back(target);
+    return true;
 }
 
 // The menu's start animation, "game_start", lasting 0.3 s; no other motion.
@@ -85,6 +111,9 @@ protected:
         // Before the fixture opens the resource folder, which lists it.
         test::MakeDirs(m_dir / "data");
         test::WriteFile(m_dir / "data/mainmenu.rscene", MenuScene());
+        test::WriteFile(m_dir / "data/window_rating.rscene", RatingScene());
+        Opened().clear();
+        SetShellOpener(&RecordOpen);
         DialogFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -94,6 +123,12 @@ protected:
         profiles = cProfileManager::Instance();
         ASSERT_TRUE(profiles->Init([] { return std::make_unique<cEmptyProfile>(); }, nullptr, 0x54455354, 0));
         MakeDialogs();
+    }
+    void TearDown() override {
+        // The prompt's state and the opener outlive a test: the next one starts asked afresh.
+        cRatePromptState::Instance()->Reset(u"");
+        SetShellOpener(nullptr);
+        DialogFixture::TearDown();
     }
 
     // The menu shown and arrived, with the game's events recorded.
@@ -174,7 +209,6 @@ TEST_F(MainMenuTest, EachButtonReportsItsEventWindowAndToken) {
         {"text_profile_select", "on_profile", "profile window", 1000024},
         {"subscribe", "", "", 1000011},
         {"more_games", "", "", 1000010},
-        {"rating", "", "", 1000013},
         {"jump", "", "save-slot window", 0},
         {"start", "on_game", "", 1000022},
     };
@@ -187,6 +221,8 @@ TEST_F(MainMenuTest, EachButtonReportsItsEventWindowAndToken) {
         EXPECT_EQ(Heard(), c.window);
         EXPECT_EQ(tokens, c.token ? std::vector<int>{c.token} : std::vector<int>{});
     }
+    EXPECT_EQ(Opened(), std::vector<std::string>{std::string(cLinks::kShortenerBase) + cLinks::GetShortName() + "-More"})
+        << "more games opens its link through the safe opener";
     // "cheats" switches cheat mode off again, and the save slots' button goes with it.
     Click(ButtonAt("cheats"));
     EXPECT_FALSE(cCheatManager::Instance()->IsEnabled());
@@ -341,3 +377,54 @@ TEST_F(MainMenuTest, ConsoleWordSwitchesCheatModeOnAndIsNeverLogged) {
 }
 
 } // namespace
+
+// The rating button opens the prompt over the menu. Rating opens the rating
+// link and takes the button away for good; "no" and "later" keep it.
+TEST_F(MainMenuTest, RatingButtonOpensThePromptAndOnlyRatingHidesIt) {
+    ASSERT_TRUE(profiles->CreateProfile(u"Ola"));
+    ASSERT_TRUE(profiles->SelectProfile(u"Ola", true));
+    OpenMenu();
+    cGameObject* rating = menu->FindDescendant("rating");
+    ASSERT_NE(rating, nullptr);
+    ASSERT_FALSE(Near(At(kPromptMark.x, kPromptMark.y), Channels(kTargetArgb))) << "no prompt before the click";
+    struct sCase {
+        const char* answer;
+        sPoint at;
+        bool buttonStays;
+        bool linkOpened;
+    };
+    const sCase cases[] = {
+        {"no", kRateNo, true, false},
+        {"later", kRateLater, true, false},
+        {"rate", kRateNow, false, true},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        tokens.clear();
+        Opened().clear();
+        Click(ButtonAt("rating"));
+        Frames(3);
+        EXPECT_TRUE(cRatePromptState::Instance()->IsActive());
+        EXPECT_TRUE(Near(At(kPromptMark.x, kPromptMark.y), Channels(kTargetArgb))) << "the prompt is drawn";
+        EXPECT_EQ(tokens, std::vector<int>{cGameMainMenu::kRatingToken});
+        // A second click on the menu under the prompt opens nothing more.
+        Click(ButtonAt("rating"));
+        EXPECT_EQ(tokens.size(), 1u);
+        Click(c.at);
+        Frames(4);
+        Settle();
+        EXPECT_FALSE(cRatePromptState::Instance()->IsActive());
+        EXPECT_FALSE(Near(At(kPromptMark.x, kPromptMark.y), Channels(kTargetArgb))) << "the prompt has gone";
+        EXPECT_EQ(rating->IsVisible(), c.buttonStays);
+        EXPECT_EQ(Opened(), c.linkOpened ? std::vector<std::string>{std::string(cLinks::kShortenerBase) +
+                                                                    cLinks::GetShortName() + "-Rate"}
+                                         : std::vector<std::string>{});
+        EXPECT_EQ(manager->GetModalTop(), menu);
+    }
+    // The next show of the menu still knows the player rated.
+    menu->Close();
+    Settle();
+    menu->Show();
+    Frames(3);
+    EXPECT_FALSE(rating->IsVisible());
+}

@@ -1,4 +1,4 @@
-// The three sample levels played to their end by an autopilot, headless:
+// The six sample levels played to their end by an autopilot, headless:
 // the mouse goes through SDL's event queue on the hidden window, as the
 // player's own would, and the autopilot does what a player does - closes the
 // goals window and presses start, builds from its list once the level's
@@ -11,10 +11,15 @@
 // The resource display here is the recording fake: it pays the income
 // total every 10 s and grades the medal by the profile's level time, as the
 // game's display does.
+//
+// Each run also holds the level to its pacing: a first-time player should
+// need 4 to 10 minutes of play for gold, so the gold time lies in that span
+// and a player who builds as briskly as the autopilot earns gold only after
+// the first four minutes.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "game/level/LevelEventKinds.h"
@@ -26,14 +31,12 @@ namespace leveltest {
 namespace {
 
 // One entry of the build list: at that many seconds of play, the kind with
-// the pointer on that cell; or kRoadOrder, dragged from the cell to another
-// in a straight line.
-constexpr const char* kRoadOrder = "road";
+// the pointer on that cell (a kind two cells wide or high then covers the
+// cell before it too). Roads are the level's own: a player lays none.
 struct sOrder {
     float at;
     const char* kind;
     int column, row;
-    int toColumn = 0, toRow = 0;
 };
 
 struct sRun {
@@ -58,7 +61,8 @@ protected:
         LevelFrame::WriteContent();
         // The other levels' meshes and the notice's button, from the
         // sample's own descriptions.
-        for (const char* models : {"location2_models", "location5_models", "dialogs"}) {
+        for (const char* models : {"location2_models", "location3_models", "location4_models", "location5_models",
+                                   "location6_models", "earning_models", "dialogs"}) {
             const std::string text = test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + models + ".txt");
             gscenefix::cGSceneBuilder builder;
             std::string error;
@@ -73,6 +77,8 @@ protected:
         RegisterLevelEventKinds();
         cBuildingManager::Instance()->AddKindModel("ground_3_3");
         cBuildingManager::Instance()->AddKindModel("raiting_button_1");
+        cBuildingManager::Instance()->AddKindModel("income_button_0");
+        cBuildingManager::Instance()->AddKindModel("hotel_button_1");
         side.hud.MakePool(camera);
     }
 
@@ -109,10 +115,6 @@ protected:
                 return Centre(tourist);
         if (m_next < run.orders.size() && level->GetElapsed() >= run.orders[m_next].at) {
             const sOrder& order = run.orders[m_next++];
-            if (std::string_view(order.kind) == kRoadOrder) {
-                LayRoad(level, order);
-                return std::nullopt;
-            }
             side.panel.buildTool = eBuildTool::kPlaceBuilding;
             side.panel.kindInPlacement = cBuildingManager::Instance()->FindKind(order.kind);
             const cVector3 at = level->GetGrid().CellToWorld(order.column, order.row);
@@ -126,23 +128,6 @@ protected:
                 building->CanAffordRepair())
                 return Centre(building);
         return std::nullopt;
-    }
-    // Presses on the first cell, moves through each cell to the last and
-    // releases there.
-    void LayRoad(cGameLevel* level, const sOrder& order) {
-        side.panel.buildTool = eBuildTool::kLayRoad;
-        const size_t before = level->GetGrid().GetRoadTiles().size();
-        const int steps = std::max(std::abs(order.toColumn - order.column), std::abs(order.toRow - order.row));
-        for (int i = 0; i <= steps; ++i) {
-            const int column = order.column + (order.toColumn - order.column) * i / std::max(steps, 1);
-            const int row = order.row + (order.toRow - order.row) * i / std::max(steps, 1);
-            const cVector3 at = level->GetGrid().CellToWorld(column, row);
-            Point(at.x, at.y, i == 0 ? eButton::kPress : eButton::kNone);
-        }
-        const cVector3 last = level->GetGrid().CellToWorld(order.toColumn, order.toRow);
-        Point(last.x, last.y, eButton::kRelease);
-        EXPECT_GT(level->GetGrid().GetRoadTiles().size(), before) << "the drag laid road";
-        side.panel.buildTool = eBuildTool::kNone;
     }
     cGameObject* OpenNoticeButton(cGameLevel* level) {
         if (!level->IsDialogOpen())
@@ -215,6 +200,37 @@ protected:
         EXPECT_EQ(m_next, run.orders.size()) << "the whole build list was played";
     }
 
+    // The medal times of the level's settings, and when the run met its goals.
+    void CheckPacing() {
+        const float gold = side.panel.GetMedalTime(0);
+        EXPECT_GE(gold, kMinGold);
+        EXPECT_LE(gold, kMaxGold);
+        EXPECT_LT(gold, side.panel.GetMedalTime(1)) << "silver takes longer";
+        EXPECT_LT(side.panel.GetMedalTime(1), side.panel.GetMedalTime(2)) << "bronze longer still";
+        EXPECT_GE(profile.m_levelTime, kMinGold) << "gold came too easily";
+        EXPECT_LE(profile.m_levelTime, gold);
+        std::printf("[ pacing ] %s: goals met after %.0f s; medal times %.0f / %.0f / %.0f s\n", m_level.c_str(),
+                    profile.m_levelTime, gold, side.panel.GetMedalTime(1), side.panel.GetMedalTime(2));
+    }
+
+    // The whole run: the level played to gold within its pacing.
+    cGameLevel* PlayToGold(const sRun& run) {
+        m_level = run.level;
+        const int before = profile.m_researchPoints;
+        cGameLevel* level = Play(run);
+        EXPECT_NE(level, nullptr) << run.level << " not completed:" << Tasks(side.goals);
+        if (!level)
+            return nullptr;
+        CheckPacing();
+        Finish(level, run, before);
+        EXPECT_GE(profile.m_materials, 0) << "the build list fits the level's materials";
+        return level;
+    }
+
+    static constexpr float kMinGold = 4 * 60.0f;
+    static constexpr float kMaxGold = 10 * 60.0f;
+    std::string m_level;
+
     float m_scale = 2.0f;
     size_t m_next = 0;
     bool m_placing = false;
@@ -223,13 +239,16 @@ protected:
 };
 
 TEST_F(Autopilot, Location1) {
+    // The camp: lodges beside the road, benches, and a fourth lodge once
+    // the first have filled.
     const sRun run{"location1", 960.0f,
-                   {{1, "hotel_button_0", 12, 10}, {1, "hotel_button_0", 16, 10}, {2, "raiting_button_0", 6, 9}},
-                   300.0f, cLocationResult::kGold};
-    const int before = profile.m_researchPoints;
-    cGameLevel* level = Play(run);
-    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
-    Finish(level, run, before);
+                   {{1, "hotel_button_0", 12, 10},
+                    {1, "hotel_button_0", 16, 10},
+                    {2, "raiting_button_0", 6, 9},
+                    {60, "hotel_button_0", 20, 10},
+                    {90, "raiting_button_0", 7, 9}},
+                   600.0f, cLocationResult::kGold};
+    ASSERT_NE(PlayToGold(run), nullptr);
 }
 
 TEST_F(Autopilot, Location2) {
@@ -238,40 +257,93 @@ TEST_F(Autopilot, Location2) {
                     {1, "hotel_button_0", 11, 14},
                     {2, "hotel_button_0", 20, 11},
                     {3, "hotel_button_0", 24, 11},
-                    // A road down to the bay, then the saunas on its water.
-                    {5, kRoadOrder, 8, 13, 8, 19},
-                    {5, kRoadOrder, 1, 19, 15, 19},
+                    // The saunas on the bay, off the shore track.
                     {6, "raiting_button_1", 2, 20},
                     {6, "raiting_button_1", 4, 20},
                     {6, "raiting_button_1", 6, 20},
                     {6, "raiting_button_1", 10, 20},
                     {6, "raiting_button_1", 12, 20},
                     {6, "raiting_button_1", 14, 20}},
-                   400.0f, cLocationResult::kGold};
-    const int before = profile.m_researchPoints;
-    cGameLevel* level = Play(run);
-    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
-    Finish(level, run, before);
+                   600.0f, cLocationResult::kGold};
+    cGameLevel* level = PlayToGold(run);
+    ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetLocalVar("ended"), "1");
-    // Each drowning the bay's events bring is answered by the helicopter.
+    // Each drowning the bay's events bring is answered by the helicopter,
+    // but for one still in the water when the goals were met.
     const int drowned = std::atoi(level->GetLocalVar("drowned").c_str());
     EXPECT_GE(drowned, 1);
-    EXPECT_EQ(profile.m_savedTourists, drowned) << "the helicopter fetched everyone who fell in";
+    EXPECT_GE(profile.m_savedTourists, drowned - 1) << "the helicopter fetched everyone who fell in";
+    EXPECT_LE(profile.m_savedTourists, drowned);
+}
+
+TEST_F(Autopilot, Location3) {
+    // The forest lake: lodges along the forest road and by the lake, a
+    // sauna on the lake; the old lodges break down and are mended.
+    const sRun run{"location3", 1080.0f,
+                   {{1, "hotel_button_0", 12, 9},
+                    {1, "hotel_button_0", 15, 9},
+                    {2, "raiting_button_0", 7, 11},
+                    {30, "hotel_button_0", 15, 13},
+                    {60, "hotel_button_0", 18, 9},
+                    {90, "raiting_button_1", 15, 14},
+                    {120, "hotel_button_0", 22, 9},
+                    {150, "raiting_button_0", 8, 11}},
+                   600.0f, cLocationResult::kGold};
+    cGameLevel* level = PlayToGold(run);
+    ASSERT_NE(level, nullptr);
+    EXPECT_GE(std::atoi(level->GetLocalVar("repairs").c_str()), 2) << "breakdowns were mended";
+    EXPECT_EQ(profile.m_savedTourists, std::atoi(level->GetLocalVar("drowned").c_str()));
+}
+
+TEST_F(Autopilot, Location4) {
+    // The ski slope: lodges along the valley road and up the lift, two ski
+    // schools among them; the workshop stands from the start.
+    const sRun run{"location4", 1080.0f,
+                   {{1, "hotel_button_0", 10, 8},
+                    {1, "hotel_button_0", 14, 8},
+                    {2, "income_button_0", 7, 11},
+                    {30, "hotel_button_0", 16, 8},
+                    {60, "income_button_0", 11, 11},
+                    {90, "hotel_button_0", 14, 4},
+                    {120, "hotel_button_0", 14, 6},
+                    {150, "raiting_button_0", 8, 10},
+                    {160, "raiting_button_0", 5, 10},
+                    {170, "raiting_button_0", 12, 10}},
+                   600.0f, cLocationResult::kGold};
+    cGameLevel* level = PlayToGold(run);
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level->GetLocalVar("workshop"), "") << "the script built its workshop";
 }
 
 TEST_F(Autopilot, Location5) {
     const sRun run{"location5", 960.0f,
-                   {{36, kRoadOrder, 0, 8, 0, 4},
-                    {36, kRoadOrder, 1, 4, 4, 4},
-                    {37, "hotel_button_0", 3, 6},
+                   {{37, "hotel_button_0", 3, 6},
                     {37, "raiting_button_0", 8, 3},
                     {40, "hotel_button_0", 5, 3}},
-                   200.0f, cLocationResult::kGold};
-    const int before = profile.m_researchPoints;
-    cGameLevel* level = Play(run);
-    ASSERT_NE(level, nullptr) << "not completed:" << Tasks(side.goals);
-    Finish(level, run, before);
+                   600.0f, cLocationResult::kGold};
+    cGameLevel* level = PlayToGold(run);
+    ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetLocalVar("chapter_end"), "1");
+}
+
+TEST_F(Autopilot, Location6) {
+    // The coast: lodges on both roads, boathouses on the shore with their
+    // slips in the sea, a ski school and saunas off the boardwalk.
+    const sRun run{"location6", 1440.0f,
+                   {{1, "hotel_button_0", 12, 9},
+                    {1, "hotel_button_0", 14, 9},
+                    {2, "hotel_button_1", 3, 18},
+                    {20, "hotel_button_1", 7, 18},
+                    {40, "income_button_0", 19, 12},
+                    {60, "hotel_button_0", 21, 15},
+                    {80, "hotel_button_0", 24, 15},
+                    {100, "raiting_button_1", 15, 18},
+                    {120, "raiting_button_1", 17, 18},
+                    {140, "hotel_button_0", 27, 15},
+                    {150, "raiting_button_0", 10, 11},
+                    {160, "raiting_button_0", 11, 11}},
+                   600.0f, cLocationResult::kGold};
+    ASSERT_NE(PlayToGold(run), nullptr);
 }
 
 } // namespace

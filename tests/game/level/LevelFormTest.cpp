@@ -50,8 +50,8 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     EXPECT_EQ(profile.m_materials, 20);
     EXPECT_EQ(profile.m_workers, 4);
     EXPECT_EQ(side.panel.capacity, 8);
-    EXPECT_EQ(side.panel.medalTimes[0], 120.0f);
-    EXPECT_EQ(side.panel.medalTimes[2], 240.0f);
+    EXPECT_EQ(side.panel.medalTimes[0], 420.0f);
+    EXPECT_EQ(side.panel.medalTimes[2], 720.0f);
     EXPECT_EQ(side.hud.moneyText, 17000);
     EXPECT_TRUE(cBuildingManager::Instance()->IsAvailable("hotel_button_1"));
     EXPECT_FALSE(cBuildingManager::Instance()->IsAvailable("workshop"));
@@ -72,12 +72,12 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     EXPECT_EQ(buildings[2]->GetMaxCost(), 2500);
 
     const cMapGrid& grid = level->GetGrid();
-    EXPECT_EQ(grid.GetRoadTiles().size(), 27u);
+    EXPECT_EQ(grid.GetRoadTiles().size(), 30u);
     struct sRoad {
         int column, row, tile;
     };
     // 8 up, 4 left, 2 down, 1 right.
-    const sRoad roads[] = {{0, 8, 1}, {10, 8, 5}, {3, 8, 13}, {23, 8, 4}, {3, 7, 10}, {3, 5, 2}};
+    const sRoad roads[] = {{0, 8, 1}, {10, 8, 5}, {3, 8, 13}, {8, 8, 13}, {23, 8, 4}, {3, 7, 10}, {3, 5, 2}, {8, 5, 2}};
     for (const sRoad& r : roads) {
         SCOPED_TRACE(testing::Message() << "road at " << r.column << ", " << r.row);
         const MapCell* cell = grid.GetCell(Index(r.column, r.row));
@@ -111,7 +111,7 @@ TEST_F(LevelForm, ResearchBonusesApplyOncePerRestart) {
         level->OnRestart();
         EXPECT_EQ(profile.m_money, 17000) << "money is zeroed before Initialize reads the file again";
         EXPECT_EQ(side.panel.capacity, 8 + 2);
-        EXPECT_EQ(side.panel.medalTimes[0], 150.0f);
+        EXPECT_EQ(side.panel.medalTimes[0], 450.0f);
         EXPECT_EQ(level->GetCarDepots().size(), 2u) << "the same depots are not added twice";
         EXPECT_EQ(level->GetGrid().GetBuildingCount(), 3u);
         EXPECT_TRUE(side.goals.open);

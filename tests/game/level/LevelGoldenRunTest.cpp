@@ -7,8 +7,8 @@
 //
 // The player also does what the level waits for: closes an award window
 // within the second (while one is up the camp stands still), and every
-// 30 s clicks whatever of theirs has broken down (the breakdowns start once
-// the medal times are past). A quest raises the money goal, which the
+// 30 s clicks whatever of theirs has broken down (the breakdowns start at
+// the fourth minute). A quest sets the guest goal to 12 and raises the money goal, which the
 // sample meets by 160 s with its guest goal, so that the upgrades, the
 // breakdowns and repairs are played before the script ends the level; from
 // then on nothing earns and the last rows stay flat.
@@ -23,6 +23,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/script/ScriptInterface.h"
 #include "game/level/HotelBuilding.h"
 #include "game/level/IncomeBuilding.h"
 #include "game/level/RatingBuilding.h"
@@ -110,6 +111,10 @@ TEST_F(GoldenRun, TenMinutesOfTheCampMatchTheGoldenCurve) {
     EXPECT_EQ(side.hud.bags, 4);
     EXPECT_EQ(side.hud.pendingArrivals, 0);
     RunScript(R"(set_task("money", "icon_money", 100000, 0, "location1_task_money"))");
+    RunScript(R"(set_task("guests", "icon_guests", 12, 0, "location1_task_guests"))");
+    // The camp's own breakdowns wait for its medal times, past the run's
+    // end: this run lets them start at the fourth minute.
+    ASSERT_TRUE(level->GetScriptInterface()->Run("start_random_at(240)"));
     Steps(60); // the opening drop
     side.panel.frozen = false; // the player pressed "start"
 

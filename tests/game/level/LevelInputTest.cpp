@@ -46,7 +46,7 @@ TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
     const Case cases[] = {
         // Row 8 is the camp road.
         {Kind("three", 3, 3), 10, 7, {9, 6, 12, 9}, false},
-        {Kind("four_two", 4, 2), 10, 7, {8, 6, 12, 8}, true},
+        {Kind("four_two", 4, 2), 16, 7, {14, 6, 18, 8}, true},
         {Kind("three", 3, 3), 18, 11, {17, 10, 20, 13}, true},
         {Kind("hotel_button_0", 2, 2), 12, 12, {11, 11, 13, 13}, true},
         {Kind("on_the_road", 2, 2), 10, 8, {9, 7, 11, 9}, false},

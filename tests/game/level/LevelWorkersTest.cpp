@@ -50,6 +50,11 @@ TEST_F(LevelForm, ABuildingNoRoadReachesShowsTheNoRoadSign) {
     Steps(120);
     side.panel.frozen = false;
     cMapGrid& grid = level->GetGrid();
+    // The camp's own first lodge stands beside its lane from the start.
+    auto* first = dynamic_cast<cBuilding*>(grid.BuildingAt(Index(8, 3)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsOwned());
+    EXPECT_FALSE(first->IsNoRoadSignShown());
     struct Case {
         const char* what;
         int column, row;

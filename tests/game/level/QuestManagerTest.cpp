@@ -78,7 +78,11 @@ function got() note("got") end
     cQuestManager* quests = nullptr;
 };
 
-TEST_F(Quests, TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick) {
+// A new player is greeted with no click; "Later" waits for a click on Mira,
+// "Yes" tells the story and points at the first location; in the first camp
+// the steps follow the camp's start; once the camp is over Mira's help can
+// be asked for again.
+TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
     Start({"quest_intro"});
     ASSERT_TRUE(quests->IsLoaded("quest_intro"));
     EXPECT_EQ(profile.m_questStartup["quest_intro"], "on_resume") << "a new start resumes";
@@ -86,13 +90,17 @@ TEST_F(Quests, TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick) {
     for (const char* host : {"mira", "tomas"})
         EXPECT_EQ(profile.m_characterQuests[host], std::vector<std::string>{"quest_intro"}) << host;
     EXPECT_NE(std::find(side.log.begin(), side.log.end(), "GlobalPanel.RefreshCharacters"), side.log.end());
-    for (const char* form : {"quest_bubble", "quest_bubble_r", "quest_note_r"})
+    for (const char* form : {"quest_bubble", "quest_bubble_r", "quest_note", "quest_note_r"})
         ASSERT_NE(Bubble(form), nullptr) << form;
     EXPECT_EQ(Bubble("quest_bubble")->GetParent(), camera) << "forms go under the camera, which draws them";
     ASSERT_NE(quests->FindScene("super_arrow"), nullptr);
     ASSERT_NE(quests->FindScene("super_arrow2"), nullptr);
     EXPECT_NE(quests->FindScene("super_arrow2")->FindChild("arrow"), nullptr) << "the second arrow is the first's scene";
-    EXPECT_FALSE(quests->OnLevelStart("location1")) << "the first camp opens as usual";
+    // The greeting, asked at once.
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "greeting");
+    EXPECT_EQ(Bubble("quest_bubble")->message, "quests\\intro\\hello");
+    EXPECT_EQ(Bubble("quest_bubble")->answers, (std::vector<std::string>{"on_show_around", "on_later"}));
+    EXPECT_TRUE(quests->IsDialogManualStop());
 
     // On the map, both hosts stand in the panel's right-hand slots.
     side.globalPanel.visible = true;
@@ -102,54 +110,59 @@ TEST_F(Quests, TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick) {
     ASSERT_FALSE(side.log.empty());
     EXPECT_EQ(side.log.back(), "GlobalPanel.ShowCharacterBubble tomas");
     EXPECT_EQ(Bubble("quest_note_r")->message, "quests\\intro\\advice");
-    EXPECT_EQ(Bubble("quest_note_r")->answers, std::vector<std::string>{"on_advice_read"});
-    quests->OnCharacterClick("mira");
-    EXPECT_EQ(side.log.back(), "GlobalPanel.ShowCharacterBubble mira");
-    test::FakeQuestDialog* bubble = Bubble("quest_bubble_r");
-    EXPECT_EQ(bubble->message, "quests\\intro\\hello");
-    EXPECT_EQ(bubble->answers, (std::vector<std::string>{"on_show_office", "on_later"}));
-    EXPECT_TRUE(bubble->manualStop);
-    EXPECT_TRUE(quests->IsDialogManualStop());
+    EXPECT_EQ(Bubble("quest_note_r")->answers, std::vector<std::string>{"on_note_read"});
 
-    // "Later" puts the question off; a second later it may be asked again.
+    // "Later" puts the question off until Mira is clicked again.
+    test::FakeQuestDialog* bubble = Bubble("quest_bubble");
     bubble->Show();
     bubble->Answer(1);
     EXPECT_EQ(bubble->GetState(), cGameForm::kDisappear) << "stopped by hand, closed by dlg_close";
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "later");
     for (int i = 0; i < 61; ++i)
         quests->Update(kStep);
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "greeting");
-
-    // "Yes": nothing is pointed at on the map; the first camp asks once it runs.
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "later") << "no second question by itself";
     quests->OnCharacterClick("mira");
+    EXPECT_EQ(side.log.back(), "GlobalPanel.ShowCharacterBubble mira");
+    bubble = Bubble("quest_bubble_r");
+    EXPECT_EQ(bubble->message, "quests\\intro\\hello");
+
+    // "Yes": the story (no story screen in this test), then a word on the first location.
     bubble->Show();
     bubble->Answer(0);
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "to_office");
-    EXPECT_TRUE(quests->IsControlAllowed());
-    EXPECT_EQ(quests->GetClickTarget(), nullptr);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "to_location");
+    EXPECT_EQ(Bubble("quest_note_r")->message, "quests\\intro\\go");
+    EXPECT_EQ(quests->GetClickTarget(), nullptr) << "the map keeps every click";
+
+    // The first camp opens as usual; once it is up Start is pointed at.
+    EXPECT_FALSE(quests->OnLevelStart("location1"));
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp");
+    side.globalPanel.visible = false;
     cGameLevel* level = Build("location1");
     level->UpdateHierarchy(true, true);
+    for (int i = 0; i < 62; ++i)
+        quests->Update(kStep);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_start");
+    EXPECT_EQ(Bubble("quest_note")->message, "quests\\intro\\start");
+    // The camp's script reports its start: on to the Lodge button.
     RunScript("quest_check('quest_intro')");
-    EXPECT_FALSE(quests->IsControlAllowed());
-    cGameForm* arrow = quests->FindScene("super_arrow");
-    EXPECT_TRUE(arrow->IsVisible());
-    EXPECT_EQ(arrow->GetTransform().GetWorldMatrix().m41, 140.0f) << "over the marker";
-    EXPECT_EQ(arrow->GetTransform().GetWorldMatrix().m42, 500.0f);
-    ASSERT_NE(quests->GetClickTarget(), nullptr);
-    EXPECT_EQ(quests->GetClickTarget()->GetName(), "office_marker");
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_lodge");
+    EXPECT_EQ(Bubble("quest_note")->message, "quests\\intro\\lodge");
+    RunScript("quest_check('quest_intro')");
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_lodge") << "the start is reported once";
 
-    ClickAt(600, 300);
-    ClickAt(140, 500, false);
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "pointing") << "a miss, or no press, changes nothing";
-    ClickAt(150, 510);
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "office");
-    EXPECT_TRUE(quests->IsControlAllowed());
-    EXPECT_EQ(side.buildMode.stops, 1) << "release_build";
-    EXPECT_EQ(quests->GetClickTarget(), nullptr) << "a check fires once";
-    EXPECT_EQ(arrow->GetState(), cGameForm::kDisappear);
-    RunScript("quest_check('quest_intro')");
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "workshop") << "the office is shown once";
-    EXPECT_EQ(quests->GetClickTarget(), nullptr);
+    // The camp over: the quest stays, and Mira's help is there for the asking.
+    profile.m_completedLevel = "location1";
+    quests->Update(kStep);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "done");
+    EXPECT_TRUE(quests->IsLoaded("quest_intro"));
+    side.globalPanel.visible = true;
+    quests->OnCharacterClick("mira");
+    EXPECT_EQ(Bubble("quest_note_r")->message, "quests\\intro\\help");
+    EXPECT_FALSE(quests->OnLevelStart("location1"));
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "done") << "a played camp is not led again";
+
+    RunScript("release_build()");
+    EXPECT_EQ(side.buildMode.stops, 1);
 }
 
 TEST_F(Quests, TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel) {

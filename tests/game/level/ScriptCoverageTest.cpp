@@ -44,25 +44,25 @@ const sUse kGameFunctions[] = {
 };
 
 const sUse kQuestFunctions[] = {
-    {"add_dialog_form", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
-    {"add_scene", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
+    {"add_dialog_form", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
+    {"add_scene", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
     {"quest_add", kQuests, "Quests.AddingAQuestTwiceOrAddingAndRemovingItInOneFrame"},
-    {"quest_check", kIntro, "Quests.TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel"},
+    {"quest_check", kLocation1, "Quests.TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel"},
     {"quest_get_progress", kIntro, "Quests.ProgressParametersAndCharacterLists"},
     {"quest_progress", kIntro, "Quests.ProgressParametersAndCharacterLists"},
-    {"quest_remove", kIntro, "Quests.AClickArmedByAQuestThatWasRemovedCallsNothing"},
-    {"quest_startup", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
-    {"quest_get_param", kIntro, "Quests.ProgressParametersAndCharacterLists"},
+    {"quest_remove", kQuests, "Quests.AClickArmedByAQuestThatWasRemovedCallsNothing"},
+    {"quest_startup", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
+    {"quest_get_param", kQuests, "Quests.ProgressParametersAndCharacterLists"},
     {"quest_display_dlg", kIntro, "Quests.TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel"},
-    {"dlg_manual_stop", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
-    {"dlg_close", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
+    {"dlg_manual_stop", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
+    {"dlg_close", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
     {"show_form", kIntro, "Quests.FormsAreShownAtMarkersHiddenAndClosed"},
     {"hide_form", kIntro, "Quests.FormsAreShownAtMarkersHiddenAndClosed"},
     {"check_click", kIntro, "Quests.AClickCheckOnAMarkerThatIsMissingModelLessOrGone"},
-    {"allow_control", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
+    {"allow_control", kQuests, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
     {"char_enable", kIntro, "Quests.ProgressParametersAndCharacterLists"},
     {"char_quest", kIntro, "Quests.ProgressParametersAndCharacterLists"},
-    {"release_build", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
+    {"release_build", kQuests, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
 };
 
 // The events a quest hears, defined by the welcome quest or a test's quest.
@@ -72,10 +72,10 @@ const sUse kQuestEvents[] = {
     {"on_timer", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_level_start", kQuests, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_level_complete", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
-    {"on_demand", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
-    {"on_character_click", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
-    {"on_show_office", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
-    {"on_office_clicked", kIntro, "Quests.TheWelcomeQuestGreetsPointsAtTheOfficeAndWaitsForItsClick"},
+    {"on_demand", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
+    {"on_character_click", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
+    {"on_show_around", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
+    {"on_camp_started", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
 };
 
 // The scripted buildings' level functions and methods.

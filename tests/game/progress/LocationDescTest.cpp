@@ -48,6 +48,22 @@ TEST_F(LocationDescTest, ReadsPaymentsPointsAvailabilityAndBuildingTypes) {
     EXPECT_EQ(copy.m_xml.Get(), desc.m_xml.Get());
 }
 
+TEST_F(LocationDescTest, ReadingAgainReplacesTheBuildingTypes) {
+    WriteData("location1", kLocationXml);
+    WriteData("location2", R"(<location><available_building_types><building name="income_button_0"/>
+        </available_building_types></location>)");
+    WriteData("location3", "<location/>");
+    Open();
+    cLocationDesc desc;
+    ASSERT_TRUE(desc.Load("location1"));
+    ASSERT_TRUE(desc.Load("location1"));
+    EXPECT_EQ(desc.m_buildingTypes, (std::vector<std::string>{"hotel_button_0", "hotel_button_1#2"}));
+    ASSERT_TRUE(desc.Load("location2"));
+    EXPECT_EQ(desc.m_buildingTypes, (std::vector<std::string>{"income_button_0"}));
+    ASSERT_TRUE(desc.Load("location3"));
+    EXPECT_TRUE(desc.m_buildingTypes.empty());
+}
+
 TEST_F(LocationDescTest, MissingPartsGiveZeroOrNone) {
     WriteData("location2", R"(<location><availability money="lots" level=""/></location>)");
     Open();

@@ -45,7 +45,7 @@ TEST_F(SampleProgressDataTest, ResearchesAwardsAndLocationsReadAndAgree) {
     // open from the start, while location 2 asks for more.
     cGameProfile profile;
     profile.OnActivate();
-    for (const char* name : {"location1", "location2", "location5"}) {
+    for (const char* name : {"location1", "location2", "location3", "location4", "location5", "location6"}) {
         SCOPED_TRACE(name);
         cLocationDesc desc;
         ASSERT_TRUE(desc.Load(name));

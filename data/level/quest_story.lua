@@ -1,0 +1,100 @@
+-- The story between the locations: the opening movie once the lakeside
+-- camp has its first result, a letter from the village a little while into
+-- the meadow village, and in the forest lake the ranger's lost things,
+-- found in a hidden-object round. Each happens once per player; the step
+-- reached is kept with the player.
+
+local QUEST = "quest_story"
+-- Seconds into the meadow village before the letter comes, and into the
+-- forest lake before the ranger asks.
+local LETTER_AFTER = 20
+local RANGER_AFTER = 15
+
+-- The level being played and the seconds spent in it, for this run only.
+local playing = ""
+local seconds = 0
+
+local function done(what)
+    return string.find(quest_get_progress(QUEST), what, 1, true) ~= nil
+end
+
+local function mark(what)
+    quest_progress(QUEST, quest_get_progress(QUEST) .. what .. ";")
+end
+
+local function add_forms()
+    add_dialog_form("quest_bubble")
+    add_dialog_form("quest_bubble_r")
+    add_dialog_form("quest_note")
+    add_dialog_form("quest_note_r")
+end
+
+function on_init()
+    add_forms()
+    quest_startup(QUEST, "on_resume")
+end
+
+function on_resume()
+    add_forms()
+end
+
+function on_level_start(level)
+    playing = level
+    seconds = 0
+    return false
+end
+
+function on_timer()
+    if playing == "" then
+        return
+    end
+    seconds = seconds + 1
+    if playing == "location2" and seconds >= LETTER_AFTER and not done("letter") then
+        mark("letter")
+        show_document("letter", "on_letter_read")
+    elseif playing == "location3" and seconds >= RANGER_AFTER and not done("ranger") then
+        mark("ranger")
+        char_enable("ranger", true)
+        char_quest("ranger", QUEST)
+        quest_display_dlg("ranger", "quest_bubble", "quests\\story\\lost", "on_search", "on_search_later")
+        dlg_manual_stop(true)
+    end
+end
+
+function on_letter_read()
+end
+
+function on_search()
+    dlg_close()
+    show_ispy("ispy_round", "on_items_found")
+end
+
+-- Asked again from the map: the ranger stays until the things are found.
+function on_search_later()
+    dlg_close()
+end
+
+function on_character_click(character)
+    if character == "ranger" and not done("found") then
+        quest_display_dlg("ranger", "quest_bubble", "quests\\story\\lost", "on_search", "on_search_later")
+        dlg_manual_stop(true)
+    end
+end
+
+function on_items_found()
+    if not done("found") then
+        mark("found")
+        quest_display_dlg("ranger", "quest_note", "quests\\story\\found", "on_letter_read")
+    end
+end
+
+function on_level_complete(level)
+    playing = ""
+    if level == "location1" and not done("movie") then
+        mark("movie")
+        show_video("intro", "on_movie_over")
+    end
+end
+
+function on_movie_over()
+end
