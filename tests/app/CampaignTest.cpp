@@ -1,0 +1,227 @@
+// The sample campaign as a player goes through it, in the real program,
+// headless, at a fixed frame step with a played-in input script: a new
+// player types a name; location after location is won with at least bronze,
+// each back on the levels map with its cup; a restart on the same player's
+// folder finds every result on the map and in the player's file.
+//
+// A whole campaign takes long under the sanitizers, so the cases split it:
+// - "whole" (the default of an optimised build): one player from the first
+//   start through every location to the restart;
+// - "budget" (the default of a sanitizer build): the new player, and
+//   location 1 with its restart;
+// - "stages": every stage alone, each location from a player's file that
+//   holds what the locations before it give (to work on one location).
+// PELLORIN_CAMPAIGN=whole|budget|stages picks one at run time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/progress/GameProfile.h"
+#include "game/shell/GameApplication.h"
+#include "tests/app/Campaign.h"
+#include "tests/app/MainRoad.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using campaign_test::CampaignRun;
+
+constexpr const char* kPlayer = "Ann";
+constexpr int kLocations = 6;
+
+enum class eMode { kWhole, kBudget, kStages };
+
+eMode Mode() {
+    if (const char* asked = std::getenv("PELLORIN_CAMPAIGN")) {
+        if (std::strcmp(asked, "whole") == 0)
+            return eMode::kWhole;
+        if (std::strcmp(asked, "budget") == 0)
+            return eMode::kBudget;
+        if (std::strcmp(asked, "stages") == 0)
+            return eMode::kStages;
+        ADD_FAILURE() << "PELLORIN_CAMPAIGN is whole, budget or stages, not \"" << asked << "\"";
+    }
+    return PELLORIN_CAMPAIGN_WHOLE ? eMode::kWhole : eMode::kBudget;
+}
+
+const char* ModeName(eMode mode) {
+    return mode == eMode::kWhole ? "whole" : mode == eMode::kBudget ? "budget" : "stages";
+}
+
+// What a location's stage must show besides its result: lines the screens
+// met during it or right after it write.
+struct sLocationStage {
+    int number;
+    std::vector<std::string> screenLines;
+};
+
+const std::vector<sLocationStage>& LocationStages() {
+    static const std::vector<sLocationStage> stages = {
+        {1, {}}, {2, {}}, {3, {}}, {4, {}}, {5, {}}, {6, {}},
+    };
+    return stages;
+}
+
+std::string LocationName(int number) { return "location" + std::to_string(number); }
+
+// Whether a location has a script to be played by; a stage without one is
+// skipped, with the reason, rather than passed.
+bool HasScript(int number) { return test::FileExists(campaign_test::ScriptPath(LocationName(number))); }
+
+// The location button's design rectangle on the levels map (y up), where its
+// cup stands at the top right; only the buttons a check looks at.
+struct sMapButton {
+    int number;
+    int x, y;
+};
+constexpr sMapButton kMapButtons[] = {{1, 90, 180}};
+
+class Campaign : public CampaignRun {
+protected:
+    // The first start: logos, loading, the name, "Play", the map.
+    void NewPlayer() {
+        ASSERT_NO_FATAL_FAILURE(Run({"new_player"}, true, "new_player"));
+        ExpectInOrder({"Logo shown: ", "Loading screen shown", "Main menu shown",
+                       "The name entry asks for a player's name", cGameApplication::kMapShownLine});
+        EXPECT_EQ(Lines("The game goes from the main menu to the levels map"), 1u) << log;
+        EXPECT_EQ(app_test::NoisyLines(log), "") << "the first start";
+        cGameProfile profile;
+        ASSERT_NO_FATAL_FAILURE(ReadProfile(profile));
+        EXPECT_TRUE(Logged(std::string("Progress saved for ") + kPlayer)) << log;
+        EXPECT_TRUE(profile.m_locationResults.empty() ||
+                    std::all_of(profile.m_locationResults.begin(), profile.m_locationResults.end(),
+                                [](const auto& entry) { return entry.second.m_cup == cLocationResult::kNoCup; }))
+            << "a new player has no cup";
+    }
+
+    // A player made by a short first run, for a stage that starts later on.
+    void QuickPlayer() {
+        ASSERT_NO_FATAL_FAILURE(app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + std::string(app_test::kName)},
+                                                        60, false, log, shot));
+        ASSERT_FALSE(ProfilePath().empty()) << log;
+    }
+
+    // From the main menu into the location, played to its end and back on
+    // the map; the result is in the player's file.
+    void PlayLocation(int number) {
+        const std::string name = LocationName(number);
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(Run({"to_map", name}, false, name));
+        EXPECT_EQ(Lines(cGameApplication::kLevelShownLine + name), 1u) << log;
+        const std::string complete = "Level complete: " + name + ", cup ";
+        const size_t at = log.find(complete);
+        ASSERT_NE(at, std::string::npos) << "the level was not won\n" << log;
+        const int cup = std::atoi(log.c_str() + at + complete.size());
+        EXPECT_GE(cup, cLocationResult::kBronze) << "at least bronze";
+        ExpectInOrder({complete, "Results window shown", "The level " + name + " hands back to the levels map",
+                       cGameApplication::kMapShownLine, std::string("Progress saved for ") + kPlayer});
+        for (const sLocationStage& stage : LocationStages())
+            if (stage.number == number)
+                for (const std::string& line : stage.screenLines) {
+                    EXPECT_TRUE(Logged(line)) << "the screen of \"" << line << "\"\n" << log;
+                }
+        EXPECT_EQ(app_test::NoisyLines(log), "") << name;
+
+        cGameProfile profile;
+        ASSERT_NO_FATAL_FAILURE(ReadProfile(profile));
+        EXPECT_EQ(profile.m_locationResults[name].m_cup, cup) << "the file keeps the cup";
+        EXPECT_GT(profile.m_locationResults[name].m_tourists, 0) << "and the guests of the level";
+        RecordProperty(name + "_cup", cup);
+        RecordProperty(name + "_play_seconds", static_cast<int>(profile.m_levelTime));
+        std::printf("[ campaign ] %s: cup %d after %.1f min of play\n", name.c_str(), cup, profile.m_levelTime / 60.0);
+        m_won.push_back(number);
+    }
+
+    // A later start on the same player's folder: the map shows each won
+    // location's cup, and the player's file reads back with them.
+    void Restart() {
+        ASSERT_NO_FATAL_FAILURE(Run({"to_map"}, false, "restart"));
+        EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
+        EXPECT_EQ(app_test::NoisyLines(log), "") << "the restart";
+        for (const sMapButton& button : kMapButtons)
+            if (std::find(m_won.begin(), m_won.end(), button.number) != m_won.end()) {
+                // Any of the three cups' metal in the corner where the cup stands.
+                const int metal = CountNear(button.x + 60, button.y + 50, button.x + 110, button.y + 90, kGold) +
+                                  CountNear(button.x + 60, button.y + 50, button.x + 110, button.y + 90, kSilver) +
+                                  CountNear(button.x + 60, button.y + 50, button.x + 110, button.y + 90, kBronze);
+                EXPECT_GT(metal, 100) << LocationName(button.number) << "'s cup on the map after the restart";
+            }
+        cGameProfile profile;
+        ASSERT_NO_FATAL_FAILURE(ReadProfile(profile));
+        for (int number : m_won) {
+            EXPECT_GE(profile.m_locationResults[LocationName(number)].m_cup, cLocationResult::kBronze)
+                << LocationName(number) << " in the file after the restart";
+        }
+    }
+
+    // The player's file as the locations before this one leave it, each
+    // with bronze and the guests a careless player has.
+    void SeedResultsBefore(int number) {
+        ASSERT_NO_FATAL_FAILURE(EditProfile([number](cGameProfile& profile) {
+            for (int before = 1; before < number; ++before)
+                profile.m_locationResults[LocationName(before)] = {cLocationResult::kBronze, 20};
+        }));
+    }
+
+    static constexpr app_test::Tint kGold{1.0f, 0.82f, 0.15f};
+    static constexpr app_test::Tint kSilver{0.78f, 0.80f, 0.84f};
+    static constexpr app_test::Tint kBronze{0.80f, 0.50f, 0.20f};
+
+    std::vector<int> m_won;
+};
+
+TEST_F(Campaign, ANewPlayerReachesTheMap) {
+    if (Mode() == eMode::kWhole)
+        GTEST_SKIP() << "the whole campaign starts with the new player";
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+}
+
+class CampaignLocation : public Campaign, public testing::WithParamInterface<int> {};
+
+TEST_P(CampaignLocation, IsWonAndItsCupKeptAcrossARestart) {
+    const int number = GetParam();
+    if (Mode() == eMode::kWhole)
+        GTEST_SKIP() << "the whole campaign plays " << LocationName(number);
+    if (Mode() == eMode::kBudget && number != 1)
+        GTEST_SKIP() << LocationName(number) << " alone runs with PELLORIN_CAMPAIGN=stages; the whole campaign "
+                     << "runs in the optimised build's tests (mode now: " << ModeName(Mode()) << ")";
+    if (!HasScript(number))
+        GTEST_SKIP() << "no input script for " << LocationName(number) << " yet (" << campaign_test::ScriptPath(LocationName(number))
+                     << "): its level is not playable to a medal in the sample yet";
+    ASSERT_NO_FATAL_FAILURE(QuickPlayer());
+    ASSERT_NO_FATAL_FAILURE(SeedResultsBefore(number));
+    ASSERT_NO_FATAL_FAILURE(PlayLocation(number));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, CampaignLocation, testing::Range(1, kLocations + 1),
+                         [](const testing::TestParamInfo<int>& info) { return LocationName(info.param); });
+
+TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
+    if (Mode() != eMode::kWhole)
+        GTEST_SKIP() << "the whole campaign runs in the optimised build's tests or with PELLORIN_CAMPAIGN=whole "
+                     << "(mode now: " << ModeName(Mode()) << ")";
+    ASSERT_NO_FATAL_FAILURE(NewPlayer());
+    std::vector<int> missing;
+    for (int number = 1; number <= kLocations; ++number) {
+        if (!HasScript(number)) {
+            missing.push_back(number);
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(PlayLocation(number));
+    }
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    if (!missing.empty()) {
+        std::string list;
+        for (int number : missing)
+            list += " " + LocationName(number);
+        GTEST_SKIP() << "played and restarted; no input script yet for" << list
+                     << ": their levels are not playable to a medal in the sample yet";
+    }
+}
+
+} // namespace
