@@ -239,14 +239,19 @@ void cMeshModel::Finish() {
             }
             continue;
         }
-        // Each face counts by its area, so the thin slivers near a pole do
-        // not tip the normals there.
+        // Each face counts by its angle at the point: how a quad is split
+        // into triangles must not tip the normal toward one of its halves.
         std::map<PointKey, cVector3> sums;
         for (size_t i = shape.first; i < shape.end; ++i) {
             const sTriangle& t = m_triangles[i];
-            const cVector3 n = FaceNormal(t.corners[0].position, t.corners[1].position, t.corners[2].position);
-            for (const sCorner& c : t.corners)
-                sums[KeyOf(c.position)] += n;
+            const cVector3 n =
+                Vec3Normalized(FaceNormal(t.corners[0].position, t.corners[1].position, t.corners[2].position));
+            for (int k = 0; k < 3; ++k) {
+                const cVector3& p = t.corners[k].position;
+                const cVector3 a = Vec3Normalized(t.corners[(k + 1) % 3].position - p);
+                const cVector3 b = Vec3Normalized(t.corners[(k + 2) % 3].position - p);
+                sums[KeyOf(p)] += n * std::acos(std::clamp(Vec3Dot(a, b), -1.0f, 1.0f));
+            }
         }
         for (size_t i = shape.first; i < shape.end; ++i)
             for (sCorner& c : m_triangles[i].corners)

@@ -29,7 +29,7 @@ class cGSceneBuilder;
 
 namespace meshgen {
 
-inline constexpr float kLift = 0.7f;
+inline constexpr float kLift = 0.9f;
 inline constexpr float kDepth = 2.5f;
 inline constexpr float kSlope = 0.25f;
 
