@@ -9,6 +9,7 @@
 
 #include "tools/common/ToolFiles.h"
 #include "tools/gscene/GSceneBuilder.h"
+#include "tools/meshgen/MeshSet.h"
 #include "tools/psys/PsysText.h"
 #include "tools/soundfix/SoundFixtures.h"
 #include "tools/texfix/TextureFixtures.h"
@@ -335,6 +336,30 @@ bool WriteParticleSystem(const std::string& sampleFolder, const std::string& fol
     return true;
 }
 
+// A set of solid models: its mesh scene and its palette texture, both
+// named after the description.
+bool WriteSolidModels(const std::string& sampleFolder, const std::string& folder, const std::string& name,
+                      std::string* error) {
+    std::string text, reason;
+    const std::string description = name + ".txt";
+    if (!toolfiles::ReadWholeFile(sampleFolder + "/" + description, text))
+        return Fail(error, "cannot read " + sampleFolder + "/" + description);
+    meshgen::cMeshSet set;
+    if (!meshgen::ReadMeshText(text, set, &reason))
+        return Fail(error, description + ": " + reason);
+    cImage palette;
+    if (!set.MakePalette(palette))
+        return Fail(error, description + ": no colours");
+    gscenefix::cGSceneBuilder builder;
+    set.AddMeshes(builder, name);
+    const std::string output = "models/" + name + ".gscene";
+    if (!builder.WriteFile(folder + "/" + output, &reason))
+        return Fail(error, output + ": " + reason);
+    if (!toolfiles::WriteFileReplacing(folder + "/textures/" + name + ".png", texfix::WritePng(palette, 0)))
+        return Fail(error, "cannot write " + folder + "/textures/" + name + ".png");
+    return true;
+}
+
 // The research tree's and the lab's quads and the research pictures.
 bool WriteResearchContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     static const char* const kPictures[] = {"upg_blank",         "upg_hotel_button_0",   "upg_income_button_0",
@@ -392,7 +417,9 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "map", error) &&
            WritePicture(sampleFolder, folder, "level_button", &TileFromText, error) &&
-           WriteResearchContent(sampleFolder, folder, error) && WriteSounds(sampleFolder, folder, error);
+           WriteResearchContent(sampleFolder, folder, error) && WriteSounds(sampleFolder, folder, error) &&
+           WriteSolidModels(sampleFolder, folder, "buildings", error) &&
+           WriteSolidModels(sampleFolder, folder, "props", error);
 }
 
 } // namespace samplecontent

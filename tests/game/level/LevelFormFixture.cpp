@@ -8,7 +8,10 @@
 #include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundManager.h"
 #include "game/level/WorkerCar.h"
+#include "tools/gscene/GSceneBuilder.h"
+#include "tools/meshgen/MeshSet.h"
 #include "tools/soundfix/SoundFixtures.h"
+#include "tools/texfix/TextureFixtures.h"
 
 namespace leveltest {
 
@@ -75,7 +78,38 @@ quad -16 -16 16 16 0 uv 0 0 1 1
 )";
     for (int i = 0; i < 16; ++i)
         text += "\nmesh road" + std::to_string(i) + " xyz,tex1\npart road\nquad -20 -20 20 20 0 uv 0 0 1 1\n";
+    // The process bars' clock (it fills a bar over the process's time) and
+    // the signs' pulse, as the sample has them.
+    text += R"(
+motion clock
+key 0 scale -0.999 0 0
+key 1 scale 0 0 0
+
+motion pulse
+key 0 scale 0 0 0
+key 1 scale 0.2 0.2 0
+key 2 scale 0 0 0
+)";
     return text;
+}
+
+// The solid models the sample's scenes name (the buildings' plates, bars,
+// signs and scaffolds, the props round a field), made from their
+// descriptions as the game's content step makes them.
+void WriteSolidModels(const std::filesystem::path& game) {
+    for (const char* name : {"buildings", "props"}) {
+        SCOPED_TRACE(name);
+        meshgen::cMeshSet set;
+        std::string error;
+        const std::string text = test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + name + ".txt");
+        ASSERT_TRUE(meshgen::ReadMeshText(text, set, &error)) << error;
+        cImage palette;
+        ASSERT_TRUE(set.MakePalette(palette));
+        gscenefix::cGSceneBuilder builder;
+        set.AddMeshes(builder, name);
+        ASSERT_TRUE(builder.WriteFile(game / "models" / (std::string(name) + ".gscene"), &error)) << error;
+        test::WriteFile(game / "textures" / (std::string(name) + ".png"), texfix::WritePng(palette, 0));
+    }
 }
 
 std::unique_ptr<cLevelEvent> MakeRecordedEvent(const std::string& type, const std::string&, cGameLevel* level) {
@@ -105,6 +139,7 @@ void LevelForm::SetUp() {
 
     test::MakeDirs(m_dir / "game/models");
     test::MakeDirs(m_dir / "game/textures");
+    ASSERT_NO_FATAL_FAILURE(WriteSolidModels(m_dir / "game"));
     const std::pair<const char*, uint32_t> tiles[] = {{"grass", kGrass}, {"lake", kLake},   {"road", kRoad},
                                                       {"office", kOffice}, {"lodge", kLodge}, {"bench", kBench}};
     for (const auto& [name, colour] : tiles)
@@ -114,11 +149,6 @@ void LevelForm::SetUp() {
     std::string error;
     ASSERT_TRUE(gscenefix::BuildFromText(Models(), builder, &error)) << error;
     ASSERT_TRUE(builder.WriteFile(m_dir / "game/models/location1_models.gscene", &error)) << error;
-    test::WriteFile(m_dir / "game/hq.rscene", R"(<hq><geometry name="body" model="location1_models.hq"/></hq>)");
-    test::WriteFile(m_dir / "game/hotel_button_0.rscene",
-                    R"(<hotel_button_0><geometry name="body" model="location1_models.lodge"/></hotel_button_0>)");
-    test::WriteFile(m_dir / "game/raiting_button_0.rscene",
-                    R"(<raiting_button_0><geometry name="body" model="location1_models.bench"/></raiting_button_0>)");
     // A level of its own for the opening drop: owned buildings placed in
     // the order rating, plain, hotel, plain, and two that never drop.
     test::WriteFile(m_dir / "game/droptest.rscene",
@@ -150,6 +180,13 @@ function on_goal_closed() set_loc_var("goals_read", "1") end
     cScriptServer::Instance(); // knows the "lua" files before the folders are read
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));
     CopySampleSources(m_dir / "sample");
+    // The three kinds of location1 as one-colour quads of their own, in
+    // place of the sample's models, so their cells show a colour each.
+    test::WriteFile(m_dir / "sample/level/hq.rscene", R"(<hq><geometry name="body" model="location1_models.hq"/></hq>)");
+    test::WriteFile(m_dir / "sample/level/hotel_button_0.rscene",
+                    R"(<hotel_button_0><geometry name="body" model="location1_models.lodge"/></hotel_button_0>)");
+    test::WriteFile(m_dir / "sample/level/raiting_button_0.rscene",
+                    R"(<raiting_button_0><geometry name="body" model="location1_models.bench"/></raiting_button_0>)");
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(m_dir / "sample"));
     cBuildingManager::Instance()->AddKindModel("hq");
     cBuildingManager::Instance()->AddKindModel("hotel_button_0");

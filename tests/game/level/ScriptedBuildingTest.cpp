@@ -96,7 +96,8 @@ TEST_F(Workshop, BuildCustomPlacesOnlyOnFreeCellsInsideTheGrid) {
     cCustomBuilding* b = cCustomBuilding::Find(std::atoi(placed.c_str()), level);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetFootprint(), (CellRect{8, 8, 10, 10})) << "the kind's 2 x 2";
-    EXPECT_NE(b->FindChild("body"), nullptr) << "the model add_building registered";
+    const cGameObject* finished = b->FindChild("parent");
+    EXPECT_TRUE(finished && finished->FindChild("body")) << "the model add_building registered";
     EXPECT_EQ(level->GetGrid().GetCell(Index(9, 9))->state, kCellBuilding);
     EXPECT_FALSE(b->CanOfferForSale());
 }
