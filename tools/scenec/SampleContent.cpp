@@ -11,6 +11,7 @@
 #include "tools/gscene/GSceneBuilder.h"
 #include "tools/psys/PsysText.h"
 #include "tools/soundfix/SoundFixtures.h"
+#include "tools/scenec/TexturePainter.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace samplecontent {
@@ -278,6 +279,11 @@ namespace {
 
 using PictureReader = bool (*)(const std::string& text, cImage& out, std::string* error);
 
+const char* const kPaintedPictures[] = {"grass",        "sand",        "snow",         "shore",      "lake",
+                                        "road",         "grid",        "map_sea",      "map_island0", "map_island1",
+                                        "level_button", "backdrop",    "emblem_publisher", "emblem_studio",
+                                        "loading_art"};
+
 bool WriteMeshScene(const std::string& sampleFolder, const std::string& folder, const std::string& name,
                     std::string* error) {
     std::string text, reason;
@@ -335,6 +341,16 @@ bool WriteParticleSystem(const std::string& sampleFolder, const std::string& fol
     return true;
 }
 
+// The painted pictures: the levels' ground, water and road pieces, build
+// mode's cells, the levels map, the menus' backdrop, the logos and the
+// loading screen.
+bool WritePaintings(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+    for (const char* picture : kPaintedPictures)
+        if (!WritePicture(sampleFolder, folder, picture, &PaintFromText, error))
+            return false;
+    return true;
+}
+
 // The research tree's and the lab's quads and the research pictures.
 bool WriteResearchContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     static const char* const kPictures[] = {"upg_blank",         "upg_hotel_button_0",   "upg_income_button_0",
@@ -370,12 +386,9 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "location1_models", error) &&
            WriteMeshScene(sampleFolder, folder, "location2_models", error) &&
            WriteMeshScene(sampleFolder, folder, "location5_models", error) &&
+           WriteMeshScene(sampleFolder, folder, "grounds", error) &&
            WriteMeshScene(sampleFolder, folder, "quest_models", error) &&
-           WritePicture(sampleFolder, folder, "grass", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "lake", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "grid", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lot", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "road", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "office", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lodge", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "bench", &TileFromText, error) &&
@@ -383,8 +396,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "level_windows", error) &&
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "map", error) &&
-           WritePicture(sampleFolder, folder, "level_button", &TileFromText, error) &&
-           WriteResearchContent(sampleFolder, folder, error) && WriteSounds(sampleFolder, folder, error);
+           WritePaintings(sampleFolder, folder, error) && WriteResearchContent(sampleFolder, folder, error) &&
+           WriteSounds(sampleFolder, folder, error);
 }
 
 } // namespace samplecontent
