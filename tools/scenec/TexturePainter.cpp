@@ -160,6 +160,11 @@ public:
     cCanvas canvas;
 
 private:
+    // Whether the pixel lies in the block noise and speckles are kept to.
+    bool InArea(uint32_t x, uint32_t y) const {
+        return x >= m_area[0] && y >= m_area[1] && x < m_area[2] && y < m_area[3];
+    }
+    uint32_t m_area[4] = {0, 0, kMaxSide, kMaxSide};
     std::string Noise(cWords& w);
     std::string Roads(cWords& w);
     // Pixel bounds of a box, clipped to the canvas.
@@ -198,6 +203,8 @@ std::string cPainter::Noise(cWords& w) {
     const float direction = frames < 0 ? -1.0f : 1.0f;
     for (uint32_t y = 0; y < canvas.height; ++y)
         for (uint32_t x = 0; x < canvas.width; ++x) {
+            if (!InArea(x, y))
+                continue;
             const uint32_t frame = x / frameWidth;
             const float drift = direction * static_cast<float>(frame) * static_cast<float>(periodX) / static_cast<float>(count);
             const float lx = (static_cast<float>(x % frameWidth) + 0.5f) * static_cast<float>(periodX) /
@@ -294,8 +301,16 @@ std::string cPainter::Statement(const std::string& what, const std::string& rest
             return "speckle C DENSITY SEED, DENSITY 0..1";
         for (uint32_t y = 0; y < canvas.height; ++y)
             for (uint32_t x = 0; x < canvas.width; ++x)
-                if (Unit(Hash(static_cast<int32_t>(x), static_cast<int32_t>(y), seed ^ 0x5bd1e995u)) < density)
+                if (InArea(x, y) && Unit(Hash(static_cast<int32_t>(x), static_cast<int32_t>(y), seed ^ 0x5bd1e995u)) < density)
                     canvas.Tint(x, y, c, 1.0f);
+        return std::string();
+    }
+    if (what == "area") {
+        float v[4] = {0, 0, static_cast<float>(kMaxSide), static_cast<float>(kMaxSide)};
+        if (w.More() && !w.Number(v[0]).Number(v[1]).Number(v[2]).Number(v[3]).Done())
+            return "area [X0 Y0 X1 Y1]";
+        uint32_t* a = m_area;
+        Clip(v[0], v[1], v[2], v[3], a[0], a[1], a[2], a[3]);
         return std::string();
     }
     if (what == "rect") {
@@ -306,17 +321,42 @@ std::string cPainter::Statement(const std::string& what, const std::string& rest
         Rect(x0, y0, x1, y1, c);
         return std::string();
     }
-    if (what == "disc") {
-        float cx, cy, r;
+    if (what == "disc" || what == "oval") {
+        float cx, cy, rx, ry;
         sColour c;
-        if (!w.Number(cx).Number(cy).Number(r).Colour(c).Done() || r <= 0)
-            return "disc CX CY R C, R above 0";
+        w.Number(cx).Number(cy).Number(rx);
+        if (what == "oval")
+            w.Number(ry);
+        else
+            ry = rx;
+        if (!w.Colour(c).Done() || rx <= 0 || ry <= 0)
+            return what == "disc" ? "disc CX CY R C, R above 0" : "oval CX CY RX RY C, radii above 0";
         uint32_t x0, y0, x1, y1;
-        Clip(cx - r - 1, cy - r - 1, cx + r + 1, cy + r + 1, x0, y0, x1, y1);
+        Clip(cx - rx - 1, cy - ry - 1, cx + rx + 1, cy + ry + 1, x0, y0, x1, y1);
+        const float smaller = std::min(rx, ry);
         for (uint32_t y = y0; y < y1; ++y)
             for (uint32_t x = x0; x < x1; ++x) {
+                const float d = std::hypot((static_cast<float>(x) + 0.5f - cx) / rx, (static_cast<float>(y) + 0.5f - cy) / ry);
+                canvas.Over(x, y, c, (1.0f - d) * smaller + 0.5f);
+            }
+        return std::string();
+    }
+    if (what == "ring" || what == "keep") {
+        float cx, cy, r, width = 0;
+        sColour c;
+        w.Number(cx).Number(cy).Number(r);
+        if (what == "ring")
+            w.Number(width).Colour(c);
+        if (!w.Done() || r <= 0 || width < 0 || width > r)
+            return what == "ring" ? "ring CX CY R WIDTH C, 0 <= WIDTH <= R" : "keep CX CY R, R above 0";
+        for (uint32_t y = 0; y < canvas.height; ++y)
+            for (uint32_t x = 0; x < canvas.width; ++x) {
                 const float d = std::hypot(static_cast<float>(x) + 0.5f - cx, static_cast<float>(y) + 0.5f - cy);
-                canvas.Over(x, y, c, r + 0.5f - d);
+                const float inside = std::clamp(r + 0.5f - d, 0.0f, 1.0f);
+                if (what == "keep")
+                    canvas.At(x, y).a *= inside;
+                else
+                    canvas.Over(x, y, c, inside * std::clamp(d - (r - width) + 0.5f, 0.0f, 1.0f));
             }
         return std::string();
     }

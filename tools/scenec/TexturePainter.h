@@ -23,8 +23,14 @@ namespace samplecontent {
 //                                 them (negative: the other way), so the
 //                                 frames loop
 //   speckle C DENSITY SEED        single pixels of C over what is opaque
+//   area [X0 Y0 X1 Y1]            keeps the noise and speckles that follow
+//                                 to that block (without one: everywhere)
 //   rect X0 Y0 X1 Y1 C            laid over
 //   disc CX CY R C                laid over, with a soft edge
+//   oval CX CY RX RY C            the same, stretched (a round shape on a
+//                                 picture the screen stretches unevenly)
+//   ring CX CY R WIDTH C          a band of that width inside the circle
+//   keep CX CY R                  everything outside the circle see-through
 //   blob CX CY RX RY SEED C       a ragged ellipse laid over; the same seed
 //                                 gives the same outline at every size
 //                                 (islands and their shores)

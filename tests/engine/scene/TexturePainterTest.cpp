@@ -208,4 +208,15 @@ TEST(TexturePainter, StatementsDrawWhereTheySay) {
         EXPECT_EQ(image.ArgbAt(6, y) >> 24, 0u) << y;
         EXPECT_EQ(image.ArgbAt(1, y) & 0xFFFFFF, 0u) << "every opaque pixel speckled, row " << y;
     }
+    // An area keeps them to its block until the next "area".
+    for (const bool reset : {false, true}) {
+        std::string text = "size 8 8\nfill ff808080\narea 0 0 4 8\nspeckle ff000000 1 2\n";
+        if (reset)
+            text += "area\nspeckle ffffffff 1 3\n";
+        ASSERT_TRUE(samplecontent::PaintFromText(text, image, &error)) << error;
+        for (uint32_t y = 0; y < 8; ++y) {
+            EXPECT_EQ(image.ArgbAt(1, y), reset ? 0xFFFFFFFFu : 0xFF000000u) << y;
+            EXPECT_EQ(image.ArgbAt(6, y), reset ? 0xFFFFFFFFu : 0xFF808080u) << y;
+        }
+    }
 }
