@@ -269,7 +269,7 @@ std::string cPainter::Statement(const std::string& what, const std::string& rest
         if (!canvas.Empty())
             return "the size is given once";
         if (!w.Number(width).Number(height).Done() || !canvas.Allocate(static_cast<uint32_t>(width), static_cast<uint32_t>(height)))
-            return "size W H, each 1.." + std::to_string(kMaxSide);
+            return std::string("size W H, each 1..").append(std::to_string(kMaxSide));
         return std::string();
     }
     if (canvas.Empty())
@@ -490,7 +490,7 @@ bool PaintFromText(const std::string& text, cImage& out, std::string* error) {
         const std::string reason = painter.Statement(what, rest);
         if (!reason.empty()) {
             if (error)
-                *error = "line " + std::to_string(number) + ": " + reason;
+                *error = std::string("line ").append(std::to_string(number)).append(": ").append(reason);
             return false;
         }
     }
