@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "game/shell/GameApplication.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/scenec/SampleContent.h"
+#include "tools/scenec/TexturePainter.h"
 #include "tests/app/SampleGame.h"
 #include "tests/support/TestSupport.h"
 
@@ -159,16 +161,35 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
     // Design-screen places (1024 x 768, y up) and what start.rscene draws there.
     auto at = [&](float x, float y) { return At(shot, x, y); };
     const Tint none{1.0f, 1.0f, 1.0f};
-    const Tint backdrop{0.55f, 0.7f, 0.85f}; // its colour "1 0.55 0.7 0.85", alpha first
     const Tint badge{1.0f, 0.85f, 0.35f};
+
+    // The backdrop picture is stretched over the screen: a place shows a
+    // blend of the picture's pixels round the matching spot.
+    cImage backdrop;
+    ASSERT_TRUE(samplecontent::PaintFromText(test::ReadFile(samples + "/backdrop.txt"), backdrop, &error)) << error;
+    for (const auto& [x, y] : {std::pair{40.0f, 40.0f}, {990.0f, 730.0f}, {280.0f, 380.0f}}) {
+        const uint32_t px = static_cast<uint32_t>(x / 1024.0f * static_cast<float>(backdrop.width));
+        const uint32_t py = static_cast<uint32_t>((768.0f - y) / 768.0f * static_cast<float>(backdrop.height));
+        std::set<uint32_t> around;
+        for (uint32_t dy = py > 1 ? py - 2 : 0; dy <= std::min(py + 2, backdrop.height - 1); ++dy)
+            for (uint32_t dx = px > 1 ? px - 2 : 0; dx <= std::min(px + 2, backdrop.width - 1); ++dx)
+                around.insert(backdrop.ArgbAt(dx, dy));
+        const uint32_t pixel = at(x, y);
+        for (int shift : {16, 8, 0}) {
+            int low = 255, high = 0;
+            for (uint32_t c : around) {
+                low = std::min(low, static_cast<int>((c >> shift) & 0xFF));
+                high = std::max(high, static_cast<int>((c >> shift) & 0xFF));
+            }
+            const int got = static_cast<int>((pixel >> shift) & 0xFF);
+            EXPECT_TRUE(got >= low - 4 && got <= high + 4) << "backdrop at " << x << ", " << y << ": " << Hex(pixel);
+        }
+    }
     struct Place {
         const char* what;
         float x, y;
         Tint tint;
     } places[] = {
-        {"backdrop, lower left", 40, 40, backdrop},
-        {"backdrop, upper right", 990, 730, backdrop},
-        {"backdrop, left of the panel", 280, 380, backdrop},
         {"panel", 340, 500, none},
         {"panel, right part", 690, 300, none},
         {"badge", 512, 466, badge},

@@ -33,15 +33,16 @@ constexpr const char* kLevelToMap = "380 move 512 530; 385 down; 387 up; 410 mov
 // Faces of the location atlas' cells, as their 0..1 colours.
 constexpr app_test::Tint kHoverFace{0xb8 / 255.0f, 0xf0 / 255.0f, 0x70 / 255.0f};
 constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
-// location1's meadow.
-constexpr app_test::Tint kMeadow{0x40 / 255.0f, 0xa0 / 255.0f, 0x40 / 255.0f};
-// The far island's sand, where location 6 would stand.
-constexpr app_test::Tint kFarIsland{0.8f, 0.76f, 0.52f};
 
 class LevelsMapRun : public app_test::SampleLevelsRun {
 protected:
     int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
         return app_test::CountNear(shot, x0, y0, x1, y1, colour, 6);
+    }
+    // Pixels that show location1's meadow.
+    int Meadow(int x0, int y0, int x1, int y1) const {
+        static const std::set<uint32_t> grass = app_test::PaintedColours("grass", 0, 0, 128, 128);
+        return app_test::CountNearAny(shot, x0, y0, x1, y1, grass, 6);
     }
     // Location N's face, 24 x 16 design points round its middle.
     int Face(int x, int y, app_test::Tint colour) const { return Count(x + 36, y + 28, x + 60, y + 44, colour); }
@@ -53,7 +54,10 @@ TEST_F(LevelsMapRun, PlayShowsTheMapWithLocationOneOpen) {
     const int faceArea = 24 * 16 * 768 / 1024 * 576 / 768;
     EXPECT_GT(Face(90, 180, kHoverFace), faceArea / 2) << "location 1 lights up under the pointer";
     EXPECT_EQ(Face(250, 300, kNormalFace) + Face(250, 300, kHoverFace), 0) << "location 2 is closed";
-    EXPECT_GT(Count(830, 350, 900, 400, kFarIsland), 70 * 50 * 9 / 16 / 2) << "location 6 is not shown";
+    // The far island's picture where location 6 would stand.
+    const std::set<uint32_t> farIsland = app_test::PaintedColours("map_island1", 50, 105, 87, 145);
+    EXPECT_GT(app_test::CountNearAny(shot, 830, 350, 900, 400, farIsland, 6), 70 * 50 * 9 / 16 / 2)
+        << "location 6 is not shown";
 }
 
 TEST_F(LevelsMapRun, ALocationLeadsIntoItsLevel) {
@@ -64,7 +68,7 @@ TEST_F(LevelsMapRun, ALocationLeadsIntoItsLevel) {
     EXPECT_EQ(log.find("has no level scene"), std::string::npos) << log;
     EXPECT_EQ(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "the map has gone for the level";
     // The level's meadow fills the screen above the panel's strip.
-    EXPECT_GT(Count(300, 160, 500, 210, kMeadow), 200 * 50 / 2) << "the level is drawn";
+    EXPECT_GT(Meadow(300, 160, 500, 210), 200 * 50 / 2) << "the level is drawn";
 }
 
 TEST_F(LevelsMapRun, TheTrialHouseOpensARoundOfTheCardGame) {
@@ -80,7 +84,8 @@ TEST_F(LevelsMapRun, TheInGameMenusMapButtonLeadsBackToTheMap) {
     EXPECT_EQ(Lines(std::string(cGameApplication::kLevelShownLine) + "location1"), 1u) << log;
     EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 2u) << "shown again after the level" << log;
     EXPECT_GT(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "location 1 is there again";
-    EXPECT_EQ(Count(300, 120, 500, 180, kMeadow), 0) << "the level has gone";
+    // The strait between the islands, meadow in the level.
+    EXPECT_EQ(Meadow(684, 200, 698, 380), 0) << "the level has gone";
 }
 
 } // namespace

@@ -31,7 +31,6 @@ constexpr const char* kBuyMaterials = "440 move 545 639; 445 down; 447 up; 460 m
 
 // The delivery clock's colour and the road across location 1.
 constexpr app_test::Tint kClock{0.3f, 0.6f, 0.9f};
-constexpr app_test::Tint kRoad{0.5f, 0.5f, 0.5f};
 
 class PlayPanelRun : public app_test::SampleLevelsRun {
 protected:
@@ -56,7 +55,11 @@ protected:
     int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
         return app_test::CountNear(shot, x0, y0, x1, y1, colour, 10);
     }
-    int Road() const { return Count(100, 290, 900, 305, kRoad); }
+    // The camp road's pieces across the meadow, its middle 15 points.
+    int Road() const {
+        static const std::set<uint32_t> road = app_test::PaintedColours("road", 0, 0, 256, 256);
+        return app_test::CountNearAny(shot, 100, 293, 900, 308, road, 10);
+    }
 };
 
 TEST_F(PlayPanelRun, ABuildButtonPutsTheLevelInBuildMode) {

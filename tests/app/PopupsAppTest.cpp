@@ -32,8 +32,6 @@ constexpr const char* kOverLodge = "760 move 290 410; 762 move 291 410";
 constexpr const char* kFrameStep = "PELLORIN_TEST_FRAME_STEP_MS=50";
 
 // The first island's sand, and location 1's meadow.
-constexpr app_test::Tint kSand{0.86f, 0.8f, 0.55f};
-constexpr app_test::Tint kMeadow{0x40 / 255.0f, 0xa0 / 255.0f, 0x40 / 255.0f};
 
 class PopupsRun : public app_test::SampleLevelsRun {
 protected:
@@ -41,20 +39,23 @@ protected:
         SampleLevelsRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
     }
-    // Share of the rectangle (design points, y up) in the colour.
-    double Share(int x0, int y0, int x1, int y1, app_test::Tint colour) const {
-        return static_cast<double>(app_test::CountNear(shot, x0, y0, x1, y1, colour, 6)) /
+    // Share of the rectangle (design points, y up) in the colours.
+    double Share(int x0, int y0, int x1, int y1, const std::set<uint32_t>& colours) const {
+        return static_cast<double>(app_test::CountNearAny(shot, x0, y0, x1, y1, colours, 6)) /
                ((x1 - x0) * (y1 - y0));
     }
+    // The first island's picture, and location 1's meadow.
+    const std::set<uint32_t> kIsland = app_test::PaintedColours("map_island0", 0, 0, 256, 256);
+    const std::set<uint32_t> kMeadow = app_test::PaintedColours("grass", 0, 0, 128, 128);
 };
 
 TEST_F(PopupsRun, RestingOnALocationShowsWhatOpensIt) {
-    // Beside location 3, on the sand, where its window comes up.
+    // Beside location 3, on the island, where its window comes up.
     const int area[4] = {230, 400, 420, 500};
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; 120 move 600 600", 160));
-    EXPECT_GT(Share(area[0], area[1], area[2], area[3], kSand), 0.9) << "nothing covers the sand";
+    EXPECT_GT(Share(area[0], area[1], area[2], area[3], kIsland), 0.9) << "nothing covers the island";
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kOverLocation3, 160));
-    EXPECT_LT(Share(area[0], area[1], area[2], area[3], kSand), 0.1) << "the criteria window covers it";
+    EXPECT_LT(Share(area[0], area[1], area[2], area[3], kIsland), 0.1) << "the criteria window covers it";
 }
 
 TEST_F(PopupsRun, RestingOnABuildButtonShowsWhatItTakes) {

@@ -4,6 +4,8 @@
 // sounds made by the sample-content code, the fonts by the font baker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -16,6 +18,7 @@
 #include "game/shell/GameApplication.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/scenec/SampleContent.h"
+#include "tools/scenec/TexturePainter.h"
 #include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -57,6 +60,49 @@ inline int CountNear(const cImage& shot, int x0, int y0, int x1, int y1, Tint co
             for (int i = 0; i < 3; ++i)
                 near = near && std::abs(got[i] - static_cast<int>(want[i] + 0.5f)) <= tolerance;
             n += near;
+        }
+    return n;
+}
+
+// The colours of a painted sample picture (tools/scenec/sample/NAME.txt)
+// in its pixel block x0..x1, y0..y1 (rows from the top), its opaque pixels
+// only, for finding where the picture shows.
+inline std::set<uint32_t> PaintedColours(const std::string& name, uint32_t x0, uint32_t y0, uint32_t x1,
+                                         uint32_t y1) {
+    cImage picture;
+    std::string error;
+    EXPECT_TRUE(samplecontent::PaintFromText(test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + name + ".txt"),
+                                             picture, &error))
+        << name << ": " << error;
+    std::set<uint32_t> colours;
+    for (uint32_t y = y0; y < std::min(y1, picture.height); ++y)
+        for (uint32_t x = x0; x < std::min(x1, picture.width); ++x)
+            if (picture.ArgbAt(x, y) >> 24 == 0xFF)
+                colours.insert(picture.ArgbAt(x, y) & 0xFFFFFF);
+    return colours;
+}
+
+// Pixels of the rectangle (design coordinates, y up) within the tolerance
+// of any of the colours, each scaled by the tint.
+inline int CountNearAny(const cImage& shot, int x0, int y0, int x1, int y1, const std::set<uint32_t>& colours,
+                        int tolerance, Tint tint = {1.0f, 1.0f, 1.0f}) {
+    std::vector<std::array<int, 3>> wanted;
+    for (uint32_t c : colours)
+        wanted.push_back({static_cast<int>(((c >> 16) & 0xFF) * tint.r + 0.5f),
+                          static_cast<int>(((c >> 8) & 0xFF) * tint.g + 0.5f), static_cast<int>((c & 0xFF) * tint.b + 0.5f)});
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t argb = shot.ArgbAt(static_cast<uint32_t>(x * shot.width / 1024),
+                                              static_cast<uint32_t>((767 - y) * shot.height / 768));
+            const int got[3] = {static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                                static_cast<int>(argb & 0xFF)};
+            for (const auto& w : wanted)
+                if (std::abs(got[0] - w[0]) <= tolerance && std::abs(got[1] - w[1]) <= tolerance &&
+                    std::abs(got[2] - w[2]) <= tolerance) {
+                    ++n;
+                    break;
+                }
         }
     return n;
 }

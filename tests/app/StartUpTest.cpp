@@ -17,7 +17,6 @@ using app_test::CountNear;
 using app_test::Tint;
 
 // The colours of the scenes' backdrops (data/ui/*.rscene, alpha first there).
-const Tint kLoadingBackdrop{0.18f, 0.3f, 0.42f};
 const Tint kLoadingBar{0.95f, 0.75f, 0.3f};
 const Tint kPublisherBackdrop{0.1f, 0.08f, 0.12f};
 const Tint kStudioBackdrop{0.92f, 0.95f, 0.97f};
@@ -36,6 +35,15 @@ std::vector<size_t> Positions(const std::string& log, const std::vector<std::str
 // Pixels of the corners' 40 x 40 squares near the colour.
 int CornerPixels(const cImage& shot, Tint colour) {
     return CountNear(shot, 0, 0, 40, 40, colour, 6) + CountNear(shot, 984, 728, 1024, 768, colour, 6);
+}
+
+// Pixels of the same squares that show the loading screen's picture (256 x
+// 256 over the screen: its corners' 10 x 14 pixel blocks).
+int LoadingCornerPixels(const cImage& shot) {
+    static const std::set<uint32_t> lowerLeft = app_test::PaintedColours("loading_art", 0, 242, 11, 256);
+    static const std::set<uint32_t> upperRight = app_test::PaintedColours("loading_art", 245, 0, 256, 15);
+    return app_test::CountNearAny(shot, 0, 0, 40, 40, lowerLeft, 6) +
+           app_test::CountNearAny(shot, 984, 728, 1024, 768, upperRight, 6);
 }
 
 } // namespace
@@ -61,8 +69,9 @@ TEST_F(StartUp, LogosThenTheLoadingScreenThenTheFirstScreenWithTheLogLinesInOrde
     // The last frame is the first screen's: its title, and nothing of the
     // logos or the loading screen left over it.
     EXPECT_GE(CountNear(shot, 322, 344, 702, 430, kFirstScreenTitle, 12), 400);
-    for (Tint gone : {kLoadingBackdrop, kPublisherBackdrop, kStudioBackdrop})
+    for (Tint gone : {kPublisherBackdrop, kStudioBackdrop})
         EXPECT_EQ(CornerPixels(shot, gone), 0);
+    EXPECT_EQ(LoadingCornerPixels(shot), 0);
 }
 
 TEST_F(StartUp, ASlowLoaderKeepsTheBarShortOfTheEndAndAClosedWindowEndsItCleanly) {
@@ -75,7 +84,7 @@ TEST_F(StartUp, ASlowLoaderKeepsTheBarShortOfTheEndAndAClosedWindowEndsItCleanly
     ASSERT_NE(log.find("Loading screen shown"), std::string::npos) << log;
     EXPECT_EQ(log.find("Loading finished"), std::string::npos) << log;
     EXPECT_EQ(log.find("First screen shown"), std::string::npos) << log;
-    EXPECT_GE(CornerPixels(shot, kLoadingBackdrop), 2000);
+    EXPECT_GE(LoadingCornerPixels(shot), 2000);
 
     // The bar (x 312..712 at y 300..324) has not reached its end: at most
     // two of the three steps can be done, so it is at most 0.7 long.

@@ -12,6 +12,7 @@
 #include "tools/meshgen/MeshSet.h"
 #include "tools/psys/PsysText.h"
 #include "tools/soundfix/SoundFixtures.h"
+#include "tools/scenec/TexturePainter.h"
 #include "tools/texfix/TextureFixtures.h"
 
 namespace samplecontent {
@@ -279,6 +280,11 @@ namespace {
 
 using PictureReader = bool (*)(const std::string& text, cImage& out, std::string* error);
 
+const char* const kPaintedPictures[] = {"grass",        "sand",        "snow",         "shore",      "lake",
+                                        "road",         "grid",        "map_sea",      "map_island0", "map_island1",
+                                        "level_button", "backdrop",    "emblem_publisher", "emblem_studio",
+                                        "loading_art"};
+
 bool WriteMeshScene(const std::string& sampleFolder, const std::string& folder, const std::string& name,
                     std::string* error) {
     std::string text, reason;
@@ -360,6 +366,16 @@ bool WriteSolidModels(const std::string& sampleFolder, const std::string& folder
     return true;
 }
 
+// The painted pictures: the levels' ground, water and road pieces, build
+// mode's cells, the levels map, the menus' backdrop, the logos and the
+// loading screen.
+bool WritePaintings(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+    for (const char* picture : kPaintedPictures)
+        if (!WritePicture(sampleFolder, folder, picture, &PaintFromText, error))
+            return false;
+    return true;
+}
+
 // The research tree's and the lab's quads and the research pictures.
 bool WriteResearchContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     static const char* const kPictures[] = {"upg_blank",         "upg_hotel_button_0",   "upg_income_button_0",
@@ -399,16 +415,11 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "location4_models", error) &&
            WriteMeshScene(sampleFolder, folder, "location6_models", error) &&
            WriteMeshScene(sampleFolder, folder, "earning_models", error) &&
-           WritePicture(sampleFolder, folder, "snow", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "rock", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "forest", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "sand", &TileFromText, error) &&
+           WriteMeshScene(sampleFolder, folder, "grounds", error) &&
            WriteMeshScene(sampleFolder, folder, "quest_models", error) &&
-           WritePicture(sampleFolder, folder, "grass", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "lake", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "grid", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lot", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "road", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "office", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "lodge", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "bench", &TileFromText, error) &&
@@ -416,9 +427,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "level_windows", error) &&
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "map", error) &&
-           WritePicture(sampleFolder, folder, "level_button", &TileFromText, error) &&
-           WriteResearchContent(sampleFolder, folder, error) && WriteSounds(sampleFolder, folder, error) &&
-           WriteSolidModels(sampleFolder, folder, "buildings", error) &&
+           WritePaintings(sampleFolder, folder, error) && WriteResearchContent(sampleFolder, folder, error) &&
+           WriteSounds(sampleFolder, folder, error) && WriteSolidModels(sampleFolder, folder, "buildings", error) &&
            WriteSolidModels(sampleFolder, folder, "props", error);
 }
 

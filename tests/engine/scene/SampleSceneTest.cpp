@@ -105,9 +105,11 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
         cImage image;
         ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(png.data()), png.size()), image))
             << texture;
-        // The tile repeats; the button's atlas holds 2 x 2 cells of 64 x 32.
-        EXPECT_EQ(image.width, texture == "start_button" ? 128u : 64u) << texture;
-        EXPECT_EQ(image.height, 64u) << texture;
+        // The tile repeats; the button's atlas holds 2 x 2 cells of 64 x 32;
+        // the backdrop is one picture stretched over the screen.
+        const uint32_t width = texture == "start_button" ? 128u : texture == "backdrop" ? 256u : 64u;
+        EXPECT_EQ(image.width, width) << texture;
+        EXPECT_EQ(image.height, texture == "backdrop" ? 256u : 64u) << texture;
     }
 }
 

@@ -8,7 +8,7 @@ pellorin_test(test_scene_forms
 
 # The sample first screen with the content made from its descriptions.
 pellorin_test(test_scene_sample
-  SOURCES SampleSceneTest.cpp
+  SOURCES SampleSceneTest.cpp TexturePainterTest.cpp
   DEPS pellorin_scene pellorin_samplecontent pellorin_mesh pellorin_image pellorin_testsupport)
 
 # Runs the executable with "-pack" on text scenes.
