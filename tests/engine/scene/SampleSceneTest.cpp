@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,9 +106,13 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
         cImage image;
         ASSERT_TRUE(ReadPngImage(cByteSpan(reinterpret_cast<const uint8_t*>(png.data()), png.size()), image))
             << texture;
-        // The tile repeats; the button's atlas holds 2 x 2 cells of 64 x 32.
-        EXPECT_EQ(image.width, texture == "start_button" ? 128u : 64u) << texture;
-        EXPECT_EQ(image.height, 64u) << texture;
+        // The tile repeats; the button's atlas holds 2 x 2 cells of 64 x 32;
+        // the backdrop is one picture of 4 x 3 the size of a cell of 64.
+        const std::map<std::string, std::pair<uint32_t, uint32_t>> sizes{
+            {"start_tile", {64, 64}}, {"start_button", {128, 64}}, {"menu_back", {256, 192}}};
+        ASSERT_TRUE(sizes.count(texture)) << texture;
+        EXPECT_EQ(image.width, sizes.at(texture).first) << texture;
+        EXPECT_EQ(image.height, sizes.at(texture).second) << texture;
     }
 }
 
