@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/common/ToolFiles.h"
+#include "tools/scenec/Drawing.h"
 #include "tools/gscene/GSceneBuilder.h"
 #include "tools/meshgen/MeshSet.h"
 #include "tools/psys/PsysText.h"
@@ -382,9 +383,17 @@ bool WriteResearchContent(const std::string& sampleFolder, const std::string& fo
                                             "upg_raiting_button_0", "upg_hotel_button_1", "upg_raiting_button_1",
                                             "upg_income_button_1",  "upg_raiting_button_2", "upg_bonus_1"};
     for (const char* picture : kPictures)
-        if (!WritePicture(sampleFolder, folder, picture, &TileFromText, error))
+        if (!WritePicture(sampleFolder, folder, picture, &DrawingFromText, error))
             return false;
     return WriteMeshScene(sampleFolder, folder, "research", error);
+}
+
+// The icons, card faces and portraits, and the quads that show them.
+bool WriteInterfacePictures(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+    for (const char* picture : {"icons", "faces"})
+        if (!WritePicture(sampleFolder, folder, picture, &DrawingFromText, error))
+            return false;
+    return WriteMeshScene(sampleFolder, folder, "pictures", error);
 }
 
 } // namespace
@@ -396,16 +405,16 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
     std::filesystem::create_directories(folder + "/sounds", ec);
     std::filesystem::create_directories(folder + "/effects", ec);
     return WriteMeshScene(sampleFolder, folder, "start", error) && WriteMeshScene(sampleFolder, folder, "options", error) &&
-           WritePicture(sampleFolder, folder, "start_tile", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "start_button", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "start_tile", &DrawingFromText, error) &&
+           WritePicture(sampleFolder, folder, "start_button", &DrawingFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "cursor", error) &&
            WriteMeshScene(sampleFolder, folder, "demolish_cursor", error) &&
            WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&
            WriteParticleSystem(sampleFolder, folder, "sparkle", error) &&
            WritePicture(sampleFolder, folder, "sparkle_dot", &PictureFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "dialogs", error) &&
-           WritePicture(sampleFolder, folder, "dialog_tile", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "dialog_button", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "dialog_tile", &DrawingFromText, error) &&
+           WritePicture(sampleFolder, folder, "dialog_button", &DrawingFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "logos", error) &&
            WriteMeshScene(sampleFolder, folder, "minigames", error) &&
            WriteMeshScene(sampleFolder, folder, "location1_models", error) &&
@@ -428,8 +437,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "map", error) &&
            WritePaintings(sampleFolder, folder, error) && WriteResearchContent(sampleFolder, folder, error) &&
-           WriteSounds(sampleFolder, folder, error) && WriteSolidModels(sampleFolder, folder, "buildings", error) &&
-           WriteSolidModels(sampleFolder, folder, "props", error);
+           WriteInterfacePictures(sampleFolder, folder, error) && WriteSounds(sampleFolder, folder, error) &&
+           WriteSolidModels(sampleFolder, folder, "buildings", error) && WriteSolidModels(sampleFolder, folder, "props", error);
 }
 
 } // namespace samplecontent

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,9 +108,11 @@ TEST_F(SampleSceneTest, TheFirstScreenBuildsAFormFromItsScene) {
             << texture;
         // The tile repeats; the button's atlas holds 2 x 2 cells of 64 x 32;
         // the backdrop is one picture stretched over the screen.
-        const uint32_t width = texture == "start_button" ? 128u : texture == "backdrop" ? 256u : 64u;
-        EXPECT_EQ(image.width, width) << texture;
-        EXPECT_EQ(image.height, texture == "backdrop" ? 256u : 64u) << texture;
+        const std::map<std::string, std::pair<uint32_t, uint32_t>> sizes{
+            {"start_tile", {64, 64}}, {"start_button", {128, 64}}, {"backdrop", {256, 256}}};
+        ASSERT_TRUE(sizes.count(texture)) << texture;
+        EXPECT_EQ(image.width, sizes.at(texture).first) << texture;
+        EXPECT_EQ(image.height, sizes.at(texture).second) << texture;
     }
 }
 

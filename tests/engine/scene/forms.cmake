@@ -6,9 +6,10 @@ pellorin_test(test_scene_forms
   SOURCES GameFormTest.cpp
   DEPS pellorin_scene pellorin_soundfix pellorin_platform_system pellorin_testsupport)
 
-# The sample first screen with the content made from its descriptions.
+# The sample first screen with the content made from its descriptions, the
+# interface pictures' drawing language and the interface's look.
 pellorin_test(test_scene_sample
-  SOURCES SampleSceneTest.cpp TexturePainterTest.cpp
+  SOURCES SampleSceneTest.cpp TexturePainterTest.cpp DrawingTest.cpp InterfaceStyleTest.cpp
   DEPS pellorin_scene pellorin_samplecontent pellorin_mesh pellorin_image pellorin_testsupport)
 
 # Runs the executable with "-pack" on text scenes.

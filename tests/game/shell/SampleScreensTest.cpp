@@ -170,7 +170,7 @@ TEST_F(SampleScreensTest, TheCardRoundIsWonPairByPair) {
             for (int i = 0; i < 12; ++i)
                 Step();
             Shot("card_round");
-            EXPECT_GT(Red(At(340, 424)), 150) << "the turned moon's face";
+            EXPECT_GT(Red(At(292, 424)), 150) << "the turned moon's light card";
             EXPECT_GT(Blue(At(480, 424)), Red(At(480, 424))) << "a star still face down";
             for (int i = 0; i < 30; ++i)
                 Step(); // the lone moon turns back
