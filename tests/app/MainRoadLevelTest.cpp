@@ -112,8 +112,8 @@ constexpr const char* kPlayToMap = "40 move 512 276\n45 down\n47 up\n100 move 90
 // The map's faces and the gold cup (0..1 colours).
 constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
 constexpr app_test::Tint kGoldCup{1.0f, 0.82f, 0.15f};
-// The lodges' blue.
-constexpr app_test::Tint kLodge{0x30 / 255.0f, 0x60 / 255.0f, 0xe0 / 255.0f};
+// The lodges' roofs, where they face the sun.
+constexpr app_test::Tint kLodge{203 / 255.0f, 76 / 255.0f, 49 / 255.0f};
 
 class MainRoadLevel : public app_test::SampleLevelsRun {
 protected:
