@@ -46,13 +46,13 @@ local function point_at_first_location()
     quest_display_dlg("mira", "quest_note", "quests\\intro\\go", "on_note_read")
 end
 
--- In the camp: one arrow at a time. Start is pointed at until the camp's
--- script reports the start (quest_check); the Lodge button waits for its
--- click.
+-- In the camp: one arrow at a time, each waiting for its click (the camp
+-- takes no other click meanwhile): Start, then the Lodge button.
 local function point_at_start()
     quest_progress(QUEST, "camp_start")
     quest_display_dlg("mira", "quest_note", "quests\\intro\\start", "on_note_read")
     show_form("super_arrow", "level_start")
+    check_click("level_start", "on_camp_started")
 end
 
 local function point_at_lodge()
@@ -143,19 +143,10 @@ function on_lodge_chosen()
     quest_display_dlg("mira", "quest_note", "quests\\intro\\place", "on_note_read")
 end
 
--- The steps wait for the camp to be on screen: the timer starts them.
-function on_timer()
-    local at = step()
-    if at == "camp" then
-        point_at_start()
-    end
-end
-
--- Asked by the camp's script once it has started: on to the lodge.
+-- Asked by the camp's script once its goals have been read: Start next.
 function on_demand(name)
-    local at = step()
-    if at == "camp" or at == "camp_start" then
-        on_camp_started()
+    if step() == "camp" then
+        point_at_start()
     end
 end
 

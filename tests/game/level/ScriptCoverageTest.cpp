@@ -69,7 +69,7 @@ const sUse kQuestFunctions[] = {
 const sUse kQuestEvents[] = {
     {"on_init", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_resume", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
-    {"on_timer", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
+    {"on_timer", kQuests, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_level_start", kQuests, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_level_complete", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_demand", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
