@@ -136,11 +136,12 @@ function on_camp_started()
     point_at_lodge()
 end
 
+-- The lodge's note already said where it goes: no note now, which would
+-- take the click that places it.
 function on_lodge_chosen()
     hide_form("super_arrow")
     dlg_close()
     quest_progress(QUEST, "camp_place")
-    quest_display_dlg("mira", "quest_note", "quests\\intro\\place", "on_note_read")
 end
 
 -- Asked by the camp's script once its goals have been read: Start next.
