@@ -46,8 +46,8 @@ local function point_at_first_location()
     quest_display_dlg("mira", "quest_note", "quests\\intro\\go", "on_note_read")
 end
 
--- In the camp: one arrow at a time, each waiting for its click (the camp
--- takes no other click meanwhile): Start, then the Lodge button.
+-- In the camp: one arrow at a time. Start waits for its click (the camp
+-- takes no other click meanwhile); then the Lodge button.
 local function point_at_start()
     quest_progress(QUEST, "camp_start")
     quest_display_dlg("mira", "quest_note", "quests\\intro\\start", "on_note_read")
@@ -55,11 +55,13 @@ local function point_at_start()
     check_click("level_start", "on_camp_started")
 end
 
+-- The Lodge button is only pointed at: a click check on a button would
+-- hand it a second click, which leaves build mode again. The note goes
+-- with the player's next click, and the arrow with it.
 local function point_at_lodge()
     quest_progress(QUEST, "camp_lodge")
-    quest_display_dlg("mira", "quest_note", "quests\\intro\\lodge", "on_note_read")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\lodge", "on_lodge_note_read")
     show_form("super_arrow", "lodge_button")
-    check_click("lodge_button", "on_lodge_chosen")
 end
 
 -- A new player: the hosts come on and Mira speaks at once.
@@ -136,11 +138,8 @@ function on_camp_started()
     point_at_lodge()
 end
 
--- The lodge's note already said where it goes: no note now, which would
--- take the click that places it.
-function on_lodge_chosen()
+function on_lodge_note_read()
     hide_form("super_arrow")
-    dlg_close()
     quest_progress(QUEST, "camp_place")
 end
 
