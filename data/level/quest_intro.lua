@@ -46,18 +46,16 @@ local function point_at_first_location()
     quest_display_dlg("mira", "quest_note", "quests\\intro\\go", "on_note_read")
 end
 
--- In the camp: one arrow at a time. Start waits for its click (the camp
--- takes no other click meanwhile); then the Lodge button.
+-- In the camp: one arrow at a time, Start and then the Lodge button. They
+-- are only pointed at: a click check would keep the camp's menu from the
+-- player meanwhile, and would hand a button a second click. Each note goes
+-- with the player's next click, and its arrow with it.
 local function point_at_start()
     quest_progress(QUEST, "camp_start")
-    quest_display_dlg("mira", "quest_note", "quests\\intro\\start", "on_note_read")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\start", "on_camp_started")
     show_form("super_arrow", "level_start")
-    check_click("level_start", "on_camp_started")
 end
 
--- The Lodge button is only pointed at: a click check on a button would
--- hand it a second click, which leaves build mode again. The note goes
--- with the player's next click, and the arrow with it.
 local function point_at_lodge()
     quest_progress(QUEST, "camp_lodge")
     quest_display_dlg("mira", "quest_note", "quests\\intro\\lodge", "on_lodge_note_read")

@@ -147,6 +147,15 @@ TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
     EXPECT_EQ(Bubble("quest_note")->message, "quests\\intro\\start");
     RunScript("quest_check('quest_intro')");
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_start") << "the start is pointed at once";
+    EXPECT_EQ(quests->GetClickTarget(), nullptr) << "the camp keeps every click";
+    // The note goes with the player's next click: on to the Lodge button.
+    test::FakeQuestDialog* note = Bubble("quest_note");
+    note->Show();
+    note->Answer(0);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_lodge");
+    EXPECT_EQ(note->message, "quests\\intro\\lodge");
+    note->Answer(0);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_place");
 
     // The camp over: the quest stays, and Mira's help is there for the asking.
     profile.m_completedLevel = "location1";

@@ -58,7 +58,7 @@ const sUse kQuestFunctions[] = {
     {"dlg_close", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
     {"show_form", kIntro, "Quests.FormsAreShownAtMarkersHiddenAndClosed"},
     {"hide_form", kIntro, "Quests.FormsAreShownAtMarkersHiddenAndClosed"},
-    {"check_click", kIntro, "Quests.AClickCheckOnAMarkerThatIsMissingModelLessOrGone"},
+    {"check_click", kQuests, "Quests.AClickCheckOnAMarkerThatIsMissingModelLessOrGone"},
     {"allow_control", kQuests, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
     {"char_enable", kIntro, "Quests.ProgressParametersAndCharacterLists"},
     {"char_quest", kIntro, "Quests.ProgressParametersAndCharacterLists"},
