@@ -21,7 +21,7 @@ function Initialize()
     -- or a building has broken down (colours: alpha, red, green, blue).
     call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
     set_loc_var("visits", "0")
-    call("set_task", "guests", "icon_guests", 16, 0, "location1_task_guests")
+    call("set_task", "guests", "icon_guests", 14, 0, "location1_task_guests")
     call("set_task", "money", "icon_money", 60000, 0, "location1_task_money")
     call("add_param", "money", 0)
     call("add_param", "workers", 0)
