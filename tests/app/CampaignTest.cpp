@@ -62,7 +62,9 @@ struct sLocationStage {
 
 const std::vector<sLocationStage>& LocationStages() {
     static const std::vector<sLocationStage> stages = {
-        {1, {}}, {2, {}}, {3, {}}, {4, {}}, {5, {}}, {6, {}},
+        // The welcome question answered "Yes" on the way in: the story's opening dialog.
+        {1, {"Scripted screen shown: intro"}},
+        {2, {}}, {3, {}}, {4, {}}, {5, {}}, {6, {}},
     };
     return stages;
 }
