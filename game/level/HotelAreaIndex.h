@@ -23,6 +23,14 @@ public:
 
     // The entries in the level's fill order.
     void Build(std::vector<Entry> entries);
+    // The same, the entries written by fill into the index's own list, so
+    // a build every frame allocates nothing once the level has settled.
+    template <class Fill>
+    void Rebuild(Fill&& fill) {
+        m_entries.clear();
+        fill(m_entries);
+        Index();
+    }
     // Every entry whose area meets one of areas, once each, in no set order.
     template <class Visit>
     void ForEachMeeting(const std::vector<cBoundBox>& areas, Visit&& visit) {
@@ -51,6 +59,7 @@ public:
 
 private:
     static bool IsFinite(const cBoundBox& box);
+    void Index();
     // The cells the area covers, clamped to the grid; false when it misses
     // the grid.
     bool CellSpan(const cBoundBox& area, int& c0, int& r0, int& c1, int& r1) const;
@@ -70,4 +79,5 @@ private:
     int m_columns = 0, m_rows = 0;
     std::vector<uint32_t> m_starts;  // per cell, the first of its members; one more at the end
     std::vector<uint32_t> m_members; // entry indices, cell by cell
+    std::vector<uint32_t> m_cursor;  // the build's running place in each cell
 };

@@ -39,12 +39,12 @@ cHotelAreaIndex& AreaIndexFor(const cGameLevel* level) {
     sAreaIndexCache& cache = AreaIndexCache();
     const uint64_t version = HotelRegistry().GetVersion();
     if (!cache.fresh || cache.level != level || cache.version != version) {
-        std::vector<cHotelAreaIndex::Entry> entries;
-        HotelRegistry().ForEachInLevel(level, [&entries](cHotelBuilding* hotel) {
-            entries.push_back({hotel, hotel->GetWorldArea()});
-            return true;
+        cache.index.Rebuild([level](std::vector<cHotelAreaIndex::Entry>& entries) {
+            HotelRegistry().ForEachInLevel(level, [&entries](cHotelBuilding* hotel) {
+                entries.push_back({hotel, hotel->GetWorldArea()});
+                return true;
+            });
         });
-        cache.index.Build(std::move(entries));
         cache.level = level;
         cache.version = version;
         cache.fresh = true;
