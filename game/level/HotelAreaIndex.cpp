@@ -21,6 +21,10 @@ void cHotelAreaIndex::Build(std::vector<Entry> entries) {
 }
 
 void cHotelAreaIndex::Index() {
+    m_rects.clear();
+    for (const Entry& e : m_entries)
+        m_rects.push_back({e.area.min.x, e.area.min.y, e.area.max.x, e.area.max.y});
+    m_found.resize(m_entries.size() + 1);
     m_seen.assign(m_entries.size(), m_stamp);
     m_starts.clear();
     m_members.clear();

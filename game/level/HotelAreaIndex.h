@@ -38,10 +38,11 @@ public:
             std::fill(m_seen.begin(), m_seen.end(), 0u);
             m_stamp = 1;
         }
+        size_t found = 0;
         for (const cBoundBox& area : areas) {
             if (m_linear || !IsFinite(area)) {
                 for (uint32_t i = 0; i < m_entries.size(); ++i)
-                    Offer(i, area, visit);
+                    found = Take(i, area, found);
                 continue;
             }
             int c0, r0, c1, r1;
@@ -51,9 +52,11 @@ public:
                 for (int c = c0; c <= c1; ++c) {
                     const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(m_columns) + static_cast<size_t>(c);
                     for (uint32_t k = m_starts[cell]; k < m_starts[cell + 1]; ++k)
-                        Offer(m_members[k], area, visit);
+                        found = Take(m_members[k], area, found);
                 }
         }
+        for (size_t n = 0; n < found; ++n)
+            visit(m_entries[m_found[n]].hotel);
     }
     size_t GetSize() const { return m_entries.size(); }
 
@@ -63,16 +66,29 @@ private:
     // The cells the area covers, clamped to the grid; false when it misses
     // the grid.
     bool CellSpan(const cBoundBox& area, int& c0, int& r0, int& c1, int& r1) const;
-    template <class Visit>
-    void Offer(uint32_t i, const cBoundBox& area, Visit& visit) {
-        if (m_seen[i] == m_stamp || !RectOverlap(m_entries[i].area, area))
-            return;
-        m_seen[i] = m_stamp;
-        visit(m_entries[i].hotel);
+    // Adds entry i to the found list when its area meets area and no
+    // earlier area of the query took it; answers the new count. Free of
+    // branches: which hotels a range meets follows no pattern that a branch
+    // predictor could learn across a level of a thousand buildings, and the
+    // mispredicted tests made a building's frame cost half as much again
+    // on such a level as on a small one.
+    size_t Take(uint32_t i, const cBoundBox& area, size_t found) {
+        const Rect& e = m_rects[i];
+        const bool take = (area.max.x >= e.minX) & (area.min.x <= e.maxX) & (area.max.y >= e.minY) &
+                          (area.min.y <= e.maxY) & (m_seen[i] != m_stamp);
+        m_found[found] = i;
+        m_seen[i] = take ? m_stamp : m_seen[i];
+        return found + static_cast<size_t>(take);
     }
 
+    // An entry's area in the few bytes a query reads.
+    struct Rect {
+        float minX, minY, maxX, maxY;
+    };
     std::vector<Entry> m_entries;
+    std::vector<Rect> m_rects;    // per entry, its area
     std::vector<uint32_t> m_seen; // the query stamp that last took each entry
+    std::vector<uint32_t> m_found; // a query's entries, one spare place for the branch-free write
     uint32_t m_stamp = 0;
     bool m_linear = true; // a grid would not help, or an area is not finite
     float m_originX = 0.0f, m_originY = 0.0f, m_cellSize = 1.0f;
