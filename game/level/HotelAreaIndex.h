@@ -48,12 +48,14 @@ public:
             int c0, r0, c1, r1;
             if (!CellSpan(area, c0, r0, c1, r1))
                 continue;
-            for (int r = r0; r <= r1; ++r)
-                for (int c = c0; c <= c1; ++c) {
-                    const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(m_columns) + static_cast<size_t>(c);
-                    for (uint32_t k = m_starts[cell]; k < m_starts[cell + 1]; ++k)
-                        found = Take(m_members[k], area, found);
-                }
+            // The cells of a row lie side by side in the member list: one
+            // run per row.
+            for (int r = r0; r <= r1; ++r) {
+                const size_t row = static_cast<size_t>(r) * static_cast<size_t>(m_columns);
+                const uint32_t end = m_starts[row + static_cast<size_t>(c1) + 1];
+                for (uint32_t k = m_starts[row + static_cast<size_t>(c0)]; k < end; ++k)
+                    found = Take(m_members[k], area, found);
+            }
         }
         for (size_t n = 0; n < found; ++n)
             visit(m_entries[m_found[n]].hotel);
