@@ -79,7 +79,9 @@ private:
         const bool take = (area.max.x >= e.minX) & (area.min.x <= e.maxX) & (area.max.y >= e.minY) &
                           (area.min.y <= e.maxY) & (m_seen[i] != m_stamp);
         m_found[found] = i;
-        m_seen[i] = take ? m_stamp : m_seen[i];
+        // A mask, not a choice: the compiler turns a choice into a branch.
+        const uint32_t mask = 0u - static_cast<uint32_t>(take);
+        m_seen[i] = (m_stamp & mask) | (m_seen[i] & ~mask);
         return found + static_cast<size_t>(take);
     }
 

@@ -175,9 +175,13 @@ int cHotelBuilding::CountGuestsMeeting(const cGameLevel* level, const std::vecto
     int guests = 0;
     AreaIndexFor(level).ForEachMeeting(rangeAreas, [&](cHotelBuilding* hotel) {
         // Sold or given up since the index was built: the registry still
-        // holds it until its deletion.
-        if (hotel->IsOwned() && !hotel->IsMarkedForDeletion() && hotel->GetState() == kWorking)
-            guests += hotel->TakeInRange(highlight);
+        // holds it until its deletion. Tested without branches, as the
+        // index does, for the same reason.
+        const bool counts =
+            hotel->IsOwned() & !hotel->IsMarkedForDeletion() & (hotel->GetState() == kWorking);
+        if (highlight && counts)
+            hotel->TakeInRange(true);
+        guests += counts ? hotel->m_guests : 0;
     });
     return guests;
 }
