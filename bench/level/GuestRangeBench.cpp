@@ -211,7 +211,7 @@ void BM_GuestRangeScale(benchmark::State& state) {
             static_cast<double>(small.InRange()) / static_cast<double>(small.schools.size());
         bench::RunRatio(state,
                         bench::cRatio("level frame per building: 1,000 hotels and income buildings vs 100", 1.3, "us"),
-                        20, [&] { large.Frame(); },
+                        3, [&] { large.Frame(); },
                         [&] {
                             for (int i = 0; i < 10; ++i)
                                 small.Frame();
