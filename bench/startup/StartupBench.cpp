@@ -1,4 +1,5 @@
-// Start-up of the Release program up to its first drawn frame, in a game
+// Start-up of the Release program up to its first drawn frame (the first
+// logo's, and the main menu's when the screens are built at once), in a game
 // folder holding the sample content, against the floor program, which opens
 // the window, its GL context and the OpenAL device and shows one cleared
 // frame. Both are processes started the same way, headless (offscreen
@@ -110,14 +111,21 @@ struct GameFolder {
 const char* const kGameMarker = "Close requested after 1 frames";
 const char* const kFloorMarker = "first frame shown";
 
-void BM_StartupToFirstFrame_Ratio(benchmark::State& state) {
+// Both figures run the game to the end of its first frame: as a player
+// starts it (the first logo, while the loader still works), and with the
+// screens built at once, where that frame is the main menu's.
+void RunStartupRatio(benchmark::State& state, const char* name, bool skipLoading) {
     GameFolder folder;
+    if (skipLoading)
+        setenv("PELLORIN_TEST_SKIP_LOADING", "1", 1);
+    else
+        unsetenv("PELLORIN_TEST_SKIP_LOADING");
     if (!folder.ok || SecondsToMarker(PELLORIN_PROGRAM, folder.root, kGameMarker) < 0.0 ||
         SecondsToMarker(PELLORIN_STARTUP_FLOOR, folder.root, kFloorMarker) < 0.0) {
         state.SkipWithError("the program or the floor does not run");
         return;
     }
-    bench::cRatio ratio("start-up to the first frame vs window+GL+OpenAL floor", 1.3);
+    bench::cRatio ratio(name, 1.3);
     for (auto _ : state) {
         // A player starts the game long after the last session's log and
         // settings reached the disk; runs back to back would otherwise make
@@ -140,7 +148,17 @@ void BM_StartupToFirstFrame_Ratio(benchmark::State& state) {
         ratio.Add(game, floor);
     }
     ratio.Report(state);
+    unsetenv("PELLORIN_TEST_SKIP_LOADING");
+}
+
+void BM_StartupToFirstFrame_Ratio(benchmark::State& state) {
+    RunStartupRatio(state, "start-up to the first frame vs window+GL+OpenAL floor", false);
 }
 BENCHMARK(BM_StartupToFirstFrame_Ratio)->Iterations(31)->Unit(benchmark::kMillisecond);
+
+void BM_StartupToMainMenu_Ratio(benchmark::State& state) {
+    RunStartupRatio(state, "start-up to the main menu's first frame (screens built at once) vs floor", true);
+}
+BENCHMARK(BM_StartupToMainMenu_Ratio)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 } // namespace

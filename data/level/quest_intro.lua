@@ -46,20 +46,20 @@ local function point_at_first_location()
     quest_display_dlg("mira", "quest_note", "quests\\intro\\go", "on_note_read")
 end
 
--- In the camp: one arrow at a time. Start is pointed at until the camp's
--- script reports the start (quest_check); the Lodge button waits for its
--- click.
+-- In the camp: one arrow at a time, Start and then the Lodge button. They
+-- are only pointed at: a click check would keep the camp's menu from the
+-- player meanwhile, and would hand a button a second click. Each note goes
+-- with the player's next click, and its arrow with it.
 local function point_at_start()
     quest_progress(QUEST, "camp_start")
-    quest_display_dlg("mira", "quest_note", "quests\\intro\\start", "on_note_read")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\start", "on_camp_started")
     show_form("super_arrow", "level_start")
 end
 
 local function point_at_lodge()
     quest_progress(QUEST, "camp_lodge")
-    quest_display_dlg("mira", "quest_note", "quests\\intro\\lodge", "on_note_read")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\lodge", "on_lodge_note_read")
     show_form("super_arrow", "lodge_button")
-    check_click("lodge_button", "on_lodge_chosen")
 end
 
 -- A new player: the hosts come on and Mira speaks at once.
@@ -136,26 +136,15 @@ function on_camp_started()
     point_at_lodge()
 end
 
-function on_lodge_chosen()
+function on_lodge_note_read()
     hide_form("super_arrow")
-    dlg_close()
     quest_progress(QUEST, "camp_place")
-    quest_display_dlg("mira", "quest_note", "quests\\intro\\place", "on_note_read")
 end
 
--- The steps wait for the camp to be on screen: the timer starts them.
-function on_timer()
-    local at = step()
-    if at == "camp" then
-        point_at_start()
-    end
-end
-
--- Asked by the camp's script once it has started: on to the lodge.
+-- Asked by the camp's script once its goals have been read: Start next.
 function on_demand(name)
-    local at = step()
-    if at == "camp" or at == "camp_start" then
-        on_camp_started()
+    if step() == "camp" then
+        point_at_start()
     end
 end
 

@@ -22,20 +22,14 @@ local function mark(what)
     quest_progress(QUEST, quest_get_progress(QUEST) .. what .. ";")
 end
 
-local function add_forms()
-    add_dialog_form("quest_bubble")
-    add_dialog_form("quest_bubble_r")
-    add_dialog_form("quest_note")
-    add_dialog_form("quest_note_r")
-end
-
+-- The bubbles and notes are the welcome quest's, which loads first: a
+-- second form of a name would replace the first in the quest manager, and
+-- dlg_close would no longer reach a bubble the welcome quest has up.
 function on_init()
-    add_forms()
     quest_startup(QUEST, "on_resume")
 end
 
 function on_resume()
-    add_forms()
 end
 
 function on_level_start(level)

@@ -5,11 +5,19 @@
 #include "game/level/GameLevel.h"
 #include "game/level/WalkerGround.h"
 
+namespace {
+constexpr const char* kSuitcaseWalkCycle = "move";
+}
+
 cSuitcaseWalker::cSuitcaseWalker(cBuilding* hotel)
     : cWalker("tourist", nullptr), m_hotel(ObjectHandles::Get(hotel)) {
     BindEvent("on_reach_target", cDelegatePtr());
     BindEvent("on_demolish_hotel", cDelegatePtr());
     BuildModel("suitcase");
+    // The tourist walks all the way to the hotel: its walk cycle loops
+    // until it moves in.
+    Animator().SetClipLooped(kSuitcaseWalkCycle, true);
+    Animator().PlayClip(kSuitcaseWalkCycle);
     m_speed = kSpeed;
 }
 

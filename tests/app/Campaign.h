@@ -3,7 +3,7 @@
 // folder with the whole sample, one per-user folder kept across the runs,
 // and runs driven by the input scripts of tests/app/campaign (one file per
 // stage, frames counted from the stage's start, put one after another with
-// their frame offsets). Every frame is 50 ms of play, so a frame of a
+// their frame offsets). Every frame is 100 ms of play, so a frame of a
 // script is the same moment of play on any machine.
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@
 
 namespace campaign_test {
 
-constexpr int kFrameStepMs = 50;
+constexpr int kFrameStepMs = 100;
 
 // One stage's input: its steps (frames from the stage's start) and how many
 // frames the stage lasts, from the file's "N end" line.

@@ -7,8 +7,9 @@
 // A whole campaign takes long under the sanitizers, so the cases split it:
 // - "whole" (the default of an optimised build): one player from the first
 //   start through every location to the restart;
-// - "budget" (the default of a sanitizer build): the new player, and
-//   location 1 with its restart;
+// - "budget" (the default of a sanitizer build): the new player, and a
+//   restart on a player's file that holds every result (a location is
+//   thousands of frames, half an hour under the sanitizers);
 // - "stages": every stage alone, each location from a player's file that
 //   holds what the locations before it give (to work on one location).
 // PELLORIN_CAMPAIGN=whole|budget|stages picks one at run time.
@@ -61,15 +62,17 @@ struct sLocationStage {
 
 const std::vector<sLocationStage>& LocationStages() {
     static const std::vector<sLocationStage> stages = {
-        {1, {}}, {2, {}}, {3, {}}, {4, {}}, {5, {}}, {6, {}},
+        // The welcome question answered "Yes" on the way in: the story's opening dialog.
+        {1, {"Scripted screen shown: intro"}},
+        {2, {}}, {3, {}}, {4, {}}, {5, {}}, {6, {}},
     };
     return stages;
 }
 
 std::string LocationName(int number) { return "location" + std::to_string(number); }
 
-// Whether a location has a script to be played by; a stage without one is
-// skipped, with the reason, rather than passed.
+// Whether a location has an input script played in for it; a stage without
+// one is skipped, with the reason, rather than passed.
 bool HasScript(int number) { return test::FileExists(campaign_test::ScriptPath(LocationName(number))); }
 
 // The location button's design rectangle on the levels map (y up), where its
@@ -78,7 +81,8 @@ struct sMapButton {
     int number;
     int x, y;
 };
-constexpr sMapButton kMapButtons[] = {{1, 90, 180}};
+// Location 6 stands on the far island, under the welcome question's page.
+constexpr sMapButton kMapButtons[] = {{1, 90, 180}, {2, 250, 300}, {3, 110, 420}, {4, 300, 500}, {5, 470, 360}};
 
 class Campaign : public CampaignRun {
 protected:
@@ -100,7 +104,7 @@ protected:
 
     // A player made by a short first run, for a stage that starts later on.
     void QuickPlayer() {
-        ASSERT_NO_FATAL_FAILURE(app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=" + std::string(app_test::kName)},
+        ASSERT_NO_FATAL_FAILURE(app_test::RunSampleGame(game, xdg, {"PELLORIN_TEST_MOUSE=40 text Ann; 45 keydown enter; 47 keyup enter"},
                                                         60, false, log, shot));
         ASSERT_FALSE(ProfilePath().empty()) << log;
     }
@@ -168,8 +172,8 @@ protected:
     }
 
     static constexpr app_test::Tint kGold{1.0f, 0.82f, 0.15f};
-    static constexpr app_test::Tint kSilver{0.78f, 0.80f, 0.84f};
-    static constexpr app_test::Tint kBronze{0.80f, 0.50f, 0.20f};
+    static constexpr app_test::Tint kSilver{198 / 255.0f, 204 / 255.0f, 216 / 255.0f};
+    static constexpr app_test::Tint kBronze{183 / 255.0f, 114 / 255.0f, 51 / 255.0f};
 
     std::vector<int> m_won;
 };
@@ -180,18 +184,42 @@ TEST_F(Campaign, ANewPlayerReachesTheMap) {
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
 }
 
+// A restart on a player's file that holds a result for every location, as
+// the whole campaign leaves it: the map starts with the cups in place and
+// the file still reads back with every result after the run saved it.
+TEST_F(Campaign, ARestartFindsEveryResultOfAFinishedCampaign) {
+    if (Mode() == eMode::kWhole)
+        GTEST_SKIP() << "the whole campaign ends with its own restart";
+    ASSERT_NO_FATAL_FAILURE(QuickPlayer());
+    ASSERT_NO_FATAL_FAILURE(EditProfile([](cGameProfile& profile) {
+        for (int number = 1; number <= kLocations; ++number)
+            profile.m_locationResults[LocationName(number)] = {
+                number % 3 == 1 ? cLocationResult::kGold : number % 3 == 2 ? cLocationResult::kSilver
+                                                                           : cLocationResult::kBronze,
+                10 + number};
+    }));
+    for (int number = 1; number <= kLocations; ++number)
+        m_won.push_back(number);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    cGameProfile profile;
+    ASSERT_NO_FATAL_FAILURE(ReadProfile(profile));
+    EXPECT_EQ(profile.m_locationResults["location1"], (cLocationResult{cLocationResult::kGold, 11}));
+    EXPECT_EQ(profile.m_locationResults["location5"], (cLocationResult{cLocationResult::kSilver, 15}));
+    EXPECT_EQ(profile.m_locationResults["location6"], (cLocationResult{cLocationResult::kBronze, 16}));
+}
+
 class CampaignLocation : public Campaign, public testing::WithParamInterface<int> {};
 
 TEST_P(CampaignLocation, IsWonAndItsCupKeptAcrossARestart) {
     const int number = GetParam();
     if (Mode() == eMode::kWhole)
         GTEST_SKIP() << "the whole campaign plays " << LocationName(number);
-    if (Mode() == eMode::kBudget && number != 1)
+    if (Mode() == eMode::kBudget)
         GTEST_SKIP() << LocationName(number) << " alone runs with PELLORIN_CAMPAIGN=stages; the whole campaign "
                      << "runs in the optimised build's tests (mode now: " << ModeName(Mode()) << ")";
     if (!HasScript(number))
         GTEST_SKIP() << "no input script for " << LocationName(number) << " yet (" << campaign_test::ScriptPath(LocationName(number))
-                     << "): its level is not playable to a medal in the sample yet";
+                     << "): nobody has played it in for this test yet";
     ASSERT_NO_FATAL_FAILURE(QuickPlayer());
     ASSERT_NO_FATAL_FAILURE(SeedResultsBefore(number));
     ASSERT_NO_FATAL_FAILURE(PlayLocation(number));
@@ -220,7 +248,7 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
         for (int number : missing)
             list += " " + LocationName(number);
         GTEST_SKIP() << "played and restarted; no input script yet for" << list
-                     << ": their levels are not playable to a medal in the sample yet";
+                     << ": nobody has played them in for this test yet";
     }
 }
 

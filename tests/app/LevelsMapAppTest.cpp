@@ -23,7 +23,6 @@ namespace {
 constexpr const char* kNameAndPlay = "40 text Ann; 45 keydown enter; 47 keyup enter; 80 move 512 276; 85 down; 87 up";
 constexpr const char* kPlay = "40 move 512 276; 45 down; 47 up";
 // Location 1's button (90..186 x 180..252, y up).
-constexpr const char* kOverLocation1 = "120 move 138 552";
 constexpr const char* kClickLocation1 = "120 move 138 552; 125 down; 127 up";
 // In the level: the goals window's OK, the panel's "menu", the menu's
 // "Map" and the question's "Yes".
@@ -49,7 +48,9 @@ protected:
 };
 
 TEST_F(LevelsMapRun, PlayShowsTheMapWithLocationOneOpen) {
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; " + kOverLocation1, 150));
+    // Mira's greeting stands over location 6's place until it is answered ("Later").
+    ASSERT_NO_FATAL_FAILURE(
+        Run(std::string(kNameAndPlay) + "; 200 move 880 530; 205 down; 207 up; 230 move 138 552", 260));
     EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
     const int faceArea = 24 * 16 * 768 / 1024 * 576 / 768;
     EXPECT_GT(Face(90, 180, kHoverFace), faceArea / 2) << "location 1 lights up under the pointer";

@@ -1,18 +1,20 @@
 #pragma once
 // A game folder holding the sample content as the program reads it: the
 // scenes of data/ui, the texts and dialogs and the game configuration from the sources, the mesh scenes,
-// pictures and sounds made by the sample-content code, the fonts made by
-// the font baker.
+// pictures and sounds made by the sample-content code, the people and the
+// level effects made by the people generator, the fonts made by the font baker.
 #include <filesystem>
 #include <string>
 
 #include "tests/support/TestSupport.h"
 #include "tools/fontbake/FontBaker.h"
+#include "tools/meshgen/PeopleContent.h"
 #include "tools/scenec/SampleContent.h"
 
 namespace test {
 
 inline std::string SampleDescriptions() { return SourceDir() + "/tools/scenec/sample"; }
+inline std::string PeopleDescriptions() { return SourceDir() + "/tools/meshgen/people"; }
 
 // Without the main menu's scene the program starts in the first screen.
 inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std::string* error) {
@@ -29,6 +31,7 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
     for (const char* table : {"flurry_engine_events.xml", "flurry_game_events.xml"})
         std::filesystem::copy_file(SourceDir() + "/data/config/" + table, game + "/data/config/" + table);
     return samplecontent::WriteSampleContent(SampleDescriptions(), game + "/data", error) &&
+           peoplegen::WritePeopleContent(PeopleDescriptions(), game + "/data", error) &&
            fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game + "/data", error);
 }
 

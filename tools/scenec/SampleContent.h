@@ -44,7 +44,7 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
 // models/dialogs.gscene, textures/dialog_tile.png, textures/dialog_button.png,
 // models/logos.gscene and textures/plain.png (the logos and the loading
 // screen), models/minigames.gscene (the scripted screens), models/panel.gscene (the game
-// panel), models/research.gscene with the research pictures textures/upg_*.png (the research tree and lab), models/location1_models.gscene with its six one-colour textures and the build-mode atlas textures/grid.png (the sample levels) and the sounds of sounds.txt into sounds/ below folder (made when missing) from the
+// panel), models/research.gscene with the research pictures textures/upg_*.png (the research tree and lab), models/location1_models.gscene and the other levels' mesh scenes with models/grounds.gscene (the sample levels), the painted pictures (ground, water, road pieces, build mode's cells, the levels map, the menus' backdrop, the emblems and the loading screen's picture, see TexturePainter.h) and the sounds of sounds.txt into sounds/ below folder (made when missing) from the
 // descriptions in sampleFolder.
 // False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);

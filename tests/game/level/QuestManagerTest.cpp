@@ -133,7 +133,7 @@ TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
     EXPECT_EQ(Bubble("quest_note_r")->message, "quests\\intro\\go");
     EXPECT_EQ(quests->GetClickTarget(), nullptr) << "the map keeps every click";
 
-    // The first camp opens as usual; once it is up Start is pointed at.
+    // The first camp opens as usual; once its goals are read Start is pointed at.
     EXPECT_FALSE(quests->OnLevelStart("location1"));
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp");
     side.globalPanel.visible = false;
@@ -141,14 +141,21 @@ TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
     level->UpdateHierarchy(true, true);
     for (int i = 0; i < 62; ++i)
         quests->Update(kStep);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp") << "nothing before the camp asks";
+    RunScript("quest_check('quest_intro')");
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_start");
     EXPECT_EQ(Bubble("quest_note")->message, "quests\\intro\\start");
-    // The camp's script reports its start: on to the Lodge button.
     RunScript("quest_check('quest_intro')");
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_start") << "the start is pointed at once";
+    EXPECT_EQ(quests->GetClickTarget(), nullptr) << "the camp keeps every click";
+    // The note goes with the player's next click: on to the Lodge button.
+    test::FakeQuestDialog* note = Bubble("quest_note");
+    note->Show();
+    note->Answer(0);
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_lodge");
-    EXPECT_EQ(Bubble("quest_note")->message, "quests\\intro\\lodge");
-    RunScript("quest_check('quest_intro')");
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_lodge") << "the start is reported once";
+    EXPECT_EQ(note->message, "quests\\intro\\lodge");
+    note->Answer(0);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_place");
 
     // The camp over: the quest stays, and Mira's help is there for the asking.
     profile.m_completedLevel = "location1";

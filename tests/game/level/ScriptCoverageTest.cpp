@@ -58,7 +58,7 @@ const sUse kQuestFunctions[] = {
     {"dlg_close", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
     {"show_form", kIntro, "Quests.FormsAreShownAtMarkersHiddenAndClosed"},
     {"hide_form", kIntro, "Quests.FormsAreShownAtMarkersHiddenAndClosed"},
-    {"check_click", kIntro, "Quests.AClickCheckOnAMarkerThatIsMissingModelLessOrGone"},
+    {"check_click", kQuests, "Quests.AClickCheckOnAMarkerThatIsMissingModelLessOrGone"},
     {"allow_control", kQuests, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},
     {"char_enable", kIntro, "Quests.ProgressParametersAndCharacterLists"},
     {"char_quest", kIntro, "Quests.ProgressParametersAndCharacterLists"},
@@ -69,7 +69,7 @@ const sUse kQuestFunctions[] = {
 const sUse kQuestEvents[] = {
     {"on_init", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_resume", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
-    {"on_timer", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
+    {"on_timer", kQuests, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_level_start", kQuests, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_level_complete", kIntro, "Quests.QuestsLoadAtTheNextUpdateWithTheirStartupFunctionAndGoAtTheOneAfterRemoval"},
     {"on_demand", kIntro, "Quests.TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp"},

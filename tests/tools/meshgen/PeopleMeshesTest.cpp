@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <regex>
 #include <set>
 #include <string>
 
 #include "engine/mesh/GSceneFile.h"
 #include "tools/meshgen/PeopleMeshes.h"
 #include "tools/meshgen/SoftDot.h"
+#include "tools/psys/PsysText.h"
+#include "tests/support/TestSupport.h"
 
 using namespace peoplegen;
 
@@ -285,4 +289,31 @@ TEST(PeopleFaces, OnlyFacesNeverTowardTheCameraAreLeftOut) {
         kept += k ? 1 : 0;
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, shown.size());
+}
+
+// The progress bar's process ends only once nothing under the bar plays, so
+// the dust the bar carries must stop by itself, before the shortest
+// construction of the sample's kinds ends; a looping cloud kept every
+// building from being finished.
+TEST(PeopleEffects, BuildingDustStopsBeforeAnyConstructionEnds) {
+    cParticleSystemDef dust;
+    std::string error;
+    ASSERT_TRUE(psysfix::BuildFromText(test::ReadFile(test::SourceDir() + "/tools/meshgen/people/effects/build_dust.txt"),
+                                       dust, &error))
+        << error;
+    const std::string config = test::ReadFile(test::SourceDir() + "/data/level/building_config.xml");
+    float shortest = 1e9f;
+    const std::regex time("building_time=\"([0-9.]+)\"");
+    for (auto it = std::sregex_iterator(config.begin(), config.end(), time); it != std::sregex_iterator(); ++it)
+        shortest = std::min(shortest, std::stof((*it)[1].str()));
+    ASSERT_LT(shortest, 1e9f) << "no construction times found";
+    bool found = false;
+    for (const cParticleMode& mode : dust.m_modes) {
+        if (mode.name != "build")
+            continue;
+        found = true;
+        EXPECT_FALSE(mode.loop);
+        EXPECT_LT(mode.duration, shortest);
+    }
+    EXPECT_TRUE(found) << "the bar plays \"build\"";
 }
