@@ -17,6 +17,14 @@ bool cHotelAreaIndex::IsFinite(const cBoundBox& box) {
 
 void cHotelAreaIndex::Build(std::vector<Entry> entries) {
     m_entries = std::move(entries);
+    Index();
+}
+
+void cHotelAreaIndex::Index() {
+    m_rects.clear();
+    for (const Entry& e : m_entries)
+        m_rects.push_back({e.area.min.x, e.area.min.y, e.area.max.x, e.area.max.y});
+    m_found.resize(m_entries.size() + 1);
     m_seen.assign(m_entries.size(), m_stamp);
     m_starts.clear();
     m_members.clear();
@@ -46,7 +54,9 @@ void cHotelAreaIndex::Build(std::vector<Entry> entries) {
     m_columns = static_cast<int>(std::floor(width / size)) + 1;
     m_rows = static_cast<int>(std::floor(height / size)) + 1;
     const size_t cells = static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows);
-    std::vector<uint32_t> counts(cells + 1, 0);
+    // Rebuilt every level frame: the buffers keep their room between builds.
+    std::vector<uint32_t>& counts = m_cursor;
+    counts.assign(cells + 1, 0);
     auto eachCell = [&](const cBoundBox& area, auto&& take) {
         int c0, r0, c1, r1;
         if (CellSpan(area, c0, r0, c1, r1))
@@ -58,7 +68,7 @@ void cHotelAreaIndex::Build(std::vector<Entry> entries) {
         eachCell(e.area, [&](size_t cell) { ++counts[cell + 1]; });
     for (size_t i = 1; i <= cells; ++i)
         counts[i] += counts[i - 1];
-    m_starts = counts;
+    m_starts.assign(counts.begin(), counts.end());
     m_members.resize(counts[cells]);
     for (uint32_t i = 0; i < m_entries.size(); ++i)
         eachCell(m_entries[i].area, [&](size_t cell) { m_members[counts[cell]++] = i; });

@@ -39,12 +39,12 @@ cHotelAreaIndex& AreaIndexFor(const cGameLevel* level) {
     sAreaIndexCache& cache = AreaIndexCache();
     const uint64_t version = HotelRegistry().GetVersion();
     if (!cache.fresh || cache.level != level || cache.version != version) {
-        std::vector<cHotelAreaIndex::Entry> entries;
-        HotelRegistry().ForEachInLevel(level, [&entries](cHotelBuilding* hotel) {
-            entries.push_back({hotel, hotel->GetWorldArea()});
-            return true;
+        cache.index.Rebuild([level](std::vector<cHotelAreaIndex::Entry>& entries) {
+            HotelRegistry().ForEachInLevel(level, [&entries](cHotelBuilding* hotel) {
+                entries.push_back({hotel, hotel->GetWorldArea()});
+                return true;
+            });
         });
-        cache.index.Build(std::move(entries));
         cache.level = level;
         cache.version = version;
         cache.fresh = true;
@@ -175,9 +175,13 @@ int cHotelBuilding::CountGuestsMeeting(const cGameLevel* level, const std::vecto
     int guests = 0;
     AreaIndexFor(level).ForEachMeeting(rangeAreas, [&](cHotelBuilding* hotel) {
         // Sold or given up since the index was built: the registry still
-        // holds it until its deletion.
-        if (hotel->IsOwned() && !hotel->IsMarkedForDeletion() && hotel->GetState() == kWorking)
-            guests += hotel->TakeInRange(highlight);
+        // holds it until its deletion. Tested without branches, as the
+        // index does, for the same reason.
+        const bool counts =
+            hotel->IsOwned() & !hotel->IsMarkedForDeletion() & (hotel->GetState() == kWorking);
+        if (highlight && counts)
+            hotel->TakeInRange(true);
+        guests += counts ? hotel->m_guests : 0;
     });
     return guests;
 }

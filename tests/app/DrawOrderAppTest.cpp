@@ -37,9 +37,11 @@ constexpr Rect kOptions{470, 465, 555, 485};
 constexpr Rect kFirstCard{156, 284, 200, 340};
 constexpr Rect kCardsGreenButton{768, 704, 794, 740};
 
-constexpr app_test::Tint kButton{0x2f / 255.0f, 0x7a / 255.0f, 0x45 / 255.0f};
-constexpr app_test::Tint kCard{0x38 / 255.0f, 0x5b / 255.0f, 0xc6 / 255.0f};
-constexpr app_test::Tint kCardsGreen{0x59 / 255.0f, 0x7f / 255.0f, 0x4c / 255.0f};
+// The dialog buttons' face and the card back, at the middle of their
+// top-to-bottom shading (the share allows for the rest of it).
+constexpr app_test::Tint kButton{0x2b / 255.0f, 0x70 / 255.0f, 0x48 / 255.0f};
+constexpr app_test::Tint kCard{0x35 / 255.0f, 0x57 / 255.0f, 0xbb / 255.0f};
+constexpr app_test::Tint kCardsGreen = kButton;
 
 std::string Click(int frame, int x, int y) {
     return std::to_string(frame) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
@@ -60,7 +62,7 @@ protected:
     }
     // Share of the rectangle in the colour.
     double Share(const Rect& r, app_test::Tint colour) const {
-        const int n = app_test::CountNear(shot, r.x0, 768 - r.y1, r.x1, 768 - r.y0, colour, 8);
+        const int n = app_test::CountNear(shot, r.x0, 768 - r.y1, r.x1, 768 - r.y0, colour, 16);
         return static_cast<double>(n) / ((r.x1 - r.x0) * (r.y1 - r.y0));
     }
 };

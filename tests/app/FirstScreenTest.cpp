@@ -24,6 +24,7 @@
 #include "game/shell/FirstScreen.h"
 #include "game/shell/GameApplication.h"
 #include "tools/fontbake/FontBaker.h"
+#include "tools/scenec/Drawing.h"
 #include "tools/scenec/SampleContent.h"
 #include "tools/scenec/TexturePainter.h"
 #include "tests/app/SampleGame.h"
@@ -36,18 +37,36 @@ using app_test::CountNear;
 using app_test::IsTileColour;
 using app_test::Tint;
 
-// The face colours of the start button's atlas cells, read from the middle
-// of each 64 x 32 cell of the description's image.
+// The face colours of the start button's atlas cells, read down the middle
+// of each 64 x 32 cell of the description's image, over the rows the checked
+// points of the button show (the faces shade from top to bottom).
 struct ButtonFaces {
-    uint32_t normal = 0, hover = 0;
+    std::set<uint32_t> normal, hover;
 };
 ButtonFaces ReadButtonFaces(const std::string& samples) {
     cImage atlas;
     std::string error;
-    EXPECT_TRUE(samplecontent::TileFromText(test::ReadFile(samples + "/start_button.txt"), atlas, &error)) << error;
+    EXPECT_TRUE(samplecontent::DrawingFromText(test::ReadFile(samples + "/start_button.txt"), atlas, &error)) << error;
     if (atlas.width != 128 || atlas.height != 64)
         return {};
-    return {atlas.ArgbAt(32, 16), atlas.ArgbAt(96, 16)};
+    ButtonFaces faces;
+    for (uint32_t y = 18; y <= 28; ++y) {
+        faces.normal.insert(atlas.ArgbAt(32, y));
+        faces.hover.insert(atlas.ArgbAt(96, y));
+    }
+    return faces;
+}
+
+// Every colour of a drawn picture of the sample's descriptions.
+std::set<uint32_t> DrawnColours(const std::string& description) {
+    cImage image;
+    std::string error;
+    EXPECT_TRUE(samplecontent::DrawingFromText(test::ReadFile(description), image, &error)) << error;
+    std::set<uint32_t> colours;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            colours.insert(image.ArgbAt(x, y));
+    return colours;
 }
 
 // The pitch of each named sound of the sample's sounds.txt.
@@ -150,13 +169,9 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
         EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << log;
     std::string error;
 
-    // The tile's colours, from the same description the content was made from.
-    cImage tileImage;
-    ASSERT_TRUE(samplecontent::TileFromText(test::ReadFile(samples + "/start_tile.txt"), tileImage, &error)) << error;
-    std::set<uint32_t> tile;
-    for (uint32_t y = 0; y < tileImage.height; ++y)
-        for (uint32_t x = 0; x < tileImage.width; ++x)
-            tile.insert(tileImage.ArgbAt(x, y));
+    // The tile's colours, from the same description the content was made
+    // from.
+    const std::set<uint32_t> tile = DrawnColours(samples + "/start_tile.txt");
 
     // Design-screen places (1024 x 768, y up) and what start.rscene draws there.
     auto at = [&](float x, float y) { return At(shot, x, y); };
@@ -188,24 +203,25 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
     struct Place {
         const char* what;
         float x, y;
+        const std::set<uint32_t>& colours;
         Tint tint;
     } places[] = {
-        {"panel", 340, 500, none},
-        {"panel, right part", 690, 300, none},
-        {"badge", 512, 466, badge},
+        {"panel", 340, 500, tile, none},
+        {"panel, right part", 690, 300, tile, none},
+        {"badge", 512, 466, tile, badge},
     };
     for (const Place& p : places) {
         const uint32_t pixel = at(p.x, p.y);
-        EXPECT_TRUE(IsTileColour(pixel, tile, p.tint)) << p.what << ": " << Hex(pixel);
+        EXPECT_TRUE(IsTileColour(pixel, p.colours, p.tint)) << p.what << ": " << Hex(pixel);
     }
     // The start button in its normal look, right of its label and at its left end.
     const ButtonFaces faces = ReadButtonFaces(samples);
     for (float x : {590.0f, 430.0f})
-        EXPECT_TRUE(IsTileColour(at(x, 290), {faces.normal}, none)) << x << ": " << Hex(at(x, 290));
+        EXPECT_TRUE(IsTileColour(at(x, 290), faces.normal, none)) << x << ": " << Hex(at(x, 290));
 
     // The texts, in their colours from start.rscene: the title wrapped over
     // two lines in its box above the button, the label on the button.
-    const Tint title{0.08f, 0.12f, 0.3f};
+    const Tint title{1.0f, 0.95f, 0.78f};
     const Tint label{0.3f, 0.15f, 0.05f};
     struct TextCase {
         const char* what;
@@ -256,7 +272,7 @@ TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNo
         const char* what;
         const char* script;
         int clicks;
-        uint32_t face; // of the button in the last frame
+        std::set<uint32_t> face; // of the button in the last frame
         std::vector<const char*> sounds;
     } cases[] = {
         // The pointer stays on the button: the last frame shows its hover look.
@@ -286,7 +302,7 @@ TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNo
 
         for (float x : {590.0f, 430.0f}) {
             const uint32_t pixel = At(shot, x, 290);
-            EXPECT_TRUE(IsTileColour(pixel, {c.face}, {1, 1, 1})) << x << ": " << Hex(pixel);
+            EXPECT_TRUE(IsTileColour(pixel, c.face, {1, 1, 1})) << x << ": " << Hex(pixel);
         }
 
         const std::vector<double> heard = HeardPitches(test::ReadFile(wav));
@@ -298,8 +314,8 @@ TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNo
 
 TEST_F(FirstScreen, RestingThePointerOnTheStartButtonShowsItsHintBesideIt) {
     // The bubble (240 x 64) goes to the button's upper right: x 612..852,
-    // y 334..398; its text in dark brown, on the dialogs' parchment tile.
-    const std::set<uint32_t> parchment = {0xFFF3E2C0, 0xFFECD8B0};
+    // y 334..398; its text in dark brown, on the dialogs' paper tile.
+    const std::set<uint32_t> parchment = DrawnColours(samples + "/dialog_tile.txt");
     const Tint ink{0.2f, 0.12f, 0.05f};
     struct Case {
         const char* what;

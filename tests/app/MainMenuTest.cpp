@@ -108,8 +108,11 @@ TEST_F(MainMenuRun, TheConsoleTakesTheWordOfTheSettingsFileAndKeepsItOutOfTheLog
 // The name entry's figure box (ticked: a gentleman) and emblem arrows
 // decide what the menu shows beside the player's name.
 TEST_F(MainMenuRun, TheNewPlayersFigureAndEmblemShowInTheMenu) {
-    constexpr app_test::Tint kMale{0.25f, 0.4f, 0.8f}, kFemale{0.85f, 0.35f, 0.5f};
-    constexpr app_test::Tint kEmblem1{0.8f, 0.25f, 0.2f}, kEmblem2{0.2f, 0.6f, 0.3f};
+    // The portraits' shirt and dress, and the emblem's shield, at the middle
+    // of their top-to-bottom shading (the checks allow for the rest of it).
+    constexpr app_test::Tint kMale{0.26f, 0.45f, 0.75f}, kFemale{0.82f, 0.34f, 0.4f};
+    constexpr app_test::Tint kEmblem1{0.8f * 0.89f, 0.25f * 0.89f, 0.2f * 0.89f},
+        kEmblem2{0.2f * 0.89f, 0.6f * 0.89f, 0.3f * 0.89f};
     const struct {
         const char* input;
         app_test::Tint figure, otherFigure, emblem;
@@ -124,11 +127,12 @@ TEST_F(MainMenuRun, TheNewPlayersFigureAndEmblemShowInTheMenu) {
         SCOPED_TRACE(c.input);
         test::TempDir xdg;
         ASSERT_NO_FATAL_FAILURE(Run(xdg, c.input, 150));
-        // Where the two figures' bodies overlap, and the emblem's middle.
-        const int body = app_test::CountNear(shot, 112, 380, 148, 430, c.figure, 8);
-        EXPECT_GT(body, 36 * 50 * 9 / 16 / 2) << log;
-        EXPECT_EQ(app_test::CountNear(shot, 112, 380, 148, 430, c.otherFigure, 8), 0);
-        EXPECT_GT(app_test::CountNear(shot, 110, 535, 150, 575, c.emblem, 8), 40 * 40 * 9 / 16 / 2);
+        // Where the two figures' bodies overlap (his shirt, her dress), and
+        // the emblem's shield round its star.
+        const int body = app_test::CountNear(shot, 112, 300, 148, 340, c.figure, 20);
+        EXPECT_GT(body, 36 * 40 * 9 / 16 / 2) << log;
+        EXPECT_EQ(app_test::CountNear(shot, 112, 300, 148, 340, c.otherFigure, 20), 0);
+        EXPECT_GT(app_test::CountNear(shot, 110, 535, 150, 575, c.emblem, 24), 40 * 40 * 9 / 16 / 3);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/image/Image.h"
 #include "game/ui/ResearchLab.h"
+#include "tools/scenec/Drawing.h"
 #include "tests/app/SampleGame.h"
 #include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
@@ -34,16 +35,31 @@ constexpr const char* kIntoTheLab = "40 move 512 276; 45 down; 47 up; 160 move 4
 
 constexpr app_test::Tint kRoute{0.55f, 0.36f, 0.16f};
 constexpr app_test::Tint kArrow{0.95f, 0.25f, 0.2f};
-// The boathouse picture's lake.
-constexpr app_test::Tint kLake{0x3a / 255.0f, 0x78 / 255.0f, 0xc0 / 255.0f};
+// The boathouse picture's lake, in the middle of its shading (the check
+// allows for the rest of it).
+constexpr app_test::Tint kLake{0x31 / 255.0f, 0x73 / 255.0f, 0xb0 / 255.0f};
 // The popups' tint over the dialog tile.
 constexpr app_test::Tint kPopupTint{0.8f, 0.9f, 1.0f};
-const std::set<uint32_t> kDialogTile = {0xFFF3E2C0, 0xFFECD8B0};
+
+// Every colour of the dialogs' paper tile, drawn from its description.
+std::set<uint32_t> DialogTileColours() {
+    cImage image;
+    std::string error;
+    EXPECT_TRUE(samplecontent::DrawingFromText(
+        test::ReadFile(test::SourceDir() + "/tools/scenec/sample/dialog_tile.txt"), image, &error))
+        << error;
+    std::set<uint32_t> colours;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            colours.insert(image.ArgbAt(x, y));
+    return colours;
+}
 
 class ResearchRun : public app_test::SampleLevelsRun {
 protected:
     // Pixels of the rectangle (design points, y up) showing the dialog tile under the popups' tint.
     int PopupPixels(int x0, int y0, int x1, int y1) const {
+        const std::set<uint32_t> kDialogTile = DialogTileColours();
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
@@ -69,7 +85,7 @@ TEST_F(ResearchRun, TheTreeAndTheRouteArePaidWithResearchPointsAndTheRouteIsDraw
     ASSERT_NO_FATAL_FAILURE(Run(kIntoTheLab, 300));
     EXPECT_TRUE(Logged(std::string(cResearchLabForm::kResearchStartedLine) + "hotel_button_1")) << log;
     // The running research's picture beside its name and time.
-    EXPECT_GT(app_test::CountNear(shot, 740, 310, 850, 325, kLake, 6), Area(110, 15) / 2) << "the boathouse runs";
+    EXPECT_GT(app_test::CountNear(shot, 740, 310, 850, 325, kLake, 14), Area(110, 15) / 2) << "the boathouse runs";
     // The cafe's popup below the running research.
     EXPECT_GT(PopupPixels(560, 120, 650, 270), Area(90, 150) / 2) << "the cafe's popup shows";
 }

@@ -21,7 +21,7 @@ const Tint kLoadingBar{0.95f, 0.75f, 0.3f};
 const Tint kPublisherBackdrop{0.1f, 0.08f, 0.12f};
 const Tint kStudioBackdrop{0.92f, 0.95f, 0.97f};
 // The first screen's title text.
-const Tint kFirstScreenTitle{0.08f, 0.12f, 0.3f};
+const Tint kFirstScreenTitle{1.0f, 0.95f, 0.78f};
 
 // Where each line is found in the log, in the order given; npos for a
 // missing one.

@@ -38,23 +38,23 @@ protected:
                                            std::to_string(++m_shots) + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
     }
-    // Pixels of the rectangle (design points, y up) in the dialog tile's
-    // colours, within a few steps (the page lets a little of the map through).
+    // Pixels of the rectangle (design points, y up) in the dialog paper's
+    // colour, within its faint grain (the page lets a little of the map through).
     int PagePixels(int x0, int y0, int x1, int y1) const {
-        return app_test::CountNear(shot, x0, y0, x1, y1, kTileLight, 10) +
-               app_test::CountNear(shot, x0, y0, x1, y1, kTileDark, 10);
+        return app_test::CountNear(shot, x0, y0, x1, y1, kPaper, 12);
     }
     // The middle of Mira's page (580..1020 x 196..416, y up), above its buttons.
     int BubblePage() const { return PagePixels(600, 290, 1000, 390); }
 
-    // The two hosts' figures: Mira in the panel's first place, Tomas in the second.
-    int MiraPixels(int y0, int y1) const { return app_test::CountNear(shot, 766, y0, 794, y1, kMira, 12); }
-    int TomasPixels(int y0, int y1) const { return app_test::CountNear(shot, 826, y0, 854, y1, kTomas, 12); }
+    // The two hosts' portraits: Mira (her pink dress) in the panel's first
+    // place, Tomas (his blue shirt) in the second; the colours shade from top
+    // to bottom, so the match is wide.
+    int MiraPixels(int y0, int y1) const { return app_test::CountNear(shot, 766, y0, 794, y1, kMira, 20); }
+    int TomasPixels(int y0, int y1) const { return app_test::CountNear(shot, 826, y0, 854, y1, kTomas, 20); }
 
-    static constexpr app_test::Tint kMira{0.85f, 0.45f, 0.55f};
-    static constexpr app_test::Tint kTomas{0.35f, 0.55f, 0.85f};
-    static constexpr app_test::Tint kTileLight{0xF3 / 255.0f, 0xE2 / 255.0f, 0xC0 / 255.0f};
-    static constexpr app_test::Tint kTileDark{0xEC / 255.0f, 0xD8 / 255.0f, 0xB0 / 255.0f};
+    static constexpr app_test::Tint kMira{0xD4 / 255.0f, 0x5A / 255.0f, 0x6A / 255.0f};
+    static constexpr app_test::Tint kTomas{0x4A / 255.0f, 0x7A / 255.0f, 0xC8 / 255.0f};
+    static constexpr app_test::Tint kPaper{0xF5 / 255.0f, 0xE9 / 255.0f, 0xCC / 255.0f};
 
     int m_shots = 0;
 };
@@ -62,9 +62,10 @@ protected:
 TEST_F(StoryRun, MirasQuestionComesUpBesideHerByItself) {
     ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 190));
     ASSERT_TRUE(Logged(cGameApplication::kMapShownLine)) << log;
+    // Dress and shirt fill about two fifths of the strip down each figure.
     const int figure = 28 * 60;
-    EXPECT_GT(MiraPixels(20, 80), figure / 2) << "the quest put Mira on the panel";
-    EXPECT_GT(TomasPixels(20, 80), figure / 2) << "and Tomas beside her";
+    EXPECT_GT(MiraPixels(20, 80), figure / 4) << "the quest put Mira on the panel";
+    EXPECT_GT(TomasPixels(20, 80), figure / 4) << "and Tomas beside her";
     const int area = 400 * 100;
     EXPECT_GT(BubblePage(), area / 2) << "her page stands beside the hosts with no click";
     EXPECT_FALSE(Logged("attempt to call")) << log;

@@ -81,9 +81,9 @@ TEST_F(SampleDialogsTest, TheOkBoxDrawsOverTheScreenAndAnswersItsButton) {
     cAnswers answers;
     ASSERT_TRUE(ShowOkBoxWithHandler(u"Title", u"Text", answers.Handler("ok")));
     Step();
-    // A plain part of the frame: the parchment tile's two colours, mixed as
-    // the small window shrinks them, at 0xF8 of their strength.
-    EXPECT_TRUE(Near(At(19, 20), {233, 214, 177}, 10));
+    // A plain part of the frame: the paper tile (its faint grain averaged
+    // as the small window shrinks it), at 0xF8 of its strength.
+    EXPECT_TRUE(Near(At(19, 20), {239, 227, 199}, 10));
     // Outside the frame: the clear colour.
     EXPECT_TRUE(Near(At(4, 24), {0, 0, 0}));
     // The ok button spans design x 442..582, y 294..338: window pixels

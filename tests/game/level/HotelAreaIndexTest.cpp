@@ -108,6 +108,43 @@ TEST(HotelAreaIndex, EdgesWholeMapsAndBrokenAreas) {
     EXPECT_EQ(f.Meeting({Box(-1e30f, -1e30f, 1e30f, 1e30f)}).size(), 40u);
 }
 
+// The level rebuilds its index every frame into the same buffers: a build
+// after a larger or a gridded one must leave nothing of it behind.
+TEST(HotelAreaIndex, RebuildsOverAnEarlierIndex) {
+    struct Case {
+        const char* name;
+        int hotels;
+        int spread;
+    } builds[] = {
+        {"many on a grid", 400, 3000},
+        {"few, asked one by one", 6, 300},
+        {"many again, crowded", 500, 400},
+        {"none", 0, 100},
+        {"many, spread wide", 300, 9000},
+    };
+    SeedRand(4);
+    IndexFixture f;
+    for (const Case& c : builds) {
+        SCOPED_TRACE(c.name);
+        f.entries.clear();
+        for (int i = 0; i < c.hotels; ++i) {
+            const float x = Coord(c.spread), y = Coord(c.spread);
+            f.Add(Box(x, y, x + 10 + Coord(70), y + 10 + Coord(70)));
+        }
+        f.tags.assign(f.entries.size(), 0);
+        for (size_t i = 0; i < f.entries.size(); ++i)
+            f.entries[i].hotel = reinterpret_cast<cHotelBuilding*>(&f.tags[i]);
+        f.index.Rebuild([&](std::vector<cHotelAreaIndex::Entry>& out) { out = f.entries; });
+        ASSERT_EQ(f.index.GetSize(), f.entries.size());
+        for (int q = 0; q < 50; ++q) {
+            const float x = Coord(c.spread + 400) - 200, y = Coord(c.spread + 400) - 200, reach = 20 + Coord(300);
+            const std::vector<cBoundBox> areas = {Box(x - reach, y - reach, x + reach, y + reach),
+                                                  Box(x, y - reach, x + 2 * reach, y)};
+            ASSERT_EQ(f.Meeting(areas), f.ByHand(areas)) << "query " << q;
+        }
+    }
+}
+
 TEST(HotelAreaIndex, AHotelWithABrokenAreaIsStillAskedByHand) {
     IndexFixture f;
     for (int i = 0; i < 30; ++i)
