@@ -392,7 +392,7 @@ TEST_F(EventLevel, ABoughtPlotTakesItsPriceOnceThenFreesItsCells) {
     EXPECT_FALSE(plot->IsOwned());
     EXPECT_FALSE(side.panel.frozen);
     EXPECT_FALSE(plot->GetSaleSign()->IsVisible());
-    EXPECT_TRUE(plot->Animator().IsPlayingClip("buy"));
+    EXPECT_TRUE(plot->Motion().IsPlayingMotion("buy")) << "it pulses once as it is bought";
 
     const int32_t id = ObjectHandles::Get(plot);
     const size_t standing = level->GetGrid().GetBuildingCount();
