@@ -42,7 +42,7 @@ function OnNoticeClosed()
     set_loc_var("notice_read", tostring((tonumber(get_loc_var("notice_read")) or 0) + 1))
     stop_level(true)
     stop_level(false)
-    local workshop = call("build_custom", 3 * 32 + 2, "workshop")
+    local workshop = call("build_custom", 2 * 24 + 2, "workshop")
     if workshop then
         call("custom_command", workshop, "open")
     end

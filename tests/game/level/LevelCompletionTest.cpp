@@ -176,7 +176,7 @@ TEST_F(Completion, ClosingTheResultsEndsWithTheScriptThenStopsTheLevel) {
 
 TEST_F(Completion, Location5HoldsItsDropThenStartsLateInTheSeasonAndEndsTheChapter) {
     cGameLevel* level = Build("location5");
-    ASSERT_EQ(level->GetGrid().GetWidth(), 12);
+    ASSERT_EQ(level->GetGrid().GetWidth(), 19);
     EXPECT_EQ(level->GetLevelNumber(), 5);
     EXPECT_EQ(level->GetGrid().RandomWaterCell(), -1) << "no water: nobody drowns here";
     AppearAndCloseGoals(level);
@@ -372,7 +372,7 @@ TEST_F(EventLevel, ABoughtPlotTakesItsPriceOnceThenFreesItsCells) {
     auto* plot = dynamic_cast<cGroundBuilding*>(At(level, 16));
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->GetName(), "ground");
-    EXPECT_EQ(plot->GetFootprint().Width(), 3) << "from the model: 90 units";
+    EXPECT_EQ(plot->GetFootprint().Width(), 3) << "from the model: 119 units";
     EXPECT_FALSE(plot->IsOwned());
     EXPECT_TRUE(plot->IsOfferClosed()) << "no offer before an event makes one";
     EXPECT_FALSE(plot->FindByPath("parent/sfx")->IsVisible());
@@ -392,7 +392,7 @@ TEST_F(EventLevel, ABoughtPlotTakesItsPriceOnceThenFreesItsCells) {
     EXPECT_FALSE(plot->IsOwned());
     EXPECT_FALSE(side.panel.frozen);
     EXPECT_FALSE(plot->GetSaleSign()->IsVisible());
-    EXPECT_TRUE(plot->Animator().IsPlayingClip("buy"));
+    EXPECT_TRUE(plot->Motion().IsPlayingMotion("buy")) << "it pulses once as it is bought";
 
     const int32_t id = ObjectHandles::Get(plot);
     const size_t standing = level->GetGrid().GetBuildingCount();

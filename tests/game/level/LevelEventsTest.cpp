@@ -287,8 +287,8 @@ TEST_F(EventLevel, RandomEventsWaitUntilNoMedalIsLeftOrTheScriptsTime) {
 
 TEST_F(EventLevel, Location2FiresItsEventsInTimeOrderAndStartsItsChecksAtTwenty) {
     cGameLevel* level = Build("location2");
-    ASSERT_EQ(level->GetGrid().GetWidth(), 32);
-    ASSERT_EQ(level->GetGrid().GetHeight(), 24);
+    ASSERT_EQ(level->GetGrid().GetWidth(), 24);
+    ASSERT_EQ(level->GetGrid().GetHeight(), 18);
     level->Show();
     const auto& timed = level->GetTimedEvents();
     ASSERT_EQ(timed.size(), 3u);
@@ -318,7 +318,7 @@ TEST_F(EventLevel, Location2FiresItsEventsInTimeOrderAndStartsItsChecksAtTwenty)
     PlayUntil(level, 20.05f);
     // By type a lodge or the plot (a plot has no kind of its own); the plot
     // by its cell unless the first offer took it.
-    cBuilding* plot = At(level, 14 * 32 + 4);
+    cBuilding* plot = At(level, 10 * 24 + 3);
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->GetName(), "ground");
     EXPECT_GT(plot->GetSalePrice(), 0);
