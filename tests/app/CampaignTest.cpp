@@ -15,6 +15,8 @@
 // PELLORIN_CAMPAIGN=whole|budget|stages picks one at run time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -149,9 +151,7 @@ protected:
         for (const sMapButton& button : kMapButtons)
             if (std::find(m_won.begin(), m_won.end(), button.number) != m_won.end()) {
                 // Any of the three cups' metal in the corner where the cup stands.
-                const int metal = CountNear(button.x + 60, button.y + 50, button.x + 110, button.y + 90, kGold) +
-                                  CountNear(button.x + 60, button.y + 50, button.x + 110, button.y + 90, kSilver) +
-                                  CountNear(button.x + 60, button.y + 50, button.x + 110, button.y + 90, kBronze);
+                const int metal = MetalPixels(button.x + 60, button.y + 50, button.x + 110, button.y + 90);
                 EXPECT_GT(metal, 100) << LocationName(button.number) << "'s cup on the map after the restart";
             }
         cGameProfile profile;
@@ -171,6 +171,31 @@ protected:
         }));
     }
 
+    // The cup picture is shaded from white at its rim to four fifths of it
+    // at its foot, under its metal's tint: a pixel of any of those shades.
+    int MetalPixels(int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                for (const app_test::Tint& metal : {kGold, kSilver, kBronze})
+                    if (IsShadeOf(x, y, metal)) {
+                        ++n;
+                        break;
+                    }
+        return n * static_cast<int>(shot.width) / 1024 * static_cast<int>(shot.height) / 768;
+    }
+    bool IsShadeOf(int x, int y, const app_test::Tint& tint) const {
+        const uint32_t argb = shot.ArgbAt(static_cast<uint32_t>(x * shot.width / 1024),
+                                          static_cast<uint32_t>((767 - y) * shot.height / 768));
+        const float got[3] = {static_cast<float>((argb >> 16) & 0xFF), static_cast<float>((argb >> 8) & 0xFF),
+                              static_cast<float>(argb & 0xFF)};
+        for (float shade = 0.76f; shade <= 1.0f; shade += 0.02f) {
+            const float want[3] = {255 * tint.r * shade, 255 * tint.g * shade, 255 * tint.b * shade};
+            if (std::abs(got[0] - want[0]) <= 8 && std::abs(got[1] - want[1]) <= 8 && std::abs(got[2] - want[2]) <= 8)
+                return true;
+        }
+        return false;
+    }
     static constexpr app_test::Tint kGold{1.0f, 0.82f, 0.15f};
     static constexpr app_test::Tint kSilver{198 / 255.0f, 204 / 255.0f, 216 / 255.0f};
     static constexpr app_test::Tint kBronze{183 / 255.0f, 114 / 255.0f, 51 / 255.0f};

@@ -1,10 +1,8 @@
-// The whole main road as a player drives it, in the real program, headless:
-// the logos, the loading screen and the main menu; a name and "Play"; the
-// levels map; location 1 with its goals, two lodges and a bench built and
-// materials bought once; the level completes with gold, the results window
-// reveals and its OK leads back to the map, where location 1 shows its cup
-// and location 2 opens (the award for two lodges is closed on the way). A restart finds the cup again, and the player's
-// file reads back with the cup and the research points.
+// The main road as a player starts it, in the real program, headless: the
+// logos, the loading screen and the main menu; a name and "Play"; the levels
+// map; location 1 with its goals, two lodges and a bench built and
+// materials bought once, and the award for two lodges standing in front of
+// the camp.
 //
 // Every run fixes a frame at 50 ms of game time, so a frame number of the
 // input means the same moment of play on any machine.
@@ -107,7 +105,6 @@ constexpr const char* kPlayLocation1 = R"(40 move 512 276
 2750 move 900 700
 )";
 
-constexpr const char* kPlayToMap = "40 move 512 276\n45 down\n47 up\n100 move 900 700\n";
 
 // The map's faces and the gold cup (0..1 colours).
 constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
@@ -133,7 +130,7 @@ protected:
     int LocationTwoOpen() const { return Count(286, 328, 310, 344, kNormalFace); }
 };
 
-TEST_F(MainRoadLevel, FromTheLogosThroughTheFirstLevelBackToTheMapWithItsCup) {
+TEST_F(MainRoadLevel, FromTheLogosIntoTheFirstLevelWithTheAwardInFrontOfTheCamp) {
     ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 520, true));
     const char* start[] = {"Logo shown: ", "Loading screen shown", "Main menu shown",
                            "The name entry asks for a player's name", cGameApplication::kMapShownLine};
@@ -150,51 +147,15 @@ TEST_F(MainRoadLevel, FromTheLogosThroughTheFirstLevelBackToTheMapWithItsCup) {
     EXPECT_EQ(LocationTwoOpen(), 0) << "location 2 is closed";
 
     // The award for two lodges, up at frame 1340, stands in front of the
-    // camp: none of the lodges' blue shows through the awards room. The
-    // player's folder is put back afterwards, so the award is new again.
-    const test::TempDir before;
-    std::filesystem::copy(xdg.Path(), before.Path(), std::filesystem::copy_options::recursive);
+    // camp: none of the lodges' roofs show through the awards room.
     ASSERT_NO_FATAL_FAILURE(Run(kPlayLocation1, 1340, false));
     EXPECT_EQ(Lines("Construction complete: hotel_button_0"), 2u) << log;
     EXPECT_EQ(Count(250, 300, 460, 400, kLodge), 0) << "the lodges show through the award";
-    for (const auto& entry : std::filesystem::directory_iterator(xdg.Path()))
-        std::filesystem::remove_all(entry.path());
-    std::filesystem::copy(before.Path(), xdg.Path(), std::filesystem::copy_options::recursive);
 
-    ASSERT_NO_FATAL_FAILURE(Run(kPlayLocation1, 2900, false));
-    EXPECT_EQ(Lines(std::string(cGameApplication::kLevelShownLine) + "location1"), 1u) << log;
-    EXPECT_EQ(Lines("Construction complete: hotel_button_0"), 2u) << log;
-    EXPECT_EQ(Lines("Construction complete: raiting_button_0"), 1u) << log;
-    const size_t complete = log.find("Level complete: location1, cup 4, research points now 20");
-    ASSERT_NE(complete, std::string::npos) << log;
-    const size_t results = log.find("Results window shown", complete);
-    ASSERT_NE(results, std::string::npos) << log;
-    const size_t back = log.find("The level location1 hands back to the levels map", results);
-    ASSERT_NE(back, std::string::npos) << log;
-    EXPECT_NE(log.find(cGameApplication::kMapShownLine, back), std::string::npos) << log;
-    EXPECT_NE(log.find("Progress saved for Ann", back), std::string::npos) << log;
-    // A played level, built on and won: no error or warning line.
-    EXPECT_EQ(app_test::NoisyLines(log), "") << "the played level";
-    EXPECT_GT(GoldCup(), 100) << "location 1 shows its gold cup";
-    EXPECT_GT(LocationTwoOpen(), 100) << "location 2 opens";
-
-    // Quit and start again: the map still shows the cup.
-    ASSERT_NO_FATAL_FAILURE(Run(kPlayToMap, 140, false));
-    EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
-    EXPECT_GT(GoldCup(), 100) << "the cup survives a restart";
-    EXPECT_GT(LocationTwoOpen(), 100);
-
-    // The player's file holds the cup and the points.
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(xdg / "Marrowby games/Pellorin"))
-        if (entry.path().extension() == ".profile")
-            files.push_back(entry.path().string());
-    ASSERT_EQ(files.size(), 1u);
-    cGameProfile saved;
-    ASSERT_TRUE(saved.LoadFromFile(files[0]));
-    EXPECT_EQ(saved.m_locationResults["location1"].m_cup, cLocationResult::kGold);
-    EXPECT_GE(saved.m_locationResults["location1"].m_tourists, 12);
-    EXPECT_EQ(saved.m_researchPoints, 20);
+    // The level played on to its medal, the results window, the way back
+    // to the map and a restart that finds the cup are the campaign test's
+    // location 1 (tests/app/CampaignTest.cpp): a played-in level takes
+    // minutes of play, which the Release pass runs.
 }
 
 } // namespace

@@ -26,8 +26,11 @@ constexpr const char* kNewPlayerWithPoints =
     "40 text Ann; 45 keydown enter; 47 keyup enter; 60 keydown f1; 62 keyup f1; 70 text xpondwick; "
     "75 keydown enter; 77 keyup enter; 95 move 512 452; 97 down; 99 up; 110 keydown f7; 112 keyup f7; "
     "120 move 512 276; 125 down; 127 up";
-// On the map: the closed location 4, the tree's first button, then the route's buy button.
-constexpr const char* kBuyLevelAndRoute = "210 move 348 232; 215 down; 217 up; 240 move 64 704; 245 down; 247 up; "
+// On the map: Mira's greeting put away ("Later": it stands over the
+// route), the closed location 4, the tree's first button, then the route's
+// buy button.
+constexpr const char* kBuyLevelAndRoute = "195 move 880 530; 200 down; 202 up; "
+                                          "210 move 348 232; 215 down; 217 up; 240 move 64 704; 245 down; 247 up; "
                                           "270 move 669 325; 275 down; 277 up";
 // Play, the lab's button on the panel, the boathouse, then the pointer on the cafe.
 constexpr const char* kIntoTheLab = "40 move 512 276; 45 down; 47 up; 160 move 420 716; 165 down; 167 up; "

@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/image/Image.h"
 #include "game/shell/GameApplication.h"
+#include "tools/scenec/Drawing.h"
 #include "tests/app/SampleGame.h"
 #include "tests/app/SampleGameFolder.h"
 #include "tests/support/TestSupport.h"
@@ -38,17 +40,32 @@ protected:
                                        std::filesystem::copy_options::overwrite_existing);
     }
     int m_shots = 0;
-    // Pixels of the prompt's page (its tiles) left and right of the menu's
-    // own column, above the prompt's buttons (y up).
+    // Pixels of the prompt's page (the dialogs' paper tile) left and right
+    // of the menu's own column, above the prompt's buttons (y up).
     int PromptPage() const {
+        static const std::set<uint32_t> paper = PaperColours();
         int n = 0;
         for (int x0 : {300, 630})
-            for (const app_test::Tint& tile : {kTileLight, kTileDark})
-                n += app_test::CountNear(shot, x0, 350, x0 + 95, 470, tile, 10);
-        return n;
+            for (int y = 350; y < 470; ++y)
+                for (int x = x0; x < x0 + 95; ++x)
+                    n += app_test::IsTileColour(shot.ArgbAt(static_cast<uint32_t>(x * shot.width / 1024),
+                                                            static_cast<uint32_t>((767 - y) * shot.height / 768)),
+                                                paper, app_test::Tint{1.0f, 1.0f, 1.0f});
+        return n * 1024 / static_cast<int>(shot.width) * 768 / static_cast<int>(shot.height);
     }
-    static constexpr app_test::Tint kTileLight{0xF3 / 255.0f, 0xE2 / 255.0f, 0xC0 / 255.0f};
-    static constexpr app_test::Tint kTileDark{0xEC / 255.0f, 0xD8 / 255.0f, 0xB0 / 255.0f};
+    // Every colour of the dialogs' paper tile, from its description.
+    static std::set<uint32_t> PaperColours() {
+        cImage image;
+        std::string error;
+        EXPECT_TRUE(samplecontent::DrawingFromText(
+            test::ReadFile(test::SourceDir() + "/tools/scenec/sample/dialog_tile.txt"), image, &error))
+            << error;
+        std::set<uint32_t> colours;
+        for (uint32_t y = 0; y < image.height; ++y)
+            for (uint32_t x = 0; x < image.width; ++x)
+                colours.insert(image.ArgbAt(x, y));
+        return colours;
+    }
     static constexpr int kPageArea = 2 * 95 * 120;
 };
 

@@ -65,10 +65,13 @@ double Luminance(uint32_t argb) {
 double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 // Subtrees the game places beside what they point at (a location, an
-// award, a route) and keeps inside the screen there: their texts must fit
+// award, a route) or in a slot of its own (the story's people on the
+// global panel) and keeps inside the screen there: their texts must fit
 // their boxes, but where the scene file puts them says nothing.
 const std::set<std::pair<std::string, std::string>> kPlacedByTheGame = {
-    {"location_criteria", "root"}, {"room_awards", "bubble"}, {"route_bubble", "window"}};
+    {"location_criteria", "root"}, {"room_awards", "bubble"}, {"route_bubble", "window"},
+    {"characters", "mira"},        {"characters", "tomas"},   {"characters", "ranger"},
+    {"characters", "cook"}};
 
 bool PlacedByTheGame(const std::string& scene, const std::string& path) {
     const std::string top = path.substr(0, path.find('/'));

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "engine/image/Image.h"
+#include "engine/particles/ParticleEngines.h"
 #include "game/ui/GoalsPanel.h"
 #include "game/ui/ResultsWindow.h"
 #include "game/ui/DeliveryPages.h"
 #include "tests/game/ui/PanelFixture.h"
+#include "tools/meshgen/PeopleContent.h"
 #include "tools/scenec/SampleContent.h"
 
 namespace {
@@ -20,6 +22,9 @@ protected:
         std::string error;
         ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", m_dir / "data",
                                                       &error))
+            << error;
+        // The goal rows' sparkle and the results' fireworks.
+        ASSERT_TRUE(peoplegen::WritePeopleContent(test::SourceDir() + "/tools/meshgen/people", m_dir / "data", &error))
             << error;
         // The build buttons' popups come with the panel.
         test::WriteFile(m_dir / "data/button_popup.rscene",
@@ -37,6 +42,8 @@ protected:
     std::string InterfaceText() const override { return test::ReadFile(test::SourceDir() + "/data/ui/interface.rscene"); }
     std::string MenuText() const override { return test::ReadFile(test::SourceDir() + "/data/ui/in_game_options.rscene"); }
     void WriteMoreData() override {
+        // Before the folder is read, so that it knows the effects' files.
+        RegisterParticleEngines();
         for (const char* scene : {"goals", "window_goals", "window_result"})
             test::WriteFile(m_dir / ("data/" + std::string(scene) + ".rscene"),
                             test::ReadFile(test::SourceDir() + "/data/ui/" + scene + ".rscene"));
