@@ -284,7 +284,7 @@ using PictureReader = bool (*)(const std::string& text, cImage& out, std::string
 const char* const kPaintedPictures[] = {"grass",        "sand",        "snow",         "shore",      "lake",
                                         "road",         "grid",        "map_sea",      "map_island0", "map_island1",
                                         "level_button", "backdrop",    "emblem_publisher", "emblem_studio",
-                                        "loading_art"};
+                                        "loading_art",  "cloud"};
 
 bool WriteMeshScene(const std::string& sampleFolder, const std::string& folder, const std::string& name,
                     std::string* error) {
@@ -390,7 +390,7 @@ bool WriteResearchContent(const std::string& sampleFolder, const std::string& fo
 
 // The icons, card faces and portraits, and the quads that show them.
 bool WriteInterfacePictures(const std::string& sampleFolder, const std::string& folder, std::string* error) {
-    for (const char* picture : {"icons", "faces"})
+    for (const char* picture : {"icons", "faces", "bonus"})
         if (!WritePicture(sampleFolder, folder, picture, &DrawingFromText, error))
             return false;
     return WriteMeshScene(sampleFolder, folder, "pictures", error);
