@@ -18,6 +18,9 @@ end
 
 function OnLoading()
     set_loc_var("loaded", "1")
+    -- The office stands here too; a game started straight into this
+    -- location has not met it in the camp.
+    call("add_building", "hq")
     set_sound_effect("lake_waves", false, 0)
 end
 

@@ -17,6 +17,9 @@ local kWorkshopCell = 10 * 24 + 3
 
 function OnLoading()
     set_loc_var("loaded", "1")
+    -- The office stands here too; a game started straight into this
+    -- location has not met it in the camp.
+    call("add_building", "hq")
     call("add_building", "workshop")
 end
 
