@@ -57,18 +57,6 @@ ButtonFaces ReadButtonFaces(const std::string& samples) {
     return faces;
 }
 
-// Every colour of a drawn picture of the sample's descriptions.
-std::set<uint32_t> DrawnColours(const std::string& description) {
-    cImage image;
-    std::string error;
-    EXPECT_TRUE(samplecontent::DrawingFromText(test::ReadFile(description), image, &error)) << error;
-    std::set<uint32_t> colours;
-    for (uint32_t y = 0; y < image.height; ++y)
-        for (uint32_t x = 0; x < image.width; ++x)
-            colours.insert(image.ArgbAt(x, y));
-    return colours;
-}
-
 // The pitch of each named sound of the sample's sounds.txt.
 std::map<std::string, double> ReadSoundPitches(const std::string& samples) {
     std::map<std::string, double> pitches;
@@ -171,7 +159,7 @@ TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
 
     // The tile's colours, from the same description the content was made
     // from.
-    const std::set<uint32_t> tile = DrawnColours(samples + "/start_tile.txt");
+    const std::set<uint32_t> tile = app_test::DrawnColours("start_tile");
 
     // Design-screen places (1024 x 768, y up) and what start.rscene draws there.
     auto at = [&](float x, float y) { return At(shot, x, y); };
@@ -315,7 +303,7 @@ TEST_F(FirstScreen, TheStartButtonHoversClicksOnceWithItsSoundsAndADragOffDoesNo
 TEST_F(FirstScreen, RestingThePointerOnTheStartButtonShowsItsHintBesideIt) {
     // The bubble (240 x 64) goes to the button's upper right: x 612..852,
     // y 334..398; its text in dark brown, on the dialogs' paper tile.
-    const std::set<uint32_t> parchment = DrawnColours(samples + "/dialog_tile.txt");
+    const std::set<uint32_t> parchment = app_test::DrawnColours("dialog_tile");
     const Tint ink{0.2f, 0.12f, 0.05f};
     struct Case {
         const char* what;

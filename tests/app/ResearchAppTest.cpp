@@ -44,25 +44,11 @@ constexpr app_test::Tint kLake{0x31 / 255.0f, 0x73 / 255.0f, 0xb0 / 255.0f};
 // The popups' tint over the dialog tile.
 constexpr app_test::Tint kPopupTint{0.8f, 0.9f, 1.0f};
 
-// Every colour of the dialogs' paper tile, drawn from its description.
-std::set<uint32_t> DialogTileColours() {
-    cImage image;
-    std::string error;
-    EXPECT_TRUE(samplecontent::DrawingFromText(
-        test::ReadFile(test::SourceDir() + "/tools/scenec/sample/dialog_tile.txt"), image, &error))
-        << error;
-    std::set<uint32_t> colours;
-    for (uint32_t y = 0; y < image.height; ++y)
-        for (uint32_t x = 0; x < image.width; ++x)
-            colours.insert(image.ArgbAt(x, y));
-    return colours;
-}
-
 class ResearchRun : public app_test::SampleLevelsRun {
 protected:
     // Pixels of the rectangle (design points, y up) showing the dialog tile under the popups' tint.
     int PopupPixels(int x0, int y0, int x1, int y1) const {
-        const std::set<uint32_t> kDialogTile = DialogTileColours();
+        static const std::set<uint32_t> kDialogTile = app_test::DrawnColours("dialog_tile");
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)

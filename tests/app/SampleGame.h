@@ -17,6 +17,7 @@
 #include "engine/text/TextManager.h"
 #include "game/shell/GameApplication.h"
 #include "tools/fontbake/FontBaker.h"
+#include "tools/scenec/Drawing.h"
 #include "tools/scenec/SampleContent.h"
 #include "tools/scenec/TexturePainter.h"
 #include "tests/app/SampleGameFolder.h"
@@ -29,6 +30,20 @@ struct Tint {
 };
 
 // Whether the pixel is one of the tile's colours times the tint.
+// Every colour of a drawn picture of the sample (tools/scenec/sample/NAME.txt).
+inline std::set<uint32_t> DrawnColours(const std::string& name) {
+    cImage image;
+    std::string error;
+    EXPECT_TRUE(samplecontent::DrawingFromText(
+        test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + name + ".txt"), image, &error))
+        << name << ": " << error;
+    std::set<uint32_t> colours;
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t x = 0; x < image.width; ++x)
+            colours.insert(image.ArgbAt(x, y));
+    return colours;
+}
+
 inline bool IsTileColour(uint32_t pixel, const std::set<uint32_t>& tile, Tint tint) {
     auto channel = [](uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); };
     for (uint32_t c : tile) {

@@ -43,7 +43,7 @@ protected:
     // Pixels of the prompt's page (the dialogs' paper tile) left and right
     // of the menu's own column, above the prompt's buttons (y up).
     int PromptPage() const {
-        static const std::set<uint32_t> paper = PaperColours();
+        static const std::set<uint32_t> paper = app_test::DrawnColours("dialog_tile");
         int n = 0;
         for (int x0 : {300, 630})
             for (int y = 350; y < 470; ++y)
@@ -52,19 +52,6 @@ protected:
                                                             static_cast<uint32_t>((767 - y) * shot.height / 768)),
                                                 paper, app_test::Tint{1.0f, 1.0f, 1.0f});
         return n * 1024 / static_cast<int>(shot.width) * 768 / static_cast<int>(shot.height);
-    }
-    // Every colour of the dialogs' paper tile, from its description.
-    static std::set<uint32_t> PaperColours() {
-        cImage image;
-        std::string error;
-        EXPECT_TRUE(samplecontent::DrawingFromText(
-            test::ReadFile(test::SourceDir() + "/tools/scenec/sample/dialog_tile.txt"), image, &error))
-            << error;
-        std::set<uint32_t> colours;
-        for (uint32_t y = 0; y < image.height; ++y)
-            for (uint32_t x = 0; x < image.width; ++x)
-                colours.insert(image.ArgbAt(x, y));
-        return colours;
     }
     static constexpr int kPageArea = 2 * 95 * 120;
 };
