@@ -1,8 +1,9 @@
 -- The story between the locations: the opening movie once the lakeside
 -- camp has its first result, a letter from the village a little while into
 -- the meadow village, and in the forest lake the ranger's lost things,
--- found in a hidden-object round. Each happens once per player; the step
--- reached is kept with the player.
+-- found in a hidden-object round; once the coast has a cup, the closing
+-- dialog and the credits. Each happens once per player; the step reached is
+-- kept with the player.
 
 local QUEST = "quest_story"
 -- Seconds into the meadow village before the letter comes, and into the
@@ -87,7 +88,15 @@ function on_level_complete(level)
     if level == "location1" and not done("movie") then
         mark("movie")
         show_video("intro", "on_movie_over")
+    elseif level == "location6" and not done("ending") and (quest_get_param("cup", level) or 0) > 0 then
+        -- A coast left without a result is not the end of the story.
+        mark("ending")
+        show_dialog("outro", "on_ending_told")
     end
+end
+
+function on_ending_told()
+    show_credits()
 end
 
 function on_movie_over()

@@ -54,6 +54,9 @@ bool OpenWithShell(const std::string& target) {
                  Printable(target).c_str());
         return false;
     }
+    // The log tells which link the player asked for, whether or not a
+    // desktop was there to open it.
+    LOG_MSG("Opening with the shell: %s\n", target.c_str());
     return (g_opener ? g_opener : &SpawnOpener)(target);
 }
 

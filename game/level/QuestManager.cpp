@@ -360,7 +360,15 @@ void cQuestManager::QuestGetParam(cScriptArgs* args) {
     const std::string key = scriptarg::Text(args, 1);
     const std::string filter = scriptarg::Text(args, 2);
     cGameProfile* profile = Profile();
-    if (key != "blueprints" || !profile)
+    if (!profile)
+        return;
+    if (key == "cup") {
+        // Asking about a location never played must not add a result for it.
+        const auto found = profile->m_locationResults.find(filter);
+        args->PushInt(found == profile->m_locationResults.end() ? cLocationResult::kNoCup : found->second.m_cup);
+        return;
+    }
+    if (key != "blueprints")
         return;
     int count = 0;
     for (const auto& [name, done] : profile->m_blueprints)

@@ -10,6 +10,7 @@
 #include "game/shell/DialogManager.h"
 #include "game/shell/DialogScene.h"
 #include "game/shell/DocumentForm.h"
+#include "game/shell/MainMenuForm.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 
 namespace {
@@ -50,18 +51,22 @@ void ShowDocumentFromScript(cScriptArgs* args) {
     OpenStoryScreen(new cDocumentForm(call.name, call.script, call.callback, call.parent));
 }
 
+// The credits close at a click and leave the screen below them as it was.
+void ShowCreditsFromScript(cScriptArgs*) { ShowCredits(nullptr); }
+
 } // namespace
 
 void RegisterStoryScreenFunctions() {
     cScriptServer* server = cScriptServer::Instance();
     server->RegisterFunction("show_dialog", MakeFunctionDelegate(&ShowDialogFromScript));
     server->RegisterFunction("show_document", MakeFunctionDelegate(&ShowDocumentFromScript));
+    server->RegisterFunction("show_credits", MakeFunctionDelegate(&ShowCreditsFromScript));
 }
 
 void UnregisterStoryScreenFunctions() {
     cScriptServer* server = cScriptServer::InstanceIfCreated();
     if (!server)
         return;
-    for (const char* name : {"show_dialog", "show_document"})
+    for (const char* name : {"show_dialog", "show_document", "show_credits"})
         server->RegisterFunction(name, cDelegatePtr());
 }

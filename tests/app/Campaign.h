@@ -122,6 +122,19 @@ protected:
         std::string error;
         ASSERT_TRUE(test::MakeSampleGameFolder(game.Path(), true, &error)) << error;
         test::CopyLevelData(game.Path());
+        // The links a player follows reach a stand-in for the desktop's
+        // opener, first on the program's PATH, which notes them instead of
+        // starting a browser.
+        test::MakeDirs(game / "desktop");
+        const std::string opener = game / "desktop/xdg-open";
+        test::WriteFile(opener, "#!/bin/sh\necho \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n");
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    }
+
+    // The links handed to the desktop's opener so far, one a line.
+    std::string OpenedLinks() const {
+        const std::string path = game / "desktop/opened.txt";
+        return test::FileExists(path) ? test::ReadFile(path) : std::string();
     }
 
     // One run of the stages' scripts, one after another. From the logos when
@@ -144,7 +157,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(app_test::RunSampleGame(
             game, xdg,
             {"PELLORIN_TEST_FRAME_STEP_MS=" + std::to_string(kFrameStepMs), "PELLORIN_TEST_INPUT=" + inputPath,
-             "ALSOFT_DRIVERS=null", "PELLORIN_TEST_DRAW_EVERY=" + DrawEvery()},
+             "ALSOFT_DRIVERS=null", "PELLORIN_TEST_DRAW_EVERY=" + DrawEvery(), DesktopPath()},
             static_cast<int>(frames), fromTheStart, log, shot));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char figure[32];
@@ -155,6 +168,12 @@ protected:
         if (const char* folder = std::getenv("PELLORIN_CAMPAIGN_SHOTS"))
             std::filesystem::copy_file(game / "last_frame.png", std::string(folder) + "/" + record + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
+    }
+
+    std::string DesktopPath() const {
+        const char* path = std::getenv("PATH");
+        std::string variable = "PATH=";
+        return variable.append(game / "desktop").append(":").append(path ? path : "/usr/bin:/bin");
     }
 
     size_t Lines(const std::string& line) const {

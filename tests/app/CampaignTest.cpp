@@ -26,6 +26,7 @@
 
 #include "game/progress/GameProfile.h"
 #include "game/shell/GameApplication.h"
+#include "game/ui/ResearchLab.h"
 #include "tests/app/Campaign.h"
 #include "tests/app/MainRoad.h"
 #include "tests/support/TestSupport.h"
@@ -64,13 +65,26 @@ const char* ModeName(eMode mode) {
 struct sLocationStage {
     int number;
     std::vector<std::string> screenLines;
+    // Stages played on the main menu before it leads to the map.
+    std::vector<std::string> preludes = {};
 };
 
 const std::vector<sLocationStage>& LocationStages() {
     static const std::vector<sLocationStage> stages = {
         // The welcome question answered "Yes" on the way in: the story's opening dialog.
         {1, {"Scripted screen shown: intro"}},
-        {2, {}}, {3, {}}, {4, {}}, {5, {}}, {6, {}},
+        {2, {}}, {3, {}}, {4, {}}, {5, {}},
+        // The main menu's ways out, each pressed and closed: the rating
+        // prompt put off, more games and the store handed to the desktop,
+        // the newsletter, the credits. On the map the route to the far
+        // island bought; after the coast's result the closing dialog and the
+        // credits.
+        {6,
+         {"Analytics event \"Rating from main menu shown\"", "Analytics event \"ratePrompt_tiped\": button = later",
+          "Opening with the shell: https://go.marrowby.example/Pellorin-More",
+          "Analytics event \"Thornlet_email_tapped\"", "Opening with the shell: https://go.marrowby.example/pellorin-Store",
+          "Credits shown", std::string(cResearchLabForm::kResearchDoneLine) + "route_1"},
+         {"menu_tour"}},
     };
     return stages;
 }
@@ -120,7 +134,13 @@ protected:
     void PlayLocation(int number) {
         const std::string name = LocationName(number);
         SCOPED_TRACE(name);
-        ASSERT_NO_FATAL_FAILURE(Run({"to_map", name}, false, name));
+        std::vector<std::string> stages;
+        for (const sLocationStage& stage : LocationStages())
+            if (stage.number == number)
+                stages = stage.preludes;
+        stages.push_back("to_map");
+        stages.push_back(name);
+        ASSERT_NO_FATAL_FAILURE(Run(stages, false, name));
         EXPECT_EQ(Lines(cGameApplication::kLevelShownLine + name), 1u) << log;
         const std::string complete = "Level complete: " + name + ", cup ";
         const size_t at = log.find(complete);
@@ -134,6 +154,16 @@ protected:
                 for (const std::string& line : stage.screenLines) {
                     EXPECT_TRUE(Logged(line)) << "the screen of \"" << line << "\"\n" << log;
                 }
+        if (number == kLocations) {
+            // The story ends after the last result: its closing dialog, then the credits.
+            ExpectInOrder({complete, cGameApplication::kMapShownLine, "Scripted screen shown: outro", "Credits shown"});
+            // Both closed again: the far island shows with the coast's cup.
+            EXPECT_GT(MetalPixels(880, 390, 930, 430), 100) << "the coast's cup on the map after the credits";
+            const std::string links = OpenedLinks();
+            for (const char* link : {"Pellorin-More", "pellorin-Store"}) {
+                EXPECT_NE(links.find(link), std::string::npos) << "the desktop was asked for " << link << ": " << links;
+            }
+        }
         EXPECT_EQ(app_test::NoisyLines(log), "") << name;
 
         cGameProfile profile;
@@ -172,6 +202,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EditProfile([number](cGameProfile& profile) {
             for (int before = 1; before < number; ++before)
                 profile.m_locationResults[LocationName(before)] = {cLocationResult::kBronze, 20};
+            if (number == kLocations) {
+                // The boathouse's blueprint the summit village needs, and
+                // points for the route to the far island that the five
+                // bronzes would have earned.
+                profile.m_blueprints["hotel_button_1"] = true;
+                profile.m_researchPoints = 25;
+            }
         }));
     }
 

@@ -278,6 +278,13 @@ quest_progress("out", r1 .. "|" .. r2 .. "|" .. r3 .. "|" .. r4 .. "|" .. r5 .. 
     EXPECT_EQ(profile.m_questProgress["out"], "step 2||2|0|1|nil");
     EXPECT_EQ(profile.m_questProgress.count("never"), 1u) << "asking makes an empty entry";
     EXPECT_EQ(profile.m_enabledCharacters, std::vector<std::string>{"ann"}) << "the flag is not read";
+
+    // A location's cup, for a story that goes on only after a won level.
+    profile.m_locationResults["location6"] = {cLocationResult::kSilver, 30};
+    RunScript(R"(quest_progress("cups", quest_get_param("cup", "location6") .. "|" .. quest_get_param("cup", "location2")))");
+    EXPECT_EQ(profile.m_questProgress["cups"],
+              std::to_string(cLocationResult::kSilver) + "|" + std::to_string(cLocationResult::kNoCup));
+    EXPECT_EQ(profile.m_locationResults.count("location2"), 0u) << "asking about a location adds no result";
     EXPECT_EQ(profile.m_characterQuests["ann"], (std::vector<std::string>{"q", "p"}));
     EXPECT_EQ(profile.m_questStartup["q"], "later");
 }
