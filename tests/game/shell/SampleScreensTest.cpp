@@ -192,7 +192,7 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
         Step();
     Shot("ispy_round");
     Click(630, 454); // the cup
-    Click(852, 626); // the hat
+    Click(762, 576); // the hat
     EXPECT_TRUE(StepUntilCalledBack(5.0f));
     EXPECT_EQ(callbacks, 1);
     for (const auto& slot : game->GetSlots())
