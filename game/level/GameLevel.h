@@ -210,6 +210,8 @@ public:
     static constexpr float kHelicopterSpeed = 400.0f;
     static constexpr float kTouristDepth = -1000.0f;
     static constexpr float kTimerPeriod = 1.0f;
+    // Followed by the reward.
+    static constexpr const char* kTouristRescuedLine = "Tourist rescued, reward ";
     enum eRescue { kRescueIdle = 0, kRescueFlyIn = 1, kRescueLanding = 2, kRescueLiftOff = 3, kRescueFlyAway = 4 };
     // Where the helicopter comes from, right of the screen.
     static cVector3 HelicopterEntry() { return cVector3(1200.0f, 384.0f, 0.0f); }

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/application/Win32Application.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/math/MathUtils.h"
 #include "engine/math/Matrix.h"
@@ -243,6 +244,7 @@ void cGameLevel::UpdateRescue(float step) {
             PlayAnimation(*m_helicopter, "up");
             m_rescueState = kRescueLiftOff;
             tourist->SetVisible(false);
+            LOG_MSG("%s%d\n", kTouristRescuedLine, RescueReward(m_touristVariant));
             if (iResourceHud* hud = cGameSide::Get().hud)
                 hud->ChangeMoney(RescueReward(m_touristVariant), false);
         }

@@ -145,6 +145,7 @@ void cUnstableBuilding::Break() {
         m_repairPopup->SetValueText(m_repairWorkers);
     }
     m_broken = true;
+    LOG_MSG("%s%s\n", kBrokenLine, GetName().c_str());
     ShowBubble();
     RefreshWarning();
 }
@@ -199,6 +200,7 @@ void cUnstableBuilding::EndRepair() {
     if (IsOwned())
         UpdateIncomeDisplay(true);
     m_broken = false;
+    LOG_MSG("%s%s\n", kRepairedLine, GetName().c_str());
     m_breakTimer = 0.0f;
     SetShown(FindByPath(kRepairSign), false);
     PlayBoth("repair_end");

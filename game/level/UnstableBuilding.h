@@ -25,6 +25,9 @@ public:
     static constexpr int kDefaultRepairWorkers = 1;
     static constexpr float kDefaultRepairTime = 5.0f;
     static constexpr float kDefaultRepairPercent = 20.0f;
+    // Followed by the kind's name.
+    static constexpr const char* kBrokenLine = "Breakdown: ";
+    static constexpr const char* kRepairedLine = "Repair complete: ";
 
     cUnstableBuilding(const std::string& name, cGameObject* owner);
     ~cUnstableBuilding() override;

@@ -63,6 +63,7 @@ void cMiniGameWindow::OnStateChanged(int state) {
 }
 
 void cMiniGameWindow::Win() {
+    LOG_MSG("%s%s\n", kWonLine, GetName().c_str());
     m_finished = true;
     PlayAnimation(this, "win");
 }

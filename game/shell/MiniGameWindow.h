@@ -29,6 +29,9 @@ public:
     void Update(float dt) override;
     void OnStateChanged(int state) override;
 
+    // Written when a player finds or pairs everything (not on a skip).
+    static constexpr const char* kWonLine = "Mini-game won: ";
+
     bool IsFinished() const { return m_finished; }
     // What the skip button does: the game is over, without "win".
     void Skip() { m_finished = true; }

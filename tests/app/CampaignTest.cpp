@@ -73,7 +73,13 @@ const std::vector<sLocationStage>& LocationStages() {
     static const std::vector<sLocationStage> stages = {
         // The welcome question answered "Yes" on the way in: the story's opening dialog.
         {1, {"Scripted screen shown: intro"}},
-        {2, {}}, {3, {}}, {4, {}}, {5, {}},
+        {2, {}},
+        // The ranger's hidden-object round played to its end; an old lodge
+        // broken down and mended by a click; a guest fetched from the lake.
+        {3,
+         {"Scripted screen shown: ispy_round", "Mini-game won: ispy_round", "Breakdown: hotel_button_0",
+          "Repair complete: hotel_button_0", "Tourist rescued, reward "}},
+        {4, {}}, {5, {}},
         // The main menu's ways out, each pressed and closed: the rating
         // prompt put off, more games and the store handed to the desktop,
         // the newsletter, the credits. On the map the route to the far
@@ -202,6 +208,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EditProfile([number](cGameProfile& profile) {
             for (int before = 1; before < number; ++before)
                 profile.m_locationResults[LocationName(before)] = {cLocationResult::kBronze, 20};
+            // The forest lake's stage: the camp's win has ended the welcome
+            // quest, whose question would otherwise hold the map.
+            if (number == 3) {
+                profile.m_questStartup["quest_intro"] = "on_resume";
+                profile.m_questProgress["quest_intro"] = "done";
+            }
             if (number == kLocations) {
                 // The boathouse's blueprint the summit village needs, and
                 // points for the route to the far island that the five

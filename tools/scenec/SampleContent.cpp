@@ -284,7 +284,7 @@ using PictureReader = bool (*)(const std::string& text, cImage& out, std::string
 const char* const kPaintedPictures[] = {"grass",        "sand",        "snow",         "shore",      "lake",
                                         "road",         "grid",        "map_sea",      "map_island0", "map_island1",
                                         "level_button", "backdrop",    "emblem_publisher", "emblem_studio",
-                                        "loading_art",  "cloud"};
+                                        "loading_art",  "cloud",       "ispy_scene"};
 
 bool WriteMeshScene(const std::string& sampleFolder, const std::string& folder, const std::string& name,
                     std::string* error) {

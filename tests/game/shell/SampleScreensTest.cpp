@@ -7,10 +7,12 @@
 // folder, a frame of each is saved there as a PNG to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -187,12 +189,36 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
     ASSERT_NE(game, nullptr);
     ASSERT_EQ(game->GetSlots().size(), 3u);
     Step();
+    // A drawn picture behind the items, not a field of one colour.
+    std::set<uint32_t> colours;
+    for (int y = 120; y < 768; y += 4)
+        for (int x = 0; x < 1024; x += 4)
+            colours.insert(At(x, y) & 0xFFFFFF);
+    EXPECT_GT(colours.size(), 200u) << "the round's picture";
+    const std::vector<uint32_t> withItems = m_pixels;
     Click(208, 532); // the key
     for (int i = 0; i < 4; ++i)
         Step();
     Shot("ispy_round");
     Click(630, 454); // the cup
-    Click(852, 626); // the hat
+    Click(762, 576); // the hat
+    for (int i = 0; i < 16; ++i)
+        Step(); // every item faded out, the round not closed yet
+    // Each item stood out from the picture it hid in: its box changed
+    // strongly once it had gone (key, cup, hat boxes, y up).
+    const int boxes[3][4] = {{180, 520, 236, 544}, {610, 430, 650, 478}, {730, 560, 794, 592}};
+    for (const auto& b : boxes) {
+        int most = 0;
+        for (int y = b[1]; y < b[3]; y += 4)
+            for (int x = b[0]; x < b[2]; x += 4) {
+                const uint32_t then = withItems[static_cast<size_t>((kHeight - 1 - y / 4) * kWidth + x / 4)];
+                const uint32_t now = At(x, y);
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(static_cast<int>((then >> shift) & 0xFF) -
+                                                   static_cast<int>((now >> shift) & 0xFF)));
+            }
+        EXPECT_GT(most, 80) << "the item at " << b[0] << ", " << b[1] << " against its ground";
+    }
     EXPECT_TRUE(StepUntilCalledBack(5.0f));
     EXPECT_EQ(callbacks, 1);
     for (const auto& slot : game->GetSlots())
