@@ -24,7 +24,10 @@
 #include <vector>
 
 #include "game/progress/GameProfile.h"
+#include "game/level/GameLevel.h"
+#include "game/level/UpgradableBuilding.h"
 #include "game/shell/GameApplication.h"
+#include "game/ui/ResearchLab.h"
 #include "tests/app/Campaign.h"
 #include "tests/app/MainRoad.h"
 #include "tests/support/TestSupport.h"
@@ -66,7 +69,17 @@ const std::vector<sLocationStage>& LocationStages() {
     static const std::vector<sLocationStage> stages = {
         // The welcome question answered "Yes" on the way in: the story's opening dialog.
         {1, {"Scripted screen shown: intro"}},
-        {2, {}}, {3, {}}, {4, {}}, {5, {}}, {6, {}},
+        {2, {}}, {3, {}},
+        // On the map before it: the technologies screen opened and closed,
+        // the awards room, a level of the research tree and a research
+        // started in the lab; in it snow, eagles and a lodge's upgrades.
+        {4,
+         {cGameApplication::kTechnologiesShownLine, cGameApplication::kTechnologiesClosedLine,
+          cGameApplication::kAwardRoomShownLine, "Research level bought: raiting_button_0 1",
+          cResearchLabForm::kResearchStartedLine, std::string(cGameLevel::kSnowLine) + "location4",
+          std::string(cGameLevel::kEagleLine) + "location4",
+          std::string(cUpgradableBuilding::kUpgradeCompleteLine) + "hotel_button_0 at level 2"}},
+        {5, {}}, {6, {}},
     };
     return stages;
 }
@@ -131,6 +144,8 @@ protected:
                     EXPECT_TRUE(Logged(line)) << "the screen of \"" << line << "\"\n" << log;
                 }
         EXPECT_EQ(app_test::NoisyLines(log), "") << name;
+        if (number == 4)
+            ExpectTheMapAsTheTechnologiesLeftIt();
 
         cGameProfile profile;
         ASSERT_NO_FATAL_FAILURE(ReadProfile(profile));
@@ -168,7 +183,24 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EditProfile([number](cGameProfile& profile) {
             for (int before = 1; before < number; ++before)
                 profile.m_locationResults[LocationName(before)] = {cLocationResult::kBronze, 20};
+            // The ski slope is opened and played with research points: the
+            // research points three bronzes earn (data/config/levels_desc.xml).
+            if (number == 4)
+                profile.m_researchPoints = 10 + 12 + 11;
         }));
+    }
+
+    // The technologies screen hides the map's location buttons and closes
+    // the global panel while it shows: back on the map at the stage's end
+    // (the last frame) the ski slope's button shows its cup, the panel's
+    // bar is back along the top, and the ring of the saw mill's new level
+    // has faded from beside the forest lake.
+    void ExpectTheMapAsTheTechnologiesLeftIt() const {
+        const sMapButton& slope = kMapButtons[3];
+        EXPECT_GT(MetalPixels(slope.x + 60, slope.y + 50, slope.x + 110, slope.y + 90), 100)
+            << "the ski slope's cup on the map";
+        EXPECT_GT(CountNear(0, 712, 1024, 768, {51 / 255.0f, 42 / 255.0f, 32 / 255.0f}), 20000) << "the global panel's bar";
+        EXPECT_EQ(CountNear(160, 510, 280, 620, {1.0f, 0.95f, 0.4f}), 0) << "the upgrade ring lit for good";
     }
 
     // The cup picture is shaded from white at its rim to four fifths of it
