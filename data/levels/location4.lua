@@ -40,17 +40,24 @@ function on_game_started()
     local workshop = call("build_custom", kWorkshopCell, "workshop")
     if workshop then
         set_loc_var("workshop", tostring(workshop))
-        call("custom_command", workshop, "add_button", "wax", "OnWaxClick", "", "")
+        call("custom_command", workshop, "add_button", "cb_snowboard", "OnWaxClick", "CanWax", "location4_wax")
     end
 end
 
--- The workshop's job: two workers wax skis for twenty seconds; the rental
--- pays once they are done.
+-- The workshop's job (the panel's snowboard button): two workers wax skis
+-- for twenty seconds; the rental pays once they are done. One batch at a
+-- time.
+function CanWax(building)
+    return get_loc_var("waxing") ~= "1"
+end
+
 function OnWaxClick(building)
+    set_loc_var("waxing", "1")
     call("custom_command", building, "run_job", "building_bars", 2, 20, "OnWaxDone")
 end
 
 function OnWaxDone(building)
+    set_loc_var("waxing", "0")
     set_loc_var("waxed", tostring(count("waxed") + 1))
     call("add_param", "money", 1500)
 end

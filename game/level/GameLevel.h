@@ -56,6 +56,10 @@ public:
     static constexpr size_t kMaxCarDepots = 256;
     // "dop_1" adds this to the starting money at every restart.
     static constexpr int kResearchMoneyBonus = 5000;
+    // Logged, with the level's name, when snow begins to fall on a level
+    // that has snow and when one of its eagles takes off.
+    static constexpr const char* kSnowLine = "Snow falls on ";
+    static constexpr const char* kEagleLine = "An eagle glides over ";
 
     // The newest level, or null (none built, or it is gone).
     static cGameLevel* GetCurrent();

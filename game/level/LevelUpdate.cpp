@@ -334,8 +334,10 @@ void cGameLevel::UpdateSnow(float step) {
     }
     if (m_snowTimer > 0.0f)
         return;
-    if (cGameObject* snow = FindChild("snowflake"))
+    if (cGameObject* snow = FindChild("snowflake")) {
         snow->SetVisible(true);
+        LOG_MSG("%s%s\n", kSnowLine, GetName().c_str());
+    }
     const float length = 20.0f + 20.0f * RandomFloat();
     m_snowTimer = length;
     m_snowChangeTimer = length - 4.0f > 10.0f ? 10.0f + RandomFloat() * (length - 14.0f) : 10.0f;
@@ -351,6 +353,7 @@ void cGameLevel::UpdateEagles(float step) {
     if (cGameObject* eagle = FindChild("eagle_0" + std::to_string(n))) {
         eagle->Motion().Play("eagl");
         eagle->Animator().PlayClip("eagl");
+        LOG_MSG("%s%s\n", kEagleLine, GetName().c_str());
     }
     m_eagleTimer = 25.0f + 10.0f * RandomFloat();
 }

@@ -104,6 +104,7 @@ void cUpgradableBuilding::OnProcessComplete() {
     PlayBoth("done");
     m_upgrading = false;
     SetLevel(m_upgradeLevel + 1);
+    LOG_MSG("%s%s at level %i\n", kUpgradeCompleteLine, GetName().c_str(), m_upgradeLevel);
     if (cGameLevel* level = GetLevel()) {
         level->CallScript("OnUpgradeComplete", this);
         level->PlaySound("process_done");

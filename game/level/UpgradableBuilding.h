@@ -14,6 +14,8 @@
 class cUpgradableBuilding : public cUnstableBuilding {
 public:
     static constexpr int kMaxLevel = 3;
+    // Logged when an upgrade is done, followed by the kind and the level.
+    static constexpr const char* kUpgradeCompleteLine = "Upgrade complete: ";
 
     cUpgradableBuilding(const std::string& name, cGameObject* owner);
 

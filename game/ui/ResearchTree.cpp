@@ -181,6 +181,9 @@ void cResearchTree::OnResearchClick(cGameObject* button) {
     profile->m_researchPoints -= cost;
     profile->m_researchLevels[name] = state + 1;
     LOG_MSG("Research level bought: %s %d\n", name.c_str(), state + 1);
+    // The arrow pointed at what a closed location lacks: a purchase answers
+    // it, and it would otherwise stay over the tree for good.
+    HideArrow();
     if (m_effect) {
         const cVector3 at = button->GetTransform().GetLocalMatrix().GetTranslation();
         m_effect->GetTransform().SetLocalMatrix(MatrixTranslation(at.x, at.y, at.z));

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "game/progress/GameProfile.h"
+#include "game/level/GameLevel.h"
+#include "game/level/UpgradableBuilding.h"
 #include "game/shell/GameApplication.h"
 #include "game/ui/ResearchLab.h"
 #include "tests/app/Campaign.h"
@@ -79,7 +81,16 @@ const std::vector<sLocationStage>& LocationStages() {
         {3,
          {"Scripted screen shown: ispy_round", "Mini-game won: ispy_round", "Breakdown: hotel_button_0",
           "Repair complete: hotel_button_0", "Tourist rescued, reward "}},
-        {4, {}}, {5, {}},
+        // On the map before it: the technologies screen opened and closed,
+        // the awards room, a level of the research tree and a research
+        // started in the lab; in it snow, eagles and a lodge's upgrades.
+        {4,
+         {cGameApplication::kTechnologiesShownLine, cGameApplication::kTechnologiesClosedLine,
+          cGameApplication::kAwardRoomShownLine, "Research level bought: raiting_button_0 1",
+          cResearchLabForm::kResearchStartedLine, std::string(cGameLevel::kSnowLine) + "location4",
+          std::string(cGameLevel::kEagleLine) + "location4",
+          std::string(cUpgradableBuilding::kUpgradeCompleteLine) + "hotel_button_0 at level 2"}},
+        {5, {}},
         // The main menu's ways out, each pressed and closed: the rating
         // prompt put off, more games and the store handed to the desktop,
         // the newsletter, the credits. On the map the route to the far
@@ -171,6 +182,8 @@ protected:
             }
         }
         EXPECT_EQ(app_test::NoisyLines(log), "") << name;
+        if (number == 4)
+            ExpectTheMapAsTheTechnologiesLeftIt();
 
         cGameProfile profile;
         ASSERT_NO_FATAL_FAILURE(ReadProfile(profile));
@@ -221,7 +234,24 @@ protected:
                 profile.m_blueprints["hotel_button_1"] = true;
                 profile.m_researchPoints = 25;
             }
+            // The ski slope is opened and played with research points: the
+            // research points three bronzes earn (data/config/levels_desc.xml).
+            if (number == 4)
+                profile.m_researchPoints = 10 + 12 + 11;
         }));
+    }
+
+    // The technologies screen hides the map's location buttons and closes
+    // the global panel while it shows: back on the map at the stage's end
+    // (the last frame) the ski slope's button shows its cup, the panel's
+    // bar is back along the top, and the ring of the saw mill's new level
+    // has faded from beside the forest lake.
+    void ExpectTheMapAsTheTechnologiesLeftIt() const {
+        const sMapButton& slope = kMapButtons[3];
+        EXPECT_GT(MetalPixels(slope.x + 60, slope.y + 50, slope.x + 110, slope.y + 90), 100)
+            << "the ski slope's cup on the map";
+        EXPECT_GT(CountNear(0, 712, 1024, 768, {51 / 255.0f, 42 / 255.0f, 32 / 255.0f}), 20000) << "the global panel's bar";
+        EXPECT_EQ(CountNear(160, 510, 280, 620, {1.0f, 0.95f, 0.4f}), 0) << "the upgrade ring lit for good";
     }
 
     // The cup picture is shaded from white at its rim to four fifths of it

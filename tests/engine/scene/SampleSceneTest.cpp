@@ -20,6 +20,7 @@
 #include "engine/scene/SceneResource.h"
 #include "tests/engine/scene/SceneTestSupport.h"
 #include "engine/core/Singleton.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -281,4 +282,42 @@ TEST(SamplePictureText, RowsOfCharactersMakePicturesAndBadOnesSayWhy) {
         EXPECT_FALSE(samplecontent::PictureFromText(c.text, picture, &error));
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+// The map's upgrade effect (a spec building's new level on the technologies
+// screen) lights its ring and lets it fade: it once stayed lit on the map
+// for good after the first purchase. Its motion comes with the map's mesh
+// scene, which needs a device.
+TEST(SampleEffectTest, TheMapsUpgradeEffectLightsItsRingThenFades) {
+    SingletoneBase::DestroyAll();
+    test::TempDir dir;
+    test::ScopedCurrentDir cwd(dir.Path());
+    test::MakeDirs(dir / "data/ui");
+    std::filesystem::copy_file(test::SourceDir() + "/data/ui/bonus_sfx.rscene", dir / "data/ui/bonus_sfx.rscene");
+    std::string error;
+    ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", dir / "data", &error))
+        << error;
+    test::HiddenDevice device(256, 192);
+    ASSERT_TRUE(device.IsReady());
+    cSceneManager* manager = cSceneManager::Instance();
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+    cResourcePtr<cSceneResource> scene("bonus_sfx");
+    ASSERT_TRUE(scene && scene->GetRoot());
+    RegisterObjectType("geometry", &cModelObject::Create);
+    auto* effect = new cGameForm("app_effect", manager->GetCamera());
+    effect->BuildFromNode(scene->GetRoot());
+    cGameObject* ring = effect->FindChild("ring");
+    ASSERT_NE(ring, nullptr);
+    effect->Show();
+    manager->Update(0.1f);
+    EXPECT_EQ(ring->GetTransform().GetColour()[3], 0.0f) << "unseen before it plays";
+
+    effect->Motion().Play("upgrade_fx");
+    manager->Update(0.1f);
+    EXPECT_GT(ring->GetTransform().GetColour()[3], 0.9f) << "lit as it starts";
+    for (int frame = 0; frame < 20; ++frame)
+        manager->Update(0.1f);
+    EXPECT_EQ(ring->GetTransform().GetColour()[3], 0.0f) << "gone two seconds later";
+    scene = cResourcePtr<cSceneResource>();
+    SingletoneBase::DestroyAll();
 }

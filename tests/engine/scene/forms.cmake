@@ -10,7 +10,8 @@ pellorin_test(test_scene_forms
 # interface pictures' drawing language and the interface's look.
 pellorin_test(test_scene_sample
   SOURCES SampleSceneTest.cpp TexturePainterTest.cpp DrawingTest.cpp InterfaceStyleTest.cpp
-  DEPS pellorin_scene pellorin_samplecontent pellorin_mesh pellorin_image pellorin_testsupport)
+  DEPS pellorin_scene pellorin_samplecontent pellorin_mesh pellorin_image pellorin_rendertestsupport
+       pellorin_testsupport)
 
 # Runs the executable with "-pack" on text scenes.
 pellorin_test(test_scene_app

@@ -225,4 +225,21 @@ TEST_F(ResearchTreeTest, AClosedLocationPointsAtTheFirstResearchItLacks) {
     }
 }
 
+// The arrow has done its work once a level is bought: it does not stay over
+// the tree through the next level and back on the map.
+TEST_F(ResearchTreeTest, TheArrowGoesOnceALevelIsBought) {
+    ann->m_researchLevels["lift"] = 1;
+    ann->m_researchPoints = 50;
+    panel->Show();
+    panel->SetLocationTest([](const std::string& name) { return name.rfind("location", 0) == 0; });
+    cGameObject location("location3", nullptr);
+    location.Properties().SetByName("check1", "build lift#2");
+    panel->OnDisabledLevelClick(&location);
+    cGameObject* arrow = panel->FindByPath("line/arrow");
+    ASSERT_TRUE(arrow->IsVisible());
+    Click(0);
+    EXPECT_EQ(ann->m_researchLevels["lift"], 2);
+    EXPECT_FALSE(arrow->IsVisible());
+}
+
 } // namespace
