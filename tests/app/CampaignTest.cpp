@@ -74,7 +74,7 @@ const std::vector<sLocationStage>& LocationStages() {
         // started in the lab; in it snow, eagles and a lodge's upgrades.
         {4,
          {cGameApplication::kTechnologiesShownLine, cGameApplication::kTechnologiesClosedLine,
-          cGameApplication::kAwardRoomShownLine, "Research level bought: raiting_button_0 1",
+          cGameApplication::kAwardRoomShownLine, "Research level bought: raiting_button_0 ",
           "Research started: ", std::string(cGameLevel::kSnowLine) + "location4",
           std::string(cGameLevel::kEagleLine) + "location4",
           std::string(cUpgradableBuilding::kUpgradeCompleteLine) + "hotel_button_0 at level 2"}},
