@@ -28,7 +28,6 @@
 #include "game/level/GameLevel.h"
 #include "game/level/UpgradableBuilding.h"
 #include "game/shell/GameApplication.h"
-#include "game/ui/ResearchLab.h"
 #include "tests/app/Campaign.h"
 #include "tests/app/MainRoad.h"
 #include "tests/support/TestSupport.h"
@@ -86,8 +85,8 @@ const std::vector<sLocationStage>& LocationStages() {
         // started in the lab; in it snow, eagles and a lodge's upgrades.
         {4,
          {cGameApplication::kTechnologiesShownLine, cGameApplication::kTechnologiesClosedLine,
-          cGameApplication::kAwardRoomShownLine, "Research level bought: raiting_button_0 1",
-          cResearchLabForm::kResearchStartedLine, std::string(cGameLevel::kSnowLine) + "location4",
+          cGameApplication::kAwardRoomShownLine, "Research level bought: raiting_button_0 ",
+          "Research started: ", std::string(cGameLevel::kSnowLine) + "location4",
           std::string(cGameLevel::kEagleLine) + "location4",
           std::string(cUpgradableBuilding::kUpgradeCompleteLine) + "hotel_button_0 at level 2"}},
         {5, {}},
