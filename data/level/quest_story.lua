@@ -96,7 +96,10 @@ function on_level_complete(level)
 end
 
 function on_ending_told()
-    show_credits()
+    -- The credits belong to the game's screens, which a run of the quests alone lacks.
+    if show_credits then
+        show_credits()
+    end
 end
 
 function on_movie_over()

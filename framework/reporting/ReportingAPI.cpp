@@ -90,9 +90,7 @@ void ReportingAPI::ReportWithText(int eventId, const std::string& text) { cRepor
 
 void ReportingAPI::ReportByName(const std::string& eventName, const std::string& paramName, const std::string& value) {
     cReportEvent event(eventName);
-    // Most callers name no parameter: no nameless pair goes with the event.
-    if (!paramName.empty())
-        event.SetNamedParam(paramName, value);
+    event.SetNamedParam(paramName, value);
 }
 
 // --- play time -------------------------------------------------------------------

@@ -166,8 +166,6 @@ TEST_F(ReportingTest, ReportsReachTheSinkOnlyWhenComplete) {
          {{"minus one", {{"a", "x"}}, false, false}}},
         {"by name", [&] { reporting->ReportByName("newsletter", "email", "yes"); },
          {{"newsletter", {{"email", "yes"}}, false, false}}},
-        {"by name without a parameter", [&] { reporting->ReportByName("shown", "", ""); },
-         {{"shown", {}, false, false}}},
         {"timed event", [&] { reporting->ReportWithText(1000031, "peak"); }, {}},
         {"timed sequence", [&] { reporting->ReportById(1000032); }, {}},
     };

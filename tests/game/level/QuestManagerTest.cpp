@@ -5,12 +5,40 @@
 
 #include "engine/input/InputManager.h"
 #include "engine/scene/ObjectHandles.h"
+#include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
 #include "game/level/QuestManager.h"
 #include "tests/game/level/LevelFormFixture.h"
 
 namespace leveltest {
 namespace {
+
+// Stand-ins for the shell's story screens while a test needs them: each
+// notes its call, and a dialog closes at once, calling its callback back.
+std::string g_storyScreens;
+void NoteStoryDialog(cScriptArgs* args) {
+    std::string name, callback;
+    args->GetString(1, name);
+    args->GetString(2, callback);
+    g_storyScreens += "dialog " + name + ";";
+    if (cScriptInterface* script = cScriptServer::Instance()->FindInterface(*args))
+        script->Call(callback);
+}
+void NoteStoryCredits(cScriptArgs*) { g_storyScreens += "credits;"; }
+
+struct sStoryScreenStandIns {
+    sStoryScreenStandIns() {
+        g_storyScreens.clear();
+        cScriptServer::Instance()->RegisterFunction("show_dialog", MakeFunctionDelegate(&NoteStoryDialog));
+        cScriptServer::Instance()->RegisterFunction("show_credits", MakeFunctionDelegate(&NoteStoryCredits));
+    }
+    ~sStoryScreenStandIns() {
+        for (const char* name : {"show_dialog", "show_credits"})
+            cScriptServer::Instance()->RegisterFunction(name, cDelegatePtr());
+        g_storyScreens.clear();
+    }
+};
 
 class Quests : public LevelForm {
 protected:
@@ -257,6 +285,32 @@ TEST_F(Quests, AddingAQuestTwiceOrAddingAndRemovingItInOneFrame) {
     EXPECT_FALSE(quests->IsLoaded("quest_extra")) << "and unloaded in the same update";
     RunScript("quest_remove('quest_extra')");
     EXPECT_TRUE(quests->GetPending().empty());
+}
+
+// The story's end comes once, after the coast is won: leaving it without a
+// result, or winning it again, shows nothing.
+TEST_F(Quests, TheStoryEndsWithTheClosingDialogAndTheCreditsOnceTheCoastIsWon) {
+    const sStoryScreenStandIns screens;
+    Start({"quest_story"});
+    ASSERT_TRUE(quests->IsLoaded("quest_story"));
+    const struct {
+        const char* what;
+        int32_t cup;
+        const char* shown;
+    } cases[] = {
+        {"left without a result", cLocationResult::kNoCup, ""},
+        {"won", cLocationResult::kBronze, "dialog outro;credits;"},
+        {"won again", cLocationResult::kGold, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_storyScreens.clear();
+        if (c.cup != cLocationResult::kNoCup)
+            profile.m_locationResults["location6"] = {c.cup, 30};
+        profile.m_completedLevel = "location6";
+        quests->Update(kStep);
+        EXPECT_EQ(g_storyScreens, c.shown);
+    }
 }
 
 TEST_F(Quests, ProgressParametersAndCharacterLists) {
