@@ -438,6 +438,8 @@ GfxResult cGfxDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t ste
     ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.clears;
+    if (m_record)
+        RecordClear(flags, argb, z);
     m_dirty |= kDirtyTarget; // binds the target and sizes the depth buffer
     PrepareDraw(~0u);
     GfxRect r{static_cast<int32_t>(m_viewport.x), static_cast<int32_t>(m_viewport.y),
@@ -550,6 +552,11 @@ GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, ui
     cGfxIndexBuffer& ib = *m_indices;
     const uint32_t indexSize = ib.GetIndexSize();
     EnsureBuffer(ib, GL_ELEMENT_ARRAY_BUFFER, ib.m_glName, ib.m_uploadedVersion, *m_gl, m_stats);
+    if (m_record) {
+        RecordDraw(type, baseVertex, startIndex, count, true);
+        PrepareDraw(m_fvf); // the record may have bound a texture behind the caches
+        EnsureBuffer(ib, GL_ELEMENT_ARRAY_BUFFER, ib.m_glName, ib.m_uploadedVersion, *m_gl, m_stats);
+    }
     glDrawElementsBaseVertex(GlPrimitive(type), static_cast<GLsizei>(count),
                              indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize), baseVertex);
@@ -570,6 +577,10 @@ GfxResult cGfxDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_
     if (uint64_t(startVertex) + count > streamBytes / m_streamStride || PrepareDraw(m_fvf) != GFX_OK) {
         ++m_stats.rejectedDraws;
         return GFX_ERR_INVALIDCALL;
+    }
+    if (m_record) {
+        RecordDraw(type, 0, startVertex, count, false);
+        PrepareDraw(m_fvf); // the record may have bound a texture behind the caches
     }
     glDrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     ++m_stats.drawCalls;

@@ -29,6 +29,7 @@
 #include "platform/gfx/GfxVertexDeclaration.h"
 
 struct GfxDeviceGl;
+struct GfxFrameRecord;
 struct GfxVertexLayout;
 
 // Who draws: the window system's driver as SDL names it ("x11", "wayland",
@@ -136,6 +137,10 @@ public:
     // 0xAARRGGBB words, rows top first. Finishes pending drawing first.
     bool ReadPixels(const cGfxTexture* target, int x, int y, int width, int height, std::vector<uint32_t>& out);
 
+    // While a record is given (benchmarks), every draw is also written into
+    // it as a bare GL program would draw it (GfxFrameRecord.h); null stops.
+    void SetFrameRecord(GfxFrameRecord* record) { m_record = record; }
+
     const GfxStats& GetStats() const { return m_stats; }
     void ResetStats() { m_stats = GfxStats(); }
 
@@ -188,6 +193,9 @@ private:
     void FlushStages(const GfxVertexLayout& layout, int activeStages);
     void UploadStageTextures(int activeStages);
     void FlushVertexArrays(const GfxVertexLayout& layout, int activeStages);
+    // Appends the draw about to be made to m_record (start: its first index, or vertex when not indexed).
+    void RecordDraw(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed);
+    void RecordClear(uint32_t flags, uint32_t argb, float z);
 
     std::shared_ptr<GfxDeviceLink> m_link;
     std::unique_ptr<GfxDeviceGl> m_gl;
@@ -221,4 +229,5 @@ private:
     // The back buffer holds only what Reset cleared it to.
     bool m_backBufferUntouched = false;
     uint32_t m_dirty = ~0u;
+    GfxFrameRecord* m_record = nullptr;
 };
