@@ -392,11 +392,13 @@ void MeasureBusyLevel(cGameApplication& game) {
     record.width = present.backBufferWidth;
     record.height = present.backBufferHeight;
     game.RenderFrame();
-    const uint64_t callsBefore = device->GetStats().drawCalls;
+    const GfxStats before = device->GetStats();
     device->SetFrameRecord(&record);
     game.RenderFrame();
     device->SetFrameRecord(nullptr);
-    const uint64_t gameCalls = device->GetStats().drawCalls - callsBefore;
+    // What the driver is given, and what the game asked the device for.
+    const uint64_t gameCalls = device->GetStats().glDraws - before.glDraws;
+    const uint64_t deviceDraws = device->GetStats().drawCalls - before.drawCalls;
     const std::string frameFile = (g_run->folder / "busy_frame.bin").string();
     if (!WriteFrame(record, frameFile)) {
         g_run->error = "the frame could not be written";
@@ -458,15 +460,18 @@ void MeasureBusyLevel(cGameApplication& game) {
     bench::AppendSummary("busy level: whole frame (update + draw) over 1/60 s", median * 60.0, low * 60.0,
                          high * 60.0, 1.0);
     state.counters["game_draw_calls"] = static_cast<double>(gameCalls);
+    state.counters["game_device_draws"] = static_cast<double>(deviceDraws);
     state.counters["floor_draw_calls"] = floor.calls;
     state.counters["triangles"] = static_cast<double>(record.vertices.size() / 3);
     state.counters["buildings"] = buildings;
     state.counters["holiday_makers"] = cHumanWalker::GetLiveCount();
     state.counters["game_fps"] = 1.0 / median;
-    std::printf("busy level: %d buildings, %d holiday-makers; draw calls per frame: game %llu, floor %d; "
+    std::printf("busy level: %d buildings, %d holiday-makers; draw calls per frame: game %llu (of %llu draws "
+                "asked of the device), floor %d; "
                 "%zu triangles, %zu textures, %u draws into targets, %u not recorded; "
                 "whole frames %.2f ms median (%.1f fps), quartiles %.2f - %.2f ms\n",
-                buildings, cHumanWalker::GetLiveCount(), static_cast<unsigned long long>(gameCalls), floor.calls,
+                buildings, cHumanWalker::GetLiveCount(), static_cast<unsigned long long>(gameCalls),
+                static_cast<unsigned long long>(deviceDraws), floor.calls,
                 record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, median * 1e3,
                 1.0 / median, low * 1e3, high * 1e3);
 }
