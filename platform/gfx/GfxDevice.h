@@ -144,6 +144,10 @@ public:
     const GfxStats& GetStats() const { return m_stats; }
     void ResetStats() { m_stats = GfxStats(); }
 
+    // Sends the small draws gathered so far (main thread). Textures call it
+    // before their pixels change; every state change and frame call does.
+    void DrawGathered() { BatchBarrier(); }
+
     // For code that drives GL itself in between (benchmarks): make the
     // context current, and forget what the device believes GL holds.
     void MakeCurrent();

@@ -146,8 +146,6 @@ GfxResult cGfxDevice::PreloadTexture(cGfxTexture& texture) {
 
 bool cGfxDevice::ReadBackTexture(cGfxTexture& texture, std::vector<uint8_t>& level) {
     ASSERT_MAIN_THREAD();
-    // The texture is about to change: what was gathered is drawn with the pixels it had.
-    BatchBarrier();
     if (texture.m_glName == 0 || texture.IsRenderTarget() ||
         level.size() != GfxLevelSize(texture.GetFormat(), texture.GetWidth(), texture.GetHeight()))
         return false;
