@@ -246,6 +246,17 @@ bool cGameApplication::IsReady() {
 void cGameApplication::Render() {
     if (m_drawEvery > 1 && m_frames % m_drawEvery != 0)
         return;
+    RenderFrame();
+    // Without vertical sync (the default, and always headless) the loop would
+    // spin as fast as the processor allows.
+    const double now = GetMonotonicSeconds();
+    const double due = m_lastPresent + kFrameSeconds;
+    if (m_lastPresent > 0.0 && now < due)
+        std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+    m_lastPresent = GetMonotonicSeconds();
+}
+
+void cGameApplication::RenderFrame() {
     if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated(); graphics && graphics->IsDeviceReady()) {
         graphics->BeginFrame();
         cSceneManager::Instance()->Render();
@@ -257,13 +268,6 @@ void cGameApplication::Render() {
             m_screenShot->Capture();
         graphics->EndFrame();
     }
-    // Without vertical sync (the default, and always headless) the loop would
-    // spin as fast as the processor allows.
-    const double now = GetMonotonicSeconds();
-    const double due = m_lastPresent + kFrameSeconds;
-    if (m_lastPresent > 0.0 && now < due)
-        std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
-    m_lastPresent = GetMonotonicSeconds();
 }
 
 void cGameApplication::UpdateInactive() {

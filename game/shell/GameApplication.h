@@ -98,7 +98,10 @@ public:
     bool IsReady() override;
     bool Update(float step) override;
     void UpdateInactive() override;
+    // Draws and presents the frame, then waits out the rest of its 60th of a second.
     void Render() override;
+    // The frame's drawing and present alone, without the wait.
+    void RenderFrame();
 
     // --- Screen flow (bound to the forms' events by the loader) ---
     // "on_game" of the main menu: the profile saved, the menu closed, the map shown.

@@ -272,7 +272,11 @@ void OpenHomepage() {
     OpenUrl(url);
 }
 
+GameLoopRunner g_loopRunner = nullptr;
+
 } // namespace
+
+void SetGameLoopRunner(GameLoopRunner runner) { g_loopRunner = runner; }
 
 int GameMain(const cWindowParams& params) {
     ResetSaveNotices();
@@ -356,7 +360,10 @@ int GameMain(const cWindowParams& params) {
         handler.ShowRenderStats(cGameApplication::StatsRequested());
         handler.SetDrawEvery(cGameApplication::DrawEvery());
         LOG_MSG("Starting the message loop");
-        app->Run(&handler);
+        if (g_loopRunner)
+            g_loopRunner(handler);
+        else
+            app->Run(&handler);
         // The loader thread builds with the services that go at exit.
         if (cGameLoading* loading = cGameLoading::Current())
             loading->Stop();

@@ -8,6 +8,8 @@
 
 #include "engine/application/WindowParams.h"
 
+class cGameApplication;
+
 // The game's identity towards the engine.
 constexpr const char* kGameShortName = "Pellorin";
 constexpr const char* kGameApplicationId = "plr";
@@ -24,6 +26,11 @@ constexpr const char* kHomepageFile = "homepage.url";
 // missing or a pack cannot be written, so a start that failed is not
 // taken for one that ended as asked.
 int GameMain(const cWindowParams& params);
+
+// What runs in place of the message loop once the game has started (a
+// benchmark drives the game's frames itself); none: the message loop.
+using GameLoopRunner = void (*)(cGameApplication& game);
+void SetGameLoopRunner(GameLoopRunner runner);
 
 // The build's date and time, as the compiler gives them ("Dec 10 2012 14:14:38").
 std::string GetBuildDateString();

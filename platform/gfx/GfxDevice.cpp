@@ -108,6 +108,10 @@ cGfxDevice::~cGfxDevice() {
     if (!m_gl->context)
         return;
     SDL_GL_MakeCurrent(m_gl->window, m_gl->context);
+    if (m_batch.vbo != 0) {
+        glDeleteBuffers(1, &m_batch.vbo);
+        glDeleteBuffers(1, &m_batch.ibo);
+    }
     // Live resources keep their CPU data; their GL objects go with the context.
     for (auto& t : m_textures)
         t.reset();
@@ -226,17 +230,20 @@ void cGfxDevice::QueryWindowFramebuffer() {
 
 void cGfxDevice::MakeCurrent() {
     ASSERT_MAIN_THREAD();
+    BatchBarrier();
     SDL_GL_MakeCurrent(m_gl->window, m_gl->context);
 }
 
 void cGfxDevice::InvalidateGlState() {
     ASSERT_MAIN_THREAD();
+    BatchBarrier();
     m_gl->Forget();
     m_dirty = ~0u;
 }
 
 GfxResult cGfxDevice::Reset(const GfxPresentParams& params) {
     ASSERT_MAIN_THREAD();
+    BatchBarrier();
     GfxDeviceGl& gl = *m_gl;
     if (params.backBufferWidth == 0 || params.backBufferHeight == 0 ||
         params.backBufferWidth > m_caps.maxTextureWidth || params.backBufferHeight > m_caps.maxTextureHeight)
@@ -381,6 +388,7 @@ GfxResult cGfxDevice::BeginScene() {
 
 GfxResult cGfxDevice::EndScene() {
     ASSERT_MAIN_THREAD();
+    BatchBarrier();
     if (!m_inScene)
         return GFX_ERR_INVALIDCALL;
     m_inScene = false;
@@ -389,6 +397,7 @@ GfxResult cGfxDevice::EndScene() {
 
 GfxResult cGfxDevice::Present() {
     ASSERT_MAIN_THREAD();
+    BatchBarrier();
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.presents;
     if (!gl.backIsWindow)
@@ -438,6 +447,9 @@ GfxResult cGfxDevice::Clear(uint32_t flags, uint32_t argb, float z, uint32_t ste
     ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     ++m_stats.clears;
+    BatchBarrier();
+    if (m_record)
+        RecordClear(flags, argb, z);
     m_dirty |= kDirtyTarget; // binds the target and sizes the depth buffer
     PrepareDraw(~0u);
     GfxRect r{static_cast<int32_t>(m_viewport.x), static_cast<int32_t>(m_viewport.y),
@@ -542,17 +554,29 @@ GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, ui
     const uint32_t count = GfxIndexCount(type, primitiveCount);
     const DrawRead indices(m_indices.get()), stream(m_stream.get());
     if (count == 0 || primitiveCount == 0 || primitiveCount > m_caps.maxPrimitiveCount || !indices || !stream ||
-        m_streamStride == 0 || !IndicesInStream(*m_indices, baseVertex, startIndex, count) ||
-        PrepareDraw(m_fvf) != GFX_OK) {
+        m_streamStride == 0 || !IndicesInStream(*m_indices, baseVertex, startIndex, count)) {
         ++m_stats.rejectedDraws;
         return GFX_ERR_INVALIDCALL;
     }
-    cGfxIndexBuffer& ib = *m_indices;
-    const uint32_t indexSize = ib.GetIndexSize();
-    EnsureBuffer(ib, GL_ELEMENT_ARRAY_BUFFER, ib.m_glName, ib.m_uploadedVersion, *m_gl, m_stats);
-    glDrawElementsBaseVertex(GlPrimitive(type), static_cast<GLsizei>(count),
-                             indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize), baseVertex);
+    if (m_record)
+        RecordDraw(type, baseVertex, startIndex, count, true);
+    if (!TryBatch(type, baseVertex, startIndex, count, true)) {
+        BatchBarrier();
+        if (PrepareDraw(m_fvf) != GFX_OK) {
+            ++m_stats.rejectedDraws;
+            return GFX_ERR_INVALIDCALL;
+        }
+        cGfxIndexBuffer& ib = *m_indices;
+        const uint32_t indexSize = ib.GetIndexSize();
+        EnsureBuffer(ib, GL_ELEMENT_ARRAY_BUFFER, ib.m_glName, ib.m_uploadedVersion, *m_gl, m_stats);
+        glDrawElementsBaseVertex(GlPrimitive(type), static_cast<GLsizei>(count),
+                                 indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
+                                 baseVertex);
+        ++m_stats.glDraws;
+    } else {
+        ++m_stats.batchedDraws;
+    }
     ++m_stats.drawCalls;
     m_stats.primitives += primitiveCount;
     return GFX_OK;
@@ -567,11 +591,24 @@ GfxResult cGfxDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_
         return GFX_ERR_INVALIDCALL;
     }
     const uint64_t streamBytes = m_stream->GetSize() > m_streamOffset ? m_stream->GetSize() - m_streamOffset : 0;
-    if (uint64_t(startVertex) + count > streamBytes / m_streamStride || PrepareDraw(m_fvf) != GFX_OK) {
+    GfxVertexLayout layout;
+    if (uint64_t(startVertex) + count > streamBytes / m_streamStride || !CurrentLayout(layout)) {
         ++m_stats.rejectedDraws;
         return GFX_ERR_INVALIDCALL;
     }
-    glDrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    if (m_record)
+        RecordDraw(type, 0, startVertex, count, false);
+    if (!TryBatch(type, 0, startVertex, count, false)) {
+        BatchBarrier();
+        if (PrepareDraw(m_fvf) != GFX_OK) {
+            ++m_stats.rejectedDraws;
+            return GFX_ERR_INVALIDCALL;
+        }
+        glDrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+        ++m_stats.glDraws;
+    } else {
+        ++m_stats.batchedDraws;
+    }
     ++m_stats.drawCalls;
     m_stats.primitives += primitiveCount;
     return GFX_OK;
@@ -580,6 +617,7 @@ GfxResult cGfxDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_
 bool cGfxDevice::ReadPixels(const cGfxTexture* target, int x, int y, int width, int height,
                             std::vector<uint32_t>& out) {
     ASSERT_MAIN_THREAD();
+    BatchBarrier();
     GfxDeviceGl& gl = *m_gl;
     out.clear();
     GLuint fbo = gl.backIsWindow ? 0 : gl.backFbo;

@@ -29,6 +29,7 @@
 #include "platform/gfx/GfxVertexDeclaration.h"
 
 struct GfxDeviceGl;
+struct GfxFrameRecord;
 struct GfxVertexLayout;
 
 // Who draws: the window system's driver as SDL names it ("x11", "wayland",
@@ -136,8 +137,16 @@ public:
     // 0xAARRGGBB words, rows top first. Finishes pending drawing first.
     bool ReadPixels(const cGfxTexture* target, int x, int y, int width, int height, std::vector<uint32_t>& out);
 
+    // While a record is given (benchmarks), every draw is also written into
+    // it as a bare GL program would draw it (GfxFrameRecord.h); null stops.
+    void SetFrameRecord(GfxFrameRecord* record) { m_record = record; }
+
     const GfxStats& GetStats() const { return m_stats; }
     void ResetStats() { m_stats = GfxStats(); }
+
+    // Sends the small draws gathered so far (main thread). Textures call it
+    // before their pixels change; every state change and frame call does.
+    void DrawGathered() { BatchBarrier(); }
 
     // For code that drives GL itself in between (benchmarks): make the
     // context current, and forget what the device believes GL holds.
@@ -166,8 +175,33 @@ private:
 
     // Sends the changed state to GL before a draw (fvfOrDecl ~0u: before a
     // clear, which needs only the target, viewport and scissor). One flush
-    // per kind of dirty state.
-    GfxResult PrepareDraw(uint32_t fvfOrDecl);
+    // per kind of dirty state. For the batch, its own buffer feeds the
+    // vertex arrays instead of the stream source.
+    GfxResult PrepareDraw(uint32_t fvfOrDecl, bool batchArrays = false);
+
+    // Small triangle lists that share every state but the world matrix are
+    // gathered on the processor, already in world space, and sent to GL as
+    // one draw when anything else changes (GfxBatch.cpp): the driver's cost
+    // per draw dwarfs the transform of a few vertices. True when the draw
+    // joined the batch; false when it must be drawn on its own.
+    bool TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed);
+    // Draws what the batch holds and empties it (nothing when it is empty).
+    void FlushBatch();
+    // Before a state change: what was gathered is drawn with the state it was gathered under.
+    void BatchBarrier() {
+        if (m_batch.draws != 0)
+            FlushBatch();
+    }
+    struct Batch {
+        std::vector<uint8_t> vertices;
+        std::vector<uint32_t> indices;
+        uint32_t fvf = 0;
+        std::shared_ptr<cGfxVertexDeclaration> declaration;
+        uint32_t stride = 0;
+        uint32_t vertexCount = 0;
+        uint32_t draws = 0;
+        uint32_t vbo = 0, ibo = 0; // GL buffer names, made at the first flush
+    };
     // Binds the target's framebuffer and sizes the shared depth buffer;
     // answers the dirty bits of state it changed behind the caches.
     uint32_t FlushTarget();
@@ -188,6 +222,11 @@ private:
     void FlushStages(const GfxVertexLayout& layout, int activeStages);
     void UploadStageTextures(int activeStages);
     void FlushVertexArrays(const GfxVertexLayout& layout, int activeStages);
+    // Points the arrays into the bound array buffer at offset, with stride.
+    void PointVertexArrays(const GfxVertexLayout& layout, int activeStages, uint32_t offset, uint32_t stride);
+    // Appends the draw about to be made to m_record (start: its first index, or vertex when not indexed).
+    void RecordDraw(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed);
+    void RecordClear(uint32_t flags, uint32_t argb, float z);
 
     std::shared_ptr<GfxDeviceLink> m_link;
     std::unique_ptr<GfxDeviceGl> m_gl;
@@ -221,4 +260,6 @@ private:
     // The back buffer holds only what Reset cleared it to.
     bool m_backBufferUntouched = false;
     uint32_t m_dirty = ~0u;
+    GfxFrameRecord* m_record = nullptr;
+    Batch m_batch;
 };

@@ -13,6 +13,9 @@ GfxResult cGfxDevice::SetRenderState(uint32_t state, uint32_t value) {
     if (state >= GFXRS_COUNT)
         return GFX_ERR_INVALIDCALL;
     ++m_stats.renderStates;
+    if (m_renderStates[state] == value)
+        return GFX_OK;
+    BatchBarrier();
     m_renderStates[state] = value;
     switch (state) {
     case GFXRS_LIGHTING: case GFXRS_AMBIENT: case GFXRS_COLORVERTEX: case GFXRS_LOCALVIEWER:
@@ -39,6 +42,9 @@ GfxResult cGfxDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t 
     if (sampler >= 16 || type >= GFXSAMP_COUNT)
         return GFX_ERR_INVALIDCALL;
     ++m_stats.samplerStates;
+    if (m_samplerStates[sampler][type] == value)
+        return GFX_OK;
+    BatchBarrier();
     m_samplerStates[sampler][type] = value;
     m_dirty |= kDirtySamplers;
     return GFX_OK;
@@ -52,6 +58,9 @@ GfxResult cGfxDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32
     if (stage >= 8 || type >= GFXTSS_COUNT)
         return GFX_ERR_INVALIDCALL;
     ++m_stats.stageStates;
+    if (m_stageStates[stage][type] == value)
+        return GFX_OK;
+    BatchBarrier();
     m_stageStates[stage][type] = value;
     m_dirty |= kDirtyStages;
     if (type == GFXTSS_TEXCOORDINDEX || type == GFXTSS_COLOROP)
@@ -80,6 +89,12 @@ GfxResult cGfxDevice::SetTransform(uint32_t state, const float* matrix) {
     if (!matrix || !target)
         return GFX_ERR_INVALIDCALL;
     ++m_stats.transforms;
+    // The world matrix is taken into each batched draw's vertices; every other one is the batch's own.
+    if (state != GFXTS_WORLD) {
+        if (std::memcmp(target->m, matrix, sizeof(target->m)) == 0)
+            return GFX_OK;
+        BatchBarrier();
+    }
     std::memcpy(target->m, matrix, sizeof(target->m));
     if (state >= GFXTS_TEXTURE0 && state <= GFXTS_TEXTURE7)
         m_dirty |= kDirtyStages;
@@ -103,6 +118,7 @@ GfxResult cGfxDevice::SetViewport(const GfxViewport& vp) {
         uint64_t(vp.y) + vp.height > GetTargetHeight() || !(vp.minZ >= 0.0f && vp.maxZ <= 1.0f && vp.minZ <= vp.maxZ))
         return GFX_ERR_INVALIDCALL;
     ++m_stats.viewports;
+    BatchBarrier();
     m_viewport = vp;
     m_dirty |= kDirtyViewport | kDirtyProjection;
     return GFX_OK;
@@ -110,6 +126,9 @@ GfxResult cGfxDevice::SetViewport(const GfxViewport& vp) {
 
 GfxResult cGfxDevice::SetScissorRect(const GfxRect& rect) {
     ++m_stats.scissorRects;
+    if (std::memcmp(&m_scissor, &rect, sizeof(rect)) == 0)
+        return GFX_OK;
+    BatchBarrier();
     m_scissor = rect;
     m_dirty |= kDirtyScissor;
     return GFX_OK;
@@ -151,6 +170,7 @@ GfxResult cGfxDevice::SetTexture(uint32_t stage, const std::shared_ptr<cGfxTextu
         return GFX_ERR_INVALIDCALL;
     ++m_stats.textures;
     if (m_textures[stage] != texture) {
+        BatchBarrier();
         m_textures[stage] = texture;
         m_dirty |= kDirtyStages;
     }
@@ -167,6 +187,7 @@ GfxResult cGfxDevice::SetRenderTarget(const std::shared_ptr<cGfxTexture>& target
     if (target && !target->IsRenderTarget())
         return GFX_ERR_INVALIDCALL;
     ++m_stats.renderTargets;
+    BatchBarrier();
     m_target = target;
     m_viewport = GfxViewport{0, 0, GetTargetWidth(), GetTargetHeight(), 0.0f, 1.0f};
     m_scissor = GfxRect{0, 0, static_cast<int32_t>(GetTargetWidth()), static_cast<int32_t>(GetTargetHeight())};
@@ -194,6 +215,9 @@ GfxResult cGfxDevice::SetIndices(const std::shared_ptr<cGfxIndexBuffer>& buffer)
 
 GfxResult cGfxDevice::SetFVF(uint32_t fvf) {
     ++m_stats.vertexFormats;
+    if (m_fvf == fvf && !m_declaration)
+        return GFX_OK;
+    BatchBarrier();
     m_fvf = fvf;
     m_declaration.reset();
     m_dirty |= kDirtyVertex | kDirtyLighting;
@@ -203,6 +227,9 @@ GfxResult cGfxDevice::SetFVF(uint32_t fvf) {
 GfxResult cGfxDevice::SetVertexDeclaration(const std::shared_ptr<cGfxVertexDeclaration>& declaration) {
     ASSERT_MAIN_THREAD();
     ++m_stats.vertexFormats;
+    if (m_declaration == declaration && declaration)
+        return GFX_OK;
+    BatchBarrier();
     m_declaration = declaration;
     m_fvf = 0;
     m_dirty |= kDirtyVertex | kDirtyLighting;
@@ -213,6 +240,9 @@ GfxResult cGfxDevice::SetLight(uint32_t index, const GfxLight& light) {
     if (index >= 8)
         return GFX_ERR_INVALIDCALL;
     ++m_stats.lights;
+    if (std::memcmp(&m_lights[index], &light, sizeof(light)) == 0)
+        return GFX_OK;
+    BatchBarrier();
     m_lights[index] = light;
     m_dirty |= kDirtyLighting;
     return GFX_OK;
@@ -229,6 +259,9 @@ GfxResult cGfxDevice::LightEnable(uint32_t index, bool enable) {
     if (index >= 8)
         return GFX_ERR_INVALIDCALL;
     ++m_stats.lights;
+    if (m_lightEnabled[index] == enable)
+        return GFX_OK;
+    BatchBarrier();
     m_lightEnabled[index] = enable;
     m_dirty |= kDirtyLighting;
     return GFX_OK;
@@ -238,6 +271,9 @@ bool cGfxDevice::IsLightEnabled(uint32_t index) const { return index < 8 && m_li
 
 GfxResult cGfxDevice::SetMaterial(const GfxMaterial& material) {
     ++m_stats.materials;
+    if (std::memcmp(&m_material, &material, sizeof(material)) == 0)
+        return GFX_OK;
+    BatchBarrier();
     m_material = material;
     m_dirty |= kDirtyLighting;
     return GFX_OK;

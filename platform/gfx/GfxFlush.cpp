@@ -5,7 +5,7 @@
 
 using namespace gfxgl;
 
-GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
+GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw, bool batchArrays) {
     ASSERT_MAIN_THREAD();
     m_backBufferUntouched = false;
     ProcessPendingDeletes();
@@ -28,7 +28,7 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
     FlushTransforms(dirty);
 
     GfxVertexLayout layout;
-    if (!CurrentLayout(layout) || !m_stream)
+    if (!CurrentLayout(layout) || (!m_stream && !batchArrays))
         return GFX_ERR_INVALIDCALL;
     if (dirty & kDirtyLighting)
         FlushLighting(layout);
@@ -40,6 +40,12 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw) {
         FlushStages(layout, activeStages);
     else
         UploadStageTextures(activeStages);
+    if (batchArrays) {
+        m_gl->BindArrayBuffer(m_batch.vbo);
+        PointVertexArrays(layout, activeStages, 0, m_batch.stride);
+        m_dirty = kDirtyVertex; // the next draw points them at its own stream again
+        return GFX_OK;
+    }
     const cGfxVertexBuffer& vb = *m_stream;
     const bool vbChanged = vb.m_uploadedVersion != vb.GetContentVersion() || vb.m_glName == 0;
     if (vbChanged || (dirty & (kDirtyVertex | kDirtyStages)))
@@ -609,12 +615,17 @@ void cGfxDevice::UploadStageTextures(int activeStages) {
 // --- vertex arrays -----------------------------------------------------------------
 
 void cGfxDevice::FlushVertexArrays(const GfxVertexLayout& layout, int activeStages) {
-    GfxDeviceGl& gl = *m_gl;
     cGfxVertexBuffer& vb = *m_stream;
-    EnsureBuffer(vb, GL_ARRAY_BUFFER, vb.m_glName, vb.m_uploadedVersion, gl, m_stats);
-    const GLsizei stride = static_cast<GLsizei>(m_streamStride);
+    EnsureBuffer(vb, GL_ARRAY_BUFFER, vb.m_glName, vb.m_uploadedVersion, *m_gl, m_stats);
+    PointVertexArrays(layout, activeStages, m_streamOffset, m_streamStride);
+}
+
+void cGfxDevice::PointVertexArrays(const GfxVertexLayout& layout, int activeStages, uint32_t base,
+                                   uint32_t vertexStride) {
+    GfxDeviceGl& gl = *m_gl;
+    const GLsizei stride = static_cast<GLsizei>(vertexStride);
     auto at = [&](int offset) {
-        return reinterpret_cast<const void*>(static_cast<uintptr_t>(m_streamOffset + static_cast<uint32_t>(offset)));
+        return reinterpret_cast<const void*>(static_cast<uintptr_t>(base + static_cast<uint32_t>(offset)));
     };
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(layout.positionSize, GL_FLOAT, stride, at(layout.position));

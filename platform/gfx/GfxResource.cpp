@@ -28,6 +28,19 @@ void cGfxResource::QueueSyncDelete(void* sync) {
     m_link->hasPending.store(true, std::memory_order_release);
 }
 
+void cGfxResource::DrawGatheredBeforeChange() {
+    if (!m_link || !IsMainThread())
+        return;
+    cGfxDevice* device = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_link->mutex);
+        device = m_link->device;
+    }
+    // Only the drawing thread destroys the device, and this is it.
+    if (device)
+        device->DrawGathered();
+}
+
 bool cGfxResource::ReadBackFromDevice(std::vector<uint8_t>& level) {
     if (m_kind != kTexture || !m_link || m_glName == 0 || !IsMainThread())
         return false;

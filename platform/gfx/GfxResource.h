@@ -30,6 +30,9 @@ protected:
     // A texture's level as GL holds it, read on the drawing thread; false
     // elsewhere, or when the device is gone or never received it.
     bool ReadBackFromDevice(std::vector<uint8_t>& level);
+    // Before the contents change on the drawing thread: the device sends the
+    // draws it has gathered, which may still read the old contents.
+    void DrawGatheredBeforeChange();
 
 private:
     friend class cGfxDevice;

@@ -31,6 +31,7 @@ GfxResult cGfxTexture::LockRect(uint32_t level, GfxLockedRect* locked, const Gfx
     locked->pitch = 0;
     if (level != 0 || IsRenderTarget())
         return GFX_ERR_INVALIDCALL;
+    DrawGatheredBeforeChange();
     std::lock_guard<std::mutex> guard(m_cpuMutex);
     if (m_locked)
         return GFX_ERR_INVALIDCALL;

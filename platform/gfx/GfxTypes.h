@@ -324,7 +324,11 @@ struct GfxStats {
     uint64_t materials = 0;
     uint64_t renderTargets = 0;
     uint64_t clears = 0;
+    // Draws the device took; those of them gathered into a batch; and the
+    // draw commands GL was given, batches counted once.
     uint64_t drawCalls = 0;
+    uint64_t batchedDraws = 0;
+    uint64_t glDraws = 0;
     uint64_t primitives = 0;
     uint64_t presents = 0;
     uint64_t bufferUploads = 0;

@@ -351,14 +351,16 @@ TEST_F(DeviceTest, ReadLocksShareTheBufferWithDrawsAndChangeNothing) {
     EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
     EXPECT_EQ(m_device->GetStats().bufferUploads, uploads) << "reading is no change";
 
-    // A write lock keeps readers and draws out until it ends, and its end is a change.
+    // A write lock keeps readers and draws out until it ends, and its end is
+    // a change: the next draw shows what was written.
     ASSERT_EQ(vb->Lock(0, 0, &writer, 0), GFX_OK);
     EXPECT_EQ(vb->Lock(0, 0, &first, GFXLOCK_READONLY), GFX_ERR_INVALIDCALL);
     EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_ERR_INVALIDCALL);
+    for (int i = 0; i < 4; ++i)
+        static_cast<gfxtest::QuadVertex*>(writer)[i].color = 0xFFFF0000;
     EXPECT_EQ(vb->Unlock(), GFX_OK);
     EXPECT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
-    EXPECT_EQ(m_device->GetStats().bufferUploads, uploads + 1);
-    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
 }
 
 TEST_F(DeviceTest, ResetResizesTheBackBuffer) {

@@ -1,0 +1,166 @@
+// Gathering small draws into one (GfxDevice.h, TryBatch). A draw joins the
+// batch when it is a triangle list of few vertices with plain positions and
+// an affine world matrix; its vertices are copied with the position (and
+// the normal, by the inverse transpose, which is what GL does with the
+// model-view matrix) taken into world space, so the whole batch draws
+// under the view alone and every pixel comes out as if drawn one by one.
+// Every setter that changes a value first draws what was gathered under
+// the old one, and so do clears, targets, frames and read-backs.
+#include <cmath>
+
+#include "platform/gfx/GfxGlState.h"
+
+using namespace gfxgl;
+
+namespace {
+
+// A draw referring to more vertices than this is drawn on its own: its
+// copy would cost more than the call it saves.
+constexpr uint32_t kMaxDrawVertices = 1024;
+// The batch is drawn once it holds this many vertices.
+constexpr uint32_t kMaxBatchVertices = 65536;
+
+// The upper-left 3 x 3 of a row-major matrix, inverted and transposed, as
+// rows; false when it has no inverse.
+bool NormalMatrix(const float* m, float out[9]) {
+    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float det = a * A + b * B + c * C;
+    if (!(std::fabs(det) > 1e-20f))
+        return false;
+    const float s = 1.0f / det;
+    // The inverse's element (r, c) is cofactor (c, r) / det; its transpose is cofactor (r, c) / det.
+    out[0] = A * s;
+    out[1] = B * s;
+    out[2] = C * s;
+    out[3] = -(b * i - c * h) * s;
+    out[4] = (a * i - c * g) * s;
+    out[5] = -(a * h - b * g) * s;
+    out[6] = (b * f - c * e) * s;
+    out[7] = -(a * f - c * d) * s;
+    out[8] = (a * e - b * d) * s;
+    return true;
+}
+
+uint32_t ReadIndex(const uint8_t* data, uint32_t size, uint32_t i) {
+    if (size == 2) {
+        uint16_t v;
+        std::memcpy(&v, data + static_cast<size_t>(i) * 2, 2);
+        return v;
+    }
+    uint32_t v;
+    std::memcpy(&v, data + static_cast<size_t>(i) * 4, 4);
+    return v;
+}
+
+} // namespace
+
+bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed) {
+    const float* w = m_world.m;
+    if (type != GFXPT_TRIANGLELIST || count < 3 || w[3] != 0.0f || w[7] != 0.0f || w[11] != 0.0f || w[15] != 1.0f)
+        return false;
+    GfxVertexLayout layout;
+    if (!CurrentLayout(layout) || layout.position < 0 || layout.positionSize != 3)
+        return false;
+    // The vertices the draw reads: lo .. hi of the stream (after the base vertex).
+    const uint8_t* indexData = indexed ? m_indices->Data() : nullptr;
+    const uint32_t indexSize = indexed ? m_indices->GetIndexSize() : 0;
+    int64_t lo = start, hi = static_cast<int64_t>(start) + count - 1;
+    if (indexed) {
+        uint32_t a = ~0u, b = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t index = ReadIndex(indexData, indexSize, start + i);
+            a = std::min(a, index);
+            b = std::max(b, index);
+        }
+        lo = int64_t(baseVertex) + a;
+        hi = int64_t(baseVertex) + b;
+    }
+    const uint32_t vertices = static_cast<uint32_t>(hi - lo + 1);
+    if (vertices > kMaxDrawVertices)
+        return false;
+    float normalMatrix[9] = {};
+    if (layout.normal >= 0 && !NormalMatrix(w, normalMatrix))
+        return false;
+
+    Batch& batch = m_batch;
+    if (batch.draws != 0 && (batch.fvf != m_fvf || batch.declaration != m_declaration ||
+                             batch.stride != m_streamStride || batch.vertexCount + vertices > kMaxBatchVertices))
+        FlushBatch();
+    if (batch.draws == 0) {
+        batch.fvf = m_fvf;
+        batch.declaration = m_declaration;
+        batch.stride = m_streamStride;
+    }
+    const uint32_t stride = m_streamStride;
+    const uint32_t first = batch.vertexCount;
+    const size_t at = batch.vertices.size();
+    batch.vertices.resize(at + static_cast<size_t>(vertices) * stride);
+    uint8_t* out = batch.vertices.data() + at;
+    std::memcpy(out, m_stream->Data() + m_streamOffset + static_cast<size_t>(lo) * stride,
+                static_cast<size_t>(vertices) * stride);
+    for (uint32_t v = 0; v < vertices; ++v, out += stride) {
+        float p[3];
+        std::memcpy(p, out + layout.position, sizeof(p));
+        const float q[3] = {p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12],
+                            p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13],
+                            p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14]};
+        std::memcpy(out + layout.position, q, sizeof(q));
+        if (layout.normal >= 0) {
+            float n[3];
+            std::memcpy(n, out + layout.normal, sizeof(n));
+            const float* r = normalMatrix;
+            const float t[3] = {n[0] * r[0] + n[1] * r[3] + n[2] * r[6], n[0] * r[1] + n[1] * r[4] + n[2] * r[7],
+                                n[0] * r[2] + n[1] * r[5] + n[2] * r[8]};
+            std::memcpy(out + layout.normal, t, sizeof(t));
+        }
+    }
+    const size_t indexAt = batch.indices.size();
+    batch.indices.resize(indexAt + count);
+    uint32_t* indices = batch.indices.data() + indexAt;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int64_t vertex = indexed ? int64_t(baseVertex) + ReadIndex(indexData, indexSize, start + i)
+                                       : int64_t(start) + i;
+        indices[i] = first + static_cast<uint32_t>(vertex - lo);
+    }
+    batch.vertexCount += vertices;
+    ++batch.draws;
+    return true;
+}
+
+void cGfxDevice::FlushBatch() {
+    Batch& batch = m_batch;
+    if (batch.draws == 0)
+        return;
+    GfxDeviceGl& gl = *m_gl;
+    if (batch.vbo == 0) {
+        glGenBuffers(1, &batch.vbo);
+        glGenBuffers(1, &batch.ibo);
+    }
+    // The draw's own state, but for its world matrix: the vertices are there already.
+    const GfxMatrix world = m_world;
+    const uint32_t fvf = m_fvf;
+    const std::shared_ptr<cGfxVertexDeclaration> declaration = m_declaration;
+    m_world = GfxMatrix();
+    m_fvf = batch.fvf;
+    m_declaration = batch.declaration;
+    m_dirty |= kDirtyTransform | kDirtyVertex;
+    gl.BindArrayBuffer(batch.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size()), batch.vertices.data(), GL_STREAM_DRAW);
+    if (PrepareDraw(batch.fvf, true) == GFX_OK) {
+        gl.BindElementBuffer(batch.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
+                     batch.indices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++m_stats.glDraws;
+    }
+    m_world = world;
+    m_fvf = fvf;
+    m_declaration = declaration;
+    m_dirty |= kDirtyTransform | kDirtyVertex;
+    batch.vertices.clear();
+    batch.indices.clear();
+    batch.vertexCount = 0;
+    batch.draws = 0;
+    batch.declaration.reset();
+}

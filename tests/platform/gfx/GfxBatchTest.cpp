@@ -1,0 +1,233 @@
+// Small draws gathered into one GL draw: each gathered picture must be the
+// one the draws make alone, with their world matrices, their order across
+// state changes, their lighting and the texture pixels they were drawn with.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "tests/platform/gfx/GfxTestUtil.h"
+
+using gfxtest::DeviceTest;
+using gfxtest::QuadVertex;
+
+namespace {
+
+// A size x size quad at the origin (pixel corners, as DrawRect gives them).
+struct UnitQuad {
+    std::shared_ptr<cGfxVertexBuffer> vb;
+    std::shared_ptr<cGfxIndexBuffer> ib;
+};
+
+float* Translation(float m[16], float x, float y) {
+    const float t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+    std::memcpy(m, t, sizeof(t));
+    return m;
+}
+
+} // namespace
+
+class BatchTest : public DeviceTest {
+protected:
+    UnitQuad MakeQuad(float size, uint32_t colour) {
+        const QuadVertex v[4] = {{-0.5f, -0.5f, 0.5f, colour, 0, 0},
+                                 {size - 0.5f, -0.5f, 0.5f, colour, 1, 0},
+                                 {size - 0.5f, size - 0.5f, 0.5f, colour, 1, 1},
+                                 {-0.5f, size - 0.5f, 0.5f, colour, 0, 1}};
+        const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+        UnitQuad q{m_device->CreateVertexBuffer(sizeof(v), 0, gfxtest::kQuadFvf, GFXPOOL_MANAGED),
+                   m_device->CreateIndexBuffer(sizeof(idx), 0, GFXFMT_INDEX16, GFXPOOL_MANAGED)};
+        void* p = nullptr;
+        EXPECT_EQ(q.vb->Lock(0, 0, &p, 0), GFX_OK);
+        std::memcpy(p, v, sizeof(v));
+        q.vb->Unlock();
+        EXPECT_EQ(q.ib->Lock(0, 0, &p, 0), GFX_OK);
+        std::memcpy(p, idx, sizeof(idx));
+        q.ib->Unlock();
+        return q;
+    }
+    void DrawQuadAt(const UnitQuad& q, float x, float y) {
+        float m[16];
+        m_device->SetTransform(GFXTS_WORLD, Translation(m, x, y));
+        m_device->SetStreamSource(q.vb, 0, sizeof(QuadVertex));
+        m_device->SetIndices(q.ib);
+        m_device->SetFVF(gfxtest::kQuadFvf);
+        ASSERT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+    }
+};
+
+TEST_F(BatchTest, DrawsThatDifferOnlyInTheirWorldMatrixReachGlAsOne) {
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    PlainState();
+    SetPixelProjection(kWidth, kHeight);
+    const UnitQuad red = MakeQuad(6, 0xFFFF0000), green = MakeQuad(6, 0xFF00FF00);
+    const GfxStats before = m_device->GetStats();
+    DrawQuadAt(red, 2, 2);
+    DrawQuadAt(green, 20, 10); // another buffer, the same state
+    DrawQuadAt(red, 40, 30);
+    EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(22, 12), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(42, 32), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(12, 4), 0xFF000000u);
+    EXPECT_EQ(Pixel(46, 36), 0xFF000000u); // just past the last quad
+    const GfxStats& after = m_device->GetStats();
+    EXPECT_EQ(after.drawCalls - before.drawCalls, 3u);
+    EXPECT_EQ(after.batchedDraws - before.batchedDraws, 3u);
+    EXPECT_EQ(after.glDraws - before.glDraws, 1u);
+}
+
+TEST_F(BatchTest, AChangeBetweenOverlappingDrawsKeepsTheirOrder) {
+    const auto texture = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    const auto otherTexture = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    const struct {
+        const char* what;
+        std::function<void(cGfxDevice&)> change;
+        uint64_t glDraws;
+    } rows[] = {
+        {"nothing", [](cGfxDevice&) {}, 1},
+        {"the same value again", [](cGfxDevice& d) { d.SetRenderState(GFXRS_ZENABLE, 0); }, 1},
+        {"a render state", [](cGfxDevice& d) { d.SetRenderState(GFXRS_TEXTUREFACTOR, 0xFF123456); }, 2},
+        {"the texture", [&](cGfxDevice& d) { d.SetTexture(0, otherTexture); }, 2},
+        {"a sampler state", [](cGfxDevice& d) { d.SetSamplerState(0, GFXSAMP_MAGFILTER, GFXTEXF_LINEAR); }, 2},
+        {"the view", [](cGfxDevice& d) {
+             float m[16];
+             d.SetTransform(GFXTS_VIEW, Translation(m, 0, 0.0f));
+             d.SetTransform(GFXTS_VIEW, Translation(m, 1, 0));
+         }, 2},
+    };
+    const UnitQuad red = MakeQuad(8, 0xFFFF0000), green = MakeQuad(8, 0xFF00FF00);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        PlainState();
+        SetPixelProjection(kWidth, kHeight);
+        m_device->SetTexture(0, texture);
+        m_device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG2, GFXTA_DIFFUSE);
+        m_device->SetRenderState(GFXRS_ZENABLE, 0);
+        const GfxStats before = m_device->GetStats();
+        DrawQuadAt(red, 10, 10);
+        row.change(*m_device);
+        DrawQuadAt(green, 14, 10); // over the red one's right half
+        EXPECT_EQ(Pixel(12, 12), 0xFFFF0000u);
+        EXPECT_EQ(Pixel(17, 12), 0xFF00FF00u); // green on top
+        EXPECT_EQ(m_device->GetStats().glDraws - before.glDraws, row.glDraws);
+    }
+}
+
+TEST_F(BatchTest, LitDrawsGatheredMatchTheSameDrawSentAlone) {
+    // A quad sheared and scaled unevenly, so that its normal turns and
+    // changes length (nothing normalises it): the light on it must come out
+    // as when GL turns the normal itself. A triangle strip is sent alone;
+    // the same quad as a list is gathered.
+    struct V {
+        float x, y, z, nx, ny, nz;
+    };
+    const uint32_t fvf = GFXFVF_XYZ | GFXFVF_NORMAL;
+    const V v[6] = {{0, 0, 0, 0, 0, -1}, {8, 0, 0, 0, 0, -1}, {0, 8, 0, 0, 0, -1},
+                    {8, 8, 0, 0, 0, -1}, {0, 8, 0, 0, 0, -1}, {8, 0, 0, 0, 0, -1}};
+    auto vb = m_device->CreateVertexBuffer(sizeof(v), 0, fvf, GFXPOOL_MANAGED);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), GFX_OK);
+    std::memcpy(p, v, sizeof(v));
+    vb->Unlock();
+    PlainState();
+    SetPixelProjection(kWidth, kHeight);
+    m_device->SetRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+    m_device->SetRenderState(GFXRS_LIGHTING, 1);
+    GfxLight light;
+    light.type = GFXLIGHT_DIRECTIONAL;
+    light.diffuse = {1, 1, 1, 1};
+    light.direction = {0, 0, 1};
+    m_device->SetLight(0, light);
+    m_device->LightEnable(0, true);
+    GfxMaterial material;
+    material.diffuse = {1, 1, 1, 1};
+    m_device->SetMaterial(material);
+    m_device->SetStreamSource(vb, 0, sizeof(V));
+    m_device->SetFVF(fvf);
+    // Depth stays inside 0..1 over the quad.
+    const float turned[16] = {2, 0, 0.02f, 0, 0, 1.6f, 0.08f, 0, 0, -0.5f, 1.2f, 0, 0, 0, 0, 1};
+    auto drawAt = [&](float x, float y, bool alone) {
+        float world[16];
+        std::memcpy(world, turned, sizeof(world));
+        world[12] = x;
+        world[13] = y;
+        m_device->SetTransform(GFXTS_WORLD, world);
+        if (alone)
+            ASSERT_EQ(m_device->DrawPrimitive(GFXPT_TRIANGLESTRIP, 0, 2), GFX_OK);
+        else
+            ASSERT_EQ(m_device->DrawPrimitive(GFXPT_TRIANGLELIST, 0, 2), GFX_OK);
+    };
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const GfxStats before = m_device->GetStats();
+    drawAt(4, 4, true);
+    drawAt(30, 4, false);
+    drawAt(4, 26, false);
+    const uint32_t alone = Pixel(12, 8);
+    EXPECT_GT(alone & 0xFF, 0x10u) << std::hex << alone; // lit, not white and not dark
+    EXPECT_LT(alone & 0xFF, 0xF0u) << std::hex << alone;
+    EXPECT_COLOR_NEAR(Pixel(38, 8), alone, 1);
+    EXPECT_COLOR_NEAR(Pixel(12, 30), alone, 1);
+    EXPECT_EQ(m_device->GetStats().batchedDraws - before.batchedDraws, 2u);
+}
+
+TEST_F(BatchTest, ATextureChangedAfterADrawIsSeenOnlyByLaterDraws) {
+    auto texture = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFF0000));
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    PlainState();
+    SetPixelProjection(kWidth, kHeight);
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    const UnitQuad quad = MakeQuad(6, 0xFFFFFFFF);
+    DrawQuadAt(quad, 2, 2);
+    GfxLockedRect r;
+    ASSERT_EQ(texture->LockRect(0, &r, nullptr, 0), GFX_OK);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            const uint32_t blue = 0xFF0000FF;
+            std::memcpy(static_cast<uint8_t*>(r.bits) + y * r.pitch + x * 4, &blue, 4);
+        }
+    texture->UnlockRect(0);
+    DrawQuadAt(quad, 20, 2);
+    EXPECT_EQ(Pixel(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(22, 4), 0xFF0000FFu);
+}
+
+TEST_F(BatchTest, LargeMeshesStripsAndProjectiveWorldsAreSentAlone) {
+    PlainState();
+    SetPixelProjection(kWidth, kHeight);
+    // 1,200 vertices: more than a gathered draw may copy.
+    std::vector<QuadVertex> many(1200, QuadVertex{0, 0, 0.5f, 0xFFFFFFFF, 0, 0});
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = QuadVertex{static_cast<float>(i % 3 == 1 ? 6 : 0), static_cast<float>(i % 3 == 2 ? 6 : 0), 0.5f,
+                             0xFFFFFFFF, 0, 0};
+    auto vb = m_device->CreateVertexBuffer(static_cast<uint32_t>(many.size() * sizeof(QuadVertex)), 0,
+                                           gfxtest::kQuadFvf, GFXPOOL_MANAGED);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), GFX_OK);
+    std::memcpy(p, many.data(), many.size() * sizeof(QuadVertex));
+    vb->Unlock();
+    m_device->SetStreamSource(vb, 0, sizeof(QuadVertex));
+    m_device->SetFVF(gfxtest::kQuadFvf);
+    const float projective[16] = {1, 0, 0, 0.001f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const struct {
+        const char* what;
+        uint32_t type, primitives;
+        const float* world;
+    } rows[] = {
+        {"1,200 vertices", GFXPT_TRIANGLELIST, 400, identity},
+        {"a strip", GFXPT_TRIANGLESTRIP, 2, identity},
+        {"a projective world", GFXPT_TRIANGLELIST, 1, projective},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_device->SetTransform(GFXTS_WORLD, row.world);
+        const GfxStats before = m_device->GetStats();
+        ASSERT_EQ(m_device->DrawPrimitive(row.type, 0, row.primitives), GFX_OK);
+        EXPECT_EQ(m_device->GetStats().batchedDraws, before.batchedDraws);
+        EXPECT_EQ(m_device->GetStats().glDraws - before.glDraws, 1u);
+    }
+}
