@@ -14,7 +14,9 @@ public:
     // True when the segment origin .. origin + direction meets the shape.
     virtual bool IntersectsRay(const cRay& localRay) const = 0;
     // The shape's bounds in local space; false when it refers to nothing
-    // (the object's box then stays as it was).
+    // (the object's box then stays as it was). Whoever changes them marks
+    // the owner's transform for the refresh (cTransform::MarkForRefresh):
+    // its ancestors keep the union of their subtree's boxes until then.
     virtual bool GetBoundingBox(cBoundBox& out) const = 0;
 
     // Builds the shape a "collision" property names (model file, a dot,

@@ -383,15 +383,13 @@ cRay cGameObject::GetLocalPickRay() {
     return cRay(origin, end - origin);
 }
 
-bool cGameObject::PickRayMissesShapeBox(const cCollisionShape& shape) {
+// The shape's world box, brought up to date; null when the shape has nothing to hit.
+const cBoundBox* cGameObject::ShapeWorldBox(const cCollisionShape& shape) {
     Details& d = *m_details;
     cBoundBox local;
-    // While the world matrix waits for the hierarchy refresh, the local ray (from the fresh inverse) decides.
-    if (d.transform.IsWorldDirty())
-        return false;
     // A shape that refers to nothing, or to nothing with extent, has nothing to hit.
     if (!shape.GetBoundingBox(local) || local.IsEmpty())
-        return true;
+        return nullptr;
     const uint32_t generation = d.transform.GetWorldGeneration();
     if (!d.pickBoxValid || d.pickWorldGeneration != generation || !(d.pickLocalBox.min == local.min) ||
         !(d.pickLocalBox.max == local.max)) {
@@ -401,24 +399,74 @@ bool cGameObject::PickRayMissesShapeBox(const cCollisionShape& shape) {
         d.pickWorldBox.Transform(d.transform.GetWorldMatrix());
         d.pickBoxValid = true;
     }
-    cSceneManager* manager = cSceneManager::Existing();
-    if (!manager)
-        return false;
-    // The segment's own box against the shape's: a pick ray runs nearly
-    // straight into the screen, so this turns away almost every object
-    // the ray does not pass over, at the price of six comparisons.
-    const cBoundBox& ray = manager->GetPickRayBox();
-    const cBoundBox& box = d.pickWorldBox;
+    return &d.pickWorldBox;
+}
+
+namespace {
+// The segment's own box against the shape's: a pick ray runs nearly
+// straight into the screen, so this turns away almost every object the
+// ray does not pass over, at the price of six comparisons.
+bool BoxesApart(const cBoundBox& ray, const cBoundBox& box) {
     return ray.max.x < box.min.x || ray.min.x > box.max.x || ray.max.y < box.min.y || ray.min.y > box.max.y ||
            ray.max.z < box.min.z || ray.min.z > box.max.z;
 }
+} // namespace
+
+bool cGameObject::PickRayMissesShapeBox(const cCollisionShape& shape) {
+    // While the world matrix waits for the hierarchy refresh, the local ray (from the fresh inverse) decides.
+    if (m_details->transform.IsWorldDirty())
+        return false;
+    const cBoundBox* box = ShapeWorldBox(shape);
+    if (!box)
+        return true;
+    cSceneManager* manager = cSceneManager::Existing();
+    return manager && BoxesApart(manager->GetPickRayBox(), *box);
+}
+
+bool cGameObject::GatherPickBoxes(cBoundBox& box) {
+    if (m_details->transform.IsWorldDirty())
+        return false;
+    if (cCollisionShape* shape = m_details->transform.GetCollisionShape())
+        if (const cBoundBox* own = ShapeWorldBox(*shape))
+            box.AddBox(*own);
+    for (cGameObject* child : m_children)
+        if (child->m_visible && child->m_enabled && !child->GatherPickBoxes(box))
+            return false;
+    return true;
+}
+
+bool cGameObject::PickRayMissesTreeBox() {
+    Details& d = *m_details;
+    cSceneManager* manager = cSceneManager::Existing();
+    // Something below changed since the last refresh: the walk decides.
+    if (!manager || d.transform.NeedsRefresh())
+        return false;
+    const uint32_t generation = d.transform.GetRefreshGeneration();
+    if (!d.pickTreeValid || d.pickTreeGeneration != generation) {
+        cBoundBox box;
+        if (!GatherPickBoxes(box))
+            return false;
+        d.pickTreeBox = box;
+        d.pickTreeGeneration = generation;
+        d.pickTreeValid = true;
+    }
+    return d.pickTreeBox.IsEmpty() || BoxesApart(manager->GetPickRayBox(), d.pickTreeBox);
+}
 
 bool cGameObject::HitTestPickRay() {
+    // One box for a whole subtree (a building with its parts) turns a ray
+    // that passes it by away with one test instead of a walk.
+    if (!m_children.empty() && PickRayMissesTreeBox())
+        return false;
+    return HitTestPickRayTree();
+}
+
+bool cGameObject::HitTestPickRayTree() {
     if (cCollisionShape* shape = m_details->transform.GetCollisionShape())
         if (!PickRayMissesShapeBox(*shape) && shape->IntersectsRay(GetLocalPickRay()))
             return true;
     for (cGameObject* child : m_children)
-        if (child->m_visible && child->m_enabled && child->HitTestPickRay())
+        if (child->m_visible && child->m_enabled && child->HitTestPickRayTree())
             return true;
     return false;
 }

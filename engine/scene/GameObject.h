@@ -223,6 +223,15 @@ private:
     struct Details;
     // True when the pick ray surely passes the shape by (its world-space box test).
     bool PickRayMissesShapeBox(const cCollisionShape& shape);
+    // True when the pick ray surely passes the whole pickable subtree by:
+    // the union of its shapes' world boxes, kept until the subtree changes.
+    bool PickRayMissesTreeBox();
+    // Grows box by the world boxes of the shapes HitTestPickRay would test;
+    // false when one of them waits for the hierarchy refresh.
+    bool GatherPickBoxes(cBoundBox& box);
+    // The shape's world box, brought up to date; null when it has nothing to hit.
+    const cBoundBox* ShapeWorldBox(const cCollisionShape& shape);
+    bool HitTestPickRayTree();
     void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
     void RemoveChild(cGameObject* child);
     void UpdateMotion(float dt);
@@ -276,6 +285,11 @@ struct cGameObject::Details {
     cBoundBox pickLocalBox, pickWorldBox;
     uint32_t pickWorldGeneration = 0;
     bool pickBoxValid = false;
+    // The union of those boxes over the pickable subtree, as of the
+    // transform's refresh generation it was made at.
+    bool pickTreeValid = false;
+    uint32_t pickTreeGeneration = 0;
+    cBoundBox pickTreeBox;
     cGameMotion motion;
     std::string name;
     std::map<int, cDelegatePtr> events;

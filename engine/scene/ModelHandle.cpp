@@ -33,6 +33,7 @@ void cHitShape::AttachTo(cGameObject* owner, cHitShape* shape) {
         owner->GetTransform().SetCollisionShape(handle);
     }
     handle->Attach(shape);
+    owner->GetTransform().MarkForRefresh();
 }
 
 void cHitShape::DetachFrom(cGameObject* owner, cHitShape* shape) {

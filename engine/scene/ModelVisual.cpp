@@ -75,6 +75,9 @@ void cModelVisual::SetModel(const std::string& name) {
     cSceneManager* manager = cSceneManager::Existing();
     const bool loadNow = (manager && manager->GetLoadNow()) || m_loadNow;
     m_model.SetModel(name, loadNow);
+    // The model's box is the owner's hit box: the pick boxes above must follow.
+    if (m_owner)
+        m_owner->GetTransform().MarkForRefresh();
     if (!name.empty() && !m_model.GetMesh())
         cLog::Instance()->Report(cLog::kWarning, __FILE__, __LINE__, "Model not found: %s\n", name.c_str());
     RebuildBlend();

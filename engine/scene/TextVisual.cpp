@@ -102,8 +102,11 @@ void cTextVisual::SetModel(const std::string& name) {
     if (!mesh)
         return;
     m_bounds = mesh->bounds;
-    if (m_owner)
+    // The box is the text's hit box too: the pick boxes above must follow.
+    if (m_owner) {
         m_owner->GetTransform().SetLocalBox(m_bounds);
+        m_owner->GetTransform().MarkForRefresh();
+    }
     m_mesh.SetBounds(m_bounds);
     m_transform = MatrixTranslation(m_bounds.min.x, m_bounds.min.y, m_bounds.min.z);
 }

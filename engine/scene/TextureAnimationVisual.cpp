@@ -45,6 +45,7 @@ void cTextureAnimationVisual::SetModel(const std::string& name) {
     m_clipTime = 0.0f;
     m_entryTimeLeft = 0.0f;
     m_playing = false;
+    NoteHitBox();
 }
 
 // --- clips ----------------------------------------------------------------------
@@ -60,6 +61,7 @@ void cTextureAnimationVisual::EnterEntry(uint32_t index) {
     m_frameIndex = entry.frame;
     m_entryTimeLeft = entry.duration;
     UpdateOwnerBounds();
+    NoteHitBox();
 }
 
 void cTextureAnimationVisual::PlayClip(const std::string& name) {
@@ -194,6 +196,17 @@ bool cTextureAnimationVisual::Draw() {
 const cBoundBox& cTextureAnimationVisual::GetHitBox() {
     const TexAnimFrame* frame = m_resource ? m_resource->GetFrame(m_frameIndex) : nullptr;
     return frame ? frame->bounds : EmptyBox();
+}
+
+void cTextureAnimationVisual::NoteHitBox() {
+    // Frames of one size are the common case; only a box that changed
+    // makes the pick boxes above the owner be made again.
+    const cBoundBox& box = GetHitBox();
+    if (box.min == m_notedHitBox.min && box.max == m_notedHitBox.max)
+        return;
+    m_notedHitBox = box;
+    if (m_owner)
+        m_owner->GetTransform().MarkForRefresh();
 }
 
 void cTextureAnimationVisual::UpdateOwnerBounds() {

@@ -85,6 +85,9 @@ private:
     void ReleaseTextures();
     // Shows the current clip's entry: its frame, its full time left.
     void EnterEntry(uint32_t index);
+    // Marks the owner for the hierarchy refresh when the hit box changed
+    // since it was last noted.
+    void NoteHitBox();
 
     cResourcePtr<cResourceTextureAnimation> m_resource;
     uint32_t m_frameIndex = 0;
@@ -97,4 +100,5 @@ private:
     std::vector<std::unique_ptr<cMaterial>> m_materials;
     ClipMap m_clips;
     ClipMap::iterator m_current;
+    cBoundBox m_notedHitBox;
 };

@@ -56,7 +56,14 @@ public:
     // refresh derives (the owner's effective flags) marks it through here.
     void MarkForRefresh();
     bool NeedsRefresh() const { return m_refreshPending; }
-    void RefreshDone() { m_refreshPending = false; }
+    void RefreshDone() {
+        m_refreshPending = false;
+        ++m_refreshGeneration;
+    }
+    // Changes with every refresh that walked this transform, so a value
+    // derived from the whole subtree (its pick box) can tell it is stale:
+    // whatever changed below was marked and made the refresh walk here.
+    uint32_t GetRefreshGeneration() const { return m_refreshGeneration; }
 
     const cMatrix& GetLocalMatrix() const { return m_local; }
     void SetLocalMatrix(const cMatrix& m) {
@@ -106,7 +113,11 @@ public:
     bool IsWorldBoxDirty() const { return m_worldBoxDirty; }
 
     cCollisionShape* GetCollisionShape() const { return m_collision.Get(); }
-    void SetCollisionShape(cCollisionShape* shape) { m_collision.Reset(shape); }
+    // Marks the transform: what its ancestors' pick boxes hold changed.
+    void SetCollisionShape(cCollisionShape* shape) {
+        m_collision.Reset(shape);
+        MarkForRefresh();
+    }
 
 private:
     bool m_worldDirty = true;
@@ -115,6 +126,7 @@ private:
     bool m_inverseValid = false;
     bool m_refreshPending = true;
     uint32_t m_worldGeneration = 0;
+    uint32_t m_refreshGeneration = 0;
     cTransformDigest m_ownDigest;
     cTransformDigest* m_digest = &m_ownDigest;
     float m_inheritedColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

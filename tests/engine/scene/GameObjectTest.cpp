@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -599,6 +601,109 @@ TEST_F(GameObjectTest, PickRayFollowsMovesAndShapeBoxChanges) {
     EXPECT_FALSE(hitAt(205.0f, 0.5f));
     box = cBoundBox(cVector3(-1, -1, -1), cVector3(10, 1, 1));
     EXPECT_TRUE(hitAt(205.0f, 0.5f));
+}
+
+// A parent keeps one box around its pickable subtree and turns rays that
+// miss it away without the walk; the box must follow every change below.
+TEST_F(GameObjectTest, ASubtreesPickBoxFollowsEveryChangeBelowIt) {
+    // The walk as HitTestPickRay defines it, without any box kept.
+    const std::function<bool(cGameObject*)> walkHits = [&](cGameObject* o) {
+        if (cCollisionShape* shape = o->GetTransform().GetCollisionShape())
+            if (shape->IntersectsRay(o->GetLocalPickRay()))
+                return true;
+        for (cGameObject* child : o->GetChildren())
+            if (child->IsVisible() && child->IsEnabled() && walkHits(child))
+                return true;
+        return false;
+    };
+    const auto unitBox = [] { return new cBoxShape(cBoundBox(cVector3(-1, -1, -1), cVector3(1, 1, 1))); };
+    struct Parts {
+        cGameObject* site;
+        cGameObject* building;
+        std::map<std::string, cGameObject*> part;
+    };
+    struct ChangeCase {
+        const char* what;
+        std::function<void(Parts&)> change;
+        std::vector<int> hitsAfter; // probe x (at y 0) that hit once refreshed
+    } cases[] = {
+        {"a part moves", [](Parts& p) { Place(*p.part["a"], 20, 0, 0); }, {10, 20}},
+        {"a part is added",
+         [&](Parts& p) {
+             auto* e = new cGameObject("e", p.building);
+             Place(*e, 50, 0, 0);
+             e->GetTransform().SetCollisionShape(unitBox());
+         },
+         {0, 10, 50}},
+        {"a hidden part is shown", [](Parts& p) { p.part["hidden"]->SetVisible(true); }, {0, 10, 30}},
+        {"a disabled part is enabled", [](Parts& p) { p.part["disabled"]->SetEnabled(true); }, {0, 10, 40}},
+        {"a part gets a shape", [&](Parts& p) { p.part["bare"]->GetTransform().SetCollisionShape(unitBox()); },
+         {0, 10, 60}},
+        {"a part of a part is added",
+         [&](Parts& p) {
+             auto* g = new cGameObject("g", p.part["b"]);
+             Place(*g, 40, 0, 0);
+             g->GetTransform().SetCollisionShape(unitBox());
+         },
+         {0, 10, 50}},
+        {"the building's parent moves", [](Parts& p) { Place(*p.site, 20, 0, 0); }, {20, 30}},
+        {"a part comes from elsewhere", [](Parts& p) { p.part["outside"]->SetParent(p.building, true); },
+         {0, 10, 70}},
+        {"a part is hidden", [](Parts& p) { p.part["a"]->SetVisible(false); }, {10}},
+        {"a part is deleted", [](Parts& p) { delete p.part["b"]; }, {0}},
+    };
+    const int probes[] = {0, 10, 20, 30, 40, 50, 60, 70};
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SingletoneBase::DestroyAll();
+        cSceneManager* manager = cSceneManager::Instance();
+        Parts p;
+        p.site = new cGameObject("site", manager->GetRoot());
+        p.building = new cGameObject("building", p.site);
+        const struct {
+            const char* name;
+            float x;
+            bool shape;
+        } layout[] = {{"a", 0, true},         {"b", 10, true},    {"hidden", 30, true},
+                      {"disabled", 40, true}, {"bare", 60, false}};
+        for (const auto& l : layout) {
+            cGameObject* o = p.part[l.name] = new cGameObject(l.name, p.building);
+            Place(*o, l.x, 0, 0);
+            if (l.shape)
+                o->GetTransform().SetCollisionShape(unitBox());
+        }
+        p.part["hidden"]->SetVisible(false);
+        p.part["disabled"]->SetEnabled(false);
+        cGameObject* outside = p.part["outside"] = new cGameObject("outside", manager->GetRoot());
+        Place(*outside, 70, 0, 0);
+        outside->GetTransform().SetCollisionShape(unitBox());
+        manager->UpdateObject(manager->GetRoot());
+        const auto hitsAt = [&](int x, bool& walk) {
+            manager->SetPickRay(cRay(cVector3(static_cast<float>(x), 0.5f, -10), cVector3(0, 0, 20)));
+            walk = walkHits(p.building);
+            return p.building->HitTestPickRay();
+        };
+        // Every probe once, so the box is kept before the change.
+        for (int x : probes) {
+            bool walk = false;
+            EXPECT_EQ(hitsAt(x, walk), walk) << "before, at " << x;
+        }
+        c.change(p);
+        for (int x : probes) {
+            bool walk = false;
+            EXPECT_EQ(hitsAt(x, walk), walk) << "changed, not refreshed, at " << x;
+        }
+        // The frame's refresh: only what was marked is walked.
+        manager->GetRoot()->UpdateHierarchy(false, false);
+        std::vector<int> hits;
+        for (int x : probes) {
+            bool walk = false;
+            if (hitsAt(x, walk))
+                hits.push_back(x);
+            EXPECT_EQ(std::count(hits.begin(), hits.end(), x) == 1, walk) << "refreshed, at " << x;
+        }
+        EXPECT_EQ(hits, c.hitsAfter);
+    }
 }
 
 // The visual base.
