@@ -64,6 +64,7 @@ void cMiniGameWindow::OnStateChanged(int state) {
 
 void cMiniGameWindow::Win() {
     m_finished = true;
+    LOG_MSG("Mini-game won: %s\n", GetName().c_str());
     PlayAnimation(this, "win");
 }
 
