@@ -34,6 +34,13 @@ function Initialize()
     call("set_task", "income", "icon_hotels", 2000, 0, "location2_task_income")
     call("set_task", "money", "icon_money", 90000, 0, "location2_task_money")
     set_loc_var("ticks", "0")
+    -- The lodges here break down and every repair takes materials: the
+    -- panel's material and worker pages sell them (amount, price, seconds).
+    call("material_config", 0, 5, 300, 10.0)
+    call("material_config", 1, 12, 650, 16.0)
+    call("material_config", 2, 25, 1200, 24.0)
+    call("worker_config", 0, 2, 400, 8.0)
+    call("worker_config", 1, 5, 900, 14.0)
 end
 
 function on_game_started()

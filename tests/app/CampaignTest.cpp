@@ -74,7 +74,9 @@ const std::vector<sLocationStage>& LocationStages() {
     static const std::vector<sLocationStage> stages = {
         // The welcome question answered "Yes" on the way in: the story's opening dialog.
         {1, {"Scripted screen shown: intro"}},
-        {2, {}},
+        // The trial house's card round on the map, won; the letter from the
+        // village 20 s into the level.
+        {2, {"Scripted screen shown: card_round", "Mini-game won: card_round", "Scripted screen shown: letter"}},
         // The ranger's hidden-object round played to its end; an old lodge
         // broken down and mended by a click; a guest fetched from the lake.
         {3,

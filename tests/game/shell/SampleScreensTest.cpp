@@ -165,7 +165,8 @@ TEST_F(SampleScreensTest, TheCardRoundIsWonPairByPair) {
     for (int p = 0; p < 3; ++p) {
         Click(pairs[p][0], 424);
         Click(pairs[p][1], 424);
-        for (int i = 0; i < 12; ++i)
+        // The pair stays face up while "turn_1" holds it (1.6 s), then goes.
+        for (int i = 0; i < 64; ++i)
             Step();
         if (p == 0) {
             Click(328, 424); // a moon shows beside the removed suns

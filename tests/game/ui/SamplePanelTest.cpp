@@ -10,6 +10,7 @@
 #include "game/ui/GoalsPanel.h"
 #include "game/ui/ResultsWindow.h"
 #include "game/ui/DeliveryPages.h"
+#include "game/ui/TouristMeter.h"
 #include "tests/game/ui/PanelFixture.h"
 #include "tools/meshgen/PeopleContent.h"
 #include "tools/scenec/SampleContent.h"
@@ -30,6 +31,8 @@ protected:
         test::WriteFile(m_dir / "data/button_popup.rscene",
                         test::ReadFile(test::SourceDir() + "/data/ui/button_popup.rscene"));
         // The building page's popups come with the panel.
+        // The tourist meter's figure.
+        test::WriteFile(m_dir / "data/no_tourist.rscene", test::ReadFile(test::SourceDir() + "/data/ui/no_tourist.rscene"));
         for (const char* popup : {"buy_popup", "sell_popup", "demolish_popup", "repair_popup", "upgrade_popup"})
             test::WriteFile(m_dir / ("data/" + std::string(popup) + ".rscene"),
                             test::ReadFile(test::SourceDir() + "/data/ui/" + popup + ".rscene"));
@@ -44,6 +47,7 @@ protected:
     void WriteMoreData() override {
         // Before the folder is read, so that it knows the effects' files.
         RegisterParticleEngines();
+        RegisterObjectType(cTouristMeter::kTypeName, &cTouristMeter::Create);
         for (const char* scene : {"goals", "window_goals", "window_result"})
             test::WriteFile(m_dir / ("data/" + std::string(scene) + ".rscene"),
                             test::ReadFile(test::SourceDir() + "/data/ui/" + scene + ".rscene"));
@@ -100,6 +104,32 @@ TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
     // pixel); above it the level shows through (nothing drawn here).
     EXPECT_FALSE(Near(At(32, 4), {0, 0, 0}, 8)) << "the strip is drawn";
     EXPECT_TRUE(Near(At(32, 24), {0, 0, 0}, 8)) << "the middle of the screen is the level's";
+}
+
+// The meter on the strip follows the guests as they come and go: one
+// figure each, none once the level is reset.
+TEST_F(SamplePanelTest, TheTouristMeterShowsAFigurePerGuest) {
+    ShowPanel();
+    auto* meter = dynamic_cast<cTouristMeter*>(Obj("tourist_meter"));
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(meter->GetModel(), nullptr) << "the figure comes from its scene";
+    cResourceHud& hud = panel->GetHud();
+    struct sCase {
+        int arrived;
+        int shown;
+    };
+    for (const sCase& c : {sCase{5, 5}, sCase{-2, 3}, sCase{40, 43}}) {
+        SCOPED_TRACE(c.arrived);
+        hud.AddArrivedTourists(c.arrived);
+        Step();
+        Frame();
+        EXPECT_EQ(meter->GetTourists(), c.shown);
+        EXPECT_EQ(meter->GetDrawnCopies(), c.shown);
+    }
+    hud.Reset();
+    Step();
+    Frame();
+    EXPECT_EQ(meter->GetDrawnCopies(), 0);
 }
 
 // The goals window and the results window of the game's scenes hold every
