@@ -18,6 +18,9 @@ function Initialize()
     load_xml("location5_settings")
     -- Up here the old huts may be pulled down to make room.
     allow_demolish(true)
+    -- A guest falls into the tarn once (the settings' timed event); the
+    -- random checks stay off, so it happens to every player alike.
+    allow_drow(true)
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
     call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
@@ -77,7 +80,9 @@ function OnBuild(building) end
 function OnBuildComplete(building) end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
-function OnTouristDrow(tourist) end
+function OnTouristDrow(tourist)
+    set_loc_var("drowned", tostring((tonumber(get_loc_var("drowned")) or 0) + 1))
+end
 -- Its first completion raises the lake tower on the map; once the tower's
 -- balloon is gone the map hears of it here and the fountain by the tower
 -- starts to play.

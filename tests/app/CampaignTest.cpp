@@ -168,6 +168,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(EditProfile([number](cGameProfile& profile) {
             for (int before = 1; before < number; ++before)
                 profile.m_locationResults[LocationName(before)] = {cLocationResult::kBronze, 20};
+            // Location 3 opens only with 5000 of map money, which nothing
+            // on the way spends: a player at location 5 holds at least that,
+            // and the research points of four results (45 for bronzes) less
+            // what the blueprints on the way took.
+            if (number == 5) {
+                profile.m_wealth = std::max(profile.m_wealth, 5000);
+                profile.m_researchPoints = std::max(profile.m_researchPoints, 10);
+            }
         }));
     }
 
