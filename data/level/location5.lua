@@ -28,6 +28,10 @@ function Initialize()
     if not call("is_level_completed", 1) then
         call("set_level_complete", 1)
     end
+    -- Materials come up the track in lots; extra workers can be hired.
+    call("material_config", 0, 5, 300, 10.0)
+    call("material_config", 1, 12, 650, 16.0)
+    call("worker_config", 0, 2, 400, 8.0)
     call("set_task", "guests", "icon_guests", 10, 0, "location5_task_guests")
     call("set_task", "money", "icon_money", 38000, 0, "location5_task_money")
     set_loc_var("ticks", "0")
