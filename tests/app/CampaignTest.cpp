@@ -66,7 +66,14 @@ const std::vector<sLocationStage>& LocationStages() {
     static const std::vector<sLocationStage> stages = {
         // The welcome question answered "Yes" on the way in: the story's opening dialog.
         {1, {"Scripted screen shown: intro"}},
-        {2, {}}, {3, {}}, {4, {}}, {5, {}}, {6, {}},
+        {2, {}}, {3, {}}, {4, {}},
+        // The hosts' talk on the summit, the neighbour's lodge bought by its
+        // sale sign, the swimmer in the tarn fetched, and back on the map the
+        // fifth cup's lake tower rising out of its cloud.
+        {5,
+         {"Scripted screen shown: summit", "Building bought: hotel_button_0",
+          "The helicopter flies out to a tourist in the water", "The levels map raises building0 out of its cloud"}},
+        {6, {}},
     };
     return stages;
 }
@@ -131,6 +138,10 @@ protected:
                     EXPECT_TRUE(Logged(line)) << "the screen of \"" << line << "\"\n" << log;
                 }
         EXPECT_EQ(app_test::NoisyLines(log), "") << name;
+        if (number == 5) {
+            // The lake tower stands on the map once it has risen: its cream body.
+            EXPECT_GT(CountNear(362, 240, 398, 288, {0.95f, 0.89f, 0.75f}), 500) << "the lake tower on the map";
+        }
 
         cGameProfile profile;
         ASSERT_NO_FATAL_FAILURE(ReadProfile(profile));
