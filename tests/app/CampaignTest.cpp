@@ -280,7 +280,9 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
     std::vector<int> missing;
     for (int number = 1; number <= kLocations; ++number) {
-        if (!HasScript(number)) {
+        // A location after one that was not played cannot open: the map
+        // asks for the results before it.
+        if (!HasScript(number) || !missing.empty()) {
             missing.push_back(number);
             continue;
         }
@@ -291,8 +293,8 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
         std::string list;
         for (int number : missing)
             list += " " + LocationName(number);
-        GTEST_SKIP() << "played and restarted; no input script yet for" << list
-                     << ": nobody has played them in for this test yet";
+        GTEST_SKIP() << "played and restarted; not played (no input script yet, or one before them has none):"
+                     << list;
     }
 }
 
