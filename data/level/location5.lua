@@ -18,6 +18,9 @@ function Initialize()
     load_xml("location5_settings")
     -- Up here the old huts may be pulled down to make room.
     allow_demolish(true)
+    -- A guest falls into the tarn once (the settings' timed event); the
+    -- random checks stay off, so it happens to every player alike.
+    allow_drow(true)
     -- The income turns red while beds stand empty that no guest can fill,
     -- or a building has broken down (colours: alpha, red, green, blue).
     call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
@@ -25,6 +28,10 @@ function Initialize()
     if not call("is_level_completed", 1) then
         call("set_level_complete", 1)
     end
+    -- Materials come up the track in lots; extra workers can be hired.
+    call("material_config", 0, 5, 300, 10.0)
+    call("material_config", 1, 12, 650, 16.0)
+    call("worker_config", 0, 2, 400, 8.0)
     call("set_task", "guests", "icon_guests", 10, 0, "location5_task_guests")
     call("set_task", "money", "icon_money", 38000, 0, "location5_task_money")
     set_loc_var("ticks", "0")
@@ -77,7 +84,9 @@ function OnBuild(building) end
 function OnBuildComplete(building) end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
-function OnTouristDrow(tourist) end
+function OnTouristDrow(tourist)
+    set_loc_var("drowned", tostring((tonumber(get_loc_var("drowned")) or 0) + 1))
+end
 -- Its first completion raises the lake tower on the map; once the tower's
 -- balloon is gone the map hears of it here and the fountain by the tower
 -- starts to play.

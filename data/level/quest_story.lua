@@ -1,7 +1,8 @@
 -- The story between the locations: the opening movie once the lakeside
 -- camp has its first result, a letter from the village a little while into
 -- the meadow village, and in the forest lake the ranger's lost things,
--- found in a hidden-object round; once the coast has a cup, the closing
+-- found in a hidden-object round; up in the summit village the hosts see the
+-- far coast and decide to go on; once the coast has a cup, the closing
 -- dialog and the credits. Each happens once per player; the step reached is
 -- kept with the player.
 
@@ -10,6 +11,9 @@ local QUEST = "quest_story"
 -- forest lake before the ranger asks.
 local LETTER_AFTER = 20
 local RANGER_AFTER = 15
+-- Seconds into the summit village before the hosts talk of the far coast:
+-- after the goals and the first building, while the village is young.
+local SUMMIT_AFTER = 30
 
 -- The level being played and the seconds spent in it, for this run only.
 local playing = ""
@@ -53,6 +57,9 @@ function on_timer()
         char_quest("ranger", QUEST)
         quest_display_dlg("ranger", "quest_bubble", "quests\\story\\lost", "on_search", "on_search_later")
         dlg_manual_stop(true)
+    elseif playing == "location5" and seconds >= SUMMIT_AFTER and not done("summit") then
+        mark("summit")
+        show_dialog("summit", "on_letter_read")
     end
 end
 

@@ -285,6 +285,7 @@ void cBuilding::Buy() {
     if (m_saleSign)
         m_saleSign->SetVisible(false);
     side.hud->ChangeMoney(-m_salePrice, false);
+    LOG_MSG("Building bought: %s for %i\n", GetName().c_str(), m_salePrice);
     if (side.panel)
         side.panel->RefreshPages();
     if (GetSelected() == this)

@@ -212,6 +212,8 @@ public:
 
     // Frame update and input
     static constexpr float kHelicopterSpeed = 400.0f;
+    // Logged when a click on a tourist in the water sends the helicopter.
+    static constexpr const char* kRescueLine = "The helicopter flies out to a tourist in the water";
     static constexpr float kTouristDepth = -1000.0f;
     static constexpr float kTimerPeriod = 1.0f;
     // Followed by the reward.

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/input/InputManager.h"
 #include "engine/scene/PointerInput.h"
 #include "engine/scene/SceneManager.h"
@@ -157,6 +158,7 @@ bool cGameLevel::ClickTourist() {
     m_helicopter->Animator().PlayClip("safe");
     m_helicopter->Animator().PauseClip("safe");
     m_rescueState = kRescueFlyIn;
+    LOG_MSG("%s\n", kRescueLine);
     PlaySound("helicopter");
     PlaySound("save_tourist");
     m_savedAwardChecked = false;

@@ -132,6 +132,7 @@ void cLevelMapEffect::BeginReveal() {
     building->SetVisible(true);
     PlayAnimation(building, "building_appear");
     PlaySound(m_stageDone);
+    LOG_MSG("%s%d out of its cloud\n", kRevealLine, m_index);
 }
 
 bool cLevelMapEffect::RevealEnded() {

@@ -27,6 +27,8 @@ public:
     static constexpr const char* kSceneName = "level_up";
     static constexpr int kIdle = 6;
     static constexpr float kBalloonSeconds = 10.0f;
+    // Logged with the building's number as the building starts to rise.
+    static constexpr const char* kRevealLine = "The levels map raises building";
 
     explicit cLevelMapEffect(cLevelMapForm* map);
 

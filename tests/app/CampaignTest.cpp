@@ -91,7 +91,12 @@ const std::vector<sLocationStage>& LocationStages() {
           "Research started: ", std::string(cGameLevel::kSnowLine) + "location4",
           std::string(cGameLevel::kEagleLine) + "location4",
           std::string(cUpgradableBuilding::kUpgradeCompleteLine) + "hotel_button_0 at level 2"}},
-        {5, {}},
+        // The hosts' talk on the summit, the neighbour's lodge bought by its
+        // sale sign, the swimmer in the tarn fetched, and back on the map the
+        // fifth cup's lake tower rising out of its cloud.
+        {5,
+         {"Scripted screen shown: summit", "Building bought: hotel_button_0",
+          "The helicopter flies out to a tourist in the water", "The levels map raises building0 out of its cloud"}},
         // The main menu's ways out, each pressed and closed: the rating
         // prompt put off, more games and the store handed to the desktop,
         // the newsletter, the credits. On the map the route to the far
@@ -185,6 +190,10 @@ protected:
         EXPECT_EQ(app_test::NoisyLines(log), "") << name;
         if (number == 4)
             ExpectTheMapAsTheTechnologiesLeftIt();
+        if (number == 5) {
+            // The lake tower stands on the map once it has risen: its cream body.
+            EXPECT_GT(CountNear(362, 240, 398, 288, {0.95f, 0.89f, 0.75f}), 500) << "the lake tower on the map";
+        }
 
         cGameProfile profile;
         ASSERT_NO_FATAL_FAILURE(ReadProfile(profile));
@@ -239,6 +248,14 @@ protected:
             // research points three bronzes earn (data/config/levels_desc.xml).
             if (number == 4)
                 profile.m_researchPoints = 10 + 12 + 11;
+            // Location 3 opens only with 5000 of map money, which nothing
+            // on the way spends: a player at location 5 holds at least that,
+            // and the research points of four results (45 for bronzes) less
+            // what the blueprints on the way took.
+            if (number == 5) {
+                profile.m_wealth = std::max(profile.m_wealth, 5000);
+                profile.m_researchPoints = std::max(profile.m_researchPoints, 10);
+            }
         }));
     }
 
@@ -345,7 +362,9 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
     std::vector<int> missing;
     for (int number = 1; number <= kLocations; ++number) {
-        if (!HasScript(number)) {
+        // A location after one that was not played cannot open: the map
+        // asks for the results before it.
+        if (!HasScript(number) || !missing.empty()) {
             missing.push_back(number);
             continue;
         }
@@ -356,8 +375,8 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
         std::string list;
         for (int number : missing)
             list += " " + LocationName(number);
-        GTEST_SKIP() << "played and restarted; no input script yet for" << list
-                     << ": nobody has played them in for this test yet";
+        GTEST_SKIP() << "played and restarted; not played (no input script yet, or one before them has none):"
+                     << list;
     }
 }
 

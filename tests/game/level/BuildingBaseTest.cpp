@@ -3,6 +3,7 @@
 // sale offer; and the faults of models without geometry and of objects
 // made before any grid.
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "engine/scene/ObjectHandles.h"
@@ -27,6 +28,10 @@ mesh wide xyz,tex1
 part house_tile
 quad -50 0 50 30 0 uv 0 0 1 1
 
+mesh sign xyz,tex1
+part house_tile
+quad 0 0 12 16 0 uv 0 0 1 1
+
 mesh bar xyz,tex1
 part house_tile
 quad 0 0 40 4 0 uv 0 0 1 1
@@ -46,7 +51,7 @@ const char* const kHotel = R"(<hotel_button_0>
   <geometry name="body" model="m.house"/>
   <geometry name="parent">
     <geometry name="glow" model="m.glow"/>
-    <object name="sales"><object name="buy"/></object>
+    <object name="sales"><button name="buy" model="m.sign" local="1 0 0 0 1 0 0 0 1 60 4 -5"/></object>
   </geometry>
   <object name="light"/>
   <object name="cost"/>
@@ -354,6 +359,44 @@ TEST_F(Buildings, ClickingANotOwnedBuildingOpensItsOfferOnThePage) {
     side.hud.money = b->GetSalePrice();
     Step();
     EXPECT_TRUE(b->GetSaleSign()->FindChild("buy")->IsEnabled());
+}
+
+// The sign of an offer is where a player buys: a click on it buys the
+// building for its price, while money short of the price buys nothing.
+TEST_F(Buildings, AClickOnTheSaleSignBuysTheOfferedBuilding) {
+    cBuilding* b = Create("hotel_button_0", 0, 0);
+    b->SetOwned(false);
+    b->OnForSale(20.0f);
+    const int price = b->GetSalePrice();
+    PointAt(66, 12);
+    for (const int money : {price - 1, price + 100}) {
+        SCOPED_TRACE(money);
+        side.hud.money = money;
+        Step();
+        Step(true);
+        Step(false);
+    }
+    EXPECT_TRUE(b->IsOwned());
+    EXPECT_EQ(side.hud.money, 100);
+    EXPECT_FALSE(b->GetSaleSign()->IsVisible());
+}
+
+// Every kind of the sample game that can be offered carries its sign's
+// "buy" as a button with a shape: an object without one takes no click,
+// and the offer could never be taken.
+TEST(SampleBuildings, ASaleSignTakesAClick) {
+    int signs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(test::SourceDir() + "/data/level")) {
+        const std::string text = test::ReadFile(entry.path().string());
+        const size_t sales = text.find("name=\"sales\"");
+        if (entry.path().extension() != ".rscene" || sales == std::string::npos)
+            continue;
+        ++signs;
+        const size_t end = text.find("</object>", sales);
+        const std::string sign = text.substr(sales, end - sales);
+        EXPECT_NE(sign.find("<button name=\"buy\" model=\""), std::string::npos) << entry.path();
+    }
+    EXPECT_GT(signs, 0);
 }
 
 TEST_F(Buildings, RemovedOrDestroyedBuildingsLeaveNoSelectionOrBusyEntry) {

@@ -178,7 +178,6 @@ TEST_F(Completion, Location5HoldsItsDropThenStartsLateInTheSeasonAndEndsTheChapt
     cGameLevel* level = Build("location5");
     ASSERT_EQ(level->GetGrid().GetWidth(), 19);
     EXPECT_EQ(level->GetLevelNumber(), 5);
-    EXPECT_EQ(level->GetGrid().RandomWaterCell(), -1) << "no water: nobody drowns here";
     AppearAndCloseGoals(level);
     side.panel.frozen = false;
     EXPECT_FALSE(level->IsFallEnabled()) << "the script holds the drop";
@@ -191,10 +190,17 @@ TEST_F(Completion, Location5HoldsItsDropThenStartsLateInTheSeasonAndEndsTheChapt
     for (int i = 0; i < 120 && level->GetLocalVar("late") != "1"; ++i)
         Steps(1);
     EXPECT_NEAR(level->GetElapsed(), 35.0f, 0.1f) << "play_time at the first tick of play";
-    PlayUntil(level, 39.9f);
+    PlayUntil(level, 44.9f);
     EXPECT_EQ(level->GetLocalVar("offers"), "");
-    PlayUntil(level, 40.05f);
-    EXPECT_EQ(level->GetLocalVar("offers"), "1") << "the neighbour's lodge at 40 s";
+    PlayUntil(level, 45.05f);
+    EXPECT_EQ(level->GetLocalVar("offers"), "1") << "the neighbour's lodge at 45 s";
+    // One guest, and only one, falls into the tarn.
+    PlayUntil(level, 89.9f);
+    EXPECT_EQ(level->GetLocalVar("drowned"), "");
+    PlayUntil(level, 90.05f);
+    EXPECT_EQ(level->GetLocalVar("drowned"), "1") << "the tarn's swimmer at 90 s";
+    PlayUntil(level, 200.0f);
+    EXPECT_EQ(level->GetLocalVar("drowned"), "1");
 }
 
 TEST_F(Completion, BuildingCountCountsWorkingBuildingsOfTheKind) {
