@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", data, &error))
             << error;
         // The movie run.sh makes, without its tone (no sound device here).
-        moviefix::MovieSpec silent;
+        moviefix::MovieSpec silent = moviefix::StoryMovieSpec();
         silent.audioSeconds = 0.0;
         test::WriteFile(data + "/movies/intro.ogv", moviefix::MakeMovie(silent));
         std::filesystem::copy_file(test::SourceDir() + "/data/movies/intro_subtitles.xml",
@@ -125,6 +125,7 @@ protected:
         return m_pixels[static_cast<size_t>((kHeight - 1 - y / 4) * kWidth + x / 4)];
     }
     static int Red(uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+    static int Green(uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
     static int Blue(uint32_t argb) { return static_cast<int>(argb & 0xFF); }
 
     // Saves the last frame when PELLORIN_TEST_SHOTS names a folder.
@@ -228,14 +229,20 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
 
 TEST_F(SampleScreensTest, TheIntroMoviePlaysWithItsSubtitlesAndCallsBack) {
     ASSERT_TRUE(script->Run("show_video('intro', 'done')"));
+    EXPECT_EQ(m_log->Count(std::string(kMovieShownLine) + "intro"), 1);
+    EXPECT_FALSE(m_log->Contains(kScriptedScreenShownLine)) << "a story dialog's line";
     float played = 0;
-    for (; played < 1.3f; played += kStep)
+    for (; played < 2.5f; played += kStep)
         Step();
     Shot("movie");
-    EXPECT_EQ(callbacks, 0) << "still playing at 1.3 s";
-    // The picture (256..768 x 192..576) shows the movie's bars, not the backdrop.
-    EXPECT_GT(Red(At(400, 500)) + Blue(At(400, 500)), 100);
-    EXPECT_TRUE(StepUntilCalledBack(2.0f));
+    EXPECT_EQ(callbacks, 0) << "still playing at 2.5 s";
+    // The picture (256..768 x 192..576) shows the drawn camp the right way
+    // up, not the backdrop: the lake across its middle, the meadow low down.
+    const uint32_t lake = At(300, 410), meadow = At(300, 540);
+    EXPECT_GT(Blue(lake), Red(lake) + 60) << std::hex << lake;
+    EXPECT_GT(Green(meadow), Red(meadow) + 40) << std::hex << meadow;
+    EXPECT_GT(Green(meadow), Blue(meadow) + 40) << std::hex << meadow;
+    EXPECT_TRUE(StepUntilCalledBack(2.5f));
     EXPECT_EQ(callbacks, 1);
 }
 
