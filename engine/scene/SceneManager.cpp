@@ -206,32 +206,25 @@ void cSceneManager::ProcessInput() {
     m_root.ProcessInputTree(GetModalTop() != nullptr);
 }
 
-void cSceneManager::ApplyQueuedReparents() {
-    ASSERT_MAIN_THREAD();
-    cScopedLock lock(m_lock);
-    // A done handler that asks again waits for the next frame too.
-    if (m_reparents.empty() || !m_applying.empty())
-        return;
-    // The whole queue is taken out first: requests made by the done
-    // handlers below wait for the next frame.
-    m_applying.swap(m_reparents);
-    for (size_t i = 0; i < m_applying.size(); ++i) {
-        if (m_applying[i].settled)
-            continue;
-        m_applying[i].settled = true;
-        const sReparent request = m_applying[i];
-        if (request.object)
-            request.object->SetParent(request.newParent, false);
-        if (request.done)
-            request.done->Invoke(reinterpret_cast<intptr_t>(request.object));
-    }
-    m_applying.clear();
-}
-
 void cSceneManager::Update(float dt) {
     ASSERT_MAIN_THREAD();
     cScopedLock lock(m_lock);
-    ApplyQueuedReparents();
+    if (!m_reparents.empty()) {
+        // The whole queue is taken out first: requests made by the done
+        // handlers below wait for the next frame.
+        m_applying.swap(m_reparents);
+        for (size_t i = 0; i < m_applying.size(); ++i) {
+            if (m_applying[i].settled)
+                continue;
+            m_applying[i].settled = true;
+            const sReparent request = m_applying[i];
+            if (request.object)
+                request.object->SetParent(request.newParent, false);
+            if (request.done)
+                request.done->Invoke(reinterpret_cast<intptr_t>(request.object));
+        }
+        m_applying.clear();
+    }
     m_root.Update(dt);
     m_root.UpdateHierarchy(false, false);
 }

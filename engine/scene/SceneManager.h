@@ -89,10 +89,6 @@ public:
     // to deliver it; its done is not invoked. An object that already has a
     // parent stays with that parent.
     void QueueReparent(cGameObject* object, cGameObject* newParent, const cDelegatePtr& done);
-    // Applies the queued requests now rather than at the next Update (main
-    // thread, outside the walks): for subtrees built on the main thread
-    // that must be in the tree before the next input pass.
-    void ApplyQueuedReparents();
     // Drops every request that names the object as object or new parent
     // (every object's destructor calls it), deleting what the queue alone held.
     void RemovePendingReparents(cGameObject* object);

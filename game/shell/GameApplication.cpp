@@ -157,22 +157,9 @@ void cGameApplication::Start(eStart how) {
     cGameLoader::Start(this, how, std::chrono::milliseconds(LoaderStepDelay()));
 }
 
-void cGameApplication::BuildAfterFirstFrame(std::unique_ptr<cGameFormSteps> steps) { m_laterSteps = std::move(steps); }
-
-void cGameApplication::BuildLaterScreens() {
-    if (!m_laterSteps || m_frames < 2)
-        return;
-    while (m_laterSteps->RunStep()) {
-    }
-    m_laterSteps.reset();
-    // In the tree before this frame's input, as if they had come with the menu.
-    cSceneManager::Instance()->ApplyQueuedReparents();
-}
-
 bool cGameApplication::Update(float step) {
     ++m_frames;
     m_gameTime += step;
-    BuildLaterScreens();
     if (m_inputScript)
         m_inputScript->Play(m_frames);
     m_stats->Update(step);

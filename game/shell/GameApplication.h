@@ -12,7 +12,6 @@
 class cAwardRoom;
 class cTechnologiesForm;
 class cGameForm;
-class cGameFormSteps;
 class cGameLevel;
 class cGameLoader;
 class cGameObject;
@@ -173,10 +172,6 @@ public:
     void SetGlobalPanel(cGlobalPanel* form) { m_globalPanel = form; }
     void SetAwardRoom(cAwardRoom* form) { m_awardRoom = form; }
     void SetMainScript(const std::string& name);
-    // A start at once: the steps whose screens the main menu does not show,
-    // run at the start of the second frame, once the menu's first frame
-    // is on screen.
-    void BuildAfterFirstFrame(std::unique_ptr<cGameFormSteps> steps);
 
     // --- Test runs ---
     long GetFrameCount() const { return m_frames; }
@@ -195,7 +190,6 @@ public:
 
 private:
     void OnLevelArrived(cGameObject* level);
-    void BuildLaterScreens();
     void UpdateProgress(float step);
     void UpdateResearch(float step);
     void UpdateDebugKeys();
@@ -214,7 +208,6 @@ private:
     std::unique_ptr<cRenderStats> m_stats;
     // What the level asks of the shell, installed by Start.
     std::unique_ptr<cShellSide> m_shellSide;
-    std::unique_ptr<cGameFormSteps> m_laterSteps;
     bool m_showStats = false;
     bool m_refreshMapAfterLab = false;
     bool m_lastMale = false;

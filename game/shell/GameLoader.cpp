@@ -55,21 +55,13 @@ bool cGameFormSteps::RunStep() {
         BuildLevelMap();
         break;
     case 7:
-        if (!m_menuBuilt)
-            BuildMainMenu();
+        BuildMainMenu();
         break;
     default:
         return false;
     }
     ++m_step;
     return true;
-}
-
-void cGameFormSteps::BuildMenuFirst() {
-    if (m_menuBuilt || m_step >= kStepCount)
-        return;
-    BuildMainMenu();
-    m_menuBuilt = true;
 }
 
 void cGameFormSteps::Queue(cGameForm* form) {
@@ -172,13 +164,11 @@ cGameLoader* cGameLoader::Start(cGameApplication* app, cGameApplication::eStart 
     if (how == cGameApplication::eStart::kAtOnce) {
         // The main menu's name entry asks through the shared dialogs.
         CreateMessageBoxes();
-        // The menu is all the first frame shows: the other screens are
-        // built once it is on screen, before the next frame's input.
-        auto steps = std::make_unique<cGameFormSteps>(app);
-        steps->BuildMenuFirst();
-        steps->Finish();
+        cGameFormSteps steps(app);
+        while (steps.RunStep()) {
+        }
+        steps.Finish();
         InstallQuitQuestion();
-        app->BuildAfterFirstFrame(std::move(steps));
         return nullptr;
     }
     auto* loader = new cGameLoader(app, how == cGameApplication::eStart::kWithLogos, stepDelay);

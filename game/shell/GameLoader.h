@@ -14,7 +14,7 @@ class cMainMenuForm;
 // or, for a game without a main-menu scene, the first screen.
 //
 // Threads: RunStep on the loading thread (or, for a start at once, on the
-// main thread); BuildMenuFirst and Finish on the main thread.
+// main thread); Finish on the main thread.
 class cGameFormSteps {
 public:
     // The share of the work done after each step; the bar never goes back.
@@ -26,9 +26,6 @@ public:
 
     // Runs the next step; false, building nothing, once every step has run.
     bool RunStep();
-    // Builds the last step's screen (the main menu) ahead of the others,
-    // which RunStep then leaves out, so it can show before they are built.
-    void BuildMenuFirst();
     int GetStep() const { return m_step; }
     // The share after the steps run so far (0 before the first).
     float GetProgress() const { return m_step > 0 ? kProgress[std::min(m_step, kStepCount) - 1] : 0.0f; }
@@ -50,7 +47,6 @@ private:
     int m_step = 0;
     cMainMenuForm* m_mainMenu = nullptr;
     cGameForm* m_firstScreen = nullptr;
-    bool m_menuBuilt = false;
 };
 
 // The game's loading screen: its thread runs the form steps behind the

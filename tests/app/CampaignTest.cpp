@@ -107,7 +107,7 @@ const std::vector<sLocationStage>& LocationStages() {
          {"Analytics event \"Rating from main menu shown\"", "Analytics event \"ratePrompt_tiped\": button = later",
           "Opening with the shell: https://go.marrowby.example/Pellorin-More",
           "Analytics event \"Thornlet_email_tapped\"", "Opening with the shell: https://go.marrowby.example/pellorin-Store",
-          "Credits shown", std::string(cResearchLabForm::kResearchDoneLine) + "route_1"},
+          "Credits shown", "Blueprint bought: route_1"},
          {"menu_tour"}},
     };
     return stages;

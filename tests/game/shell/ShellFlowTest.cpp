@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,49 +83,6 @@ TEST_F(ShellFlow, LoaderStepsReportTheirSharesAndFormsReachTheApplicationOnlyOnA
     EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kDisappear);
     app.OnPlay(nullptr);
     EXPECT_FALSE(app.IsReturningToMenu());
-}
-
-// A start at once shows the main menu alone in its first frame; the other
-// screens are built at the start of the second frame and are in the tree,
-// with the application holding them, before that frame's input.
-TEST_F(ShellFlow, AStartAtOnceBuildsTheOtherScreensAtTheSecondFrame) {
-    // Notes, in each frame's input pass, whether the map was there.
-    class cInputWitness : public cGameObject {
-    public:
-        cInputWitness(cGameApplication& app, std::vector<bool>& seen)
-            : cGameObject("witness", cSceneManager::Instance()->GetRoot()), m_app(app), m_seen(seen) {}
-        void PreInput() override { m_seen.push_back(m_app.GetLevelMap() != nullptr); }
-
-    private:
-        cGameApplication& m_app;
-        std::vector<bool>& m_seen;
-    };
-    cGameApplication app;
-    std::vector<bool> mapInInput;
-    new cInputWitness(app, mapInInput);
-    auto steps = std::make_unique<cGameFormSteps>(&app);
-    steps->BuildMenuFirst();
-    app.BuildAfterFirstFrame(std::move(steps));
-    app.Update(1.0f / 60.0f);
-    EXPECT_EQ(app.GetLevelMap(), nullptr);
-    EXPECT_EQ(app.GetGamePanel(), nullptr);
-
-    app.Update(1.0f / 60.0f);
-    EXPECT_EQ(mapInInput, (std::vector<bool>{false, true}));
-    ASSERT_NE(app.GetLevelMap(), nullptr);
-    cGameObject* arrived = app.GetLevelMap();
-    EXPECT_NE(arrived->GetParent(), nullptr);
-    EXPECT_NE(app.GetGamePanel(), nullptr);
-    EXPECT_NE(app.GetGlobalPanel(), nullptr);
-    EXPECT_NE(app.GetResultsWindow(), nullptr);
-    EXPECT_NE(app.GetResearchLab(), nullptr);
-    EXPECT_NE(app.GetAwardRoom(), nullptr);
-    // Play finds the map at once.
-    app.OnPlay(nullptr);
-    EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kAppear);
-    // Later frames build nothing again.
-    app.Update(1.0f / 60.0f);
-    EXPECT_EQ(app.GetLevelMap(), arrived);
 }
 
 TEST_F(ShellFlow, ALevelWithoutASceneLeavesTheMapShown) {
