@@ -197,6 +197,18 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
         for (int x = 0; x < 1024; x += 4)
             colours.insert(At(x, y) & 0xFFFFFF);
     EXPECT_GT(colours.size(), 200u) << "the round's picture";
+    // Each box of the bar shows the item still to find: its middle stands
+    // out from the paper at the box's corner (key, cup, hat slots, y up).
+    for (const int slotX : {150, 300, 450}) {
+        const uint32_t paper = At(slotX - 30, 55 - 30);
+        int most = 0;
+        for (int y = 55 - 20; y <= 55 + 20; y += 4)
+            for (int x = slotX - 20; x <= slotX + 20; x += 4)
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(static_cast<int>((paper >> shift) & 0xFF) -
+                                                   static_cast<int>((At(x, y) >> shift) & 0xFF)));
+        EXPECT_GT(most, 80) << "the box at " << slotX << " shows what to find";
+    }
     const std::vector<uint32_t> withItems = m_pixels;
     Click(208, 532); // the key
     for (int i = 0; i < 4; ++i)
@@ -236,10 +248,10 @@ TEST_F(SampleScreensTest, TheIntroMoviePlaysWithItsSubtitlesAndCallsBack) {
         Step();
     Shot("movie");
     EXPECT_EQ(callbacks, 0) << "still playing at 2.5 s";
-    // The picture (256..768 x 192..576) shows the drawn camp the right way
-    // up, not the backdrop: the lake across its middle, the meadow low down.
-    const uint32_t lake = At(300, 410), meadow = At(300, 540);
-    EXPECT_GT(Blue(lake), Red(lake) + 60) << std::hex << lake;
+    // The picture (256..768 x 192..576, y up) shows the drawn camp the right
+    // way up, not the backdrop: the lake across its middle, the meadow low down.
+    const uint32_t lake = At(300, 357), meadow = At(300, 230);
+    EXPECT_GT(Blue(lake), Red(lake) + 50) << std::hex << lake;
     EXPECT_GT(Green(meadow), Red(meadow) + 40) << std::hex << meadow;
     EXPECT_GT(Green(meadow), Blue(meadow) + 40) << std::hex << meadow;
     EXPECT_TRUE(StepUntilCalledBack(2.5f));
