@@ -12,9 +12,9 @@ local QUEST = "quest_story"
 -- from the player's Start, never while its goals or a dialog are up.
 local LETTER_AFTER = 20
 local RANGER_AFTER = 15
--- Seconds into the summit village before the hosts talk of the far coast:
--- after the goals and the first building, while the village is young.
-local SUMMIT_AFTER = 30
+-- Seconds of play in the summit village before the hosts talk of the far
+-- coast: soon after the start, while the village is young.
+local SUMMIT_AFTER = 15
 
 -- The level being played and the seconds of play in it, for this run only.
 local playing = ""

@@ -306,10 +306,10 @@ TEST_F(Quests, TheSummitTalkWaitsForSecondsOfPlayNotOfTheLevelShown) {
     };
     play(false, 60.0f);
     EXPECT_EQ(g_storyScreens, "") << "a minute before Start";
-    play(true, 25.0f);
-    EXPECT_EQ(g_storyScreens, "") << "25 s of play";
-    play(true, 20.0f);
-    EXPECT_EQ(g_storyScreens, "dialog summit;") << "past 30 s of play";
+    play(true, 10.0f);
+    EXPECT_EQ(g_storyScreens, "") << "10 s of play";
+    play(true, 15.0f);
+    EXPECT_EQ(g_storyScreens, "dialog summit;") << "past 15 s of play";
     cScriptServer::Instance()->RegisterFunction("level_running", cDelegatePtr());
     g_levelRunning = false;
 }
