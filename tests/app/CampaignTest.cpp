@@ -276,8 +276,10 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
                      << "(mode now: " << ModeName(Mode()) << ")";
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
     std::vector<int> missing;
+    // A location opens only once the ones before it are passed: after the
+    // first without a script, the later ones wait too.
     for (int number = 1; number <= kLocations; ++number) {
-        if (!HasScript(number)) {
+        if (!HasScript(number) || !missing.empty()) {
             missing.push_back(number);
             continue;
         }
@@ -288,8 +290,8 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
         std::string list;
         for (int number : missing)
             list += " " + LocationName(number);
-        GTEST_SKIP() << "played and restarted; no input script yet for" << list
-                     << ": nobody has played them in for this test yet";
+        GTEST_SKIP() << "played and restarted; not played:" << list << " (no input script yet for "
+                     << LocationName(missing.front()) << ", which the later ones come after)";
     }
 }
 
