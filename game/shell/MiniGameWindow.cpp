@@ -5,6 +5,7 @@
 #include "engine/scene/PointerInput.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "framework/loading/FormResources.h"
 #include "game/shell/DialogManager.h"
 
 cMiniGameWindow::cMiniGameWindow(const std::string& sceneName, cScriptInterface* script,
@@ -15,6 +16,9 @@ cMiniGameWindow::cMiniGameWindow(const std::string& sceneName, cScriptInterface*
         BuildFromNode(root);
     else
         LOG_ERR("Mini-game scene not found: %s\n", sceneName.c_str());
+    // Built while the game runs, after the loader gave the forms their
+    // fonts: the buttons' labels would stay blank.
+    ReloadResourcesTree(this);
     FindAndBind("back/interface/skip", "on_click", MakeDelegate(this, &cMiniGameWindow::OnSkipClick));
     FindAndBind("back/interface/menu", "on_click", MakeDelegate(this, &cMiniGameWindow::OnMenuClick));
 }
