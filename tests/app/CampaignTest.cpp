@@ -298,7 +298,9 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
     std::vector<int> missing;
     for (int number = 1; number <= kLocations; ++number) {
-        if (!HasScript(number)) {
+        // A location opens with a cup on the one before it: after a gap, the
+        // player cannot go on.
+        if (!HasScript(number) || !missing.empty()) {
             missing.push_back(number);
             continue;
         }
@@ -309,8 +311,8 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
         std::string list;
         for (int number : missing)
             list += " " + LocationName(number);
-        GTEST_SKIP() << "played and restarted; no input script yet for" << list
-                     << ": nobody has played them in for this test yet";
+        GTEST_SKIP() << "played and restarted; not played:" << list
+                     << " (no input script yet for the first of them: nobody has played it in for this test yet)";
     }
 }
 
