@@ -111,6 +111,18 @@ bool cGameApplication::StatsRequested() { return SwitchedOn(kShowStatsVariable);
 
 bool cGameApplication::LoadingSkipped() { return SwitchedOn(kSkipLoadingVariable); }
 
+int cGameApplication::DrawEvery() {
+    const char* value = std::getenv(kDrawEveryVariable);
+    if (!value || !*value)
+        return 1;
+    const int every = std::atoi(value);
+    if (every < 1 || every > 100) {
+        LOG_WARN("%s=%s is not 1 to 100: every frame is drawn", kDrawEveryVariable, value);
+        return 1;
+    }
+    return every;
+}
+
 int cGameApplication::LoaderStepDelay() {
     const char* value = std::getenv(kLoaderStepVariable);
     const int ms = value ? std::atoi(value) : 0;
@@ -232,6 +244,8 @@ bool cGameApplication::IsReady() {
 }
 
 void cGameApplication::Render() {
+    if (m_drawEvery > 1 && m_frames % m_drawEvery != 0)
+        return;
     if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated(); graphics && graphics->IsDeviceReady()) {
         graphics->BeginFrame();
         cSceneManager::Instance()->Render();

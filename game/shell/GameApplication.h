@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +61,12 @@ public:
     // milliseconds longer, as on a slow machine, to see the loading bar move.
     static constexpr const char* kLoaderStepVariable = "PELLORIN_TEST_LOADER_STEP_MS";
     static int LoaderStepDelay();
+    // A long test run at a fixed frame step may draw only every Nth frame
+    // (1 to 100): the game's clock, input and logic still run every frame,
+    // so the play is the same, only cheaper. The last drawn frame is the
+    // one a screenshot holds.
+    static constexpr const char* kDrawEveryVariable = "PELLORIN_TEST_DRAW_EVERY";
+    static int DrawEvery();
 
     // The scene of the transition form and the form's name.
     static constexpr const char* kEffectScene = "shadow";
@@ -174,6 +181,7 @@ public:
     void SetInputScript(cInputScript* script) { m_inputScript = script; }
     // The frame statistics line over everything else.
     void ShowRenderStats(bool show) { m_showStats = show; }
+    void SetDrawEvery(int frames) { m_drawEvery = std::max(1, frames); }
     bool IsRenderStatsShown() const { return m_showStats; }
     cRenderStats& GetRenderStats() { return *m_stats; }
 
@@ -191,6 +199,7 @@ private:
     long m_frames = 0;
     double m_gameTime = 0.0;
     double m_lastPresent = 0.0;
+    int m_drawEvery = 1;
     cScreenShot* m_screenShot = nullptr;
     cInputScript* m_inputScript = nullptr;
     std::unique_ptr<cRenderStats> m_stats;

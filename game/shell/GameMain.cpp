@@ -354,6 +354,7 @@ int GameMain(const cWindowParams& params) {
         if (ReadInputScript(mouse))
             handler.SetInputScript(&mouse);
         handler.ShowRenderStats(cGameApplication::StatsRequested());
+        handler.SetDrawEvery(cGameApplication::DrawEvery());
         LOG_MSG("Starting the message loop");
         app->Run(&handler);
         // The loader thread builds with the services that go at exit.

@@ -107,6 +107,14 @@ inline bool ComposeScripts(const std::vector<sScript>& scripts, std::string& tex
     return parsed.Parse(text, &error);
 }
 
+// How often a run draws a frame: the play is the same whichever, and a
+// drawn frame costs most of a frame's time. PELLORIN_CAMPAIGN_DRAW_EVERY=1
+// draws all (to watch one with PELLORIN_CAMPAIGN_SHOTS).
+inline std::string DrawEvery() {
+    const char* asked = std::getenv("PELLORIN_CAMPAIGN_DRAW_EVERY");
+    return asked && *asked ? asked : "10";
+}
+
 // The game folder and the player's folder, and runs of the program in them.
 class CampaignRun : public testing::Test {
 protected:
@@ -149,7 +157,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(app_test::RunSampleGame(
             game, xdg,
             {"PELLORIN_TEST_FRAME_STEP_MS=" + std::to_string(kFrameStepMs), "PELLORIN_TEST_INPUT=" + inputPath,
-             "ALSOFT_DRIVERS=null", DesktopPath()},
+             "ALSOFT_DRIVERS=null", "PELLORIN_TEST_DRAW_EVERY=" + DrawEvery(), DesktopPath()},
             static_cast<int>(frames), fromTheStart, log, shot));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char figure[32];

@@ -8,8 +8,9 @@
 // - "whole" (the default of an optimised build): one player from the first
 //   start through every location to the restart;
 // - "budget" (the default of a sanitizer build): the new player, and a
-//   restart on a player's file that holds every result (a location is
-//   thousands of frames, half an hour under the sanitizers);
+//   restart on a player's file that holds every result, and location 1
+//   alone (a location is thousands of frames, a minute or two under the
+//   sanitizers);
 // - "stages": every stage alone, each location from a player's file that
 //   holds what the locations before it give (to work on one location).
 // PELLORIN_CAMPAIGN=whole|budget|stages picks one at run time.
@@ -36,6 +37,9 @@ using campaign_test::CampaignRun;
 
 constexpr const char* kPlayer = "Ann";
 constexpr int kLocations = 6;
+// The one location the sanitizer build plays (a location takes a minute or
+// two there; the optimised build plays them all).
+constexpr int kBudgetLocation = 1;
 
 enum class eMode { kWhole, kBudget, kStages };
 
@@ -276,7 +280,7 @@ TEST_P(CampaignLocation, IsWonAndItsCupKeptAcrossARestart) {
     const int number = GetParam();
     if (Mode() == eMode::kWhole)
         GTEST_SKIP() << "the whole campaign plays " << LocationName(number);
-    if (Mode() == eMode::kBudget)
+    if (Mode() == eMode::kBudget && number != kBudgetLocation)
         GTEST_SKIP() << LocationName(number) << " alone runs with PELLORIN_CAMPAIGN=stages; the whole campaign "
                      << "runs in the optimised build's tests (mode now: " << ModeName(Mode()) << ")";
     if (!HasScript(number))
