@@ -26,7 +26,6 @@
 
 #include "game/progress/GameProfile.h"
 #include "game/shell/GameApplication.h"
-#include "game/ui/ResearchLab.h"
 #include "tests/app/Campaign.h"
 #include "tests/app/MainRoad.h"
 #include "tests/support/TestSupport.h"
@@ -83,7 +82,7 @@ const std::vector<sLocationStage>& LocationStages() {
          {"Analytics event \"Rating from main menu shown\"", "Analytics event \"ratePrompt_tiped\": button = later",
           "Opening with the shell: https://go.marrowby.example/Pellorin-More",
           "Analytics event \"Thornlet_email_tapped\"", "Opening with the shell: https://go.marrowby.example/pellorin-Store",
-          "Credits shown", std::string(cResearchLabForm::kResearchDoneLine) + "route_1"},
+          "Credits shown", "Blueprint bought: route_1"},
          {"menu_tour"}},
     };
     return stages;
