@@ -12,9 +12,12 @@ cMiniGameWindow::cMiniGameWindow(const std::string& sceneName, cScriptInterface*
                                  const std::string& callback, cGameObject* parent)
     : cGameWindow(sceneName, parent), m_callback(script, callback) {
     cResourcePtr<cSceneResource> scene(sceneName);
-    if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr)
+    if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr) {
         BuildFromNode(root);
-    else
+        // A window made during play is not in the loader's pass: without
+        // this its texts (the skip and menu labels) have nothing to draw with.
+        ReloadResourcesTree(this);
+    } else
         LOG_ERR("Mini-game scene not found: %s\n", sceneName.c_str());
     // Built while the game runs, after the loader gave the forms their
     // fonts: the buttons' labels would stay blank.
