@@ -14,9 +14,6 @@ cMiniGameWindow::cMiniGameWindow(const std::string& sceneName, cScriptInterface*
     cResourcePtr<cSceneResource> scene(sceneName);
     if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr) {
         BuildFromNode(root);
-        // A window made during play is not in the loader's pass: without
-        // this its texts (the skip and menu labels) have nothing to draw with.
-        ReloadResourcesTree(this);
     } else
         LOG_ERR("Mini-game scene not found: %s\n", sceneName.c_str());
     // Built while the game runs, after the loader gave the forms their
