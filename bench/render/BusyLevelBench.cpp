@@ -370,6 +370,9 @@ bool FillTheLevel(cGameApplication& game, int& buildings) {
     level.SetElapsed(420.0f);
     CloseAwards(game);
     Frame(game);
+    // Those whose walks ended in the last frames are replaced before the measurement.
+    for (int i = 0; i < kHolidayMakers && cHumanWalker::GetLiveCount() < kHolidayMakers; ++i)
+        cHumanWalker::Spawn(&level);
     if (cHumanWalker::GetLiveCount() < kHolidayMakers)
         return Fail("only " + std::to_string(cHumanWalker::GetLiveCount()) + " holiday-makers could walk");
     if (level.IsCompleted())
