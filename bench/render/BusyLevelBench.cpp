@@ -374,7 +374,7 @@ bool FillTheLevel(cGameApplication& game, int& buildings) {
     for (int i = 0; i < kHolidayMakers && cHumanWalker::GetLiveCount() < kHolidayMakers; ++i)
         cHumanWalker::Spawn(&level);
     if (cHumanWalker::GetLiveCount() < kHolidayMakers)
-        return Fail("only " + std::to_string(cHumanWalker::GetLiveCount()) + " holiday-makers could walk");
+        return Fail(std::string("only ").append(std::to_string(cHumanWalker::GetLiveCount())).append(" holiday-makers could walk"));
     if (level.IsCompleted())
         return Fail("the level ended before the measurement");
     return true;
@@ -495,7 +495,7 @@ bool MakeGameFolder(const fs::path& root) {
 void BM_BusyLevel(benchmark::State& state) {
     sBusyRun run;
     run.state = &state;
-    run.folder = fs::temp_directory_path() / ("pellorin-busy-" + std::to_string(::getpid()));
+    run.folder = fs::temp_directory_path() / std::string("pellorin-busy-").append(std::to_string(::getpid()));
     if (!MakeGameFolder(run.folder)) {
         state.SkipWithError("the game folder could not be made");
         return;
@@ -517,7 +517,7 @@ void BM_BusyLevel(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(run.folder, ec);
     if (result != 0 && run.error.empty())
-        run.error = "the game ended with " + std::to_string(result);
+        run.error = std::string("the game ended with ").append(std::to_string(result));
     if (!run.error.empty()) {
         bench::AppendSkipped("busy level frame: game vs floor (same triangles, fewest calls)", run.error);
         state.SkipWithError(run.error.c_str());
