@@ -154,9 +154,9 @@ bool WriteFrame(const GfxFrameRecord& rec, const std::string& path) {
     for (const GfxRecordedTexture& t : rec.textures)
         ok = ok && std::fwrite(&t.width, 4, 1, f) == 1 && std::fwrite(&t.height, 4, 1, f) == 1 &&
              (t.pixels.empty() || std::fwrite(t.pixels.data(), 4, t.pixels.size(), f) == t.pixels.size());
-    ok = ok && (rec.draws.empty() || std::fwrite(rec.draws.data(), sizeof(GfxRecordedDraw), rec.draws.size(), f) == rec.draws.size());
-    ok = ok && (rec.vertices.empty() ||
-                std::fwrite(rec.vertices.data(), sizeof(GfxRecordedVertex), rec.vertices.size(), f) == rec.vertices.size());
+    const size_t draws = rec.draws.size(), vertices = rec.vertices.size();
+    ok = ok && (draws == 0 || std::fwrite(rec.draws.data(), sizeof(GfxRecordedDraw), draws, f) == draws);
+    ok = ok && (vertices == 0 || std::fwrite(rec.vertices.data(), sizeof(GfxRecordedVertex), vertices, f) == vertices);
     return std::fclose(f) == 0 && ok;
 }
 
@@ -374,7 +374,9 @@ bool FillTheLevel(cGameApplication& game, int& buildings) {
     for (int i = 0; i < kHolidayMakers && cHumanWalker::GetLiveCount() < kHolidayMakers; ++i)
         cHumanWalker::Spawn(&level);
     if (cHumanWalker::GetLiveCount() < kHolidayMakers)
-        return Fail(std::string("only ").append(std::to_string(cHumanWalker::GetLiveCount())).append(" holiday-makers could walk"));
+        return Fail(std::string("only ")
+                        .append(std::to_string(cHumanWalker::GetLiveCount()))
+                        .append(" holiday-makers could walk"));
     if (level.IsCompleted())
         return Fail("the level ended before the measurement");
     return true;
@@ -487,8 +489,8 @@ bool MakeGameFolder(const fs::path& root) {
     fs::create_directories(root / "user");
     fs::copy(fs::path(PELLORIN_SOURCE_DIR) / "data", root / "data", fs::copy_options::recursive, ec);
     if (!ec)
-        fs::copy(PELLORIN_SAMPLE_DATA, root / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-                 ec);
+        fs::copy(PELLORIN_SAMPLE_DATA, root / "data",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     return !ec;
 }
 
