@@ -75,9 +75,9 @@ inline bool ReadFrame(const char* path, Frame& frame) {
     if (ok) {
         frame.draws.resize(frame.header.draws);
         frame.vertices.resize(frame.header.vertices);
-        ok = (frame.draws.empty() || std::fread(frame.draws.data(), sizeof(Draw), frame.draws.size(), f) == frame.draws.size()) &&
-             (frame.vertices.empty() ||
-              std::fread(frame.vertices.data(), sizeof(Vertex), frame.vertices.size(), f) == frame.vertices.size());
+        const size_t draws = frame.draws.size(), vertices = frame.vertices.size();
+        ok = (draws == 0 || std::fread(frame.draws.data(), sizeof(Draw), draws, f) == draws) &&
+             (vertices == 0 || std::fread(frame.vertices.data(), sizeof(Vertex), vertices, f) == vertices);
     }
     for (const Draw& d : frame.draws)
         ok = ok && d.texture <= frame.textures.size() && d.firstVertex <= frame.vertices.size() &&

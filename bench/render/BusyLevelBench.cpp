@@ -154,9 +154,9 @@ bool WriteFrame(const GfxFrameRecord& rec, const std::string& path) {
     for (const GfxRecordedTexture& t : rec.textures)
         ok = ok && std::fwrite(&t.width, 4, 1, f) == 1 && std::fwrite(&t.height, 4, 1, f) == 1 &&
              (t.pixels.empty() || std::fwrite(t.pixels.data(), 4, t.pixels.size(), f) == t.pixels.size());
-    ok = ok && (rec.draws.empty() || std::fwrite(rec.draws.data(), sizeof(GfxRecordedDraw), rec.draws.size(), f) == rec.draws.size());
-    ok = ok && (rec.vertices.empty() ||
-                std::fwrite(rec.vertices.data(), sizeof(GfxRecordedVertex), rec.vertices.size(), f) == rec.vertices.size());
+    const size_t draws = rec.draws.size(), vertices = rec.vertices.size();
+    ok = ok && (draws == 0 || std::fwrite(rec.draws.data(), sizeof(GfxRecordedDraw), draws, f) == draws);
+    ok = ok && (vertices == 0 || std::fwrite(rec.vertices.data(), sizeof(GfxRecordedVertex), vertices, f) == vertices);
     return std::fclose(f) == 0 && ok;
 }
 
@@ -370,8 +370,13 @@ bool FillTheLevel(cGameApplication& game, int& buildings) {
     level.SetElapsed(420.0f);
     CloseAwards(game);
     Frame(game);
+    // Those whose walks ended in the last frames are replaced before the measurement.
+    for (int i = 0; i < kHolidayMakers && cHumanWalker::GetLiveCount() < kHolidayMakers; ++i)
+        cHumanWalker::Spawn(&level);
     if (cHumanWalker::GetLiveCount() < kHolidayMakers)
-        return Fail("only " + std::to_string(cHumanWalker::GetLiveCount()) + " holiday-makers could walk");
+        return Fail(std::string("only ")
+                        .append(std::to_string(cHumanWalker::GetLiveCount()))
+                        .append(" holiday-makers could walk"));
     if (level.IsCompleted())
         return Fail("the level ended before the measurement");
     return true;
@@ -484,15 +489,15 @@ bool MakeGameFolder(const fs::path& root) {
     fs::create_directories(root / "user");
     fs::copy(fs::path(PELLORIN_SOURCE_DIR) / "data", root / "data", fs::copy_options::recursive, ec);
     if (!ec)
-        fs::copy(PELLORIN_SAMPLE_DATA, root / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing,
-                 ec);
+        fs::copy(PELLORIN_SAMPLE_DATA, root / "data",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     return !ec;
 }
 
 void BM_BusyLevel(benchmark::State& state) {
     sBusyRun run;
     run.state = &state;
-    run.folder = fs::temp_directory_path() / ("pellorin-busy-" + std::to_string(::getpid()));
+    run.folder = fs::temp_directory_path() / std::string("pellorin-busy-").append(std::to_string(::getpid()));
     if (!MakeGameFolder(run.folder)) {
         state.SkipWithError("the game folder could not be made");
         return;
@@ -514,7 +519,7 @@ void BM_BusyLevel(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(run.folder, ec);
     if (result != 0 && run.error.empty())
-        run.error = "the game ended with " + std::to_string(result);
+        run.error = std::string("the game ended with ").append(std::to_string(result));
     if (!run.error.empty()) {
         bench::AppendSkipped("busy level frame: game vs floor (same triangles, fewest calls)", run.error);
         state.SkipWithError(run.error.c_str());

@@ -228,7 +228,8 @@ struct Floor {
         glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<void*>(offsetof(busyframe::Vertex, argb)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(busyframe::Vertex, u)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(busyframe::Vertex, u)));
 
         // Draws the game made into a render target go into a target of the frame's size here.
         glGenRenderbuffers(1, &targetColour);

@@ -225,6 +225,8 @@ void BM_QuadsThroughLayer(benchmark::State& state) {
         s.LayerFrame();
     const double frames = static_cast<double>(state.iterations());
     state.counters["draw_calls_per_frame"] = static_cast<double>(d->GetStats().drawCalls) / frames;
+    // The quads share every state but their world matrices: the device gathers them.
+    state.counters["gl_draws_per_frame"] = static_cast<double>(d->GetStats().glDraws) / frames;
     state.counters["state_changes_per_frame"] = static_cast<double>(d->GetStats().StateChanges()) / frames;
 }
 

@@ -63,17 +63,11 @@ void cTextVisual::SetTextKey(const std::string& key) {
 
 void cTextVisual::SetFontId(int id) {
     cGraphicsTextBase& renderer = cTextRenderer::Instance()->Text();
-    cResourceFont* font = renderer.GetFont(id);
-    if (!font) {
-        font = renderer.GetFont(0);
+    if (!renderer.GetFont(id)) {
+        renderer.GetFont(0);
         id = 0;
     }
     m_fontId = id;
-    // A text built after the resources were loaded (a screen a script opens
-    // during play) sees no reload: without a font now it would stay empty.
-    // One that has a font keeps it until the next reload.
-    if (!m_mesh.GetFont())
-        m_mesh.SetFont(font);
     if (!m_text.empty())
         m_dirty = true;
 }

@@ -5,16 +5,20 @@
 #include "engine/scene/PointerInput.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "framework/loading/FormResources.h"
 #include "game/shell/DialogManager.h"
 
 cMiniGameWindow::cMiniGameWindow(const std::string& sceneName, cScriptInterface* script,
                                  const std::string& callback, cGameObject* parent)
     : cGameWindow(sceneName, parent), m_callback(script, callback) {
     cResourcePtr<cSceneResource> scene(sceneName);
-    if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr)
+    if (const cSceneNode* root = scene ? scene->GetRoot() : nullptr) {
         BuildFromNode(root);
-    else
+    } else
         LOG_ERR("Mini-game scene not found: %s\n", sceneName.c_str());
+    // Built while the game runs, after the loader gave the forms their
+    // fonts: the buttons' labels would stay blank.
+    ReloadResourcesTree(this);
     FindAndBind("back/interface/skip", "on_click", MakeDelegate(this, &cMiniGameWindow::OnSkipClick));
     FindAndBind("back/interface/menu", "on_click", MakeDelegate(this, &cMiniGameWindow::OnMenuClick));
 }

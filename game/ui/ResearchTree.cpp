@@ -181,9 +181,10 @@ void cResearchTree::OnResearchClick(cGameObject* button) {
     profile->m_researchPoints -= cost;
     profile->m_researchLevels[name] = state + 1;
     LOG_MSG("Research level bought: %s %d\n", name.c_str(), state + 1);
-    // The arrow pointed at what a closed location lacks: a purchase answers
-    // it, and it would otherwise stay over the tree for good.
-    HideArrow();
+    // The arrow pointed at what a closed location lacks: buying that level
+    // answers it, and it would otherwise stay over the tree for good.
+    if (button == m_arrowTarget)
+        HideArrow();
     if (m_effect) {
         const cVector3 at = button->GetTransform().GetLocalMatrix().GetTranslation();
         m_effect->GetTransform().SetLocalMatrix(MatrixTranslation(at.x, at.y, at.z));
@@ -216,6 +217,7 @@ void cResearchTree::OnResearchOut(cGameObject*) {
 void cResearchTree::HideArrow() {
     if (m_arrow)
         m_arrow->SetVisible(false);
+    m_arrowTarget = nullptr;
 }
 
 bool cResearchTree::PointAtMissingResearch(cGameObject* location) {
@@ -236,6 +238,7 @@ bool cResearchTree::PointAtMissingResearch(cGameObject* location) {
         m_arrow->GetTransform().SetWorldMatrix(MatrixTranslation(at.x, at.y, at.z));
         m_arrow->Motion().CaptureBasePose(true);
         m_arrow->SetVisible(true);
+        m_arrowTarget = m_buttons[index];
         m_arrow->Motion().Play(kTreeArrowMotion);
         return true;
     }

@@ -70,6 +70,8 @@ private:
     cGameForm& m_panel;
     std::function<void()> m_onPurchase;
     cGameObject* m_arrow = nullptr;
+    // The button the arrow stands over while it shows.
+    cGameObject* m_arrowTarget = nullptr;
     cGameObject* m_bubble = nullptr;
     cGameObject* m_effect = nullptr;
     std::vector<cGameObject*> m_buttons;

@@ -146,7 +146,8 @@ void cGfxDevice::FlushBatch() {
     m_declaration = batch.declaration;
     m_dirty |= kDirtyTransform | kDirtyVertex;
     gl.BindArrayBuffer(batch.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size()), batch.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size()), batch.vertices.data(),
+                 GL_STREAM_DRAW);
     if (PrepareDraw(batch.fvf, true) == GFX_OK) {
         gl.BindElementBuffer(batch.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),

@@ -19,7 +19,9 @@ Colour FromArgb(uint32_t argb) {
 }
 
 uint32_t ToArgb(const Colour& c) {
-    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f));
+    };
     return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
@@ -51,7 +53,8 @@ void TriangleOrder(uint32_t type, uint32_t count, std::vector<uint32_t>& out) {
 
 void cGfxDevice::RecordClear(uint32_t flags, uint32_t argb, float z) {
     GfxRecordedDraw d;
-    d.clear = ((flags & GFXCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0u) | ((flags & GFXCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0u) |
+    d.clear = ((flags & GFXCLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0u) |
+              ((flags & GFXCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0u) |
               ((flags & GFXCLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0u);
     d.clearArgb = argb;
     d.clearDepth = z;

@@ -362,9 +362,9 @@ TEST_F(Campaign, WholeFromANewPlayerToARestartThatFindsEveryResult) {
                      << "(mode now: " << ModeName(Mode()) << ")";
     ASSERT_NO_FATAL_FAILURE(NewPlayer());
     std::vector<int> missing;
+    // A location opens only once the ones before it are passed: after the
+    // first without a script, the later ones wait too.
     for (int number = 1; number <= kLocations; ++number) {
-        // A location after one that was not played cannot open: the map
-        // asks for the results before it.
         if (!HasScript(number) || !missing.empty()) {
             missing.push_back(number);
             continue;

@@ -77,6 +77,12 @@ TEST_F(LevelsMapRun, TheTrialHouseOpensARoundOfTheCardGame) {
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; 140 move 624 604; 145 down; 147 up", 200));
     EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
     EXPECT_EQ(Lines(std::string(kScriptedScreenShownLine) + "card_round"), 1u) << log;
+    // The round's skip and menu buttons (660 and 840 .. +160 x 24..68, y up)
+    // carry their words in white.
+    for (int x : {660, 840}) {
+        EXPECT_GT(app_test::CountNear(shot, x, 24, x + 160, 68, {1.0f, 1.0f, 1.0f}, 40), 20)
+            << "the label of the button at " << x;
+    }
 }
 
 TEST_F(LevelsMapRun, TheInGameMenusMapButtonLeadsBackToTheMap) {

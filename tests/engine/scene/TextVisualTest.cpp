@@ -168,19 +168,6 @@ TEST_F(TextVisualTest, FontIdsTakeEffectAtTheNextReloadAndWithoutOneNothingIsDra
     EXPECT_TRUE(Near(At(12, 12), kBlack));
 }
 
-// A screen a script opens during play builds its texts after every reload.
-TEST_F(TextVisualTest, ATextBuiltAfterTheReloadDrawsWithItsFont) {
-    auto* late = static_cast<cGameText*>(manager->CreateObject("text", "late", camera));
-    late->SetModel("m.box");
-    late->GetTransform().SetLocalMatrix(MatrixTranslation(8, 8, 0));
-    late->GetTransform().SetColour(1.0f, 0.5f, 0.25f, 1.0f);
-    late->Properties().SetByName("font_id", "0");
-    late->Properties().SetByName("text", "AA");
-    Frame();
-    EXPECT_GT(late->GetTextVisual().GetTextBlock()->GetVertexCount(), 0u);
-    EXPECT_TRUE(Near(At(12, 12), kOrange));
-}
-
 TEST_F(TextVisualTest, TheAppearRevealShowsTheTextFromItsStartStepByStep) {
     cGameText* object = Text("AAAA");
     cTextVisual& visual = object->GetTextVisual();

@@ -27,14 +27,17 @@
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
+#include "framework/loading/FrameworkUtils.h"
 #include "game/shell/CardGame.h"
 #include "game/shell/HiddenObjectGame.h"
+#include "game/shell/GameTexts.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxDisplay.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tools/fontbake/FontBaker.h"
 #include "tools/moviefix/MovieFixtures.h"
 #include "tools/scenec/SampleContent.h"
 #include "tools/texfix/TextureFixtures.h"
@@ -65,6 +68,8 @@ protected:
         // Movies become resources only once their type is known.
         InitMoviePlayer("", 0);
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+        // The texts and fonts, for the rounds' button labels.
+        ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("en")));
         RegisterScriptedScreenFunctions();
         cScriptServer::Instance()->RegisterFunction("note", MakeDelegate(this, &SampleScreensTest::Note));
         script = cScriptServer::Instance()->CreateInterface();
@@ -88,6 +93,11 @@ protected:
         std::string error;
         ASSERT_TRUE(samplecontent::WriteSampleContent(test::SourceDir() + "/tools/scenec/sample", data, &error))
             << error;
+        ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, data, &error)) << error;
+        test::MakeDirs(data + "/texts");
+        for (const char* texts : {"texts.xml", "strings.xml"})
+            std::filesystem::copy_file(test::SourceDir() + "/data/texts/" + texts, data + "/texts/" + texts);
+        std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", data + "/game_config.xml");
         // The movie run.sh makes, without its tone (no sound device here).
         moviefix::MovieSpec silent = moviefix::StoryMovieSpec();
         silent.audioSeconds = 0.0;
@@ -208,6 +218,16 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
                     most = std::max(most, std::abs(static_cast<int>((paper >> shift) & 0xFF) -
                                                    static_cast<int>((At(x, y) >> shift) & 0xFF)));
         EXPECT_GT(most, 80) << "the box at " << slotX << " shows what to find";
+    }
+    // The skip and menu buttons show their white labels on the green (its
+    // red is below 80; a letter's pixel, a quarter of it white, is above).
+    for (const int left : {660, 840}) {
+        int light = 0;
+        for (int y = 34; y < 60; y += 4)
+            for (int x = left + 20; x < left + 140; x += 4)
+                if (Red(At(x, y)) > 110)
+                    ++light;
+        EXPECT_GT(light, 3) << "the label of the button at " << left;
     }
     const std::vector<uint32_t> withItems = m_pixels;
     Click(208, 532); // the key

@@ -227,7 +227,9 @@ TEST_F(ResearchTreeTest, AClosedLocationPointsAtTheFirstResearchItLacks) {
 
 // The arrow has done its work once a level is bought: it does not stay over
 // the tree through the next level and back on the map.
-TEST_F(ResearchTreeTest, TheArrowGoesOnceALevelIsBought) {
+// The arrow stays while the player buys something else, and goes once the
+// level it points at is bought.
+TEST_F(ResearchTreeTest, TheArrowGoesOnceTheLevelItPointsAtIsBought) {
     ann->m_researchLevels["lift"] = 1;
     ann->m_researchPoints = 50;
     panel->Show();
@@ -237,6 +239,9 @@ TEST_F(ResearchTreeTest, TheArrowGoesOnceALevelIsBought) {
     panel->OnDisabledLevelClick(&location);
     cGameObject* arrow = panel->FindByPath("line/arrow");
     ASSERT_TRUE(arrow->IsVisible());
+    Click(1);
+    EXPECT_EQ(ann->m_researchLevels["cannon"], 1);
+    EXPECT_TRUE(arrow->IsVisible()) << "another level bought";
     Click(0);
     EXPECT_EQ(ann->m_researchLevels["lift"], 2);
     EXPECT_FALSE(arrow->IsVisible());
