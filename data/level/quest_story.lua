@@ -7,15 +7,16 @@
 -- kept with the player.
 
 local QUEST = "quest_story"
--- Seconds into the meadow village before the letter comes, and into the
--- forest lake before the ranger asks.
+-- Seconds of play in the meadow village before the letter comes, and in the
+-- forest lake before the ranger asks. Play is the level's running clock:
+-- from the player's Start, never while its goals or a dialog are up.
 local LETTER_AFTER = 20
 local RANGER_AFTER = 15
--- Seconds into the summit village before the hosts talk of the far coast:
--- after the goals and the first building, while the village is young.
-local SUMMIT_AFTER = 30
+-- Seconds of play in the summit village before the hosts talk of the far
+-- coast: soon after the start, while the village is young.
+local SUMMIT_AFTER = 15
 
--- The level being played and the seconds spent in it, for this run only.
+-- The level being played and the seconds of play in it, for this run only.
 local playing = ""
 local seconds = 0
 
@@ -44,7 +45,7 @@ function on_level_start(level)
 end
 
 function on_timer()
-    if playing == "" then
+    if playing == "" or not (level_running and level_running()) then
         return
     end
     seconds = seconds + 1

@@ -103,6 +103,7 @@ void cGameLevel::RegisterScriptFunctions() {
         {"allow_demolish", &cGameLevel::ScriptAllowDemolish},
         {"allow_drow", &cGameLevel::ScriptAllowDrown},
         {"play_time", &cGameLevel::ScriptPlayTime},
+        {"level_running", &cGameLevel::ScriptLevelRunning},
     };
     cGameScriptAPI* api = cGameScriptAPI::Instance();
     for (const auto& [name, handler] : kFunctions)
@@ -176,3 +177,4 @@ void cGameLevel::ScriptSetFall(cScriptArgs* args) { m_fallEnabled = BoolArg(args
 void cGameLevel::ScriptAllowDemolish(cScriptArgs* args) { m_demolishAllowed = BoolArg(args, 1); }
 void cGameLevel::ScriptAllowDrown(cScriptArgs* args) { m_drownAllowed = BoolArg(args, 1); }
 void cGameLevel::ScriptPlayTime(cScriptArgs* args) { m_levelElapsed = FloatArg(args, 1); }
+void cGameLevel::ScriptLevelRunning(cScriptArgs* args) { args->PushBool(IsClockRunning()); }

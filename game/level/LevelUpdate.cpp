@@ -86,12 +86,16 @@ void cGameLevel::StartEffectClocks() {
     m_eagleTimer = 10.0f + 5.0f * RandomFloat();
 }
 
+bool cGameLevel::IsHeld() const {
+    const cGameSide& side = cGameSide::Get();
+    return m_dialogOpen || (side.panel && side.panel->IsBusy());
+}
+
 void cGameLevel::Update(float dt) {
     cHotelBuilding::StartFrame(this);
     const cGameSide& side = cGameSide::Get();
     UpdateAmbientSound(dt);
-    const bool frozen = m_dialogOpen || (side.panel && side.panel->IsBusy());
-    const float step = frozen ? 0.0f : dt;
+    const float step = IsHeld() ? 0.0f : dt;
     m_holidayMakers.Update(this, dt);
     RunOpeningDrop(dt);
     if (m_finished) {

@@ -20,10 +20,10 @@ cGameObject* ScriptedScreenParent(cGameObject* parent) {
 
 template <class Form>
 Form* OpenScriptedScreen(const std::string& name, cScriptInterface* script, const std::string& callback,
-                         cGameObject* parent) {
+                         cGameObject* parent, const char* shownLine = kScriptedScreenShownLine) {
     auto* form = new Form(name, script, callback, ScriptedScreenParent(parent));
     form->Show();
-    LOG_MSG("%s%s\n", kScriptedScreenShownLine, name.c_str());
+    LOG_MSG("%s%s\n", shownLine, name.c_str());
     return form;
 }
 
@@ -73,7 +73,7 @@ const char* const kShowFunctionNames[] = {"show_video", "show_ispy", "show_game"
 
 cMovieForm* ShowVideo(const std::string& movie, cScriptInterface* script, const std::string& callback,
                       cGameObject* parent) {
-    return OpenScriptedScreen<cMovieForm>(movie, script, callback, parent);
+    return OpenScriptedScreen<cMovieForm>(movie, script, callback, parent, kMovieShownLine);
 }
 
 cHiddenObjectGame* ShowHiddenObjectGame(const std::string& scene, cScriptInterface* script,

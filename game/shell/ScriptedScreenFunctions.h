@@ -13,8 +13,10 @@ class cScriptInterface;
 // the screen tracker (ScriptedScreen.h) and kept in the dialog manager's
 // open forms, which the way to the main menu and the levels map clear; the
 // movie screen is neither: it ends by itself and deletes itself.
-// The log line each opening writes, followed by the screen's name.
+// The log line each opening writes, followed by the screen's name; the
+// movie screen writes its own, as a story dialog may share a movie's name.
 inline constexpr const char* kScriptedScreenShownLine = "Scripted screen shown: ";
+inline constexpr const char* kMovieShownLine = "Movie shown: ";
 
 cMovieForm* ShowVideo(const std::string& movie, cScriptInterface* script, const std::string& callback,
                       cGameObject* parent = nullptr);

@@ -72,8 +72,9 @@ struct sLocationStage {
 
 const std::vector<sLocationStage>& LocationStages() {
     static const std::vector<sLocationStage> stages = {
-        // The welcome question answered "Yes" on the way in: the story's opening dialog.
-        {1, {"Scripted screen shown: intro"}},
+        // The welcome question answered "Yes" on the way in: the story's
+        // opening dialog; after the result, the opening movie.
+        {1, {"Scripted screen shown: intro", "Movie shown: intro"}},
         // The trial house's card round on the map, won; the letter from the
         // village 20 s into the level.
         {2, {"Scripted screen shown: card_round", "Mini-game won: card_round", "Scripted screen shown: letter"}},

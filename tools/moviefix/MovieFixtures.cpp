@@ -6,6 +6,8 @@
 #include <theora/theoraenc.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace moviefix {
@@ -47,7 +49,101 @@ void TakeHeaderPages(ogg_stream_state& os, ogg_packet* headers, int count, Pages
         pages.headers.push_back(PageBytes(page));
 }
 
+struct Rgb {
+    int r, g, b;
+};
+
+// Studio-range BT.601, as the movie player's shader expects.
+Yuv FromRgb(Rgb c) {
+    const auto clamp = [](double v) { return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); };
+    const double y = 16.0 + (65.738 * c.r + 129.057 * c.g + 25.064 * c.b) / 256.0;
+    const double u = 128.0 + (-37.945 * c.r - 74.494 * c.g + 112.439 * c.b) / 256.0;
+    const double v = 128.0 + (112.439 * c.r - 94.154 * c.g - 18.285 * c.b) / 256.0;
+    return {clamp(y), clamp(u), clamp(v)};
+}
+
+Rgb Mix(Rgb a, Rgb b, double t) {
+    return {static_cast<int>(a.r + (b.r - a.r) * t), static_cast<int>(a.g + (b.g - a.g) * t),
+            static_cast<int>(a.b + (b.b - a.b) * t)};
+}
+
+// The story's picture, in fractions of its size so that any size draws the
+// same scene: sky over wooded hills, the lake, a sandy shore and the
+// meadow, the tent with its fire, and the two hosts walking in.
+constexpr double kHills = 0.36, kLake = 0.46, kShore = 0.68, kMeadow = 0.74;
+
+// A host: head, body in the host's colour, legs that step while walking.
+bool HostPixel(int x, int y, int centre, int feet, int unit, bool stepping, int frame, Rgb body, Rgb& out) {
+    const int dx = x - centre;
+    const int head = feet - 11 * unit;
+    if ((dx * dx + (y - head) * (y - head)) <= 2 * unit * 2 * unit) {
+        out = {236, 196, 160};
+        return true;
+    }
+    if (y >= head + 2 * unit && y < feet - 4 * unit && std::abs(dx) <= 2 * unit) {
+        out = body;
+        return true;
+    }
+    if (y >= feet - 4 * unit && y <= feet) {
+        const int stride = stepping ? ((frame / 2) % 2 == 0 ? unit : -unit) : 0;
+        const int legs[2] = {-unit + stride, unit - stride};
+        for (int leg : legs)
+            if (std::abs(dx - leg) * 2 <= unit) {
+                out = {70, 52, 40};
+                return true;
+            }
+    }
+    return false;
+}
+
+Yuv StoryPixel(const MovieSpec& spec, int frame, int x, int y) {
+    const int w = spec.width, h = spec.height;
+    const double fy = static_cast<double>(y) / h, fx = static_cast<double>(x) / w;
+    const int unit = std::max(1, h / 48);
+    const StoryPlaces at = StoryPlacesAt(frame, spec);
+    const int feet = static_cast<int>(h * 0.88);
+    Rgb out{};
+    const bool miraWalks = frame + 1 < spec.frames * 3 / 4;
+    if (HostPixel(x, y, at.mira, feet, unit, miraWalks, frame, {200, 50, 60}, out) ||
+        HostPixel(x, y, at.tomas, feet, unit, miraWalks, frame + 1, {50, 90, 190}, out))
+        return FromRgb(out);
+    // The tent: an orange triangle on the meadow, its door dark.
+    const int tentBase = static_cast<int>(h * 0.84), tentTop = static_cast<int>(h * 0.6);
+    const int half = (tentBase - tentTop) * 7 / 10;
+    if (y >= tentTop && y <= tentBase) {
+        const int reach = half * (y - tentTop) / std::max(1, tentBase - tentTop);
+        const int dx = std::abs(x - at.tent);
+        if (dx <= reach)
+            return FromRgb(dx * 3 <= reach && y > (tentTop + tentBase) / 2 ? Rgb{90, 40, 20} : Rgb{235, 130, 40});
+    }
+    // The fire beside it flickers.
+    const int fireX = at.tent + half + 4 * unit, fireY = tentBase;
+    const int flame = 2 * unit + (frame * 7 % 3) * unit / 2 + 1;
+    if (y <= fireY && y > fireY - 2 * flame && std::abs(x - fireX) * 2 <= flame - (fireY - y) / 2)
+        return FromRgb(fireY - y < flame / 2 ? Rgb{250, 210, 60} : Rgb{240, 110, 30});
+    if (fy < kHills) {
+        // A warm sky going pale towards the hills.
+        return FromRgb(Mix({110, 160, 225}, {250, 215, 170}, fy / kHills));
+    }
+    const double ridge = kHills + 0.06 * (0.5 + 0.5 * std::sin(fx * 9.0)) - 0.04;
+    if (fy < kLake) {
+        if (fy < ridge)
+            return FromRgb(Mix({110, 160, 225}, {250, 215, 170}, 1.0));
+        return FromRgb(Mix({40, 95, 60}, {30, 70, 50}, (fy - ridge) / (kLake - ridge + 1e-9)));
+    }
+    if (fy < kShore) {
+        // The lake, its ripples drifting with the frames.
+        const bool ripple = ((x + frame * 2 + (y % 7) * 5) % 23) < 3 && (y % 4) == 0;
+        return FromRgb(ripple ? Rgb{170, 210, 240} : Mix({60, 120, 190}, {40, 90, 160}, (fy - kLake) / (kShore - kLake)));
+    }
+    if (fy < kMeadow)
+        return FromRgb({225, 205, 150});
+    return FromRgb(((x * 13 + y * 7) % 11) == 0 ? Rgb{70, 150, 60} : Rgb{90, 170, 70});
+}
+
 Yuv PixelAt(const MovieSpec& spec, int frame, int x, int y) {
+    if (spec.pattern == Pattern::kStory)
+        return StoryPixel(spec, frame, x, y);
     const int bar = std::min(3, x * 4 / std::max(spec.width, 1));
     if (spec.pattern == Pattern::kAlphaRamp) {
         static constexpr uint8_t kRamp[4] = {16, 80, 160, 235};
@@ -164,6 +260,32 @@ bool EncodeAudio(const MovieSpec& spec, Pages& pages) {
 }
 
 } // namespace
+
+MovieSpec StoryMovieSpec() {
+    MovieSpec spec;
+    spec.width = 192;
+    spec.height = 144;
+    spec.fps = 10;
+    spec.frames = 40;
+    spec.audioSeconds = 4.0;
+    spec.toneHertz = 262.0;
+    spec.pattern = Pattern::kStory;
+    spec.quality = 40;
+    return spec;
+}
+
+StoryPlaces StoryPlacesAt(int frame, const MovieSpec& spec) {
+    // The hosts walk in over the first three quarters and then stand on
+    // either side of the tent.
+    const int walk = std::max(1, spec.frames * 3 / 4 - 1);
+    const double t = std::clamp(static_cast<double>(frame) / walk, 0.0, 1.0);
+    const int tent = spec.width / 2;
+    const int gap = spec.width / 5;
+    const int from = spec.width / 10;
+    const int mira = static_cast<int>(-from + (tent - gap + from) * t);
+    const int tomas = static_cast<int>(spec.width + from - (spec.width + from - tent - gap) * t);
+    return {mira, tomas, tent};
+}
 
 int MarkerX(int frame, int width) {
     const int span = std::max(width - kMarkerSide, 1);

@@ -3,9 +3,10 @@
 #include <string>
 
 // Tiny Ogg Theora (+ Vorbis) movies written from numbers, for tests,
-// benchmarks, fuzz seeds and the sample content: four colour bars over a
-// grey band in which a white square moves one step per frame, with a sine
-// tone as the sound.
+// benchmarks and fuzz seeds: four colour bars over a grey band in which a
+// white square moves one step per frame, with a sine tone as the sound.
+// The sample game's opening movie is drawn the same way: the two hosts
+// walking in to their camp by the lake.
 namespace moviefix {
 
 struct Yuv {
@@ -20,7 +21,8 @@ inline constexpr int kMarkerSide = 16;
 
 enum class Pattern {
     kBars,     // colour bars over a band with the moving square
-    kAlphaRamp // luma 16, 80, 160, 235 in the four bars: an alpha movie
+    kAlphaRamp, // luma 16, 80, 160, 235 in the four bars: an alpha movie
+    kStory      // the hosts arrive at the lake camp (the sample movie)
 };
 
 struct MovieSpec {
@@ -39,6 +41,16 @@ struct MovieSpec {
 
 // The left edge of the square in a frame.
 int MarkerX(int frame, int width);
+
+// The sample game's opening movie: 4 s of the story pattern with a soft tone.
+MovieSpec StoryMovieSpec();
+// Where the hosts stand in a story frame: the centre of each figure, in
+// pixels of the picture (Mira from the left, Tomas from the right), and the
+// tent's middle they walk towards.
+struct StoryPlaces {
+    int mira, tomas, tent;
+};
+StoryPlaces StoryPlacesAt(int frame, const MovieSpec& spec);
 // The whole file, pages of both streams ordered by time; empty on failure.
 std::string MakeMovie(const MovieSpec& spec);
 

@@ -1,5 +1,6 @@
 // Writes a movie of our own: "pellorin_moviefix OUT.ogv [frames fps width
-// height audio-seconds hertz]", or "--alpha OUT.ogv ..." for an alpha movie.
+// height audio-seconds hertz]", "--alpha OUT.ogv ..." for an alpha movie, or
+// "--story OUT.ogv" for the sample game's opening movie.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +15,12 @@ int main(int argc, char** argv) {
         spec.pattern = moviefix::Pattern::kAlphaRamp;
         spec.audioSeconds = 0.0;
         ++arg;
+    } else if (arg < argc && std::strcmp(argv[arg], "--story") == 0) {
+        spec = moviefix::StoryMovieSpec();
+        ++arg;
     }
     if (arg >= argc) {
-        std::fprintf(stderr, "usage: %s [--alpha] OUT.ogv [frames fps width height audio-seconds hertz]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--alpha|--story] OUT.ogv [frames fps width height audio-seconds hertz]\n", argv[0]);
         return 2;
     }
     const char* out = argv[arg++];

@@ -46,6 +46,11 @@ protected:
         }
         return -1;
     }
+    // What a script's level_running() answers, as text.
+    static bool ScriptSeesRunning(cGameLevel* level) {
+        EXPECT_TRUE(level->GetScriptInterface()->Run(R"(set_loc_var("running", tostring(level_running())))"));
+        return level->GetLocalVar("running") == "true";
+    }
     // The level script notes every OnTimer argument and every drowning.
     static void RecordScriptEvents(cGameLevel* level) {
         level->GetScriptInterface()->Run(R"(
@@ -76,6 +81,20 @@ TEST_F(LevelUpdate, OnTimerFirstCarriesTheTimeSinceStartThenASecondAtATime) {
     EXPECT_EQ(level->GetLocalVar("timer3"), "");
 }
 
+TEST_F(LevelUpdate, TheClockRunsForScriptsOnlyFromStartTillTheEnd) {
+    cGameLevel* level = Build("location1");
+    AppearAndCloseGoals(level);
+    for (int i = 0; i < 300 && !level->IsGameStarted(); ++i)
+        Steps(1);
+    ASSERT_TRUE(level->IsGameStarted());
+    ASSERT_TRUE(side.panel.frozen) << "the level waits for Start";
+    EXPECT_FALSE(ScriptSeesRunning(level)) << "working, but Start not pressed";
+    side.panel.frozen = false;
+    EXPECT_TRUE(ScriptSeesRunning(level)) << "Start pressed";
+    level->SetCompleted(true);
+    EXPECT_FALSE(ScriptSeesRunning(level)) << "the level is over";
+}
+
 TEST_F(LevelUpdate, ABusyPanelStopsTheClocksAndTheMenuStopsTheChildren) {
     struct Case {
         const char* name;
@@ -101,6 +120,7 @@ TEST_F(LevelUpdate, ABusyPanelStopsTheClocksAndTheMenuStopsTheChildren) {
         Steps(150);
         EXPECT_EQ(profile.m_levelTime > time, c.clocksRun);
         EXPECT_EQ(level->GetElapsed() > elapsed, c.clocksRun);
+        EXPECT_EQ(ScriptSeesRunning(level), c.clocksRun) << "the quests time their story by the clock";
         EXPECT_EQ(child->updates > updates, c.childrenRun);
         EXPECT_EQ(side.panel.incomeTotal != 77, c.childrenRun) << "the frame's income restarts with the children";
         if (walkers < cHolidayMakerSpawner::kMaxLive) {

@@ -287,6 +287,33 @@ TEST_F(Quests, AddingAQuestTwiceOrAddingAndRemovingItInOneFrame) {
     EXPECT_TRUE(quests->GetPending().empty());
 }
 
+// The level's clock as the story reads it, for tests that hold or run it.
+bool g_levelRunning = false;
+void AnswerLevelRunning(cScriptArgs* args) { args->PushBool(g_levelRunning); }
+
+// The story's moments inside a level come after seconds of play, so that
+// the goals window a player reads before Start never has one over it.
+TEST_F(Quests, TheSummitTalkWaitsForSecondsOfPlayNotOfTheLevelShown) {
+    const sStoryScreenStandIns screens;
+    cScriptServer::Instance()->RegisterFunction("level_running", MakeFunctionDelegate(&AnswerLevelRunning));
+    Start({"quest_story"});
+    ASSERT_TRUE(quests->IsLoaded("quest_story"));
+    EXPECT_FALSE(quests->OnLevelStart("location5"));
+    const auto play = [&](bool running, float seconds) {
+        g_levelRunning = running;
+        for (float t = 0.0f; t < seconds; t += 0.25f)
+            quests->Update(0.25f);
+    };
+    play(false, 60.0f);
+    EXPECT_EQ(g_storyScreens, "") << "a minute before Start";
+    play(true, 10.0f);
+    EXPECT_EQ(g_storyScreens, "") << "10 s of play";
+    play(true, 15.0f);
+    EXPECT_EQ(g_storyScreens, "dialog summit;") << "past 15 s of play";
+    cScriptServer::Instance()->RegisterFunction("level_running", cDelegatePtr());
+    g_levelRunning = false;
+}
+
 // The story's end comes once, after the coast is won: leaving it without a
 // result, or winning it again, shows nothing.
 TEST_F(Quests, TheStoryEndsWithTheClosingDialogAndTheCreditsOnceTheCoastIsWon) {

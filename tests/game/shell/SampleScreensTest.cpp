@@ -99,7 +99,7 @@ protected:
             std::filesystem::copy_file(test::SourceDir() + "/data/texts/" + texts, data + "/texts/" + texts);
         std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", data + "/game_config.xml");
         // The movie run.sh makes, without its tone (no sound device here).
-        moviefix::MovieSpec silent;
+        moviefix::MovieSpec silent = moviefix::StoryMovieSpec();
         silent.audioSeconds = 0.0;
         test::WriteFile(data + "/movies/intro.ogv", moviefix::MakeMovie(silent));
         std::filesystem::copy_file(test::SourceDir() + "/data/movies/intro_subtitles.xml",
@@ -135,6 +135,7 @@ protected:
         return m_pixels[static_cast<size_t>((kHeight - 1 - y / 4) * kWidth + x / 4)];
     }
     static int Red(uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+    static int Green(uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }
     static int Blue(uint32_t argb) { return static_cast<int>(argb & 0xFF); }
 
     // Saves the last frame when PELLORIN_TEST_SHOTS names a folder.
@@ -206,6 +207,18 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
         for (int x = 0; x < 1024; x += 4)
             colours.insert(At(x, y) & 0xFFFFFF);
     EXPECT_GT(colours.size(), 200u) << "the round's picture";
+    // Each box of the bar shows the item still to find: its middle stands
+    // out from the paper at the box's corner (key, cup, hat slots, y up).
+    for (const int slotX : {150, 300, 450}) {
+        const uint32_t paper = At(slotX - 30, 55 - 30);
+        int most = 0;
+        for (int y = 55 - 20; y <= 55 + 20; y += 4)
+            for (int x = slotX - 20; x <= slotX + 20; x += 4)
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, std::abs(static_cast<int>((paper >> shift) & 0xFF) -
+                                                   static_cast<int>((At(x, y) >> shift) & 0xFF)));
+        EXPECT_GT(most, 80) << "the box at " << slotX << " shows what to find";
+    }
     // The skip and menu buttons show their white labels on the green (its
     // red is below 80; a letter's pixel, a quarter of it white, is above).
     for (const int left : {660, 840}) {
@@ -248,14 +261,20 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
 
 TEST_F(SampleScreensTest, TheIntroMoviePlaysWithItsSubtitlesAndCallsBack) {
     ASSERT_TRUE(script->Run("show_video('intro', 'done')"));
+    EXPECT_EQ(m_log->Count(std::string(kMovieShownLine) + "intro"), 1);
+    EXPECT_FALSE(m_log->Contains(kScriptedScreenShownLine)) << "a story dialog's line";
     float played = 0;
-    for (; played < 1.3f; played += kStep)
+    for (; played < 2.5f; played += kStep)
         Step();
     Shot("movie");
-    EXPECT_EQ(callbacks, 0) << "still playing at 1.3 s";
-    // The picture (256..768 x 192..576) shows the movie's bars, not the backdrop.
-    EXPECT_GT(Red(At(400, 500)) + Blue(At(400, 500)), 100);
-    EXPECT_TRUE(StepUntilCalledBack(2.0f));
+    EXPECT_EQ(callbacks, 0) << "still playing at 2.5 s";
+    // The picture (256..768 x 192..576, y up) shows the drawn camp the right
+    // way up, not the backdrop: the lake across its middle, the meadow low down.
+    const uint32_t lake = At(300, 357), meadow = At(300, 230);
+    EXPECT_GT(Blue(lake), Red(lake) + 50) << std::hex << lake;
+    EXPECT_GT(Green(meadow), Red(meadow) + 40) << std::hex << meadow;
+    EXPECT_GT(Green(meadow), Blue(meadow) + 40) << std::hex << meadow;
+    EXPECT_TRUE(StepUntilCalledBack(2.5f));
     EXPECT_EQ(callbacks, 1);
 }
 
