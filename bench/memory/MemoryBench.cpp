@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/support/Ratio.h"
+#include "bench/support/SampleGame.h"
 
 extern char** environ;
 
@@ -70,10 +71,6 @@ Outcome RunMeasured(const std::string& program, const std::vector<std::string>& 
     return out;
 }
 
-bool Run(const std::string& program, const std::vector<std::string>& args, const fs::path& folder) {
-    return RunMeasured(program, args, folder).ok;
-}
-
 // Location 1 from the main menu, in points of the design screen: a new
 // player's name, Play, the location's face on the map, the goals' OK, the
 // panel's start; then about ten seconds of play at 50 ms a frame.
@@ -82,18 +79,11 @@ constexpr const char* kIntoLocation1 =
     "165 down; 167 up; 420 move 512 530; 425 down; 427 up; 440 move 512 391; 445 down; 447 up; 480 move 300 420";
 constexpr const char* kFrames = "700";
 
-// A game folder laid out as run.sh lays out the player's, as the start-up
-// benchmark makes it.
+// The sample game's folder, with everything the game ships.
 struct GameFolder {
     GameFolder() {
         root = fs::temp_directory_path() / ("pellorin-memory-" + std::to_string(::getpid()));
-        fs::create_directories(root / "user");
-        const std::string source = PELLORIN_SOURCE_DIR, data = (root / "data").string();
-        fs::copy(fs::path(source) / "data", data, fs::copy_options::recursive);
-        fs::create_directories(root / "data" / "movies");
-        ok = Run(PELLORIN_SAMPLE_CONTENT, {data, source + "/tools/scenec/sample"}, root) &&
-             Run(PELLORIN_FONTBAKE, {data, source + "/tools/fontbake/fonts.txt"}, root) &&
-             Run(PELLORIN_MOVIEFIX, {data + "/movies/intro.ogv", "20", "10", "128", "96", "2.0", "440"}, root);
+        ok = bench::MakeSampleGameFolder(root, fs::path(PELLORIN_SOURCE_DIR) / "data", PELLORIN_SAMPLE_DATA);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("PELLORIN_TEST_SKIP_LOADING", "1", 1);
@@ -154,6 +144,12 @@ void BM_LevelPeakMemory(benchmark::State& state) {
         }
         if (!game.ok || !floor.ok || textures < 0 || game.log.find(kLevelLine) == std::string::npos) {
             state.SkipWithError("a run failed, or the game never reached its level");
+            return;
+        }
+        // A game that misses content or fails at something does less work than the player's.
+        const std::string problem = bench::FirstProblemLine(game.log);
+        if (!problem.empty()) {
+            state.SkipWithError(("the game logged: " + problem).c_str());
             return;
         }
         games.push_back(game.peakMb);

@@ -38,6 +38,7 @@
 
 #include "bench/render/BusyFrameFile.h"
 #include "bench/support/Ratio.h"
+#include "bench/support/SampleGame.h"
 #include "engine/application/Entry.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/scene/GameForm.h"
@@ -481,24 +482,11 @@ void MeasureBusyLevel(cGameApplication& game) {
                 1.0 / median, low * 1e3, high * 1e3);
 }
 
-// A game folder as run.sh lays out the player's: data/ with what the build
-// made from text merged in, and a per-user folder of its own.
-bool MakeGameFolder(const fs::path& root) {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    fs::create_directories(root / "user");
-    fs::copy(fs::path(PELLORIN_SOURCE_DIR) / "data", root / "data", fs::copy_options::recursive, ec);
-    if (!ec)
-        fs::copy(PELLORIN_SAMPLE_DATA, root / "data",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    return !ec;
-}
-
 void BM_BusyLevel(benchmark::State& state) {
     sBusyRun run;
     run.state = &state;
     run.folder = fs::temp_directory_path() / std::string("pellorin-busy-").append(std::to_string(::getpid()));
-    if (!MakeGameFolder(run.folder)) {
+    if (!bench::MakeSampleGameFolder(run.folder, fs::path(PELLORIN_SOURCE_DIR) / "data", PELLORIN_SAMPLE_DATA)) {
         state.SkipWithError("the game folder could not be made");
         return;
     }

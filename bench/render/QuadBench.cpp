@@ -1,17 +1,24 @@
 // 2,000 textured, alpha-blended 32 x 32 quads per frame on llvmpipe: drawn
 // through the graphics object and device layer the way sprites are (each
-// with its own world matrix, material apply and draw call), against the same
-// quads through a minimal GL loop on the same context. BM_LayerOverRaw times
-// both alternately and reports their ratio in wall time to glFinish, where
-// the rasteriser's threads hide much of the submitting thread's work;
+// with its own world matrix, material apply and draw call; the device
+// gathers them into one GL draw), against the same quads as a competent
+// sprite batcher would draw them straight on GL in the same context: each
+// frame every quad's corners taken through its matrix on the CPU into one
+// streamed buffer, indices made once, and a single draw. BM_LayerOverRaw
+// times both alternately and reports their ratio in wall time to glFinish,
+// where the rasteriser's threads hide much of the submitting thread's work;
 // BM_LayerOverRawCpu reports the submitting thread's CPU time up to glFlush,
 // which is what the device layer itself adds.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/support/Ratio.h"
@@ -39,6 +46,8 @@ struct Scene {
     std::unique_ptr<cDirectXTexture> texture;
     std::unique_ptr<cDirectXVertexBuffer> quads;
     std::vector<cMatrix> worlds;
+    std::vector<Vertex> local;   // every quad's corners before its matrix
+    std::vector<Vertex> batched; // the raw side's frame, placed
     GLuint rawTexture = 0, rawVertices = 0, rawIndices = 0, rawFbo = 0, rawColor = 0, rawDepth = 0;
 
     Scene() {
@@ -65,6 +74,8 @@ struct Scene {
         }
         quads = std::make_unique<cDirectXVertexBuffer>(kFvf, nullptr, 0);
         quads->Assign(v.data(), static_cast<uint32_t>(v.size()));
+        local = v;
+        batched.resize(v.size());
         for (int i = 0; i < kQuads; ++i)
             worlds.push_back(MatrixTranslation(static_cast<float>((i * 37) % (kWidth - 32)),
                                                static_cast<float>((i * 53) % (kHeight - 32)), 0));
@@ -88,12 +99,17 @@ struct Scene {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rawColor);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rawDepth);
         glGenBuffers(1, &rawVertices);
-        glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
-        const uint16_t idx[6] = {0, 1, 2, 2, 3, 0};
+        // The quads' indices never change, so they are made once; 8,000
+        // corners fit 16-bit indices.
+        static_assert(kQuads * 4 <= 65536);
+        std::vector<uint16_t> idx;
+        for (int i = 0; i < kQuads; ++i)
+            for (const int corner : {0, 1, 2, 2, 3, 0})
+                idx.push_back(static_cast<uint16_t>(4 * i + corner));
         glGenBuffers(1, &rawIndices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(idx), idx, GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint16_t)), idx.data(),
+                     GL_STATIC_DRAW);
         g->GetDevice()->InvalidateGlState();
     }
 
@@ -131,7 +147,25 @@ struct Scene {
         g->GetDevice()->EndScene();
     }
 
-    // The same frame through GL directly: states once, then matrix and draw per quad.
+    // Every quad's corners through its world matrix (any affine one, as a
+    // sprite may turn or scale), into the frame's buffer.
+    void PlaceQuads() {
+        for (int i = 0; i < kQuads; ++i) {
+            const float* m = worlds[i].Data();
+            for (int c = 4 * i; c < 4 * i + 4; ++c) {
+                const Vertex& a = local[c];
+                Vertex& b = batched[c];
+                b = a;
+                b.x = a.x * m[0] + a.y * m[4] + a.z * m[8] + m[12];
+                b.y = a.x * m[1] + a.y * m[5] + a.z * m[9] + m[13];
+                b.z = a.x * m[2] + a.y * m[6] + a.z * m[10] + m[14];
+            }
+        }
+    }
+
+    // The same frame through GL directly: states once, the placed quads
+    // streamed into a fresh store of the one buffer (so no draw in flight
+    // holds it up), and one draw.
     void RawFrame() {
         RawSubmit();
         glFinish();
@@ -162,11 +196,24 @@ struct Scene {
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glMatrixMode(GL_PROJECTION);
-        cMatrix p; // depth 0..1, as the device's clip control expects
+        // The device's clip space for a target of its own, so both pictures
+        // match pixel for pixel: depth 0..1, pixel centres at whole
+        // positions (half a pixel over) and rows stored top first.
+        cMatrix p;
         MatrixOrthoOffCenter(p, 0, kWidth, kHeight, 0, 0, 1);
-        glLoadMatrixf(p.Data());
+        float clip[16];
+        std::memcpy(clip, p.Data(), sizeof(clip));
+        for (int row = 0; row < 4; ++row)
+            clip[4 * row + 1] = -clip[4 * row + 1];
+        clip[12] += 1.0f / kWidth;
+        clip[13] += 1.0f / kHeight;
+        glLoadMatrixf(clip);
         glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        PlaceQuads();
         glBindBuffer(GL_ARRAY_BUFFER, rawVertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batched.size() * sizeof(Vertex)), batched.data(),
+                     GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, rawIndices);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_COLOR_ARRAY);
@@ -174,10 +221,7 @@ struct Scene {
         glVertexPointer(3, GL_FLOAT, sizeof(Vertex), reinterpret_cast<void*>(0));
         glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(Vertex), reinterpret_cast<void*>(12));
         glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), reinterpret_cast<void*>(16));
-        for (int i = 0; i < kQuads; ++i) {
-            glLoadMatrixf(worlds[i].Data());
-            glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, 4 * i);
-        }
+        glDrawElements(GL_TRIANGLES, 6 * kQuads, GL_UNSIGNED_SHORT, nullptr);
         g->GetDevice()->InvalidateGlState();
     }
 };
@@ -230,20 +274,41 @@ void BM_QuadsThroughLayer(benchmark::State& state) {
     state.counters["state_changes_per_frame"] = static_cast<double>(d->GetStats().StateChanges()) / frames;
 }
 
-// Whether the frame just drawn covered the first quad's pixels (a baseline
-// that draws nothing would measure nothing).
-bool FirstQuadDrawn(GLuint fbo, bool topFirst) {
-    uint32_t px = 0;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    glReadPixels(16, topFirst ? 16 : kHeight - 16, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &px);
-    return (px & 0x00FFFFFF) != 0;
+// The raw side's picture against the layer's, pixel by pixel: a baseline
+// that draws less, or elsewhere, would measure other work. Both are drawn
+// from the same cleared frame; a pixel may differ by rounding only. Empty
+// when they match, else what differs.
+std::string PictureDifference(Scene& s) {
+    cGfxDevice* d = s.g->GetDevice();
+    s.LayerFrame();
+    std::vector<uint32_t> layer;
+    if (!d->ReadPixels(nullptr, 0, 0, kWidth, kHeight, layer))
+        return "the layer's picture cannot be read";
+    s.RawFrame();
+    std::vector<uint32_t> raw(static_cast<size_t>(kWidth) * kHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.rawFbo);
+    glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, raw.data());
+    d->InvalidateGlState();
+    size_t covered = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const uint32_t a = layer[i], b = raw[i];
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 2) {
+                char text[120];
+                std::snprintf(text, sizeof text, "pixel %zu, %zu: the layer's %08X, the raw loop's %08X", i % kWidth,
+                              i / kWidth, a, b);
+                return text;
+            }
+        covered += (a & 0x00FFFFFF) != 0;
+    }
+    return covered > 0 ? "" : "neither side drew anything";
 }
 
 void BM_QuadsRawGl(benchmark::State& state) {
     Scene& s = TheScene();
-    s.RawFrame();
-    if (!FirstQuadDrawn(s.rawFbo, false)) {
-        state.SkipWithError("the raw loop drew nothing");
+    const std::string difference = PictureDifference(s);
+    if (!difference.empty()) {
+        state.SkipWithError(("the raw loop's picture is not the layer's: " + difference).c_str());
         return;
     }
     for (auto _ : state)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/Ratio.h"
+#include "bench/support/SampleGame.h"
 
 extern char** environ;
 
@@ -27,30 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the program in the folder and waits; false when it failed.
-bool Run(const std::string& program, const std::vector<std::string>& args, const fs::path& folder) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Starts the program in the folder and answers the seconds until it writes
 // the marker to its standard error (after its first frame is shown); then
 // waits for its end, untimed. Negative when the marker never came or the
-// program failed.
-double SecondsToMarker(const std::string& program, const fs::path& folder, const std::string& marker) {
+// program failed. With log, keeps all the program wrote there.
+double SecondsToMarker(const std::string& program, const fs::path& folder, const std::string& marker,
+                       std::string* log = nullptr) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1.0;
@@ -70,31 +53,25 @@ double SecondsToMarker(const std::string& program, const fs::path& folder, const
     char buffer[4096];
     ssize_t n = 0;
     while (rc == 0 && (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        if (seconds >= 0.0)
+        if (seconds >= 0.0 && !log)
             continue;
         seen.append(buffer, static_cast<size_t>(n));
-        if (seen.find(marker) != std::string::npos)
+        if (seconds < 0.0 && seen.find(marker) != std::string::npos)
             seconds = bench::Seconds(start, bench::Clock::now());
     }
+    if (log)
+        *log = seen;
     ::close(pipeFds[0]);
     int status = 0;
     const bool ok = rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return ok ? seconds : -1.0;
 }
 
-// A game folder laid out as run.sh lays out the player's: the sample
-// content with its baked fonts and its movie, and a per-user folder of its
-// own.
+// The sample game's folder, with everything the game ships.
 struct GameFolder {
     GameFolder() {
         root = fs::temp_directory_path() / ("pellorin-startup-" + std::to_string(::getpid()));
-        fs::create_directories(root / "user");
-        const std::string source = PELLORIN_SOURCE_DIR, data = (root / "data").string();
-        fs::copy(fs::path(source) / "data", data, fs::copy_options::recursive);
-        fs::create_directories(root / "data" / "movies");
-        ok = Run(PELLORIN_SAMPLE_CONTENT, {data, source + "/tools/scenec/sample"}, root) &&
-             Run(PELLORIN_FONTBAKE, {data, source + "/tools/fontbake/fonts.txt"}, root) &&
-             Run(PELLORIN_MOVIEFIX, {data + "/movies/intro.ogv", "20", "10", "128", "96", "2.0", "440"}, root);
+        ok = bench::MakeSampleGameFolder(root, fs::path(PELLORIN_SOURCE_DIR) / "data", PELLORIN_SAMPLE_DATA);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
@@ -120,9 +97,16 @@ void RunStartupRatio(benchmark::State& state, const char* name, bool skipLoading
         setenv("PELLORIN_TEST_SKIP_LOADING", "1", 1);
     else
         unsetenv("PELLORIN_TEST_SKIP_LOADING");
-    if (!folder.ok || SecondsToMarker(PELLORIN_PROGRAM, folder.root, kGameMarker) < 0.0 ||
+    std::string log;
+    if (!folder.ok || SecondsToMarker(PELLORIN_PROGRAM, folder.root, kGameMarker, &log) < 0.0 ||
         SecondsToMarker(PELLORIN_STARTUP_FLOOR, folder.root, kFloorMarker) < 0.0) {
         state.SkipWithError("the program or the floor does not run");
+        return;
+    }
+    // A game that misses content or fails at something does less work than the player's.
+    const std::string problem = bench::FirstProblemLine(log);
+    if (!problem.empty()) {
+        state.SkipWithError(("the game logged: " + problem).c_str());
         return;
     }
     bench::cRatio ratio(name, 1.3);
