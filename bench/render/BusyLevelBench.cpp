@@ -11,7 +11,7 @@
 // on the roads, and the panel showing.
 //
 // The game's frame is the application's whole drawing of the scene, the
-// cursor and the present, finished on the rasteriser (glFinish). The
+// cursor and the present, finished on the rasteriser (the device's Finish). The
 // simulation step is left out of both sides: the game draws the same still
 // frame each time, which the floor replays. The floor (busy_level_floor) is
 // a bare SDL + GL program that reads the frame recorded once from the
@@ -24,7 +24,6 @@
 // sides are printed. PELLORIN_BENCH_SHOTS=folder keeps the game's frame and
 // the floor's as pictures there, to look at, and the recorded frame.
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -427,7 +426,7 @@ void MeasureBusyLevel(cGameApplication& game) {
         const auto t0 = bench::Clock::now();
         for (int i = 0; i < n; ++i) {
             game.RenderFrame();
-            glFinish();
+            device->Finish();
         }
         return ThreadlessSeconds(t0);
     };
@@ -458,7 +457,7 @@ void MeasureBusyLevel(cGameApplication& game) {
     for (int i = 0; i < 120; ++i) {
         const auto t0 = bench::Clock::now();
         Frame(game);
-        glFinish();
+        device->Finish();
         frames.push_back(ThreadlessSeconds(t0));
     }
     const double median = bench::Median(frames);

@@ -614,6 +614,12 @@ GfxResult cGfxDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_
     return GFX_OK;
 }
 
+void cGfxDevice::Finish() {
+    ASSERT_MAIN_THREAD();
+    BatchBarrier();
+    glFinish();
+}
+
 bool cGfxDevice::ReadPixels(const cGfxTexture* target, int x, int y, int width, int height,
                             std::vector<uint32_t>& out) {
     ASSERT_MAIN_THREAD();

@@ -137,6 +137,10 @@ public:
     // 0xAARRGGBB words, rows top first. Finishes pending drawing first.
     bool ReadPixels(const cGfxTexture* target, int x, int y, int width, int height, std::vector<uint32_t>& out);
 
+    // Sends what is gathered and waits until the driver has drawn it all
+    // (benchmarks timing whole frames).
+    void Finish();
+
     // While a record is given (benchmarks), every draw is also written into
     // it as a bare GL program would draw it (GfxFrameRecord.h); null stops.
     void SetFrameRecord(GfxFrameRecord* record) { m_record = record; }
