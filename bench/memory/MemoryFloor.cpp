@@ -4,6 +4,7 @@
 // the game gave its device (the first argument, in KB), uploaded in 256 x 256
 // levels and drawn once, so that the driver holds them as it holds the
 // game's. It then says so and closes everything again.
+#include <malloc.h>
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <SDL.h>
@@ -14,6 +15,10 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The heap settings the game makes at its start, so both sides pay the
+    // same for the driver's per-frame memory.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     const long kilobytes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 1;

@@ -13,6 +13,7 @@
 // frames (each cleared, drawn, swapped and finished) and answers the
 // seconds they took; "shot FILE" writes the last frame as a PPM picture;
 // "quit" or the end of input ends it.
+#include <malloc.h>
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -368,6 +369,10 @@ struct Floor {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The heap settings the game makes at its start, so both sides pay the
+    // same for the driver's per-frame memory.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     busyframe::Frame frame;
     if (argc != 2 || !busyframe::ReadFrame(argv[1], frame)) {
         std::fprintf(stderr, "busy_level_floor: cannot read the frame file\n");

@@ -3,6 +3,7 @@
 // the device asks for), no vertical sync (the game's default), the OpenAL device
 // with a context, one cleared frame shown; then it says so and closes them
 // again.
+#include <malloc.h>
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <SDL.h>
@@ -11,6 +12,10 @@
 #include <cstdio>
 
 int main() {
+    // The heap settings the game makes at its start, so both sides pay the
+    // same for the driver's per-frame memory.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 1;
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);

@@ -8,6 +8,7 @@
 #include "engine/core/ShellOpen.h"
 #include "engine/core/Singleton.h"
 #include "engine/core/StringUtils.h"
+#include "platform/system/SystemMemory.h"
 
 namespace {
 GameMainFunction g_gameMain = nullptr;
@@ -35,6 +36,7 @@ std::string FindLanguageSwitch(const char* commandLine) {
 }
 
 int WinMain(void* instance, void* /*previousInstance*/, const char* commandLine, int showCommand) {
+    SetUpProcessHeap();
     // Also drops any language forced earlier.
     SetCommandLineLanguage(std::string());
 

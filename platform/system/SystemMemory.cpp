@@ -1,6 +1,7 @@
 #include "platform/system/SystemMemory.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
 
 void* AllocateArenaBlock(size_t size) {
@@ -12,3 +13,10 @@ void* AllocateArenaBlock(size_t size) {
 }
 
 void FreeArenaBlock(void* block) { std::free(block); }
+
+void SetUpProcessHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kHeapMapThreshold));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kHeapTrimThreshold));
+#endif
+}

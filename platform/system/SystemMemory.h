@@ -9,3 +9,16 @@
 // memory; free with FreeArenaBlock.
 void* AllocateArenaBlock(size_t size);
 void FreeArenaBlock(void* block);
+
+// Heap settings the game makes once at start, before anything allocates much.
+// Left to itself the C library trims the heap top whenever more than its
+// moving threshold lies free there, and the GL driver's per-frame working
+// memory (megabytes in small blocks, freed at the end of each frame) then
+// went back to the system and came back as fresh zeroed pages every frame,
+// or not, depending on what earlier allocations had moved the threshold to:
+// frames took twice as long in some runs. The fixed thresholds keep that
+// memory across frames; a large block the heap top cannot hold (a decoded
+// picture, a whole file) is still mapped on its own and given back whole.
+constexpr size_t kHeapTrimThreshold = 32u << 20;
+constexpr size_t kHeapMapThreshold = 1u << 20;
+void SetUpProcessHeap();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/system/SystemMemory.h"
@@ -16,3 +17,69 @@ TEST(SystemMemory, ArenaBlocksAreAlignedToTheirSizeAndUsableThroughout) {
         FreeArenaBlock(block);
     }
 }
+
+// Sanitizers bring their own allocator, which these settings do not reach.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HEAP_IS_THE_C_LIBRARYS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define HEAP_IS_THE_C_LIBRARYS 0
+#endif
+#endif
+#ifndef HEAP_IS_THE_C_LIBRARYS
+#define HEAP_IS_THE_C_LIBRARYS 1
+#endif
+
+#if HEAP_IS_THE_C_LIBRARYS && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <vector>
+
+namespace {
+
+// Keeps the compiler from dropping an allocation that is never read.
+void* Escape(void* p) {
+    asm volatile("" : : "g"(p) : "memory");
+    return p;
+}
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Frames of a driver's working memory: many small blocks, all freed at the
+// end of each. Exits 0 when, after the first frame, the frames reuse that
+// memory instead of handing it back and faulting in fresh pages each time.
+[[noreturn]] void FrameChurnKeepsItsMemory() {
+    SetUpProcessHeap();
+    constexpr size_t kBlock = 64u << 10;
+    constexpr int kBlocks = 96; // 6 MB a frame: 1,536 pages to fault in when the heap gave them back
+    long faultsAfterFirst = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        std::vector<void*> blocks;
+        blocks.reserve(kBlocks);
+        for (int i = 0; i < kBlocks; ++i) {
+            blocks.push_back(Escape(std::malloc(kBlock)));
+            std::memset(blocks.back(), frame + 1, kBlock);
+        }
+        for (void* b : blocks)
+            std::free(b);
+        if (frame == 0)
+            faultsAfterFirst = MinorFaults();
+    }
+    const long refaulted = MinorFaults() - faultsAfterFirst;
+    std::fprintf(stderr, "pages faulted in again over three frames: %ld\n", refaulted);
+    std::_Exit(refaulted < 200 ? 0 : 1);
+}
+
+} // namespace
+
+TEST(SystemMemoryDeathTest, HeapKeepsPerFrameMemory) {
+    // In a child of its own: the settings are process-wide.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FrameChurnKeepsItsMemory(), ::testing::ExitedWithCode(0), "");
+}
+#endif
