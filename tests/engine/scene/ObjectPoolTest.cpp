@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -95,3 +97,52 @@ TEST(ObjectPool, DeletedObjectsArePoisonedUntilReused) {
     EXPECT_TRUE(__asan_address_is_poisoned(static_cast<const char*>(at) + sizeof(cGameObject) - 1));
 }
 #endif
+
+namespace {
+
+// Whether the mapping holding the address was given the large-page advice
+// ("hg" among its flags). The advice, not the pages the system then finds:
+// whether it has large pages free varies from run to run.
+bool AdvisedLargePages(const void* at) {
+    std::ifstream maps("/proc/self/smaps");
+    const auto address = reinterpret_cast<uintptr_t>(at);
+    bool inside = false;
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long long begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx ", &begin, &end) == 2 && line.find(' ') < line.find(':')) {
+            inside = address >= begin && address < end;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line.find(" hg") != std::string::npos;
+        }
+    }
+    return false;
+}
+
+// In a process of its own (the arenas are process-wide): exits 0 when the
+// chunk holding a small scene has no large-page advice (a large page is
+// resident whole from its first touch), and the chunks of a scene that
+// outgrew the first one, the first included, have it.
+[[noreturn]] void LargePagesOnlyOnceTheSceneOutgrowsAChunk() {
+    constexpr uintptr_t kChunk = 2u << 20;
+    auto chunkOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1); };
+    auto* root = new cGameObject("root", nullptr);
+    for (int i = 0; i < 100; ++i)
+        new cGameObject(std::string("child").append(std::to_string(i)), root);
+    if (AdvisedLargePages(root)) {
+        std::fprintf(stderr, "a small scene's chunk was advised\n");
+        std::_Exit(1);
+    }
+    cGameObject* last = root;
+    while (chunkOf(last) == chunkOf(root))
+        last = new cGameObject("more", root);
+    const bool first = AdvisedLargePages(root), second = AdvisedLargePages(last);
+    std::fprintf(stderr, "advice after growing: first chunk %d, second %d\n", first, second);
+    std::_Exit(first && second ? 0 : 2);
+}
+
+} // namespace
+
+TEST(ObjectPoolDeathTest, LargePagesOnlyOnceTheSceneOutgrowsAChunk) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LargePagesOnlyOnceTheSceneOutgrowsAChunk(), ::testing::ExitedWithCode(0), "");
+}
