@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "tests/support/LargePageAdvice.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -100,24 +100,6 @@ TEST(ObjectPool, DeletedObjectsArePoisonedUntilReused) {
 
 namespace {
 
-// Whether the mapping holding the address was given the large-page advice
-// ("hg" among its flags). The advice, not the pages the system then finds:
-// whether it has large pages free varies from run to run.
-bool AdvisedLargePages(const void* at) {
-    std::ifstream maps("/proc/self/smaps");
-    const auto address = reinterpret_cast<uintptr_t>(at);
-    bool inside = false;
-    for (std::string line; std::getline(maps, line);) {
-        unsigned long long begin = 0, end = 0;
-        if (std::sscanf(line.c_str(), "%llx-%llx ", &begin, &end) == 2 && line.find(' ') < line.find(':')) {
-            inside = address >= begin && address < end;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            return line.find(" hg") != std::string::npos;
-        }
-    }
-    return false;
-}
-
 // In a process of its own (the arenas are process-wide): exits 0 when the
 // chunk holding a small scene has no large-page advice (a large page is
 // resident whole from its first touch), and the chunks of a scene that
@@ -128,14 +110,14 @@ bool AdvisedLargePages(const void* at) {
     auto* root = new cGameObject("root", nullptr);
     for (int i = 0; i < 100; ++i)
         new cGameObject(std::string("child").append(std::to_string(i)), root);
-    if (AdvisedLargePages(root)) {
+    if (test::AdvisedLargePages(root)) {
         std::fprintf(stderr, "a small scene's chunk was advised\n");
         std::_Exit(1);
     }
     cGameObject* last = root;
     while (chunkOf(last) == chunkOf(root))
         last = new cGameObject("more", root);
-    const bool first = AdvisedLargePages(root), second = AdvisedLargePages(last);
+    const bool first = test::AdvisedLargePages(root), second = test::AdvisedLargePages(last);
     std::fprintf(stderr, "advice after growing: first chunk %d, second %d\n", first, second);
     std::_Exit(first && second ? 0 : 2);
 }
