@@ -144,12 +144,14 @@ struct DirectStream {
     cSoundVoice* voice;
     cOwnedPtr<cSoundReadCursor> cursor;
     cSoundFormatReader* reader;
+    // One second of PCM on its way into an AL buffer.
+    std::vector<uint8_t> staging;
 };
 
 void StartDirect(DirectStream& s) {
     for (int i = 0; i < cSoundVoice::kBufferCount; ++i) {
-        const size_t got = s.reader->Read(*s.cursor, s.voice->memory[i].data(), s.voice->memory[i].size());
-        alBufferData(s.voice->buffers[i], s.voice->format, s.voice->memory[i].data(), static_cast<ALsizei>(got),
+        const size_t got = s.reader->Read(*s.cursor, s.staging.data(), s.staging.size());
+        alBufferData(s.voice->buffers[i], s.voice->format, s.staging.data(), static_cast<ALsizei>(got),
                      s.voice->frequency);
         alSourceQueueBuffers(s.voice->source, 1, &s.voice->buffers[i]);
     }
@@ -162,11 +164,8 @@ void RefillDirect(DirectStream& s) {
     for (ALint i = 0; i < processed; ++i) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(s.voice->source, 1, &buffer);
-        int index = 0;
-        while (s.voice->buffers[index] != buffer)
-            ++index;
-        const size_t got = s.reader->Read(*s.cursor, s.voice->memory[index].data(), s.voice->memory[index].size());
-        alBufferData(buffer, s.voice->format, s.voice->memory[index].data(), static_cast<ALsizei>(got),
+        const size_t got = s.reader->Read(*s.cursor, s.staging.data(), s.staging.size());
+        alBufferData(buffer, s.voice->format, s.staging.data(), static_cast<ALsizei>(got),
                      s.voice->frequency);
         alSourceQueueBuffers(s.voice->source, 1, &buffer);
     }
@@ -200,6 +199,7 @@ void BM_SoundThreadUpdate_Ratio(benchmark::State& state) {
         DirectStream d{manager->GetImpl().GetVoice(directReader.get()), directReader->CreateCursor(),
                        directReader.get()};
         d.cursor->loop = true;
+        d.staging.resize(d.voice ? d.voice->bufferBytes : 0);
         StartDirect(d);
         direct.push_back(std::move(d));
     }

@@ -31,8 +31,8 @@ struct sFreeSlot {
 constexpr size_t kSlotSize = (sizeof(cXmlNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                              alignof(std::max_align_t);
 constexpr size_t kBatch = 256;
-// Slabs are large-page blocks: a large document's nodes then cost few
-// misses of the address-translation caches.
+// Slabs are large-page blocks from the second on: a large document's nodes
+// then cost few misses of the address-translation caches.
 constexpr size_t kSlabBytes = 2 * 1024 * 1024;
 constexpr size_t kSlabBatches = kSlabBytes / (kSlotSize * kBatch);
 
@@ -55,6 +55,12 @@ public:
                 throw std::bad_alloc();
             m_slabs.push_back(slab);
             m_cut = 0;
+            // Large pages only for documents that outgrew the first slab:
+            // a large page is resident whole, used or not.
+            if (m_slabs.size() == 2)
+                AdviseLargePages(m_slabs.front(), kSlabBytes);
+            if (m_slabs.size() >= 2)
+                AdviseLargePages(slab, kSlabBytes);
         }
         char* first = m_slabs.back() + m_cut++ * kBatch * kSlotSize;
         for (size_t i = 0; i < kBatch; ++i)

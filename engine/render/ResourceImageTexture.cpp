@@ -8,6 +8,7 @@
 #include "engine/image/TextureImage.h"
 #include "engine/render/DirectXTexture.h"
 #include "engine/render/TextureFromImage.h"
+#include "engine/resources/ResourceManager.h"
 
 struct cResourceImageTexture::sAhead {
     // The default format the picture was decoded for: one that changed
@@ -39,6 +40,20 @@ bool cResourceImageTexture::DecodeAhead() {
     });
     m_ahead = std::move(ahead);
     return true;
+}
+
+int cResourceImageTexture::DropUnclaimedDecodes() {
+    cResourceManager* manager = cResourceManager::Instance();
+    cScopedLock lock(manager->GetLock());
+    int dropped = 0;
+    for (const auto& entry : ResourceRegistry<cResourceTexture>::GetMap()) {
+        auto* image = dynamic_cast<cResourceImageTexture*>(entry.second);
+        if (image && image->m_ahead) {
+            image->m_ahead.reset();
+            ++dropped;
+        }
+    }
+    return dropped;
 }
 
 bool cResourceImageTexture::Load() {

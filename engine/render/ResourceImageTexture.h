@@ -25,6 +25,12 @@ public:
     // is loaded or a decode is on its way already; answers whether one
     // started. Call under the resource manager's lock, as Load runs.
     bool DecodeAhead();
+    // Lets go of every picture decoded ahead that no load has taken (waiting
+    // for decodes still under way): a guess that did not come true would
+    // otherwise hold its pixels for the rest of the process. A later load of
+    // such a texture decodes its file as any load does. Takes the resource
+    // manager's lock; answers how many pictures went.
+    static int DropUnclaimedDecodes();
 
 private:
     struct sAhead;

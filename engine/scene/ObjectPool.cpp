@@ -77,6 +77,12 @@ public:
                 throw std::bad_alloc();
             m_left = kChunkSize;
             m_chunks.push_back(m_next);
+            // A scene that outgrew one chunk is walked over megabytes: from
+            // then on every chunk, the full first one too, is worth large pages.
+            if (m_chunks.size() == 2)
+                AdviseLargePages(m_chunks.front(), kChunkSize);
+            if (m_chunks.size() >= 2)
+                AdviseLargePages(m_next, kChunkSize);
             POOL_POISON(m_next, kChunkSize);
         }
         void* block = m_next;

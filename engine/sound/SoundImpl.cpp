@@ -244,8 +244,7 @@ cSoundVoice* cSoundImpl::GetVoice(const cSoundFormatReader* reader) {
     // than taken from its byte-rate field.
     const size_t frame = static_cast<size_t>(format.channels) * (format.bitsPerSample / 8u);
     const size_t second = static_cast<size_t>(format.samplesPerSec) * frame;
-    for (auto& memory : voice->memory)
-        memory.resize(second);
+    voice->bufferBytes = static_cast<uint32_t>(second);
     return voice;
 }
 

@@ -20,7 +20,10 @@ struct cSoundVoice {
     int32_t frequency = 0;
     ALuint source = 0;
     ALuint buffers[kBufferCount] = {};
-    std::vector<uint8_t> memory[kBufferCount]; // one second of PCM each
+    // One second of whole sample frames: what each refill reads. The PCM
+    // passes through a staging block of the refilling thread on its way
+    // into the AL buffer (which keeps its own copy), so a voice holds none.
+    uint32_t bufferBytes = 0;
 };
 
 // How the back end reaches its output. The game uses the default device; tests

@@ -308,8 +308,12 @@ void cSoundSource::FillBuffer(ALuint buffer) {
             index = i;
     if (index < 0 || !m_reader || !m_cursor)
         return;
-    std::vector<uint8_t>& memory = m_voice->memory[index];
-    const size_t got = m_reader->Read(*m_cursor, memory.data(), memory.size());
+    // Refills run on the main thread and the sound thread, each with a
+    // block of its own that grows to the largest second it has read.
+    thread_local std::vector<uint8_t> memory;
+    if (memory.size() < m_voice->bufferBytes)
+        memory.resize(m_voice->bufferBytes);
+    const size_t got = m_reader->Read(*m_cursor, memory.data(), m_voice->bufferBytes);
     if (got == 0)
         return;
     alGetError();

@@ -13,6 +13,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/RenderStats.h"
+#include "engine/render/ResourceImageTexture.h"
 #include "engine/scene/CursorManager.h"
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
@@ -383,6 +384,9 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
         m_gamePanel->GetGoals().SetLocation(location);
     cSceneManager* scene = cSceneManager::Instance();
     scene->QueueReparent(m_level, FormParent(), MakeDelegate(this, &cGameApplication::OnLevelArrived));
+    // Pictures decoded ahead for the first screens that no screen took by
+    // now were wrong guesses; the level should not carry them.
+    cResourceImageTexture::DropUnclaimedDecodes();
     LOG_MSG("%s%s\n", kLevelShownLine, name.c_str());
 }
 

@@ -4,12 +4,12 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
-void* AllocateArenaBlock(size_t size) {
-    void* block = std::aligned_alloc(size, size);
+void* AllocateArenaBlock(size_t size) { return std::aligned_alloc(size, size); }
+
+void AdviseLargePages(void* block, size_t size) {
     // Only advice: where large pages are off the block works as it is.
     if (block)
         madvise(block, size, MADV_HUGEPAGE);
-    return block;
 }
 
 void FreeArenaBlock(void* block) { std::free(block); }

@@ -3,12 +3,17 @@
 
 // Blocks for arenas that walks stream through. The block comes from the
 // general heap (so leak checkers still see what it points to), aligned to
-// its size, and the system is asked to back it with large pages where it
-// can: a walk over many megabytes then misses the address-translation
-// caches far less often. size must be a power of two. Null when there is no
-// memory; free with FreeArenaBlock.
+// its size, in ordinary pages: only the pages the arena touches become
+// resident. size must be a power of two. Null when there is no memory; free
+// with FreeArenaBlock.
 void* AllocateArenaBlock(size_t size);
 void FreeArenaBlock(void* block);
+// Asks the system to back a block with large pages where it can: a walk over
+// many megabytes then misses the address-translation caches far less often.
+// A large page is resident whole from its first touch, so an arena asks
+// only once it has filled a block and so holds megabytes that walks go over;
+// a small scene would otherwise carry megabytes it never uses.
+void AdviseLargePages(void* block, size_t size);
 
 // Heap settings the game makes once at start, before anything allocates much.
 // Left to itself the C library trims the heap top whenever more than its

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/XmlDocument.h"
 #include "engine/core/XmlNode.h"
 #include "tests/engine/core/XmlTreeDump.h"
+#include "tests/support/LargePageAdvice.h"
 
 TEST(XmlNode, PathsFindAndCreateChildren) {
     cXmlNode root("root");
@@ -207,3 +209,36 @@ TEST(XmlDispatcher, CallsTheHandlerOfEachNamedSibling) {
     dispatcher.Dispatch(static_cast<cXmlNode*>(nullptr));
     EXPECT_TRUE(g_seen.empty());
 }
+
+// Under AddressSanitizer nodes come from the general allocator.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// In a process of its own (the node pool is process-wide): exits 0 when a
+// small document's slab has no large-page advice (a large page is resident
+// whole from its first touch) and the slabs of a document that outgrew the
+// first one, the first included, have it.
+[[noreturn]] void LargePagesOnlyOnceADocumentOutgrowsASlab() {
+    constexpr uintptr_t kSlab = 2u << 20;
+    auto slabOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(kSlab - 1); };
+    auto* root = new cXmlNode("root");
+    const cXmlNode* first = root->AddChild("item");
+    for (int i = 0; i < 100; ++i)
+        root->AddChild("item");
+    if (test::AdvisedLargePages(first)) {
+        std::fprintf(stderr, "a small document's slab was advised\n");
+        std::_Exit(1);
+    }
+    const cXmlNode* last = first;
+    while (slabOf(last) == slabOf(first))
+        last = root->AddChild("item");
+    std::_Exit(test::AdvisedLargePages(first) && test::AdvisedLargePages(last) ? 0 : 2);
+}
+
+} // namespace
+
+TEST(XmlNodeDeathTest, LargePagesOnlyOnceADocumentOutgrowsASlab) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LargePagesOnlyOnceADocumentOutgrowsASlab(), ::testing::ExitedWithCode(0), "");
+}
+#endif

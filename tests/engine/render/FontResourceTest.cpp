@@ -14,6 +14,7 @@
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/DirectXTexture.h"
 #include "engine/render/ResourceFont.h"
+#include "engine/render/ResourceImageTexture.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/resources/ResourceManager.h"
 #include "tests/support/LogCapture.h"
@@ -341,6 +342,27 @@ TEST_F(FontPagesAhead, ALoadTakesThePageDecodedAhead) {
     cResourcePtr<cResourceFont> again("fx");
     ASSERT_NE(Page(again, 0), nullptr);
     EXPECT_EQ(Page(again, 0)->GetImageWidth(), 16u);
+}
+
+TEST_F(FontPagesAhead, DroppedPicturesAreDecodedFromTheFileWhenLoaded) {
+    OpenFixture();
+    ASSERT_EQ(cResourceFont::DecodePagesAhead({"fx"}), 2);
+    ReplacePage0();
+    EXPECT_EQ(cResourceImageTexture::DropUnclaimedDecodes(), 2);
+    EXPECT_EQ(cResourceImageTexture::DropUnclaimedDecodes(), 0);
+    // Nothing is held any more, so the pages can be decoded ahead again.
+    EXPECT_EQ(cResourceFont::DecodePagesAhead({"fx"}), 2);
+    EXPECT_EQ(cResourceImageTexture::DropUnclaimedDecodes(), 2);
+    cResourcePtr<cResourceFont> font("fx");
+    ASSERT_TRUE(font);
+    ASSERT_NE(Page(font, 0), nullptr);
+    ASSERT_NE(Page(font, 1), nullptr);
+    // The file as it is now, not the picture decoded before it changed.
+    EXPECT_EQ(Page(font, 0)->GetImageWidth(), 16u);
+    EXPECT_EQ(Page(font, 1)->GetImageWidth(), static_cast<uint32_t>(test::kFxPage1));
+    EXPECT_FALSE(Page(font, 1)->IsEmpty());
+    // A loaded texture holds no picture to drop.
+    EXPECT_EQ(cResourceImageTexture::DropUnclaimedDecodes(), 0);
 }
 
 TEST_F(FontPagesAhead, APageDecodedForAnotherFormatOrDamagedIsDecodedAgain) {

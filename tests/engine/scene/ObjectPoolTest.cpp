@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "tests/support/LargePageAdvice.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -95,3 +97,34 @@ TEST(ObjectPool, DeletedObjectsArePoisonedUntilReused) {
     EXPECT_TRUE(__asan_address_is_poisoned(static_cast<const char*>(at) + sizeof(cGameObject) - 1));
 }
 #endif
+
+namespace {
+
+// In a process of its own (the arenas are process-wide): exits 0 when the
+// chunk holding a small scene has no large-page advice (a large page is
+// resident whole from its first touch), and the chunks of a scene that
+// outgrew the first one, the first included, have it.
+[[noreturn]] void LargePagesOnlyOnceTheSceneOutgrowsAChunk() {
+    constexpr uintptr_t kChunk = 2u << 20;
+    auto chunkOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1); };
+    auto* root = new cGameObject("root", nullptr);
+    for (int i = 0; i < 100; ++i)
+        new cGameObject(std::string("child").append(std::to_string(i)), root);
+    if (test::AdvisedLargePages(root)) {
+        std::fprintf(stderr, "a small scene's chunk was advised\n");
+        std::_Exit(1);
+    }
+    cGameObject* last = root;
+    while (chunkOf(last) == chunkOf(root))
+        last = new cGameObject("more", root);
+    const bool first = test::AdvisedLargePages(root), second = test::AdvisedLargePages(last);
+    std::fprintf(stderr, "advice after growing: first chunk %d, second %d\n", first, second);
+    std::_Exit(first && second ? 0 : 2);
+}
+
+} // namespace
+
+TEST(ObjectPoolDeathTest, LargePagesOnlyOnceTheSceneOutgrowsAChunk) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LargePagesOnlyOnceTheSceneOutgrowsAChunk(), ::testing::ExitedWithCode(0), "");
+}

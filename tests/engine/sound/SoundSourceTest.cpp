@@ -226,6 +226,25 @@ TEST_F(SoundSourceTest, SourcesOfOneSoundKeepTheirOwnPositions) {
     EXPECT_NEAR(second->GetPosition(), 0.6f, 0.005f);
 }
 
+// Refills of voices with seconds of different sizes share one staging block
+// on the refilling thread: each must still queue its own whole second.
+TEST_F(SoundSourceTest, SoundsOfDifferentRatesRefillSideBySide) {
+    Manager()->SetEffectVolume(100);
+    cSoundFormatReader* full = Wav(Bytes(Tone16(kRate, 1, 4.0, 440.0, 8000.0)), kRate, 16);
+    cSoundFormatReader* half = Wav(Bytes(Tone16(kRate / 2, 1, 4.0, 1000.0, 8000.0)), kRate / 2, 16);
+    cSoundSource* a = Effect(full);
+    cSoundSource* b = Effect(half);
+    a->Play(0.0f);
+    b->Play(0.0f);
+    // Past the three buffers queued at the start: these come from refills.
+    m_device.Play(2.2);
+    const std::vector<int16_t> out = m_device.Play(0.8);
+    EXPECT_NEAR(ToneAmplitude(out, 0, out.size(), 440.0), 8000.0, 150.0);
+    EXPECT_NEAR(ToneAmplitude(out, 0, out.size(), 1000.0), 8000.0, 150.0);
+    EXPECT_NEAR(a->GetPosition(), 3.0f, 0.01f);
+    EXPECT_NEAR(b->GetPosition(), 3.0f, 0.01f);
+}
+
 TEST_F(SoundSourceTest, SourceBeyondThePoolGetsNoVoiceAndStopsAtTheNextUpdate) {
     // Small 8-bit buffers keep 256 voices cheap.
     cSoundFormatReader* reader = Wav(std::string(8000, '\x80'), 8000, 8);
