@@ -288,7 +288,10 @@ TEST_F(EventLevel, RandomEventsWaitUntilNoMedalIsLeftOrTheScriptsTime) {
 TEST_F(EventLevel, Location2FiresItsEventsInTimeOrderAndStartsItsChecksAtTwenty) {
     cGameLevel* level = Build("location2");
     ASSERT_EQ(level->GetGrid().GetWidth(), 24);
-    ASSERT_EQ(level->GetGrid().GetHeight(), 18);
+    ASSERT_EQ(level->GetGrid().GetHeight(), 14);
+    // Every cell, the bay's water row too, lies above the game panel's strip
+    // (150 high along the bottom of the screen), where a player can click it.
+    EXPECT_GE(level->GetGrid().GetWorldBox().min.y, 150.0f);
     level->Show();
     const auto& timed = level->GetTimedEvents();
     ASSERT_EQ(timed.size(), 3u);
