@@ -44,14 +44,14 @@ function Initialize()
 end
 
 function on_game_started()
-    -- The harbour master's note; the season opens once it is read.
-    display_dlg("location2_notice", "OnNoticeClosed")
+    -- The harbour master's note comes with the first second of play: put
+    -- up before the player's Start, it covered the button and took the
+    -- click meant for it, and Start had to be pressed again after it.
+    set_loc_var("notice_due", "1")
 end
 
 function OnNoticeClosed()
     set_loc_var("notice_read", tostring((tonumber(get_loc_var("notice_read")) or 0) + 1))
-    stop_level(true)
-    stop_level(false)
     local workshop = call("build_custom", 2 * 24 + 2, "workshop")
     if workshop then
         call("custom_command", workshop, "open")
@@ -59,6 +59,10 @@ function OnNoticeClosed()
 end
 
 function OnTimer(seconds)
+    if get_loc_var("notice_due") == "1" then
+        set_loc_var("notice_due", "0")
+        display_dlg("location2_notice", "OnNoticeClosed")
+    end
     local ticks = (tonumber(get_loc_var("ticks")) or 0) + 1
     set_loc_var("ticks", tostring(ticks))
     set_loc_var("own_lodges", tostring(building_count("hotel_button_0")))

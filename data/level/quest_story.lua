@@ -35,7 +35,17 @@ function on_init()
     quest_startup(QUEST, "on_resume")
 end
 
+-- The ranger's part ends once his things are found. Asked after his thanks,
+-- at the level's end and at every start, so that however the round and the
+-- level ended he is not left standing on the map.
+local function ranger_leaves_when_done()
+    if done("found") then
+        char_enable("ranger", false)
+    end
+end
+
 function on_resume()
+    ranger_leaves_when_done()
 end
 
 function on_level_start(level)
@@ -87,12 +97,19 @@ end
 function on_items_found()
     if not done("found") then
         mark("found")
-        quest_display_dlg("ranger", "quest_note", "quests\\story\\found", "on_letter_read")
+        -- He thanks the player, then leaves the map.
+        quest_display_dlg("ranger", "quest_note", "quests\\story\\found", "on_ranger_thanked")
     end
+end
+
+function on_ranger_thanked()
+    ranger_leaves_when_done()
 end
 
 function on_level_complete(level)
     playing = ""
+    -- A thanks note left up when the level ended does not keep him.
+    ranger_leaves_when_done()
     if level == "location1" and not done("movie") then
         mark("movie")
         show_video("intro", "on_movie_over")

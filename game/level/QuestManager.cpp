@@ -456,10 +456,17 @@ void cQuestManager::AllowControl(cScriptArgs* args) {
 }
 
 void cQuestManager::CharEnable(cScriptArgs* args) {
-    // The flag is read and left unused: a character, once enabled, stays so.
+    // False sends a character whose part is over away from the map; without
+    // the flag the character comes, as every call before it had it so.
     const std::string character = scriptarg::Text(args, 1);
-    if (cGameProfile* profile = Profile(); profile && !Contains(profile->m_enabledCharacters, character))
-        profile->m_enabledCharacters.push_back(character);
+    const bool enabled = args->GetCount() < 2 || scriptarg::Bool(args, 2);
+    if (cGameProfile* profile = Profile()) {
+        std::vector<std::string>& shown = profile->m_enabledCharacters;
+        if (!enabled)
+            shown.erase(std::remove(shown.begin(), shown.end(), character), shown.end());
+        else if (!Contains(shown, character))
+            shown.push_back(character);
+    }
     if (iGlobalPanel* panel = cGameSide::Get().globalPanel)
         panel->RefreshCharacters();
 }

@@ -321,7 +321,18 @@ void cGameApplication::OnShowAwards(cGameObject*) {
     if (!m_awardRoom)
         return;
     m_awardRoom->Show();
+    // Over the levels map the research tree's buttons would be drawn over
+    // the room's lower left: they go while it shows.
+    if (IsShown(m_globalPanel)) {
+        m_globalPanel->GetResearchTree().SetHidden(true);
+        m_awardRoom->BindEvent(cAwardRoom::kCloseEvent, MakeDelegate(this, &cGameApplication::OnAwardRoomClosed));
+    }
     LOG_MSG("%s\n", kAwardRoomShownLine);
+}
+
+void cGameApplication::OnAwardRoomClosed(cGameObject*) {
+    if (m_globalPanel)
+        m_globalPanel->GetResearchTree().SetHidden(false);
 }
 
 void cGameApplication::OnMainMenu(cGameObject*) {

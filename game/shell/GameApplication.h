@@ -108,6 +108,8 @@ public:
     void OnPlay(cGameObject* sender);
     // "main_menu_back/awards" of the main menu.
     void OnShowAwards(cGameObject* sender);
+    // The award room opened from the map has closed: the research tree is back.
+    void OnAwardRoomClosed(cGameObject* sender);
     // The global panel's "line/build" and the technologies screen's "close":
     // while the screen shows, the map's location buttons and level line are
     // hidden and the global panel is closed; closing brings them all back.

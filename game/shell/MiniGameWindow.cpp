@@ -69,7 +69,6 @@ void cMiniGameWindow::OnStateChanged(int state) {
 void cMiniGameWindow::Win() {
     LOG_MSG("%s%s\n", kWonLine, GetName().c_str());
     m_finished = true;
-    LOG_MSG("Mini-game won: %s\n", GetName().c_str());
     PlayAnimation(this, "win");
 }
 

@@ -122,8 +122,10 @@ void cResearchTree::Refresh() {
         m_bubble->SetVisible(false);
     // An empty group (an empty research list) shows no button.
     m_names = GroupNames(profile->GetResearchGroup());
+    if (m_hidden)
+        HideArrow();
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        if (i < m_names.size())
+        if (i < m_names.size() && !m_hidden)
             RefreshButton(m_buttons[i], m_names[i], *profile);
         else
             m_buttons[i]->SetVisible(false);
@@ -212,6 +214,11 @@ void cResearchTree::OnResearchOver(cGameObject* button) {
 void cResearchTree::OnResearchOut(cGameObject*) {
     if (m_bubble)
         m_bubble->SetVisible(false);
+}
+
+void cResearchTree::SetHidden(bool hidden) {
+    m_hidden = hidden;
+    Refresh();
 }
 
 void cResearchTree::HideArrow() {

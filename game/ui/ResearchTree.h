@@ -55,6 +55,11 @@ public:
     // when no shown button answers.
     bool PointAtMissingResearch(cGameObject* location);
     void HideArrow();
+    // Hidden, the tree shows no button, bubble or arrow, whatever a refresh
+    // finds, until it is shown again: a window over the map (the award room)
+    // would otherwise have the buttons drawn over its corner.
+    void SetHidden(bool hidden);
+    bool IsHidden() const { return m_hidden; }
 
     const std::vector<cGameObject*>& GetButtons() const { return m_buttons; }
     cGameObject* GetEffect() const { return m_effect; }
@@ -77,4 +82,5 @@ private:
     std::vector<cGameObject*> m_buttons;
     // The names of the current group as last refreshed.
     std::vector<std::string> m_names;
+    bool m_hidden = false;
 };

@@ -28,6 +28,7 @@
 #include "game/level/GameLevel.h"
 #include "game/level/UpgradableBuilding.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/MiniGameWindow.h"
 #include "tests/app/Campaign.h"
 #include "tests/app/MainRoad.h"
 #include "tests/support/TestSupport.h"
@@ -177,6 +178,10 @@ protected:
             if (stage.number == number)
                 for (const std::string& line : stage.screenLines) {
                     EXPECT_TRUE(Logged(line)) << "the screen of \"" << line << "\"\n" << log;
+                    // The stage plays each of its rounds once.
+                    if (line.rfind(cMiniGameWindow::kWonLine, 0) == 0) {
+                        EXPECT_EQ(Lines(line), 1u) << log;
+                    }
                 }
         if (number == kLocations) {
             // The story ends after the last result: its closing dialog, then the credits.

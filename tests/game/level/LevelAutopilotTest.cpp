@@ -257,13 +257,13 @@ TEST_F(Autopilot, Location2) {
                     {1, "hotel_button_0", 8, 11},
                     {2, "hotel_button_0", 21, 8},
                     {3, "hotel_button_0", 19, 8},
-                    // The saunas on the bay, off the shore track.
-                    {6, "raiting_button_1", 1, 15},
-                    {6, "raiting_button_1", 3, 15},
-                    {6, "raiting_button_1", 5, 15},
-                    {6, "raiting_button_1", 7, 15},
-                    {6, "raiting_button_1", 9, 15},
-                    {6, "raiting_button_1", 11, 15}},
+                    // The saunas on the bay's water row, the last above the panel.
+                    {6, "raiting_button_1", 1, 13},
+                    {6, "raiting_button_1", 3, 13},
+                    {6, "raiting_button_1", 5, 13},
+                    {6, "raiting_button_1", 7, 13},
+                    {6, "raiting_button_1", 9, 13},
+                    {6, "raiting_button_1", 11, 13}},
                    600.0f, cLocationResult::kGold};
     cGameLevel* level = PlayToGold(run);
     ASSERT_NE(level, nullptr);

@@ -288,7 +288,10 @@ TEST_F(EventLevel, RandomEventsWaitUntilNoMedalIsLeftOrTheScriptsTime) {
 TEST_F(EventLevel, Location2FiresItsEventsInTimeOrderAndStartsItsChecksAtTwenty) {
     cGameLevel* level = Build("location2");
     ASSERT_EQ(level->GetGrid().GetWidth(), 24);
-    ASSERT_EQ(level->GetGrid().GetHeight(), 18);
+    ASSERT_EQ(level->GetGrid().GetHeight(), 14);
+    // Every cell, the bay's water row too, lies above the game panel's strip
+    // (150 high along the bottom of the screen), where a player can click it.
+    EXPECT_GE(level->GetGrid().GetWorldBox().min.y, 150.0f);
     level->Show();
     const auto& timed = level->GetTimedEvents();
     ASSERT_EQ(timed.size(), 3u);
@@ -297,9 +300,18 @@ TEST_F(EventLevel, Location2FiresItsEventsInTimeOrderAndStartsItsChecksAtTwenty)
     EXPECT_EQ(timed[2]->GetType(), "building_sale");
     EXPECT_EQ(level->GetStartRandomAt(), 20.0f);
 
-    StartPlay(level);
-    // on_game_started opened the harbour's notice: the level stands still.
-    ASSERT_EQ(level->GetOpenDialogCount(), 1);
+    // The harbour's notice waits for the player's Start: put up before it,
+    // it lay over the Start button and took the click meant for it.
+    AppearAndCloseGoals(level);
+    for (int i = 0; i < 1200 && !level->IsGameStarted(); ++i)
+        Steps(1);
+    ASSERT_TRUE(level->IsGameStarted());
+    Steps(120);
+    EXPECT_EQ(level->GetOpenDialogCount(), 0) << "no notice before Start";
+    side.panel.frozen = false;
+    PlayUntil(level, 1.05f);
+    ASSERT_EQ(level->GetOpenDialogCount(), 1) << "the notice in the first second of play";
+    // While it is up the level stands still.
     const float frozenAt = level->GetElapsed();
     Steps(30);
     EXPECT_EQ(level->GetElapsed(), frozenAt);
@@ -308,6 +320,10 @@ TEST_F(EventLevel, Location2FiresItsEventsInTimeOrderAndStartsItsChecksAtTwenty)
     close->FireEvent("on_click");
     EXPECT_EQ(level->GetLocalVar("notice_read"), "1");
     EXPECT_FALSE(level->IsDialogOpen());
+    // Read, it hands back to play at once: no second Start.
+    EXPECT_FALSE(side.panel.frozen);
+    Steps(10);
+    EXPECT_GT(level->GetElapsed(), frozenAt);
 
     PlayUntil(level, 10.05f);
     EXPECT_EQ(level->GetLocalVar("drowned"), "1") << "the bather at 10 s";

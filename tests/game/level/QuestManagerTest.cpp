@@ -314,6 +314,40 @@ TEST_F(Quests, TheSummitTalkWaitsForSecondsOfPlayNotOfTheLevelShown) {
     g_levelRunning = false;
 }
 
+// The ranger stands on the map while his lost things wait to be found, and
+// leaves once they are: at the forest lake's end, or at the next start for
+// a player whose round was already won.
+TEST_F(Quests, TheRangerLeavesTheMapOnceHisThingsAreFound) {
+    const struct {
+        const char* what;
+        const char* progress;
+        bool laterStart;
+        bool stays;
+    } cases[] = {
+        {"asked, the level ends", "ranger;", false, true},
+        {"asked, found, the level ends", "ranger;found;", false, false},
+        {"found, a later start", "ranger;found;", true, false},
+        {"asked, a later start", "ranger;", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile.m_enabledCharacters = {"mira", "ranger", "tomas"};
+        profile.m_questStartup.clear();
+        profile.m_questProgress["quest_story"] = c.laterStart ? c.progress : "";
+        if (c.laterStart)
+            profile.m_questStartup["quest_story"] = "on_resume";
+        Start({"quest_story"});
+        ASSERT_TRUE(quests->IsLoaded("quest_story"));
+        if (!c.laterStart) {
+            profile.m_questProgress["quest_story"] = c.progress;
+            profile.m_completedLevel = "location3";
+            quests->Update(kStep);
+        }
+        const std::vector<std::string> withRanger = {"mira", "ranger", "tomas"}, without = {"mira", "tomas"};
+        EXPECT_EQ(profile.m_enabledCharacters, c.stays ? withRanger : without);
+    }
+}
+
 // The story's end comes once, after the coast is won: leaving it without a
 // result, or winning it again, shows nothing.
 TEST_F(Quests, TheStoryEndsWithTheClosingDialogAndTheCreditsOnceTheCoastIsWon) {
@@ -358,7 +392,10 @@ quest_progress("out", r1 .. "|" .. r2 .. "|" .. r3 .. "|" .. r4 .. "|" .. r5 .. 
 )");
     EXPECT_EQ(profile.m_questProgress["out"], "step 2||2|0|1|nil");
     EXPECT_EQ(profile.m_questProgress.count("never"), 1u) << "asking makes an empty entry";
-    EXPECT_EQ(profile.m_enabledCharacters, std::vector<std::string>{"ann"}) << "the flag is not read";
+    EXPECT_EQ(profile.m_enabledCharacters, std::vector<std::string>{"ann"}) << "false for one not shown: nothing";
+    RunScript(R"(char_enable("bo", true) char_enable("ann", false) char_enable("cy") char_enable("ann", false))");
+    EXPECT_EQ(profile.m_enabledCharacters, (std::vector<std::string>{"bo", "cy"}))
+        << "false sends one away; without the flag one comes";
 
     // A location's cup, for a story that goes on only after a won level.
     profile.m_locationResults["location6"] = {cLocationResult::kSilver, 30};

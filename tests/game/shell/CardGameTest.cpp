@@ -88,6 +88,7 @@ TEST_F(CardGameTest, MatchingPairsVanishAndTheLastOneWinsAndCallsBackOnce) {
     TurnPair(game, 46, 56);
     EXPECT_TRUE(game->IsFinished());
     EXPECT_TRUE(cCardGame::IsPlayingAnimation(game, "win"));
+    EXPECT_EQ(m_log->Count(cMiniGameWindow::kWonLine), 1) << "one round, one won line";
     EXPECT_EQ(game->GetState(), cGameForm::kWorking) << "the window waits for \"win\"";
     EXPECT_EQ(Callbacks(), 0);
 

@@ -189,6 +189,34 @@ TEST_F(ResearchTreeTest, TheBubbleNamesTheResearchUnderThePointer) {
     EXPECT_FALSE(bubble->IsVisible());
 }
 
+// While a window over the map hides the tree (the award room), no button or
+// arrow of it shows, whatever a refresh meanwhile finds; shown again, the
+// buttons are back as the profile has them.
+TEST_F(ResearchTreeTest, AHiddenTreeStaysHiddenThroughRefreshesUntilShown) {
+    ann->m_researchLevels["lift"] = 1;
+    ann->m_researchLevels["cannon"] = 0;
+    panel->Show();
+    ASSERT_TRUE(Button(0)->IsVisible());
+    panel->SetLocationTest([](const std::string& name) { return name.rfind("location", 0) == 0; });
+    cGameObject location("location3", nullptr);
+    location.Properties().SetByName("check1", "build lift#2");
+    ASSERT_TRUE(panel->GetResearchTree().PointAtMissingResearch(&location));
+
+    panel->GetResearchTree().SetHidden(true);
+    panel->RefreshResearchTree();
+    for (int n : {0, 1}) {
+        EXPECT_FALSE(Button(n)->IsVisible()) << n;
+    }
+    EXPECT_FALSE(panel->FindByPath("line/arrow")->IsVisible());
+    EXPECT_FALSE(panel->GetResearchTree().PointAtMissingResearch(&location)) << "no arrow at a hidden button";
+
+    panel->GetResearchTree().SetHidden(false);
+    for (int n : {0, 1}) {
+        EXPECT_TRUE(Button(n)->IsVisible()) << n;
+    }
+    EXPECT_FALSE(Button(2)->IsVisible()) << "the button without a name stays hidden";
+}
+
 TEST_F(ResearchTreeTest, AClosedLocationPointsAtTheFirstResearchItLacks) {
     ann->m_researchLevels["lift"] = 1;
     ann->m_researchLevels["cannon"] = 0;
