@@ -38,6 +38,7 @@
 #include "game/shell/GameProfiles.h"
 #include "game/shell/InputScript.h"
 #include "game/shell/MainMenuForm.h"
+#include "game/shell/ScreenRegistry.h"
 #include "game/shell/ScreenShot.h"
 #include "game/shell/ResearchFlow.h"
 #include "game/shell/LevelMapForm.h"
@@ -56,7 +57,8 @@
 cGameApplication* cGameApplication::s_instance = nullptr;
 
 cGameApplication::cGameApplication()
-    : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))) {
+    : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))),
+      m_screens(std::make_unique<cScreenRegistry>(this)) {
     cScriptServer::Instance();
     m_onLevelStop = MakeDelegate(this, &cGameApplication::OnLevelStop);
     s_instance = this;
@@ -307,6 +309,8 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
     ConnectAwardsAndTechnologies(form);
 }
 
+cGameForm* cGameApplication::GetScreen(const std::string& name) { return m_screens->Get(name); }
+
 void cGameApplication::OnPlay(cGameObject*) {
     m_returningToMenu = false;
     SaveCurrentProfile();
@@ -317,6 +321,7 @@ void cGameApplication::OnPlay(cGameObject*) {
 }
 
 void cGameApplication::OnShowAwards(cGameObject*) {
+    GetScreen(cAwardRoom::kFormName);
     if (!m_awardRoom)
         return;
     m_awardRoom->Show();
@@ -359,6 +364,8 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
         m_showMapAgain = true;
         return;
     }
+    // The level's panel, results and award windows are there before it runs.
+    GetScreen("game_panel");
     // A location the map does not describe still plays, with no requirements.
     cLocationDesc location;
     if (m_levelMap)
@@ -396,6 +403,7 @@ void cGameApplication::UpdateMapScreens(float step) {
 }
 
 void cGameApplication::ShowLevelMap() {
+    GetScreen(cLevelMapForm::kFormName);
     if (!m_levelMap)
         return;
     m_levelMap->Show();
@@ -433,6 +441,7 @@ void cGameApplication::OnLevelStop(cGameObject*) {
 
 void cGameApplication::OnOpenResearchLab(cGameObject*) {
     quest_gate::HideMarkers();
+    GetScreen(cResearchLabForm::kFormName);
     if (m_researchLab)
         m_researchLab->Show();
     if (m_levelMap)
