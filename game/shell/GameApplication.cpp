@@ -506,6 +506,8 @@ void cGameApplication::OnProfileCreated(const wstring16& name) {
     cGameObject* logo = window ? window->FindDescendant("logo") : nullptr;
     profile->m_male = male ? male->Properties().GetString("checked") == "true" : true;
     profile->m_logo = logo ? ParseLogoNumber(logo->Properties().GetString("logo")) : 0;
+    // The script's map functions (apply_bonus and the like) belong to the levels map.
+    GetScreen(cLevelMapForm::kFormName);
     cResourcePtr<cScriptResource> main("main");
     if (main && main->GetInterface())
         main->GetInterface()->Call("on_start");
