@@ -50,8 +50,10 @@ void cGameFormSteps::BuildMainMenu() {
         // A game without a main menu starts on its first screen.
         cResourcePtr<cSceneResource> first(kFirstScreenScene);
         m_firstScreen = BuildScreenForm(kFirstScreenScene, first.Get());
-        if (m_firstScreen)
+        if (m_firstScreen) {
+            DecodeShownTexturesAhead(m_firstScreen);
             Queue(m_firstScreen);
+        }
         return;
     }
     // The menu queues itself under the camera as it is built.
@@ -61,6 +63,8 @@ void cGameFormSteps::BuildMainMenu() {
     m_mainMenu->BindEvent(cGameMainMenu::kOnChangeProfile, AppHandler(m_app, &cGameApplication::OnChangeProfile));
     m_mainMenu->FindAndBind("main_menu_back/awards", "on_click", AppHandler(m_app, &cGameApplication::OnShowAwards));
     m_mainMenu->SetShowMusic(kMenuMusic);
+    // Its pictures decode side by side while the menu is readied for its first frame.
+    DecodeShownTexturesAhead(m_mainMenu);
 }
 
 void cGameFormSteps::Finish() {
