@@ -33,6 +33,8 @@ bool cGameFormSteps::RunStep() {
     // Only the main menu is built before it shows; the other screens are
     // built when first asked for (ScreenRegistry.h). The earlier steps keep
     // the bar's pace.
+    if (m_step == kStepCount - 2)
+        m_mainScript.SetByName("main");
     if (m_step == kStepCount - 1)
         BuildMainMenu();
     ++m_step;

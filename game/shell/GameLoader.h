@@ -1,6 +1,8 @@
 #pragma once
 #include <chrono>
 
+#include "engine/resources/Resource.h"
+#include "engine/script/ScriptResource.h"
 #include "framework/loading/GameLoading.h"
 #include "game/shell/GameApplication.h"
 
@@ -40,6 +42,9 @@ private:
 
     cGameApplication* m_app;
     int m_step = 0;
+    // The game's own script, loaded while the bar runs so that its opening
+    // lines run there, not when the levels map first opens.
+    cResourcePtr<cScriptResource> m_mainScript;
     cMainMenuForm* m_mainMenu = nullptr;
     cGameForm* m_firstScreen = nullptr;
 };
