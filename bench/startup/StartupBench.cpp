@@ -1,5 +1,7 @@
 // Start-up of the Release program up to its first drawn frame (the first
-// logo's, and the main menu's when the screens are built at once), in a game
+// logo's, and the main menu's when it is built at once without the logos and
+// the loading screen; the other screens wait, as in a player's start, until
+// they are first opened), in a game
 // folder holding the sample content, against the floor program, which opens
 // the window, its GL context and the OpenAL device and shows one cleared
 // frame. Both are processes started the same way, headless (offscreen

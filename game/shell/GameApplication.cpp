@@ -39,6 +39,7 @@
 #include "game/shell/GameProfiles.h"
 #include "game/shell/InputScript.h"
 #include "game/shell/MainMenuForm.h"
+#include "game/shell/ScreenRegistry.h"
 #include "game/shell/ScreenShot.h"
 #include "game/shell/ResearchFlow.h"
 #include "game/shell/LevelMapForm.h"
@@ -57,7 +58,8 @@
 cGameApplication* cGameApplication::s_instance = nullptr;
 
 cGameApplication::cGameApplication()
-    : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))) {
+    : m_stats(std::make_unique<cRenderStats>(1024.0f, 768.0f, 1.0f, 2000.0f, cVector3(0.0f, 0.0f, 0.0f))),
+      m_screens(std::make_unique<cScreenRegistry>(this)) {
     cScriptServer::Instance();
     m_onLevelStop = MakeDelegate(this, &cGameApplication::OnLevelStop);
     s_instance = this;
@@ -308,6 +310,8 @@ void cGameApplication::OnFormArrived(cGameObject* form) {
     ConnectAwardsAndTechnologies(form);
 }
 
+cGameForm* cGameApplication::GetScreen(const std::string& name) { return m_screens->Get(name); }
+
 void cGameApplication::OnPlay(cGameObject*) {
     m_returningToMenu = false;
     SaveCurrentProfile();
@@ -318,6 +322,7 @@ void cGameApplication::OnPlay(cGameObject*) {
 }
 
 void cGameApplication::OnShowAwards(cGameObject*) {
+    GetScreen(cAwardRoom::kFormName);
     if (!m_awardRoom)
         return;
     m_awardRoom->Show();
@@ -371,6 +376,8 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
         m_showMapAgain = true;
         return;
     }
+    // The level's panel, results and award windows are there before it runs.
+    GetScreen("game_panel");
     // A location the map does not describe still plays, with no requirements.
     cLocationDesc location;
     if (m_levelMap)
@@ -411,6 +418,7 @@ void cGameApplication::UpdateMapScreens(float step) {
 }
 
 void cGameApplication::ShowLevelMap() {
+    GetScreen(cLevelMapForm::kFormName);
     if (!m_levelMap)
         return;
     m_levelMap->Show();
@@ -448,6 +456,7 @@ void cGameApplication::OnLevelStop(cGameObject*) {
 
 void cGameApplication::OnOpenResearchLab(cGameObject*) {
     quest_gate::HideMarkers();
+    GetScreen(cResearchLabForm::kFormName);
     if (m_researchLab)
         m_researchLab->Show();
     if (m_levelMap)
@@ -512,6 +521,8 @@ void cGameApplication::OnProfileCreated(const wstring16& name) {
     cGameObject* logo = window ? window->FindDescendant("logo") : nullptr;
     profile->m_male = male ? male->Properties().GetString("checked") == "true" : true;
     profile->m_logo = logo ? ParseLogoNumber(logo->Properties().GetString("logo")) : 0;
+    // The script's map functions (apply_bonus and the like) belong to the levels map.
+    GetScreen(cLevelMapForm::kFormName);
     cResourcePtr<cScriptResource> main("main");
     if (main && main->GetInterface())
         main->GetInterface()->Call("on_start");

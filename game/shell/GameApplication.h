@@ -24,6 +24,7 @@ class cMainMenuForm;
 class cRenderStats;
 class cResearchLabForm;
 class cResultsWindow;
+class cScreenRegistry;
 class cScreenShot;
 class cScriptArgs;
 class cScriptResource;
@@ -34,10 +35,11 @@ class cScriptResource;
 // and, when shown, the statistics overlay. The handlers below switch the
 // screens: main menu, levels map, a level, research lab, award room.
 //
-// The forms are built by the loader (GameLoader.h) off the main thread and
-// reach the tree through the scene manager's re-parent queue; the pointers
-// here are written only on the main thread, by the queue's completion
-// callbacks, and every reader tests them for null. The forms belong to the
+// The main menu is built by the loader (GameLoader.h), off the main thread
+// behind the logos, and reaches the tree through the scene manager's
+// re-parent queue; every other screen is built on the main thread when a
+// handler first asks for it (GetScreen). The pointers here are written only
+// on the main thread, and every reader tests them for null. The forms belong to the
 // scene; the application never deletes one, except the level it replaces.
 //
 // Frames are paced to at most 60 a second when the display does not pace them.
@@ -140,7 +142,13 @@ public:
     void AddWealthGift();
     void AddPointsGift();
 
-    // --- Forms (null until built and in the tree) ---
+    // The screen of the name (a form's name: "map", "global_panel",
+    // "game_panel", "award_room"...), built with its companions on the first
+    // ask and the same object later; null, with a log line, for a name no
+    // screen has. The getters below never build.
+    cGameForm* GetScreen(const std::string& name);
+
+    // --- Forms (null until built) ---
     cGameForm* GetEffect() const { return m_effect; }
     cMainMenuForm* GetMainMenu() const { return m_mainMenu; }
     cGamePanel* GetGamePanel() const { return m_gamePanel; }
@@ -210,6 +218,7 @@ private:
     std::unique_ptr<cRenderStats> m_stats;
     // What the level asks of the shell, installed by Start.
     std::unique_ptr<cShellSide> m_shellSide;
+    std::unique_ptr<cScreenRegistry> m_screens;
     bool m_showStats = false;
     bool m_refreshMapAfterLab = false;
     bool m_lastMale = false;

@@ -9,16 +9,9 @@
 #include "engine/scene/SceneResource.h"
 #include "framework/dialogs/MessageBox.h"
 #include "framework/loading/FormResources.h"
-#include "game/shell/AwardWindow.h"
 #include "game/shell/FirstScreen.h"
 #include "game/shell/MainMenuForm.h"
-#include "game/shell/LevelMapForm.h"
 #include "game/shell/StandInForms.h"
-#include "game/shell/TechnologiesForm.h"
-#include "game/ui/GlobalPanel.h"
-#include "game/ui/GamePanel.h"
-#include "game/ui/ResultsWindow.h"
-#include "game/ui/ResearchLab.h"
 
 namespace {
 
@@ -35,31 +28,15 @@ cDelegatePtr AppHandler(cGameApplication* app, Handler handler) {
 } // namespace
 
 bool cGameFormSteps::RunStep() {
-    switch (m_step) {
-    case 0:
-    case 1:
-        break;
-    case 2:
-        BuildGamePanel();
-        break;
-    case 3:
-        BuildGlobalPanel();
-        break;
-    case 4:
-        BuildResultsWindow();
-        break;
-    case 5:
-        BuildResearchLab();
-        break;
-    case 6:
-        BuildLevelMap();
-        break;
-    case 7:
-        BuildMainMenu();
-        break;
-    default:
+    if (m_step >= kStepCount)
         return false;
-    }
+    // Only the main menu is built before it shows; the other screens are
+    // built when first asked for (ScreenRegistry.h). The earlier steps keep
+    // the bar's pace.
+    if (m_step == kStepCount - 2)
+        m_mainScript.SetByName("main");
+    if (m_step == kStepCount - 1)
+        BuildMainMenu();
     ++m_step;
     return true;
 }
@@ -69,54 +46,16 @@ void cGameFormSteps::Queue(cGameForm* form) {
                                              MakeDelegate(m_app, &cGameApplication::OnFormArrived));
 }
 
-void cGameFormSteps::BuildGamePanel() {
-    auto* panel = new cGamePanel();
-    panel->FindAndBind("in_game_options", "on_main_menu", AppHandler(m_app, &cGameApplication::OnMainMenu));
-    Queue(panel);
-    // The award window follows up with the award room.
-    auto* awardWindow = new cAwardWindow(nullptr);
-    auto* awardRoom = new cAwardRoom(nullptr);
-    awardWindow->SetRoom(awardRoom);
-    Queue(awardWindow);
-    Queue(awardRoom);
-}
-
-void cGameFormSteps::BuildGlobalPanel() {
-    auto* panel = new cGlobalPanel(cGlobalPanel::kFormName, nullptr);
-    panel->FindAndBind("menu", "on_click", AppHandler(m_app, &cGameApplication::OnMainMenu));
-    panel->BindEvent("on_increase_income", AppHandler(m_app, &cGameApplication::OnIncreaseIncome));
-    panel->FindAndBind("line/bonus/research", "on_click", AppHandler(m_app, &cGameApplication::OnOpenResearchLab));
-    Queue(panel);
-}
-
-void cGameFormSteps::BuildResultsWindow() { Queue(new cResultsWindow("level_complete", nullptr)); }
-
-void cGameFormSteps::BuildResearchLab() {
-    auto* lab = new cResearchLabForm("research_lab", nullptr);
-    lab->SetShowMusic(kMenuMusic);
-    Queue(lab);
-}
-
-void cGameFormSteps::BuildLevelMap() {
-    auto* map = new cLevelMapForm(cLevelMapForm::kFormName, nullptr);
-    map->BindEvent("on_level_run", AppHandler(m_app, &cGameApplication::OnLevelRun));
-    map->FindAndBind("zoom_parent/zoom_parent_scale/bonus/buy_house", "on_click",
-                     AppHandler(m_app, &cGameApplication::OnBuyHouseClick));
-    map->FindAndBind("zoom_parent/zoom_parent_scale/bonus/try_house", "on_click",
-                     AppHandler(m_app, &cGameApplication::OnTryHouseClick));
-    map->SetShowMusic(kMenuMusic);
-    Queue(map);
-    Queue(new cTechnologiesForm(nullptr));
-}
-
 void cGameFormSteps::BuildMainMenu() {
     cResourcePtr<cSceneResource> menuScene(cMainMenuForm::kScene);
     if (!menuScene || !menuScene->GetRoot()) {
         // A game without a main menu starts on its first screen.
         cResourcePtr<cSceneResource> first(kFirstScreenScene);
         m_firstScreen = BuildScreenForm(kFirstScreenScene, first.Get());
-        if (m_firstScreen)
+        if (m_firstScreen) {
+            DecodeShownTexturesAhead(m_firstScreen);
             Queue(m_firstScreen);
+        }
         return;
     }
     // The menu queues itself under the camera as it is built.
@@ -126,6 +65,8 @@ void cGameFormSteps::BuildMainMenu() {
     m_mainMenu->BindEvent(cGameMainMenu::kOnChangeProfile, AppHandler(m_app, &cGameApplication::OnChangeProfile));
     m_mainMenu->FindAndBind("main_menu_back/awards", "on_click", AppHandler(m_app, &cGameApplication::OnShowAwards));
     m_mainMenu->SetShowMusic(kMenuMusic);
+    // Its pictures decode side by side while the menu is readied for its first frame.
+    DecodeShownTexturesAhead(m_mainMenu);
 }
 
 void cGameFormSteps::Finish() {

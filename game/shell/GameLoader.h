@@ -1,17 +1,19 @@
 #pragma once
 #include <chrono>
 
+#include "engine/resources/Resource.h"
+#include "engine/script/ScriptResource.h"
 #include "framework/loading/GameLoading.h"
 #include "game/shell/GameApplication.h"
 
 class cGameForm;
 class cMainMenuForm;
 
-// The steps that build the game's forms, one or two a step, each bound to
-// the application's handlers and handed to the tree through the scene
-// manager's re-parent queue (the application takes its pointer when the
-// form arrives, on the main thread). The last step builds the main menu,
-// or, for a game without a main-menu scene, the first screen.
+// The steps that build the forms the game starts on: the last step builds
+// the main menu, or, for a game without a main-menu scene, the first screen,
+// bound to the application's handlers and handed to the tree through the
+// scene manager's re-parent queue. Every other screen is built when first
+// asked for (ScreenRegistry.h).
 //
 // Threads: RunStep on the loading thread (or, for a start at once, on the
 // main thread); Finish on the main thread.
@@ -35,16 +37,14 @@ public:
     cMainMenuForm* GetMainMenu() const { return m_mainMenu; }
 
 private:
-    void BuildGamePanel();
-    void BuildGlobalPanel();
-    void BuildResultsWindow();
-    void BuildResearchLab();
-    void BuildLevelMap();
     void BuildMainMenu();
     void Queue(cGameForm* form);
 
     cGameApplication* m_app;
     int m_step = 0;
+    // The game's own script, loaded while the bar runs so that its opening
+    // lines run there, not when the levels map first opens.
+    cResourcePtr<cScriptResource> m_mainScript;
     cMainMenuForm* m_mainMenu = nullptr;
     cGameForm* m_firstScreen = nullptr;
 };

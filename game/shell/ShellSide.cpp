@@ -14,7 +14,7 @@ std::string cShellSide::GetSpecialBuildingText(const std::string& building) cons
 }
 
 const cLocationDesc* cShellSide::FindLocation(const std::string& name) const {
-    const cLevelMapForm* map = m_app.GetLevelMap();
+    const auto* map = dynamic_cast<const cLevelMapForm*>(m_app.GetScreen(cLevelMapForm::kFormName));
     return map ? map->FindLocation(name) : nullptr;
 }
 
@@ -26,7 +26,7 @@ bool cShellSide::IsDialogRunning() const {
 cGameForm* cShellSide::GetTransitionForm() { return m_app.GetEffect(); }
 
 void cShellSide::RunLevel(const std::string& location) {
-    if (cLevelMapForm* map = m_app.GetLevelMap())
+    if (auto* map = dynamic_cast<cLevelMapForm*>(m_app.GetScreen(cLevelMapForm::kFormName)))
         map->RunLevel(location);
 }
 

@@ -83,6 +83,7 @@ TEST_F(ResearchFlow, TheMapsRoutesArePaidInTheLabOnceTheFormsHaveArrived) {
     cGameFormSteps steps(&app);
     while (steps.RunStep()) {
     }
+    app.GetScreen(cLevelMapForm::kFormName);
     cSceneManager::Instance()->Update(0.0f);
     ASSERT_NE(app.GetLevelMap(), nullptr);
     cDelegatePtr buyRoute = app.GetLevelMap()->GetEventHandler(cLevelMapForm::kBuyRouteEvent);

@@ -46,7 +46,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShellFlow, LoaderStepsReportTheirSharesAndFormsReachTheApplicationOnlyOnArrival) {
+TEST_F(ShellFlow, LoaderStepsReportTheirSharesAndBuildNoScreenButTheMenu) {
     cGameApplication app;
     cGameFormSteps steps(&app);
     std::vector<float> shares;
@@ -56,23 +56,66 @@ TEST_F(ShellFlow, LoaderStepsReportTheirSharesAndFormsReachTheApplicationOnlyOnA
     // Once done, further calls build nothing more.
     EXPECT_FALSE(steps.RunStep());
     EXPECT_EQ(steps.GetStep(), cGameFormSteps::kStepCount);
-
-    // Built but not in the tree yet: the application holds none of them.
+    cSceneManager::Instance()->Update(0.0f);
+    // No main-menu scene and no first screen here: no menu either, and the
+    // other screens wait until they are asked for.
+    EXPECT_EQ(app.GetMainMenu(), nullptr);
     EXPECT_EQ(app.GetGamePanel(), nullptr);
     EXPECT_EQ(app.GetGlobalPanel(), nullptr);
     EXPECT_EQ(app.GetLevelMap(), nullptr);
-    cSceneManager::Instance()->Update(0.0f);
-    ASSERT_NE(app.GetGamePanel(), nullptr);
-    EXPECT_NE(app.GetGlobalPanel(), nullptr);
-    EXPECT_NE(app.GetResultsWindow(), nullptr);
-    EXPECT_NE(app.GetResearchLab(), nullptr);
-    EXPECT_NE(app.GetAwardRoom(), nullptr);
-    ASSERT_NE(app.GetLevelMap(), nullptr);
-    EXPECT_EQ(app.GetLevelMap()->GetName(), "map");
-    EXPECT_EQ(app.GetGlobalPanel()->GetName(), "global_panel");
-    EXPECT_EQ(app.GetResultsWindow()->GetName(), "level_complete");
-    // No main-menu scene and no first screen here: no menu either.
-    EXPECT_EQ(app.GetMainMenu(), nullptr);
+    EXPECT_EQ(app.GetAwardRoom(), nullptr);
+}
+
+// Each name builds its screen with the screens it works with, once; the
+// application holds them at once, the tree takes them at the next update.
+TEST_F(ShellFlow, AScreenAskedForByNameIsBuiltOnceWithItsCompanions) {
+    const struct {
+        const char* name;
+        std::vector<std::string> companions;
+    } cases[] = {
+        {"map", {"global_panel", "research_lab", "build_scene"}},
+        {"global_panel", {"map", "research_lab", "build_scene"}},
+        {"game_panel", {"level_complete", "award_receive", "award_room"}},
+        {"award_room", {"award_receive"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            cGameApplication app;
+            log.Clear();
+            cGameForm* first = app.GetScreen(c.name);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->GetName(), c.name);
+            EXPECT_EQ(first->GetParent(), nullptr) << "the tree takes it at the next update";
+            EXPECT_EQ(app.GetScreen(c.name), first);
+            for (const std::string& companion : c.companions) {
+                cGameForm* other = app.GetScreen(companion);
+                ASSERT_NE(other, nullptr) << companion;
+                EXPECT_EQ(other->GetName(), companion);
+            }
+            // The companions came with the first ask: each group was built once.
+            EXPECT_LE(log.Count("Map screens built in"), 1);
+            EXPECT_LE(log.Count("Level screens built in"), 1);
+            EXPECT_LE(log.Count("Award screens built in"), 1);
+            cSceneManager* scene = cSceneManager::Instance();
+            scene->Update(0.0f);
+            EXPECT_EQ(first->GetParent(), scene->GetCamera() ? scene->GetCamera() : scene->GetRoot());
+            EXPECT_EQ(app.GetScreen(c.name), first);
+        }
+        // Each case starts from a scene without screens.
+        SingletoneBase::DestroyAll();
+        cSceneManager::Instance();
+    }
+}
+
+TEST_F(ShellFlow, TheMapScreensArriveConnectedAndPlayShowsTheMap) {
+    cGameApplication app;
+    cGameForm* map = app.GetScreen(cLevelMapForm::kFormName);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(app.GetLevelMap(), map);
+    ASSERT_NE(app.GetGlobalPanel(), nullptr);
+    EXPECT_EQ(app.GetLevelMap()->GetGlobalPanel(), app.GetGlobalPanel());
+    EXPECT_EQ(app.GetGamePanel(), nullptr) << "the level's panel waits for a level";
 
     // Play goes to the map; the way back and on again keeps one flag.
     app.OnPlay(nullptr);
@@ -83,6 +126,26 @@ TEST_F(ShellFlow, LoaderStepsReportTheirSharesAndFormsReachTheApplicationOnlyOnA
     EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kDisappear);
     app.OnPlay(nullptr);
     EXPECT_FALSE(app.IsReturningToMenu());
+    EXPECT_EQ(app.GetLevelMap(), map);
+}
+
+TEST_F(ShellFlow, PlayBuildsTheMapOnItsFirstUse) {
+    cGameApplication app;
+    EXPECT_EQ(app.GetLevelMap(), nullptr);
+    app.OnPlay(nullptr);
+    ASSERT_NE(app.GetLevelMap(), nullptr);
+    EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kAppear);
+    EXPECT_TRUE(log.Contains(cGameApplication::kMapShownLine));
+}
+
+TEST_F(ShellFlow, ANameNoScreenHasIsLoggedAndAnswersNull) {
+    cGameApplication app;
+    for (const char* name : {"", "no_such_screen", "MAP"}) {
+        log.Clear();
+        EXPECT_EQ(app.GetScreen(name), nullptr) << name;
+        EXPECT_TRUE(log.Contains(std::string("No screen is named \"") + name + "\"")) << name;
+    }
+    EXPECT_EQ(app.GetLevelMap(), nullptr) << "a wrong name builds nothing";
 }
 
 TEST_F(ShellFlow, ALevelWithoutASceneLeavesTheMapShown) {
@@ -90,6 +153,7 @@ TEST_F(ShellFlow, ALevelWithoutASceneLeavesTheMapShown) {
     cGameFormSteps steps(&app);
     while (steps.RunStep()) {
     }
+    app.GetScreen(cLevelMapForm::kFormName);
     cSceneManager::Instance()->Update(0.0f);
     ASSERT_NE(app.GetLevelMap(), nullptr);
     app.GetLevelMap()->Close();
@@ -250,6 +314,7 @@ TEST_F(ShellFlow, LeavingALevelRecordsItUnlocksWhatItsCupAllowsShowsTheMapAndSav
     cGameFormSteps steps(&app);
     while (steps.RunStep()) {
     }
+    app.GetScreen(cLevelMapForm::kFormName);
     cSceneManager::Instance()->Update(0.0f);
     ASSERT_NE(app.GetLevelMap(), nullptr);
 
@@ -284,6 +349,7 @@ TEST_F(ShellFlow, TheQuestsWaitWhileAStoryScreenIsUp) {
     cGameFormSteps steps(&app);
     while (steps.RunStep()) {
     }
+    app.GetScreen(cGlobalPanel::kFormName);
     cSceneManager::Instance()->Update(0.0f);
     // No menu scene here: a bare menu stands in for it.
     auto* menu = new cMainMenuForm();
