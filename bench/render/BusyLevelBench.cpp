@@ -509,6 +509,14 @@ void MeasureBusyLevel(cGameApplication& game) {
         device->Finish();
         frames.push_back(ThreadlessSeconds(t0));
     }
+    // The same frames back to back, as the game's loop runs them: the
+    // simulation and the drawing of one frame go on while the rasteriser
+    // finishes the one before (the device keeps at most one frame queued).
+    const auto loop0 = bench::Clock::now();
+    for (int i = 0; i < 120; ++i)
+        Frame(game);
+    device->Finish();
+    const double looped = ThreadlessSeconds(loop0) / 120.0;
     const double median = bench::Median(frames);
     const double low = bench::Quantile(frames, 0.25), high = bench::Quantile(frames, 0.75);
     bench::AppendSummary("busy level: whole frame (update + draw) over 1/60 s", median * 60.0, low * 60.0,
@@ -524,12 +532,13 @@ void MeasureBusyLevel(cGameApplication& game) {
                 "asked of the device), floor %d; "
                 "%zu triangles, %zu textures, %u draws into targets, %u not recorded; "
                 "whole frames %.2f ms median (%.1f fps), quartiles %.2f - %.2f ms; "
+                "back to back %.2f ms a frame (%.1f fps); "
                 "CPU per drawn frame: game %.2f ms on its other threads, %.2f ms rasterising; "
                 "floor %.2f ms and %.2f ms\n",
                 buildings, cHumanWalker::GetLiveCount(), static_cast<unsigned long long>(gameCalls),
                 static_cast<unsigned long long>(deviceDraws), floor.calls,
                 record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, median * 1e3,
-                1.0 / median, low * 1e3, high * 1e3, (g1.other - g0.other) * perFrame,
+                1.0 / median, low * 1e3, high * 1e3, looped * 1e3, 1.0 / looped, (g1.other - g0.other) * perFrame,
                 (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
                 (f1.raster - f0.raster) * perFrame);
 }
