@@ -493,9 +493,11 @@ void MeasureBusyLevel(cGameApplication& game) {
 
     // Where each side's frame goes: its main thread and the rasteriser's threads.
     constexpr int kCpuFrames = 60;
+    const GfxStats s0 = device->GetStats();
     const sThreadTimes g0 = ThreadTimes(::getpid());
     gameFrames(kCpuFrames);
     const sThreadTimes g1 = ThreadTimes(::getpid());
+    const GfxStats s1 = device->GetStats();
     const sThreadTimes f0 = ThreadTimes(floor.Pid());
     floor.Frames(kCpuFrames);
     const sThreadTimes f1 = ThreadTimes(floor.Pid());
@@ -534,13 +536,15 @@ void MeasureBusyLevel(cGameApplication& game) {
                 "whole frames %.2f ms median (%.1f fps), quartiles %.2f - %.2f ms; "
                 "back to back %.2f ms a frame (%.1f fps); "
                 "CPU per drawn frame: game %.2f ms on its other threads, %.2f ms rasterising; "
-                "floor %.2f ms and %.2f ms\n",
+                "floor %.2f ms and %.2f ms; uploads per drawn frame: %.1f textures, %.1f buffers\n",
                 buildings, cHumanWalker::GetLiveCount(), static_cast<unsigned long long>(gameCalls),
                 static_cast<unsigned long long>(deviceDraws), floor.calls,
                 record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, median * 1e3,
                 1.0 / median, low * 1e3, high * 1e3, looped * 1e3, 1.0 / looped, (g1.other - g0.other) * perFrame,
                 (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
-                (f1.raster - f0.raster) * perFrame);
+                (f1.raster - f0.raster) * perFrame,
+                static_cast<double>(s1.textureUploads - s0.textureUploads) / kCpuFrames,
+                static_cast<double>(s1.bufferUploads - s0.bufferUploads) / kCpuFrames);
 }
 
 void BM_BusyLevel(benchmark::State& state) {
