@@ -238,8 +238,8 @@ private:
     // vertex colours and the factor its stage reads all opaque); then
     // blending a source over the target by its alpha is the source, and
     // GL skips the blend. colourAlphaOne: the vertex colours' alpha is 1.
-    bool AlphaIsOne(const GfxVertexLayout& layout, int activeStages, bool colourAlphaOne) const;
-    void FlushBlendEnable(const GfxVertexLayout& layout, int activeStages, bool colourAlphaOne);
+    bool AlphaIsOne(int activeStages, bool colourAlphaOne) const;
+    void FlushBlendEnable(int activeStages, bool colourAlphaOne);
     void FlushVertexArrays(const GfxVertexLayout& layout, int activeStages);
     // Points the arrays into the bound array buffer at offset, with stride.
     void PointVertexArrays(const GfxVertexLayout& layout, int activeStages, uint32_t offset, uint32_t stride);

@@ -41,7 +41,7 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw, bool batchArrays) {
     else
         UploadStageTextures(activeStages);
     FlushProgram(layout, activeStages);
-    FlushBlendEnable(layout, activeStages, layout.diffuse < 0 || (batchArrays && m_batch.coloursOpaque));
+    FlushBlendEnable(activeStages, layout.diffuse < 0 || (batchArrays && m_batch.coloursOpaque));
     if (batchArrays) {
         m_gl->BindArrayBuffer(m_batch.vbo);
         PointVertexArrays(layout, activeStages, 0, m_batch.stride);
@@ -271,16 +271,16 @@ void FlushFillAndShade(GfxDeviceGl& gl, const uint32_t* rs) {
 }
 } // namespace
 
-bool cGfxDevice::AlphaIsOne(const GfxVertexLayout& layout, int activeStages, bool colourAlphaOne) const {
+bool cGfxDevice::AlphaIsOne(int activeStages, bool colourAlphaOne) const {
     const uint32_t* rs = m_renderStates;
     // Lit colours take their alpha from the material; not worth following.
     if (rs[GFXRS_LIGHTING] || activeStages > 1)
         return false;
-    (void)layout;
     if (activeStages == 0)
         return colourAlphaOne;
     const GfxUnitState& unit = m_gl->units[0];
-    if (!unit.enabled || unit.scaleAlpha != 1.0f || (unit.combineAlpha != GL_REPLACE && unit.combineAlpha != GL_MODULATE))
+    if (!unit.enabled || unit.scaleAlpha != 1.0f ||
+        (unit.combineAlpha != GL_REPLACE && unit.combineAlpha != GL_MODULATE))
         return false;
     const uint32_t* ss = m_samplerStates[0];
     const bool border = ss[GFXSAMP_ADDRESSU] == GFXTADDRESS_BORDER || ss[GFXSAMP_ADDRESSV] == GFXTADDRESS_BORDER;
@@ -313,7 +313,7 @@ bool cGfxDevice::AlphaIsOne(const GfxVertexLayout& layout, int activeStages, boo
     return true;
 }
 
-void cGfxDevice::FlushBlendEnable(const GfxVertexLayout& layout, int activeStages, bool colourAlphaOne) {
+void cGfxDevice::FlushBlendEnable(int activeStages, bool colourAlphaOne) {
     const uint32_t* rs = m_renderStates;
     if (!rs[GFXRS_ALPHABLENDENABLE])
         return; // FlushRaster keeps it off
@@ -321,7 +321,7 @@ void cGfxDevice::FlushBlendEnable(const GfxVertexLayout& layout, int activeStage
     const bool over = rs[GFXRS_BLENDOP] == GFXBLENDOP_ADD && !rs[GFXRS_SEPARATEALPHABLENDENABLE] &&
                       ((rs[GFXRS_SRCBLEND] == GFXBLEND_SRCALPHA && rs[GFXRS_DESTBLEND] == GFXBLEND_INVSRCALPHA) ||
                        rs[GFXRS_SRCBLEND] == GFXBLEND_BOTHSRCALPHA);
-    SetEnabled(*m_gl, kBlend, !(over && AlphaIsOne(layout, activeStages, colourAlphaOne)));
+    SetEnabled(*m_gl, kBlend, !(over && AlphaIsOne(activeStages, colourAlphaOne)));
 }
 
 void cGfxDevice::FlushRaster() {
