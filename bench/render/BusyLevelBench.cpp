@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +124,7 @@ public:
         std::fflush(m_to);
         return ReadLine() == "ok";
     }
+    pid_t Pid() const { return m_pid; }
     int calls = 0;
 
 private:
@@ -384,6 +386,43 @@ bool FillTheLevel(cGameApplication& game, int& buildings) {
 
 double ThreadlessSeconds(bench::Clock::time_point t0) { return bench::Seconds(t0, bench::Clock::now()); }
 
+// CPU seconds a process's threads have used so far: the rasteriser's
+// (Mesa names them "llvmpipe-N") and all the others'. Shows which side of
+// the driver a frame's time goes to, on both sides of the comparison.
+struct sThreadTimes {
+    double raster = 0.0, other = 0.0;
+};
+
+sThreadTimes ThreadTimes(pid_t pid) {
+    sThreadTimes times;
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code ec;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, ec)) {
+        char comm[64] = {};
+        if (FILE* f = std::fopen((task.path() / "comm").c_str(), "r")) {
+            if (!std::fgets(comm, sizeof comm, f))
+                comm[0] = 0;
+            std::fclose(f);
+        }
+        FILE* f = std::fopen((task.path() / "stat").c_str(), "r");
+        if (!f)
+            continue;
+        char line[1024] = {};
+        const bool read = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+        const char* rest = read ? std::strrchr(line, ')') : nullptr;
+        unsigned long long utime = 0, stime = 0;
+        if (!rest || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                                 &stime) != 2)
+            continue;
+        const double seconds = static_cast<double>(utime + stime) / tick;
+        (std::strncmp(comm, "llvmpipe", 8) == 0 ? times.raster : times.other) += seconds;
+    }
+    return times;
+}
+
 void MeasureBusyLevel(cGameApplication& game) {
     benchmark::State& state = *g_run->state;
     int buildings = 0;
@@ -452,6 +491,18 @@ void MeasureBusyLevel(cGameApplication& game) {
     }
     ratio.Report(state);
 
+    // Where each side's frame goes: its main thread and the rasteriser's threads.
+    constexpr int kCpuFrames = 60;
+    const GfxStats s0 = device->GetStats();
+    const sThreadTimes g0 = ThreadTimes(::getpid());
+    gameFrames(kCpuFrames);
+    const sThreadTimes g1 = ThreadTimes(::getpid());
+    const GfxStats s1 = device->GetStats();
+    const sThreadTimes f0 = ThreadTimes(floor.Pid());
+    floor.Frames(kCpuFrames);
+    const sThreadTimes f1 = ThreadTimes(floor.Pid());
+    const double perFrame = 1e3 / kCpuFrames;
+
     // Whole frames as a player gets them: the simulation step, then the drawing.
     std::vector<double> frames;
     for (int i = 0; i < 120; ++i) {
@@ -460,6 +511,14 @@ void MeasureBusyLevel(cGameApplication& game) {
         device->Finish();
         frames.push_back(ThreadlessSeconds(t0));
     }
+    // The same frames back to back, as the game's loop runs them: the
+    // simulation and the drawing of one frame go on while the rasteriser
+    // finishes the one before (the device keeps at most one frame queued).
+    const auto loop0 = bench::Clock::now();
+    for (int i = 0; i < 120; ++i)
+        Frame(game);
+    device->Finish();
+    const double looped = ThreadlessSeconds(loop0) / 120.0;
     const double median = bench::Median(frames);
     const double low = bench::Quantile(frames, 0.25), high = bench::Quantile(frames, 0.75);
     bench::AppendSummary("busy level: whole frame (update + draw) over 1/60 s", median * 60.0, low * 60.0,
@@ -474,11 +533,18 @@ void MeasureBusyLevel(cGameApplication& game) {
     std::printf("busy level: %d buildings, %d holiday-makers; draw calls per frame: game %llu (of %llu draws "
                 "asked of the device), floor %d; "
                 "%zu triangles, %zu textures, %u draws into targets, %u not recorded; "
-                "whole frames %.2f ms median (%.1f fps), quartiles %.2f - %.2f ms\n",
+                "whole frames %.2f ms median (%.1f fps), quartiles %.2f - %.2f ms; "
+                "back to back %.2f ms a frame (%.1f fps); "
+                "CPU per drawn frame: game %.2f ms on its other threads, %.2f ms rasterising; "
+                "floor %.2f ms and %.2f ms; uploads per drawn frame: %.1f textures, %.1f buffers\n",
                 buildings, cHumanWalker::GetLiveCount(), static_cast<unsigned long long>(gameCalls),
                 static_cast<unsigned long long>(deviceDraws), floor.calls,
                 record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, median * 1e3,
-                1.0 / median, low * 1e3, high * 1e3);
+                1.0 / median, low * 1e3, high * 1e3, looped * 1e3, 1.0 / looped, (g1.other - g0.other) * perFrame,
+                (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
+                (f1.raster - f0.raster) * perFrame,
+                static_cast<double>(s1.textureUploads - s0.textureUploads) / kCpuFrames,
+                static_cast<double>(s1.bufferUploads - s0.bufferUploads) / kCpuFrames);
 }
 
 void BM_BusyLevel(benchmark::State& state) {

@@ -3,10 +3,11 @@
 // same textures, in as few draw calls as a careful hand would make. Every
 // vertex sits in one static buffer, already in clip space; small shaders,
 // one for each combination the frame uses, do what its stages do (texture
-// times colour, texture alone or colour alone, the alpha test). Draws that share every state become one
-// call, and a draw moves back to join an earlier call of its state when
-// nothing drawn in between overlaps it on screen, so the picture is the
-// same while the calls are fewest.
+// times colour, texture alone or colour alone, the alpha test), and a draw
+// whose pixels are all opaque is not blended. Draws that share every state
+// become one call, and a draw moves back to join an earlier call of its
+// state when nothing drawn in between overlaps it on screen, so the picture
+// is the same while the calls are fewest.
 //
 // Usage: busy_level_floor FRAME_FILE. It answers "ready CALLS" on standard
 // output once set up, then for each line "N" on standard input draws N
@@ -54,6 +55,37 @@ struct Batch {
     GLint first = 0;
     GLsizei count = 0;
 };
+
+// A draw blended "over" whose every pixel has alpha 1 (an opaque texture,
+// vertex colours of alpha 255) is the same drawn without blending, which a
+// careful hand does.
+void DropNeedlessBlends(busyframe::Frame& frame) {
+    std::vector<int8_t> opaque(frame.textures.size(), -1);
+    auto textureOpaque = [&](uint32_t texture) {
+        int8_t& known = opaque[texture - 1];
+        if (known < 0) {
+            known = 1;
+            for (uint32_t argb : frame.textures[texture - 1].pixels)
+                if ((argb >> 24) != 0xFF) {
+                    known = 0;
+                    break;
+                }
+        }
+        return known == 1;
+    };
+    for (Draw& d : frame.draws) {
+        if (d.clear || !d.blend || d.blendSrc != GL_SRC_ALPHA || d.blendDst != GL_ONE_MINUS_SRC_ALPHA ||
+            d.blendSrcAlpha != GL_SRC_ALPHA || d.blendDstAlpha != GL_ONE_MINUS_SRC_ALPHA)
+            continue;
+        if (d.colourSource != 2 && (!d.texture || !textureOpaque(d.texture)))
+            continue;
+        bool coloursOpaque = true;
+        for (uint32_t i = 0; i < d.vertexCount && coloursOpaque && d.colourSource != 1; ++i)
+            coloursOpaque = (frame.vertices[d.firstVertex + i].argb >> 24) == 0xFF;
+        if (coloursOpaque)
+            d.blend = 0;
+    }
+}
 
 std::vector<Batch> MakeBatches(const busyframe::Frame& frame) {
     std::vector<Batch> batches;
@@ -164,7 +196,7 @@ struct Floor {
     GLuint samplers[2][2] = {}; // [linear][repeat]
     std::vector<Batch> batches;
 
-    bool Open(const busyframe::Frame& frame) {
+    bool Open(busyframe::Frame& frame) {
         width = static_cast<int>(frame.header.width);
         height = static_cast<int>(frame.header.height);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -204,6 +236,7 @@ struct Floor {
             }
 
         // The vertices in call order, in one static buffer.
+        DropNeedlessBlends(frame);
         batches = MakeBatches(frame);
         std::vector<busyframe::Vertex> ordered;
         ordered.reserve(frame.vertices.size());

@@ -172,6 +172,7 @@ struct Scene {
     }
     void RawSubmit() {
         glBindFramebuffer(GL_FRAMEBUFFER, rawFbo);
+        glUseProgram(0); // fixed function: the device may have left one of its programs bound
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE); // the device turns it for the window
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_SCISSOR_TEST);

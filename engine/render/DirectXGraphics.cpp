@@ -456,10 +456,10 @@ void cDirectXGraphics::BeginFrame() {
     if (!m_device)
         return;
     if (m_query) {
-        // The CPU stays at most one frame ahead of the GPU.
-        m_query->GetData(nullptr, 0, GFXGETDATA_FLUSH);
-        while (m_query->GetData(nullptr, 0, GFXGETDATA_FLUSH) == GFX_FALSE)
-            GfxYield();
+        // The CPU stays at most one frame ahead of the GPU, waiting asleep:
+        // on a software rasteriser the GPU's threads need the cores.
+        while (m_query->Wait(100'000'000) == GFX_FALSE) {
+        }
         m_query->Issue(GFXISSUE_END);
     }
     m_currentCamera = nullptr;

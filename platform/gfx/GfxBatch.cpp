@@ -100,6 +100,15 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     std::memcpy(out, m_stream->Data() + m_streamOffset + static_cast<size_t>(lo) * stride,
                 static_cast<size_t>(vertices) * stride);
     for (uint32_t v = 0; v < vertices; ++v, out += stride) {
+        if (layout.diffuse >= 0 && batch.coloursOpaque) {
+            if (layout.diffuseIsFloat) {
+                float alpha = 0.0f;
+                std::memcpy(&alpha, out + layout.diffuse + 12, sizeof(alpha));
+                batch.coloursOpaque = alpha >= 1.0f;
+            } else {
+                batch.coloursOpaque = out[layout.diffuse + 3] == 0xFF; // B G R A in memory
+            }
+        }
         float p[3];
         std::memcpy(p, out + layout.position, sizeof(p));
         const float q[3] = {p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12],
@@ -163,5 +172,6 @@ void cGfxDevice::FlushBatch() {
     batch.indices.clear();
     batch.vertexCount = 0;
     batch.draws = 0;
+    batch.coloursOpaque = true;
     batch.declaration.reset();
 }

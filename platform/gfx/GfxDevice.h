@@ -29,6 +29,7 @@
 #include "platform/gfx/GfxVertexDeclaration.h"
 
 struct GfxDeviceGl;
+struct GfxGlProgram;
 struct GfxFrameRecord;
 struct GfxVertexLayout;
 
@@ -204,6 +205,8 @@ private:
         uint32_t stride = 0;
         uint32_t vertexCount = 0;
         uint32_t draws = 0;
+        // Every vertex gathered has a colour of alpha 1 (or none).
+        bool coloursOpaque = true;
         uint32_t vbo = 0, ibo = 0; // GL buffer names, made at the first flush
     };
     // Binds the target's framebuffer and sizes the shared depth buffer;
@@ -225,6 +228,18 @@ private:
     // Combiners, textures, samplers, coordinate generation and texture matrices of every unit.
     void FlushStages(const GfxVertexLayout& layout, int activeStages);
     void UploadStageTextures(int activeStages);
+    // The small program that draws the current state as the fixed-function
+    // path would, or fixed function (GfxPrograms.cpp). Key 0: none fits.
+    enum : uint32_t { kProgramColourOnly = 1, kProgramTextured = 2 };
+    uint32_t SimpleProgramKey(const GfxVertexLayout& layout, int activeStages) const;
+    void FlushProgram(const GfxVertexLayout& layout, int activeStages);
+    GfxGlProgram MakeProgram(uint32_t key);
+    // Whether every pixel of the draw comes out with alpha 1 (textures,
+    // vertex colours and the factor its stage reads all opaque); then
+    // blending a source over the target by its alpha is the source, and
+    // GL skips the blend. colourAlphaOne: the vertex colours' alpha is 1.
+    bool AlphaIsOne(int activeStages, bool colourAlphaOne) const;
+    void FlushBlendEnable(int activeStages, bool colourAlphaOne);
     void FlushVertexArrays(const GfxVertexLayout& layout, int activeStages);
     // Points the arrays into the bound array buffer at offset, with stride.
     void PointVertexArrays(const GfxVertexLayout& layout, int activeStages, uint32_t offset, uint32_t stride);

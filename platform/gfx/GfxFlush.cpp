@@ -40,6 +40,8 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw, bool batchArrays) {
         FlushStages(layout, activeStages);
     else
         UploadStageTextures(activeStages);
+    FlushProgram(layout, activeStages);
+    FlushBlendEnable(activeStages, layout.diffuse < 0 || (batchArrays && m_batch.coloursOpaque));
     if (batchArrays) {
         m_gl->BindArrayBuffer(m_batch.vbo);
         PointVertexArrays(layout, activeStages, 0, m_batch.stride);
@@ -268,6 +270,59 @@ void FlushFillAndShade(GfxDeviceGl& gl, const uint32_t* rs) {
     }
 }
 } // namespace
+
+bool cGfxDevice::AlphaIsOne(int activeStages, bool colourAlphaOne) const {
+    const uint32_t* rs = m_renderStates;
+    // Lit colours take their alpha from the material; not worth following.
+    if (rs[GFXRS_LIGHTING] || activeStages > 1)
+        return false;
+    if (activeStages == 0)
+        return colourAlphaOne;
+    const GfxUnitState& unit = m_gl->units[0];
+    if (!unit.enabled || unit.scaleAlpha != 1.0f ||
+        (unit.combineAlpha != GL_REPLACE && unit.combineAlpha != GL_MODULATE))
+        return false;
+    const uint32_t* ss = m_samplerStates[0];
+    const bool border = ss[GFXSAMP_ADDRESSU] == GFXTADDRESS_BORDER || ss[GFXSAMP_ADDRESSV] == GFXTADDRESS_BORDER;
+    const cGfxTexture* texture = m_textures[0].get();
+    // An empty stage samples opaque white; a render target's pixels are never looked at.
+    const bool textureOpaque = (!texture || (!texture->IsRenderTarget() && texture->IsOpaque())) &&
+                               (!border || (ss[GFXSAMP_BORDERCOLOR] >> 24) == 0xFF);
+    const int used = unit.combineAlpha == GL_MODULATE ? 2 : 1;
+    for (int i = 0; i < used; ++i) {
+        if (unit.opAlpha[i] != GL_SRC_ALPHA)
+            return false;
+        switch (unit.srcAlpha[i]) {
+        case GL_TEXTURE:
+            if (!textureOpaque)
+                return false;
+            break;
+        case GL_PRIMARY_COLOR:
+        case GL_PREVIOUS: // stage 0's previous is the vertex colour
+            if (!colourAlphaOne)
+                return false;
+            break;
+        case GL_CONSTANT:
+            if ((unit.factor >> 24) != 0xFF)
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+void cGfxDevice::FlushBlendEnable(int activeStages, bool colourAlphaOne) {
+    const uint32_t* rs = m_renderStates;
+    if (!rs[GFXRS_ALPHABLENDENABLE])
+        return; // FlushRaster keeps it off
+    // Only "over" (source by its alpha, target by the rest) turns into the source alone.
+    const bool over = rs[GFXRS_BLENDOP] == GFXBLENDOP_ADD && !rs[GFXRS_SEPARATEALPHABLENDENABLE] &&
+                      ((rs[GFXRS_SRCBLEND] == GFXBLEND_SRCALPHA && rs[GFXRS_DESTBLEND] == GFXBLEND_INVSRCALPHA) ||
+                       rs[GFXRS_SRCBLEND] == GFXBLEND_BOTHSRCALPHA);
+    SetEnabled(*m_gl, kBlend, !(over && AlphaIsOne(activeStages, colourAlphaOne)));
+}
 
 void cGfxDevice::FlushRaster() {
     GfxDeviceGl& gl = *m_gl;

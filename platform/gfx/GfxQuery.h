@@ -9,6 +9,10 @@ public:
     ~cGfxQuery() override;
     GfxResult Issue(uint32_t flags);
     GfxResult GetData(void* data, uint32_t size, uint32_t flags);
+    // Sleeps in the driver until the query completes or the time runs out
+    // (GFX_FALSE), sending what is queued first. A loop of polls would keep
+    // a core busy that a software rasteriser needs.
+    GfxResult Wait(uint64_t nanoseconds);
 
 private:
     friend class cGfxDevice;

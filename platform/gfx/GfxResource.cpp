@@ -67,6 +67,17 @@ GfxResult cGfxQuery::Issue(uint32_t flags) {
     return GFX_OK;
 }
 
+GfxResult cGfxQuery::Wait(uint64_t nanoseconds) {
+    ASSERT_MAIN_THREAD();
+    if (!m_sync)
+        return GFX_OK;
+    if (glClientWaitSync(static_cast<GLsync>(m_sync), GL_SYNC_FLUSH_COMMANDS_BIT, nanoseconds) == GL_TIMEOUT_EXPIRED)
+        return GFX_FALSE;
+    glDeleteSync(static_cast<GLsync>(m_sync));
+    m_sync = nullptr;
+    return GFX_OK;
+}
+
 GfxResult cGfxQuery::GetData(void* data, uint32_t size, uint32_t flags) {
     ASSERT_MAIN_THREAD();
     if (data && size >= sizeof(int32_t))

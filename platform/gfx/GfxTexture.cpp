@@ -70,8 +70,24 @@ bool cGfxTexture::HasCpuCopy() const {
     return !m_data.empty();
 }
 
+bool cGfxTexture::PixelsOpaque() const {
+    if (m_format != GFXFMT_A8R8G8B8 || m_data.size() < static_cast<size_t>(m_pitch) * m_height)
+        return false;
+    for (uint32_t y = 0; y < m_height; ++y) {
+        const uint8_t* row = m_data.data() + static_cast<size_t>(y) * m_pitch;
+        uint8_t all = 0xFF;
+        for (uint32_t x = 0; x < m_width; ++x)
+            all &= row[x * 4 + 3];
+        if (all != 0xFF)
+            return false;
+    }
+    return true;
+}
+
 void cGfxTexture::OnUploaded(uint64_t version) {
     std::lock_guard<std::mutex> guard(m_cpuMutex);
+    // Pixels changed since (or being changed) may not be what the device got.
+    m_opaque = !m_locked && version == GetContentVersion() && PixelsOpaque();
     // A lock taken since, or an Unlock the device has not sent yet, still needs the pixels.
     if (m_keepCopy || m_locked || (m_usage & GFXUSAGE_DYNAMIC) || version != GetContentVersion())
         return;

@@ -33,6 +33,9 @@ public:
     bool HasCpuCopy() const;
     // Device side: the level of this content version is on the GPU now.
     void OnUploaded(uint64_t version);
+    // Device side: every texel the device was last given has alpha 255, so
+    // blending by the texture's alpha changes nothing.
+    bool IsOpaque() const { return m_opaque; }
 
 private:
     friend class cGfxDevice;
@@ -44,12 +47,16 @@ private:
     bool RestoreCpuCopy();
 
     uint32_t m_width, m_height, m_usage, m_format, m_pool, m_pitch;
+    // Whether every texel of the level has alpha 255 (A8R8G8B8 only; other formats count as not opaque).
+    bool PixelsOpaque() const;
+
     // Guards the copy against the device dropping it while another thread locks.
     mutable std::mutex m_cpuMutex;
     std::vector<uint8_t> m_data;
     bool m_locked = false;
     // Locked again after an upload: the copy stays from then on.
     bool m_keepCopy = false;
+    bool m_opaque = false;
     // GL side (drawing thread): the depth buffer generation attached to the framebuffer.
     uint32_t m_depthGeneration = 0;
 };

@@ -139,6 +139,12 @@ void cMeshSet::AddMeshes(gscenefix::cGSceneBuilder& builder, const std::string& 
             const cVector3 face = Vec3Cross(w.c[1].position - w.c[0].position, w.c[2].position - w.c[0].position);
             if (Vec3Dot(face, w.c[0].normal + w.c[1].normal + w.c[2].normal) < 0.0f)
                 std::swap(w.c[1], w.c[2]);
+            // The level's camera looks along +z and never turns: a face whose
+            // outside looks away from it (or that it sees edge on) is never
+            // drawn, and the device would set it up only to cull it. The
+            // bounds above still hold it, so the model keeps its size.
+            if (Vec3Cross(w.c[1].position - w.c[0].position, w.c[2].position - w.c[0].position).z >= 0.0f)
+                continue;
             w.depth = (w.c[0].position.z + w.c[1].position.z + w.c[2].position.z) / 3.0f;
             triangles.push_back(w);
         }

@@ -490,6 +490,14 @@ TEST_F(DeviceTest, EventQueryCompletes) {
     }
     EXPECT_EQ(r, GFX_OK);
     EXPECT_EQ(m_device->CreateQuery(99), nullptr);
+
+    // Waiting asleep answers the same: done once the drawing before it is.
+    EXPECT_EQ(q->Wait(0), GFX_OK); // answered, nothing left to wait for
+    DrawRect(0, 0, 64, 48, 0xFF00FF00);
+    q->Issue(GFXISSUE_END);
+    EXPECT_EQ(q->Wait(30'000'000'000ull), GFX_OK);
+    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(q->GetData(nullptr, 0, 0), GFX_OK);
 }
 
 TEST_F(DeviceTest, StatsCountEveryCallThatReachesTheDevice) {

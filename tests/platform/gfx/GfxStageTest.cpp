@@ -335,3 +335,89 @@ TEST_F(StageTest, DirectionalLightAndMaterial) {
     m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2);
     EXPECT_COLOR_NEAR(Pixel(3, 3), 0xFF404040, 2); // ambient only
 }
+
+// Blending a source "over" the target by its alpha is left to GL only where
+// some pixel may have alpha below 1; every row here has such a pixel but
+// the first, and must come out blended.
+TEST_F(StageTest, OverBlendingIsLeftOutOnlyWhereEveryPixelIsOpaque) {
+    const uint32_t dst = 0xFF2060A0;
+    const uint32_t opaque = 0xFFF04010;
+    const Rgba dd = Unpack(dst);
+    auto over = [&](uint32_t src) {
+        const Rgba s = Unpack(src);
+        return Pack(Rgba{s.r * s.a + dd.r * (1 - s.a), s.g * s.a + dd.g * (1 - s.a), s.b * s.a + dd.b * (1 - s.a),
+                         s.a * s.a + dd.a * (1 - s.a)});
+    };
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> texels; // 2 x 1
+        uint32_t colour, factor, alphaArg2, address, border;
+        float u1;                     // the quad's u runs 0 .. u1 over 2 pixels
+        int x;                        // the pixel looked at
+        uint32_t source;              // what the stage gives there
+    };
+    const Row rows[] = {
+        {"all opaque", {opaque, opaque}, 0xFFFFFFFF, 0xFFFFFFFF, GFXTA_DIFFUSE, GFXTADDRESS_CLAMP, 0, 1.0f, 0, opaque},
+        {"vertex colour half", {opaque, opaque}, 0x80FFFFFF, 0xFFFFFFFF, GFXTA_DIFFUSE, GFXTADDRESS_CLAMP, 0, 1.0f, 0,
+         0x80F04010},
+        {"one texel half", {opaque, 0x80F04010}, 0xFFFFFFFF, 0xFFFFFFFF, GFXTA_DIFFUSE, GFXTADDRESS_CLAMP, 0, 1.0f, 1,
+         0x80F04010},
+        {"factor quarter", {opaque, opaque}, 0xFFFFFFFF, 0x40FFFFFF, GFXTA_TFACTOR, GFXTADDRESS_CLAMP, 0, 1.0f, 0,
+         0x40F04010},
+        {"transparent border", {opaque, opaque}, 0xFFFFFFFF, 0xFFFFFFFF, GFXTA_DIFFUSE, GFXTADDRESS_BORDER, 0x00000000,
+         2.0f, 1, 0x00000000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto texture = MakeTexture(2, 1, row.texels);
+        m_device->Clear(GFXCLEAR_TARGET, dst, 1.0f, 0);
+        PlainState();
+        m_device->SetTexture(0, texture);
+        m_device->SetRenderState(GFXRS_TEXTUREFACTOR, row.factor);
+        Stage(0, GFXTOP_MODULATE, GFXTA_TEXTURE, row.alphaArg2, GFXTOP_MODULATE, GFXTA_TEXTURE, row.alphaArg2);
+        m_device->SetSamplerState(0, GFXSAMP_ADDRESSU, row.address);
+        m_device->SetSamplerState(0, GFXSAMP_BORDERCOLOR, row.border);
+        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        DrawRect(0, 0, 2, 1, row.colour, 0, 0, row.u1, 1);
+        EXPECT_COLOR_NEAR(Pixel(row.x, 0), over(row.source), 2);
+    }
+}
+
+TEST_F(StageTest, ATextureMadeTransparentAfterItsUploadBlendsAgain) {
+    const uint32_t dst = 0xFF2060A0;
+    auto texture = MakeTexture(1, 1, {0xFFF04010});
+    auto draw = [&] {
+        m_device->Clear(GFXCLEAR_TARGET, dst, 1.0f, 0);
+        PlainState();
+        m_device->SetTexture(0, texture);
+        Stage(0, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE);
+        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        DrawRect(0, 0, 2, 2, 0xFFFFFFFF);
+        return Pixel(1, 1);
+    };
+    EXPECT_COLOR_NEAR(draw(), 0xFFF04010u, 1);
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), GFX_OK);
+    const uint32_t clear = 0x00F04010;
+    std::memcpy(locked.bits, &clear, sizeof(clear));
+    ASSERT_EQ(texture->UnlockRect(0), GFX_OK);
+    EXPECT_COLOR_NEAR(draw(), dst, 1);
+}
+
+// Additive blending of an opaque source still adds the target.
+TEST_F(StageTest, OpaqueSourcesStillBlendWhenTheBlendIsNotOver) {
+    auto texture = MakeTexture(1, 1, {0xFF404040});
+    m_device->Clear(GFXCLEAR_TARGET, 0xFF202020, 1.0f, 0);
+    PlainState();
+    m_device->SetTexture(0, texture);
+    Stage(0, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE);
+    m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+    m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+    m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_ONE);
+    DrawRect(0, 0, 2, 2, 0xFFFFFFFF);
+    EXPECT_COLOR_NEAR(Pixel(1, 1), 0xFF606060u, 1);
+}

@@ -201,7 +201,7 @@ cGSceneFile ReadBack(const cMeshSet& set) {
     return file;
 }
 
-TEST(MeshSetFile, TheGamesReaderTakesTheMeshesDrawnFrontFacingAndFarthestFirst) {
+TEST(MeshSetFile, TheGamesReaderTakesTheFacesTheCameraSeesFarthestFirst) {
     cMeshSet set;
     std::string error;
     ASSERT_TRUE(ReadMeshText(kHouse, set, &error)) << error;
@@ -244,18 +244,29 @@ TEST(MeshSetFile, TheGamesReaderTakesTheMeshesDrawnFrontFacingAndFarthestFirst) 
             // their normals: the device culls the other winding.
             const cVector3 face = Vec3Cross(p[1] - p[0], p[2] - p[0]);
             EXPECT_GT(Vec3Dot(face, n[0] + n[1] + n[2]), 0.0f);
+            // Only sides the camera (looking along +z) can see are kept.
+            EXPECT_LT(face.z, 0.0f) << "a face turned away or seen edge on";
             const float depth = (p[0].z + p[1].z + p[2].z) / 3.0f;
             EXPECT_LE(depth, lastDepth + 1e-4f) << "not farthest first";
             lastDepth = depth;
         }
-        // The house's bounds are its footprint (and all of its depth), the
-        // tree's everything it holds.
+        // The house's bounds are its footprint, the tree's everything it
+        // holds; both keep the depth of the faces left out, so a model
+        // keeps its size.
+        ASSERT_FALSE(all.IsEmpty());
+        EXPECT_LE(mesh.bounds.min.z, all.min.z);
+        EXPECT_GE(mesh.bounds.max.z, all.max.z);
         if (m == 0) {
-            EXPECT_EQ(mesh.bounds.min, cVector3(-40, -40, all.min.z));
-            EXPECT_EQ(mesh.bounds.max, cVector3(40, 40, all.max.z));
+            EXPECT_EQ(mesh.bounds.min.x, -40.0f);
+            EXPECT_EQ(mesh.bounds.min.y, -40.0f);
+            EXPECT_EQ(mesh.bounds.max.x, 40.0f);
+            EXPECT_EQ(mesh.bounds.max.y, 40.0f);
+            EXPECT_GT(mesh.bounds.max.z, all.max.z); // the back wall's depth, not drawn
         } else if (m == 1) {
-            EXPECT_EQ(mesh.bounds.min, all.min);
-            EXPECT_EQ(mesh.bounds.max, all.max);
+            EXPECT_LE(mesh.bounds.min.x, all.min.x);
+            EXPECT_LE(mesh.bounds.min.y, all.min.y);
+            EXPECT_GE(mesh.bounds.max.x, all.max.x);
+            EXPECT_GE(mesh.bounds.max.y, all.max.y);
         }
     }
     // The copy is the house moved along x.
