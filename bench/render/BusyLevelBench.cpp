@@ -319,11 +319,19 @@ bool Fail(const std::string& why) {
 
 // Into the coast as a player gets there, late in the level.
 bool PlayIntoTheLevel(cGameApplication& game) {
-    if (!FramesUntil(game, [&] { return game.GetMainMenu() && game.GetLevelMap() && game.GetGamePanel(); }, 600))
-        return Fail("the screens were not built");
+    // Only the menu exists at first; the map and the level's panel are built as the player opens them.
+    if (!FramesUntil(game, [&] { return game.GetMainMenu() != nullptr; }, 600))
+        return Fail("the main menu was not built");
     // A new player types a name into the main menu's name entry.
-    cGameObject* camera = cSceneManager::Instance()->GetCamera();
-    auto* nameEntry = camera ? dynamic_cast<cEditBoxDialog*>(camera->FindChild(cEditBoxDialog::kFormName)) : nullptr;
+    cEditBoxDialog* nameEntry = nullptr;
+    FramesUntil(
+        game,
+        [&] {
+            cGameObject* camera = cSceneManager::Instance()->GetCamera();
+            nameEntry = camera ? dynamic_cast<cEditBoxDialog*>(camera->FindChild(cEditBoxDialog::kFormName)) : nullptr;
+            return nameEntry != nullptr;
+        },
+        600);
     if (!nameEntry)
         return Fail("the main menu asked for no name");
     nameEntry->FillField("Sam");
@@ -336,6 +344,8 @@ bool PlayIntoTheLevel(cGameApplication& game) {
     FramesUntil(game, [] { return false; }, 30);
     game.OnPlay(nullptr);
     FramesUntil(game, [] { return false; }, 90);
+    if (!game.GetLevelMap())
+        return Fail("Play opened no levels map");
     game.GetLevelMap()->Close();
     FramesUntil(game, [&] { return !game.GetLevelMap()->IsVisible(); }, 300);
     cGameObject location(kLocation, nullptr);
@@ -344,6 +354,8 @@ bool PlayIntoTheLevel(cGameApplication& game) {
         return Fail("the level did not open");
     FramesUntil(game, [] { return false; }, 60);
     cGamePanel* panel = game.GetGamePanel();
+    if (!panel)
+        return Fail("the level has no panel");
     panel->GetGoals().OnOkClick(nullptr);
     FramesUntil(game, [] { return false; }, 30);
     panel->OnStartClick(nullptr);

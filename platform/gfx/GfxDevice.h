@@ -29,7 +29,6 @@
 #include "platform/gfx/GfxVertexDeclaration.h"
 
 struct GfxDeviceGl;
-struct GfxGlProgram;
 struct GfxFrameRecord;
 struct GfxVertexLayout;
 
@@ -228,12 +227,6 @@ private:
     // Combiners, textures, samplers, coordinate generation and texture matrices of every unit.
     void FlushStages(const GfxVertexLayout& layout, int activeStages);
     void UploadStageTextures(int activeStages);
-    // The small program that draws the current state as the fixed-function
-    // path would, or fixed function (GfxPrograms.cpp). Key 0: none fits.
-    enum : uint32_t { kProgramColourOnly = 1, kProgramTextured = 2 };
-    uint32_t SimpleProgramKey(const GfxVertexLayout& layout, int activeStages) const;
-    void FlushProgram(const GfxVertexLayout& layout, int activeStages);
-    GfxGlProgram MakeProgram(uint32_t key);
     // Whether every pixel of the draw comes out with alpha 1 (textures,
     // vertex colours and the factor its stage reads all opaque); then
     // blending a source over the target by its alpha is the source, and

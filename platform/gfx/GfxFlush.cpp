@@ -40,7 +40,6 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw, bool batchArrays) {
         FlushStages(layout, activeStages);
     else
         UploadStageTextures(activeStages);
-    FlushProgram(layout, activeStages);
     FlushBlendEnable(activeStages, layout.diffuse < 0 || (batchArrays && m_batch.coloursOpaque));
     if (batchArrays) {
         m_gl->BindArrayBuffer(m_batch.vbo);

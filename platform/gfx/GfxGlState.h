@@ -60,13 +60,6 @@ struct GfxUnitState {
     bool operator==(const GfxUnitState& o) const { return std::memcmp(this, &o, sizeof(*this)) == 0; }
 };
 
-// A simple program of the device (GfxPrograms.cpp); name 0 when it could not be made.
-struct GfxGlProgram {
-    GLuint name = 0;
-    GLint factorAt = -1;
-    uint32_t factor = 0x12345678; // the texture factor last given to its uniform
-};
-
 struct GfxDeviceGl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -121,12 +114,6 @@ struct GfxDeviceGl {
     GLenum genMode[8] = {};
     int activeUnit = -1;
     std::unordered_map<uint32_t, GfxVertexLayout> fvfLayouts;
-    // The simple programs (GfxPrograms.cpp) by their key, the one in use
-    // (0: fixed function, ~0u: unknown), and whether the driver refused one.
-    std::unordered_map<uint32_t, GfxGlProgram> programs;
-    GLuint programVertexShader = 0;
-    GLuint program = ~0u;
-    bool programsFailed = false;
 
     void Forget() {
         boundFbo = boundArrayBuffer = boundElementBuffer = ~0u;
@@ -150,7 +137,6 @@ struct GfxDeviceGl {
         samplersKnown = false;
         std::fill(std::begin(genMode), std::end(genMode), ~0u);
         activeUnit = -1;
-        program = ~0u;
     }
 
     void ActiveUnit(int unit) {
