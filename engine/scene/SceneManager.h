@@ -115,6 +115,8 @@ public:
     cGameObject* GetRoot() { return &m_root; }
     // The object named "camera" under the root that forms are placed under.
     cGameObject* GetCamera() const { return m_camera; }
+    // Where a form or window goes: under the camera, or the root in a scene without one.
+    cGameObject* GetFormParent() { return m_camera ? m_camera : &m_root; }
     cRenderQueue& GetRenderQueue() { return m_queue; }
 
     // Scene lights: one slot per scene light object, in creation order. A

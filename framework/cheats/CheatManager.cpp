@@ -28,7 +28,7 @@ void cCheatManager::SetEnabled(bool enabled, bool showMessage, bool withGestures
         if (!m_gestures) {
             m_gestures = new cCheatGestures();
             cSceneManager* scene = cSceneManager::Instance();
-            cGameObject* parent = scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+            cGameObject* parent = scene->GetFormParent();
             scene->QueueReparent(m_gestures, parent, cDelegatePtr());
         }
     } else if (m_gestures) {

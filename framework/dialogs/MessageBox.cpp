@@ -75,7 +75,7 @@ void BuildDialog(sDialogSlot<T>& slot, cSceneManager* scene) {
     slot.made.store(dialog);
     // Under the scene camera, where forms are placed: objects are drawn
     // through the camera above them.
-    cGameObject* parent = scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+    cGameObject* parent = scene->GetFormParent();
     scene->QueueReparent(dialog, parent, MakeFunctionDelegate(&OnDialogArrived));
 }
 

@@ -29,7 +29,7 @@ bool g_mainMenuFirstWorking = true;
 
 bool IsShownDialog(const char* formName) {
     cSceneManager* scene = cSceneManager::Instance();
-    cGameObject* parent = scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+    cGameObject* parent = scene->GetFormParent();
     cGameObject* dialog = parent ? parent->FindChild(formName) : nullptr;
     return dialog && dialog->IsVisible();
 }
@@ -48,7 +48,7 @@ cGameMainMenu::cGameMainMenu(sHooks hooks) : cGameWindow(kFormName, nullptr), m_
         BindEvent(event, cDelegatePtr());
     Init();
     cSceneManager* scene = cSceneManager::Instance();
-    scene->QueueReparent(this, scene->GetCamera() ? scene->GetCamera() : scene->GetRoot(), cDelegatePtr());
+    scene->QueueReparent(this, scene->GetFormParent(), cDelegatePtr());
 }
 
 cGameMainMenu::~cGameMainMenu() {

@@ -15,7 +15,7 @@ namespace {
 
 cEditBoxDialog* FindNameEntryDialog() {
     cSceneManager* scene = cSceneManager::Instance();
-    cGameObject* parent = scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+    cGameObject* parent = scene->GetFormParent();
     return parent ? dynamic_cast<cEditBoxDialog*>(parent->FindChild(cEditBoxDialog::kFormName)) : nullptr;
 }
 

@@ -31,6 +31,6 @@ bool BuildMenuFromScene(cGameObject* window, const cSceneResource* scene, const 
 
 void QueueMenuUnderCamera(cGameObject* window) {
     cSceneManager* scene = cSceneManager::Instance();
-    cGameObject* parent = scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+    cGameObject* parent = scene->GetFormParent();
     scene->QueueReparent(window, parent, MakeFunctionDelegate(&OnMenuArrived));
 }

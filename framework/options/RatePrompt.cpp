@@ -155,7 +155,7 @@ cRatePromptWindow::cRatePromptWindow(bool levelPrompt, const cDelegatePtr& onClo
     cSceneManager* manager = cSceneManager::Instance();
     // Under the scene camera, as every other form: objects are drawn through
     // the camera above them, and its texts with them.
-    manager->QueueReparent(this, manager->GetCamera() ? manager->GetCamera() : manager->GetRoot(), cDelegatePtr());
+    manager->QueueReparent(this, manager->GetFormParent(), cDelegatePtr());
 }
 
 cRatePromptWindow::~cRatePromptWindow() = default;

@@ -115,7 +115,7 @@ void ReportingAPI::StartMilestones() {
     if (!m_timer) {
         m_timer = new cReportingTimer();
         cSceneManager* scene = cSceneManager::Instance();
-        scene->QueueReparent(m_timer, scene->GetCamera() ? scene->GetCamera() : scene->GetRoot(), cDelegatePtr());
+        scene->QueueReparent(m_timer, scene->GetFormParent(), cDelegatePtr());
     }
     // Never back: a milestone reported stays reported.
     m_currentMilestone = std::max(m_currentMilestone, GetPlayTimeMilestone());

@@ -284,7 +284,7 @@ void cQuestManager::Attach(cGameForm* form, std::map<std::string, int32_t>& form
     // An older form of the name stays in the scene; the map names the newest.
     forms[name] = ObjectHandles::Get(form);
     cSceneManager* scene = cSceneManager::Instance();
-    cGameObject* parent = scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
+    cGameObject* parent = scene->GetFormParent();
     scene->QueueReparent(form, parent, cDelegatePtr());
 }
 

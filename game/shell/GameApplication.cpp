@@ -90,11 +90,6 @@ bool SwitchedOn(const char* variable) {
     return value && *value && std::string_view(value) != "0";
 }
 
-cGameObject* FormParent() {
-    cSceneManager* scene = cSceneManager::Instance();
-    return scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
-}
-
 cGameProfile* CurrentProfile() { return cGameProfile::s_current; }
 
 // A failed save is told to the player (once) by SaveCurrentProgress.
@@ -141,7 +136,7 @@ void cGameApplication::Start(eStart how) {
         // The transition form that covers the way between the main menu and the map.
         cResourcePtr<cSceneResource> shadow(kEffectScene);
         cScopedLock lock(cSceneManager::Instance()->GetLock());
-        m_effect = new cGameForm(kEffectName, FormParent());
+        m_effect = new cGameForm(kEffectName, cSceneManager::Instance()->GetFormParent());
         if (shadow && shadow->GetRoot())
             m_effect->BuildFromNode(shadow->GetRoot());
         else
@@ -377,7 +372,7 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
         return;
     }
     // The level's panel, results and award windows are there before it runs.
-    GetScreen("game_panel");
+    GetScreen(cGamePanel::kFormName);
     // A location the map does not describe still plays, with no requirements.
     cLocationDesc location;
     if (m_levelMap)
@@ -401,7 +396,7 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     if (m_gamePanel)
         m_gamePanel->GetGoals().SetLocation(location);
     cSceneManager* scene = cSceneManager::Instance();
-    scene->QueueReparent(m_level, FormParent(), MakeDelegate(this, &cGameApplication::OnLevelArrived));
+    scene->QueueReparent(m_level, scene->GetFormParent(), MakeDelegate(this, &cGameApplication::OnLevelArrived));
     // Pictures decoded ahead for the first screens that no screen took by
     // now were wrong guesses; the level should not carry them.
     cResourceImageTexture::DropUnclaimedDecodes();
@@ -515,7 +510,7 @@ void cGameApplication::OnProfileCreated(const wstring16& name) {
     cGameProfile* profile = CurrentProfile();
     if (!profile)
         return;
-    cGameObject* dialog = FormParent()->FindChild(cEditBoxDialog::kFormName);
+    cGameObject* dialog = cSceneManager::Instance()->GetFormParent()->FindChild(cEditBoxDialog::kFormName);
     cGameObject* window = dialog ? dialog->FindDescendant("window_profile_small_q") : nullptr;
     cGameObject* male = window ? window->FindDescendant("male") : nullptr;
     cGameObject* logo = window ? window->FindDescendant("logo") : nullptr;

@@ -13,20 +13,6 @@
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/StandInForms.h"
 
-namespace {
-
-cGameObject* LoaderFormParent() {
-    cSceneManager* scene = cSceneManager::Instance();
-    return scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
-}
-
-template <class Handler>
-cDelegatePtr AppHandler(cGameApplication* app, Handler handler) {
-    return MakeDelegate(app, handler);
-}
-
-} // namespace
-
 bool cGameFormSteps::RunStep() {
     if (m_step >= kStepCount)
         return false;
@@ -42,7 +28,7 @@ bool cGameFormSteps::RunStep() {
 }
 
 void cGameFormSteps::Queue(cGameForm* form) {
-    cSceneManager::Instance()->QueueReparent(form, LoaderFormParent(),
+    cSceneManager::Instance()->QueueReparent(form, cSceneManager::Instance()->GetFormParent(),
                                              MakeDelegate(m_app, &cGameApplication::OnFormArrived));
 }
 
@@ -61,9 +47,9 @@ void cGameFormSteps::BuildMainMenu() {
     // The menu queues itself under the camera as it is built.
     cScopedLock lock(cSceneManager::Instance()->GetLock());
     m_mainMenu = new cMainMenuForm();
-    m_mainMenu->BindEvent(cGameMainMenu::kOnGame, AppHandler(m_app, &cGameApplication::OnPlay));
-    m_mainMenu->BindEvent(cGameMainMenu::kOnChangeProfile, AppHandler(m_app, &cGameApplication::OnChangeProfile));
-    m_mainMenu->FindAndBind("main_menu_back/awards", "on_click", AppHandler(m_app, &cGameApplication::OnShowAwards));
+    m_mainMenu->BindEvent(cGameMainMenu::kOnGame, MakeDelegate(m_app, &cGameApplication::OnPlay));
+    m_mainMenu->BindEvent(cGameMainMenu::kOnChangeProfile, MakeDelegate(m_app, &cGameApplication::OnChangeProfile));
+    m_mainMenu->FindAndBind("main_menu_back/awards", "on_click", MakeDelegate(m_app, &cGameApplication::OnShowAwards));
     m_mainMenu->SetShowMusic(kMenuMusic);
     // Its pictures decode side by side while the menu is readied for its first frame.
     DecodeShownTexturesAhead(m_mainMenu);

@@ -29,11 +29,6 @@ bool s_systemCursorBound = false;
 cCreditsForm* s_credits = nullptr;
 cGameForm* s_creditsMenu = nullptr;
 
-cGameObject* MenuFormParent() {
-    cSceneManager* scene = cSceneManager::Instance();
-    return scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
-}
-
 void OnQuitAnswered(cGameObject*) { QuitGame(); }
 
 intptr_t OnWindowCloseRequest(intptr_t quitting) {
@@ -128,11 +123,12 @@ void cMainMenuForm::OnQuit(cGameObject* sender) {
 }
 
 cGameOptions* cMainMenuForm::GetOptionsWindow() {
-    auto* options = dynamic_cast<cGameOptions*>(MenuFormParent()->FindChild(cGameOptions::kFormName));
+    cGameObject* parent = cSceneManager::Instance()->GetFormParent();
+    auto* options = dynamic_cast<cGameOptions*>(parent->FindChild(cGameOptions::kFormName));
     if (options)
         return options;
     options = new cGameOptions(kOptionsScene, nullptr);
-    options->SetParent(MenuFormParent(), false);
+    options->SetParent(parent, false);
     ReloadResourcesTree(options);
     cSceneManager::Instance()->UpdateObject(options);
     options->SetShowSound(kOptionsCloseSound);
@@ -186,7 +182,7 @@ void cCreditsForm::OnStateChanged(int state) {
 
 void ShowCredits(cGameObject*) {
     if (!s_credits) {
-        s_credits = new cCreditsForm(cCreditsForm::kScene, MenuFormParent(), s_creditsMenu);
+        s_credits = new cCreditsForm(cCreditsForm::kScene, cSceneManager::Instance()->GetFormParent(), s_creditsMenu);
         AttachPartnerLogo(s_credits);
         ReloadResourcesTree(s_credits);
         cSceneManager::Instance()->UpdateObject(s_credits);

@@ -26,7 +26,6 @@ struct sScreenName {
     eGroup group;
 };
 
-constexpr const char* kGamePanelName = "game_panel";
 constexpr const char* kResultsName = "level_complete";
 
 constexpr std::array<sScreenName, 8> kScreens = {{
@@ -34,7 +33,7 @@ constexpr std::array<sScreenName, 8> kScreens = {{
     {cGlobalPanel::kFormName, eGroup::kMap},
     {cResearchLabForm::kFormName, eGroup::kMap},
     {cTechnologiesForm::kFormName, eGroup::kMap},
-    {kGamePanelName, eGroup::kLevel},
+    {cGamePanel::kFormName, eGroup::kLevel},
     {kResultsName, eGroup::kLevel},
     {cAwardRoom::kFormName, eGroup::kAwards},
     {cAwardWindow::kFormName, eGroup::kAwards},
@@ -45,16 +44,6 @@ const sScreenName* FindScreenName(std::string_view name) {
         if (name == screen.name)
             return &screen;
     return nullptr;
-}
-
-cGameObject* ScreenParent() {
-    cSceneManager* scene = cSceneManager::Instance();
-    return scene->GetCamera() ? scene->GetCamera() : scene->GetRoot();
-}
-
-template <class Handler>
-cDelegatePtr AppHandler(cGameApplication* app, Handler handler) {
-    return MakeDelegate(app, handler);
 }
 
 } // namespace
@@ -93,15 +82,15 @@ cGameForm* cScreenRegistry::Get(const std::string& name) {
 void cScreenRegistry::Arrive(cGameForm* form) {
     m_screens[form->GetName()] = form;
     m_app->OnFormArrived(form);
-    cSceneManager::Instance()->QueueReparent(form, ScreenParent(), cDelegatePtr());
+    cSceneManager::Instance()->QueueReparent(form, cSceneManager::Instance()->GetFormParent(), cDelegatePtr());
 }
 
 void cScreenRegistry::BuildMapScreens() {
     const double started = GetMonotonicSeconds();
     auto* panel = new cGlobalPanel(cGlobalPanel::kFormName, nullptr);
-    panel->FindAndBind("menu", "on_click", AppHandler(m_app, &cGameApplication::OnMainMenu));
-    panel->BindEvent("on_increase_income", AppHandler(m_app, &cGameApplication::OnIncreaseIncome));
-    panel->FindAndBind("line/bonus/research", "on_click", AppHandler(m_app, &cGameApplication::OnOpenResearchLab));
+    panel->FindAndBind("menu", "on_click", MakeDelegate(m_app, &cGameApplication::OnMainMenu));
+    panel->BindEvent("on_increase_income", MakeDelegate(m_app, &cGameApplication::OnIncreaseIncome));
+    panel->FindAndBind("line/bonus/research", "on_click", MakeDelegate(m_app, &cGameApplication::OnOpenResearchLab));
     Arrive(panel);
 
     auto* lab = new cResearchLabForm(cResearchLabForm::kFormName, nullptr);
@@ -109,11 +98,11 @@ void cScreenRegistry::BuildMapScreens() {
     Arrive(lab);
 
     auto* map = new cLevelMapForm(cLevelMapForm::kFormName, nullptr);
-    map->BindEvent("on_level_run", AppHandler(m_app, &cGameApplication::OnLevelRun));
+    map->BindEvent("on_level_run", MakeDelegate(m_app, &cGameApplication::OnLevelRun));
     map->FindAndBind("zoom_parent/zoom_parent_scale/bonus/buy_house", "on_click",
-                     AppHandler(m_app, &cGameApplication::OnBuyHouseClick));
+                     MakeDelegate(m_app, &cGameApplication::OnBuyHouseClick));
     map->FindAndBind("zoom_parent/zoom_parent_scale/bonus/try_house", "on_click",
-                     AppHandler(m_app, &cGameApplication::OnTryHouseClick));
+                     MakeDelegate(m_app, &cGameApplication::OnTryHouseClick));
     map->SetShowMusic(cGameFormSteps::kMenuMusic);
     Arrive(map);
     Arrive(new cTechnologiesForm(nullptr));
@@ -123,7 +112,7 @@ void cScreenRegistry::BuildMapScreens() {
 void cScreenRegistry::BuildLevelScreens() {
     const double started = GetMonotonicSeconds();
     auto* panel = new cGamePanel();
-    panel->FindAndBind("in_game_options", "on_main_menu", AppHandler(m_app, &cGameApplication::OnMainMenu));
+    panel->FindAndBind("in_game_options", "on_main_menu", MakeDelegate(m_app, &cGameApplication::OnMainMenu));
     Arrive(panel);
     Arrive(new cResultsWindow(kResultsName, nullptr));
     LOG_MSG("Level screens built in %.1f ms\n", (GetMonotonicSeconds() - started) * 1000.0);

@@ -96,7 +96,7 @@ cGameObject* cGamePanel::Find(const std::string& path) {
     return object;
 }
 
-cGamePanel::cGamePanel() : cGameForm("game_panel", nullptr) {
+cGamePanel::cGamePanel() : cGameForm(kFormName, nullptr) {
     SetKeepWorking(true);
     for (auto& colour : m_colours)
         std::fill(std::begin(colour), std::end(colour), 1.0f);

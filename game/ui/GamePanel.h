@@ -34,6 +34,7 @@ class cScriptArgs;
 // Main thread only.
 class cGamePanel : public cGameForm, public iGamePanel {
 public:
+    static constexpr const char* kFormName = "game_panel";
     static constexpr int kMaterialPage = 4;
     static constexpr int kWorkerPage = 5;
     static constexpr int kInfoPage = 6;

@@ -50,6 +50,12 @@ protected:
         m_device->SetTextureStageState(stage, GFXTSS_ALPHAARG1, aa1);
         m_device->SetTextureStageState(stage, GFXTSS_ALPHAARG2, aa2);
     }
+    // Blending on, the source weighted by its alpha and the target by destBlend.
+    void BlendBySourceAlpha(uint32_t destBlend) {
+        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
+        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        m_device->SetRenderState(GFXRS_DESTBLEND, destBlend);
+    }
     void SetUp() override {
         DeviceTest::SetUp();
         m_texture = MakeTexture(4, 4, std::vector<uint32_t>(16, kTex));
@@ -377,9 +383,7 @@ TEST_F(StageTest, OverBlendingIsLeftOutOnlyWhereEveryPixelIsOpaque) {
         Stage(0, GFXTOP_MODULATE, GFXTA_TEXTURE, row.alphaArg2, GFXTOP_MODULATE, GFXTA_TEXTURE, row.alphaArg2);
         m_device->SetSamplerState(0, GFXSAMP_ADDRESSU, row.address);
         m_device->SetSamplerState(0, GFXSAMP_BORDERCOLOR, row.border);
-        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
-        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        BlendBySourceAlpha(GFXBLEND_INVSRCALPHA);
         DrawRect(0, 0, 2, 1, row.colour, 0, 0, row.u1, 1);
         EXPECT_COLOR_NEAR(Pixel(row.x, 0), over(row.source), 2);
     }
@@ -393,9 +397,7 @@ TEST_F(StageTest, ATextureMadeTransparentAfterItsUploadBlendsAgain) {
         PlainState();
         m_device->SetTexture(0, texture);
         Stage(0, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE);
-        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
-        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        BlendBySourceAlpha(GFXBLEND_INVSRCALPHA);
         DrawRect(0, 0, 2, 2, 0xFFFFFFFF);
         return Pixel(1, 1);
     };
@@ -415,9 +417,7 @@ TEST_F(StageTest, OpaqueSourcesStillBlendWhenTheBlendIsNotOver) {
     PlainState();
     m_device->SetTexture(0, texture);
     Stage(0, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE);
-    m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, 1);
-    m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-    m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_ONE);
+    BlendBySourceAlpha(GFXBLEND_ONE);
     DrawRect(0, 0, 2, 2, 0xFFFFFFFF);
     EXPECT_COLOR_NEAR(Pixel(1, 1), 0xFF606060u, 1);
 }
