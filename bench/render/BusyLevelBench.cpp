@@ -20,7 +20,9 @@
 // picture (BusyLevelFloor.cpp). The figure is the median of the rounds'
 // ratios, game over floor, each round timing both sides' frames in turn.
 // The game's frames per second are measured apart, with the simulation
-// step (a 60th of a second) in each frame. Draw calls per frame of both
+// step (a 60th of a second) in each frame: as its loop runs them (one frame
+// simulated and drawn while the rasteriser finishes the one before), and
+// each frame alone, finished before the next. Draw calls per frame of both
 // sides are printed. PELLORIN_BENCH_SHOTS=folder keeps the game's frame and
 // the floor's as pictures there, to look at, and the recorded frame.
 #include <benchmark/benchmark.h>
@@ -515,7 +517,9 @@ void MeasureBusyLevel(cGameApplication& game) {
     const sThreadTimes f1 = ThreadTimes(floor.Pid());
     const double perFrame = 1e3 / kCpuFrames;
 
-    // Whole frames as a player gets them: the simulation step, then the drawing.
+    // Each frame alone: the simulation step and the drawing, finished on the
+    // rasteriser before the next begins. This is a frame's latency, not the
+    // rate the game runs at.
     std::vector<double> frames;
     for (int i = 0; i < 120; ++i) {
         const auto t0 = bench::Clock::now();
@@ -523,36 +527,43 @@ void MeasureBusyLevel(cGameApplication& game) {
         device->Finish();
         frames.push_back(ThreadlessSeconds(t0));
     }
-    // The same frames back to back, as the game's loop runs them: the
-    // simulation and the drawing of one frame go on while the rasteriser
-    // finishes the one before (the device keeps at most one frame queued).
-    const auto loop0 = bench::Clock::now();
-    for (int i = 0; i < 120; ++i)
-        Frame(game);
-    device->Finish();
-    const double looped = ThreadlessSeconds(loop0) / 120.0;
+    // Frames per second as the game's loop makes them: the simulation and the
+    // drawing of one frame go on while the rasteriser finishes the one before
+    // (the device keeps at most one frame queued). Rounds of frames back to
+    // back, each round waiting for its last frame, give the spread.
+    constexpr int kLoopRounds = 15, kLoopFrames = 16;
+    std::vector<double> loopFrames;
+    for (int r = 0; r < kLoopRounds; ++r) {
+        const auto t0 = bench::Clock::now();
+        for (int i = 0; i < kLoopFrames; ++i)
+            Frame(game);
+        device->Finish();
+        loopFrames.push_back(ThreadlessSeconds(t0) / kLoopFrames);
+    }
+    const double looped = bench::Median(loopFrames);
     const double median = bench::Median(frames);
     const double low = bench::Quantile(frames, 0.25), high = bench::Quantile(frames, 0.75);
-    bench::AppendSummary("busy level: whole frame (update + draw) over 1/60 s", median * 60.0, low * 60.0,
-                         high * 60.0, 1.0);
+    bench::AppendSummary("busy level: a frame in the game's loop (update + draw) over 1/60 s", looped * 60.0,
+                         bench::Quantile(loopFrames, 0.25) * 60.0, bench::Quantile(loopFrames, 0.75) * 60.0, 1.0);
     state.counters["game_draw_calls"] = static_cast<double>(gameCalls);
     state.counters["game_device_draws"] = static_cast<double>(deviceDraws);
     state.counters["floor_draw_calls"] = floor.calls;
     state.counters["triangles"] = static_cast<double>(record.vertices.size() / 3);
     state.counters["buildings"] = buildings;
     state.counters["holiday_makers"] = cHumanWalker::GetLiveCount();
-    state.counters["game_fps"] = 1.0 / median;
+    state.counters["game_fps"] = 1.0 / looped;
+    state.counters["game_fps_one_by_one"] = 1.0 / median;
     std::printf("busy level: %d buildings, %d holiday-makers; draw calls per frame: game %llu (of %llu draws "
                 "asked of the device), floor %d; "
                 "%zu triangles, %zu textures, %u draws into targets, %u not recorded; "
-                "whole frames %.2f ms median (%.1f fps), quartiles %.2f - %.2f ms; "
-                "back to back %.2f ms a frame (%.1f fps); "
+                "in the game's loop %.2f ms a frame (%.1f fps); "
+                "each frame alone, finished before the next, %.2f ms median (%.1f), quartiles %.2f - %.2f ms; "
                 "CPU per drawn frame: game %.2f ms on its other threads, %.2f ms rasterising; "
                 "floor %.2f ms and %.2f ms; uploads per drawn frame: %.1f textures, %.1f buffers\n",
                 buildings, cHumanWalker::GetLiveCount(), static_cast<unsigned long long>(gameCalls),
                 static_cast<unsigned long long>(deviceDraws), floor.calls,
-                record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, median * 1e3,
-                1.0 / median, low * 1e3, high * 1e3, looped * 1e3, 1.0 / looped, (g1.other - g0.other) * perFrame,
+                record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, looped * 1e3,
+                1.0 / looped, median * 1e3, 1.0 / median, low * 1e3, high * 1e3, (g1.other - g0.other) * perFrame,
                 (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
                 (f1.raster - f0.raster) * perFrame,
                 static_cast<double>(s1.textureUploads - s0.textureUploads) / kCpuFrames,
