@@ -31,6 +31,12 @@ bool GoalsKeyPressed() {
     return cheats && cheats->IsEnabled() && input && input->Keyboard().IsPressed(kKeyF8);
 }
 
+// Escape puts the chosen building, road or demolition tool away.
+bool CancelKeyPressed() {
+    const cInputManager* input = cInputManager::InstanceIfCreated();
+    return input && input->Keyboard().IsPressed(kKeyEscape);
+}
+
 // A click on the building page belongs to the page.
 bool PointerOnInfoPage() {
     iGamePanel* panel = cGameSide::Get().panel;
@@ -101,6 +107,11 @@ bool cGameLevel::OnInput() {
         return false;
     }
     CheckSavedTouristAward();
+    if (BuildTool() != eBuildTool::kNone && CancelKeyPressed()) {
+        if (iBuildMode* buildMode = cGameSide::Get().buildMode)
+            buildMode->Stop();
+        return false;
+    }
     if (pointer::LeftPressed()) {
         if (ClickTourist())
             return false;

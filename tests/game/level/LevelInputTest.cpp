@@ -175,6 +175,33 @@ TEST_F(LevelInput, F8MarksTheGoalsDoneOnlyInCheatMode) {
     }
 }
 
+TEST_F(LevelInput, EscapeLeavesBuildModeWhateverTheTool) {
+    cGameLevel* level = StartedLevel();
+    ASSERT_NE(level, nullptr);
+    const BuildingKind three = Kind("three", 3, 3);
+    const struct {
+        eBuildTool tool;
+        int stops;
+    } cases[] = {{eBuildTool::kNone, 0},
+                 {eBuildTool::kPlaceBuilding, 1},
+                 {eBuildTool::kLayRoad, 1},
+                 {eBuildTool::kDemolish, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tool));
+        side.buildMode.stops = 0;
+        side.panel.buildTool = c.tool;
+        side.panel.kindInPlacement = c.tool == eBuildTool::kPlaceBuilding ? &three : nullptr;
+        Frame(400.0f, 300.0f);
+        Key(kKeyEscape, true);
+        Frame(400.0f, 300.0f);
+        Key(kKeyEscape, false);
+        Frame(400.0f, 300.0f);
+        EXPECT_EQ(side.buildMode.stops, c.stops);
+    }
+    side.panel.buildTool = eBuildTool::kNone;
+    side.panel.kindInPlacement = nullptr;
+}
+
 TEST_F(LevelInput, ClicksAreRefusedWhileSomethingElseHasTheControls) {
     enum class eHolder { kQuestControls, kQuestClick, kDialog, kInfoPage };
     struct Case {
