@@ -37,6 +37,18 @@ bool CancelKeyPressed() {
     return input && input->Keyboard().IsPressed(kKeyEscape);
 }
 
+// The panel's band along the bottom of the screen covers the map: a pointer
+// there is on the panel, and the ghost must not follow it over the panel.
+bool PointerOverPanelBand() {
+    const iGamePanel* panel = cGameSide::Get().panel;
+    const cSceneManager* scene = cSceneManager::Existing();
+    if (!panel || !scene)
+        return false;
+    // The screen is y up, as the band's top.
+    const float top = panel->GetAreaTop();
+    return top >= 0.0f && scene->GetPickRay().origin.y < top;
+}
+
 // A click on the building page belongs to the page.
 bool PointerOnInfoPage() {
     iGamePanel* panel = cGameSide::Get().panel;
@@ -68,7 +80,7 @@ void cGameLevel::PreInput() {
     if (BuildTool() != eBuildTool::kPlaceBuilding)
         return;
     int32_t column = 0, row = 0;
-    if (!PointerCell(column, row)) {
+    if (PointerOverPanelBand() || !PointerCell(column, row)) {
         if (side.buildMode)
             side.buildMode->UpdateGhost(GhostAway());
         return;

@@ -78,6 +78,30 @@ TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
     EXPECT_EQ(level->GetPlacementCell(), 0);
 }
 
+TEST_F(LevelInput, OverThePanelsBandTheGhostLeavesAndNothingMayBePlaced) {
+    cGameLevel* level = StartedLevel();
+    const BuildingKind three = Kind("three", 3, 3);
+    const float y = CellCentre(level, 18, 11).y;
+    // The band's top just above the pointer, just below it, and no band.
+    const struct {
+        float areaTop;
+        bool covered;
+    } cases[] = {{y + 1.0f, true}, {y - 1.0f, false}, {-1.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.areaTop);
+        side.panel.areaTop = c.areaTop;
+        Aim(level, &three, 18, 11);
+        EXPECT_EQ(level->IsPlacementAllowed(), !c.covered);
+        if (c.covered)
+            EXPECT_EQ(side.buildMode.ghost, cGameLevel::GhostAway());
+        else
+            EXPECT_NE(side.buildMode.ghost, cGameLevel::GhostAway());
+    }
+    side.panel.areaTop = -1.0f;
+    side.panel.buildTool = eBuildTool::kNone;
+    side.panel.kindInPlacement = nullptr;
+}
+
 TEST_F(LevelInput, AClickPlacesTheKindWhereTheCursorAllowsAndStartsTheClock) {
     cGameLevel* level = StartedLevel();
     side.panel.frozen = true;
