@@ -401,6 +401,9 @@ private:
     int32_t m_placementCell = 0;
     float m_snowTimer = 0.0f;
     float m_snowChangeTimer = 0.0f;
+    // Set while the level's own snow falls. Only then is the level's tree
+    // asked whether "snow1" still plays: asking walks every object.
+    bool m_snowFalling = false;
     float m_eagleTimer = 0.0f;
     bool m_sinking = false;
     bool m_placementAllowed = false;

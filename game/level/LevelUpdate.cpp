@@ -323,7 +323,8 @@ void cGameLevel::CallOnTimer(float step) {
 
 void cGameLevel::UpdateSnow(float step) {
     m_snowTimer -= step;
-    if (Motion().IsPlayingMotion("snow1")) {
+    m_snowFalling = m_snowFalling && Motion().IsPlayingMotion("snow1");
+    if (m_snowFalling) {
         m_snowChangeTimer -= step;
         if (m_snowChangeTimer > -10.0f && m_snowChangeTimer <= 0.0f) {
             Motion().Play("snow2");
@@ -331,6 +332,7 @@ void cGameLevel::UpdateSnow(float step) {
         }
         if (m_snowTimer < 0.0f) {
             Motion().StopMotion("snow1");
+            m_snowFalling = false;
             Motion().Play("hide_snow");
             m_snowTimer = 15.0f + 15.0f * RandomFloat();
         }
@@ -346,6 +348,7 @@ void cGameLevel::UpdateSnow(float step) {
     m_snowTimer = length;
     m_snowChangeTimer = length - 4.0f > 10.0f ? 10.0f + RandomFloat() * (length - 14.0f) : 10.0f;
     Motion().Play("snow1");
+    m_snowFalling = true;
     Motion().Play("show_snow");
 }
 
