@@ -36,7 +36,10 @@ function Initialize()
     call("set_task", "money", "icon_money", 85000, 0, "location3_task_money")
     call("material_config", 0, 5, 300, 10.0)
     call("material_config", 1, 12, 650, 16.0)
+    call("material_config", 2, 25, 1200, 24.0)
+    call("material_config", 3, 40, 1600, 20.0)
     call("worker_config", 0, 2, 400, 8.0)
+    call("worker_config", 1, 5, 900, 14.0)
     set_loc_var("repairs", "0")
 end
 

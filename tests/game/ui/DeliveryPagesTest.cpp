@@ -2,11 +2,15 @@
 // by the player's money, and deliveries that take their time, run their
 // clocks and raise the stock once.
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <regex>
+#include <sstream>
 
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "tests/game/ui/PlayFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -88,6 +92,41 @@ TEST_F(DeliveryPagesTest, AButtonIsEnabledWhileItsPriceIsAffordable) {
         EXPECT_EQ(Obj("page_4/material_button_0")->IsEnabled(), enabled);
         EXPECT_EQ(Obj("page_5/worker_button_0")->IsEnabled(), enabled);
     }
+}
+
+// Every location that sells deliveries sets a row for each button a player
+// can see: an unset row would offer nothing for nothing ("x0", price 0).
+TEST_F(DeliveryPagesTest, EveryLocationSetsARowForEachDeliveryButtonShown) {
+    const std::regex call(R"re(call\("(material_config|worker_config)",\s*([^)]*)\))re");
+    int locations = 0;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string file = test::SourceDir() + "/data/levels/location" + std::to_string(n) + ".lua";
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string calls;
+        const std::string script = text.str();
+        for (std::sregex_iterator it(script.begin(), script.end(), call), end; it != end; ++it)
+            calls += (*it)[1].str() + "(" + (*it)[2].str() + ") ";
+        if (calls.empty())
+            continue;
+        ++locations;
+        SCOPED_TRACE(file);
+        // Rows of the last location must not show through.
+        RunScript("for i = 0, 3 do material_config(i, 0, 0, 1.0) end for i = 0, 1 do worker_config(i, 0, 0, 1.0) end");
+        RunScript(calls);
+        Research("mat_1");
+        const std::pair<const char*, const cDeliveryPage*> pages[] = {{"page_4/", MaterialPage()},
+                                                                       {"page_5/", WorkerPage()}};
+        for (const auto& [path, page] : pages) {
+            for (cGameObject* button : page->GetButtons()) {
+                if (button->IsVisible()) {
+                    EXPECT_NE(TextOf(path + button->GetName() + "/lot"), "x0") << button->GetName();
+                }
+            }
+        }
+    }
+    EXPECT_GE(locations, 3) << "the locations that sell deliveries were not found";
 }
 
 TEST_F(DeliveryPagesTest, AMaterialDeliveryRunsItsClocksThenHidesThemAndDelivers) {
