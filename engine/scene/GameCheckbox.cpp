@@ -1,5 +1,7 @@
 #include "engine/scene/GameCheckbox.h"
 
+#include <algorithm>
+
 #include "engine/core/NameRegistry.h"
 #include "engine/input/InputManager.h"
 #include "engine/scene/PointerInput.h"
@@ -10,8 +12,8 @@ struct sLook {
     float u, v;
 };
 
-// By checked, then by disabled, pushed, hovered, normal: the first that holds wins.
-constexpr sLook kLooks[2][4] = {
+// By checked, then by look.
+constexpr sLook kLooks[2][cGameCheckControl::kLookCount] = {
     {{0.5f, 0.5f}, {0.5f, 0.0f}, {0.25f, 0.0f}, {0.0f, 0.0f}},
     {{0.75f, 0.5f}, {0.25f, 0.5f}, {0.0f, 0.5f}, {0.75f, 0.0f}},
 };
@@ -41,10 +43,17 @@ cGameCheckControl::~cGameCheckControl() {
     SetVisual(nullptr);
 }
 
+void cGameCheckControl::GetLookOffset(bool checked, int look, float& u, float& v) {
+    const sLook& l = kLooks[checked ? 1 : 0][std::clamp(look, 0, kLookCount - 1)];
+    u = l.u;
+    v = l.v;
+}
+
 void cGameCheckControl::UpdateView() {
-    const int look = !IsEnabled() ? 0 : m_pushed ? 1 : m_hover ? 2 : 3;
-    const sLook& l = kLooks[m_checked ? 1 : 0][look];
-    m_modelVisual.SetTextureOffset(l.u, l.v);
+    const int look = !IsEnabled() ? kLookDisabled : m_pushed ? kLookPushed : m_hover ? kLookHovered : kLookNormal;
+    float u = 0.0f, v = 0.0f;
+    GetLookOffset(m_checked, look, u, v);
+    m_modelVisual.SetTextureOffset(u, v);
 }
 
 bool cGameCheckControl::OnInput() {

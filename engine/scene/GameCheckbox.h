@@ -16,6 +16,13 @@ public:
     cGameCheckControl(const std::string& name, cGameObject* parent);
     ~cGameCheckControl() override;
 
+    // The looks, in the order the first that holds wins.
+    enum eLook { kLookDisabled, kLookPushed, kLookHovered, kLookNormal, kLookCount };
+    // The texture offset that shows a look: the model shows one cell of a
+    // 4 x 2 atlas, and each look is a quarter of the texture across and a
+    // half down from the first.
+    static void GetLookOffset(bool checked, int look, float& u, float& v);
+
     bool IsChecked() const { return m_checked; }
     virtual void SetChecked(bool checked) = 0;
     bool IsHovered() const { return m_hover; }

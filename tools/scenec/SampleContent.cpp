@@ -407,6 +407,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
     return WriteMeshScene(sampleFolder, folder, "start", error) && WriteMeshScene(sampleFolder, folder, "options", error) &&
            WritePicture(sampleFolder, folder, "start_tile", &DrawingFromText, error) &&
            WritePicture(sampleFolder, folder, "start_button", &DrawingFromText, error) &&
+           WritePicture(sampleFolder, folder, "checkbox", &DrawingFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "cursor", error) &&
            WriteMeshScene(sampleFolder, folder, "demolish_cursor", error) &&
            WritePicture(sampleFolder, folder, "cursor_arrow", &PictureFromText, error) &&

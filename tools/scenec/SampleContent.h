@@ -39,7 +39,8 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
                     std::string* error);
 
 // Writes models/start.gscene, textures/start_tile.png,
-// textures/start_button.png, models/cursor.gscene,
+// textures/start_button.png, textures/checkbox.png (the check boxes'
+// eight looks), models/cursor.gscene,
 // textures/cursor_arrow.png, effects/sparkle.psys, textures/sparkle_dot.png,
 // models/dialogs.gscene, textures/dialog_tile.png, textures/dialog_button.png,
 // models/logos.gscene and textures/plain.png (the logos and the loading

@@ -2,7 +2,8 @@
 // interface scene reads on the surface it stands on (WCAG contrast: 4.5:1
 // for body text, 3:1 for the large title font) in each look of a button
 // but the disabled one; every model and click box a scene names exists;
-// every picture quad shows a drawn part of its texture.
+// every picture quad shows a drawn part of its texture; every check box
+// shows each of its eight looks whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine/core/XmlDocument.h"
 #include "engine/core/XmlNode.h"
 #include "engine/image/PngReader.h"
+#include "engine/scene/GameCheckbox.h"
 #include "tests/support/TestSupport.h"
 #include "tools/scenec/Drawing.h"
 #include "tools/scenec/SampleContent.h"
@@ -200,6 +202,19 @@ protected:
         return document.Load(stream);
     }
 
+    // Every element of a scene, the root first.
+    static std::vector<const cXmlNode*> Elements(const cXmlDocument& document) {
+        std::vector<const cXmlNode*> out, pending{&document.GetRoot()};
+        while (!pending.empty()) {
+            const cXmlNode* e = pending.back();
+            pending.pop_back();
+            out.push_back(e);
+            for (const cXmlNode* c = e->GetFirstChild(); c; c = c->GetNext())
+                pending.push_back(c);
+        }
+        return out;
+    }
+
     const sStyleMesh* FindMesh(const std::string& model) const {
         const size_t dot = model.find('.');
         const auto file = s_descriptions->find(model.substr(0, dot));
@@ -370,12 +385,7 @@ TEST_F(InterfaceStyleTest, EveryModelAndClickBoxAScenesNamesExists) {
         SCOPED_TRACE(std::filesystem::path(path).filename().string());
         cXmlDocument document;
         ASSERT_TRUE(LoadScene(path, document));
-        std::vector<const cXmlNode*> pending{&document.GetRoot()};
-        while (!pending.empty()) {
-            const cXmlNode* e = pending.back();
-            pending.pop_back();
-            for (const cXmlNode* c = e->GetFirstChild(); c; c = c->GetNext())
-                pending.push_back(c);
+        for (const cXmlNode* e : Elements(document)) {
             for (const char* key : {"model", "collision"}) {
                 std::string value;
                 GetXmlAttribute(value, e, key, "");
@@ -414,4 +424,67 @@ TEST_F(InterfaceStyleTest, EveryPictureQuadShowsADrawnPartOfItsTexture) {
             EXPECT_GE(drawn * 8, (x1 - x0) * (y1 - y0)) << drawn << " drawn pixels";
         }
     }
+}
+
+// A check box's or radio button's model shows one cell of its texture, and
+// the control moves the texture by a cell for each of its eight looks: each
+// look must show a whole drawn cell of the atlas, and every look must show
+// another picture than the rest, so that the player sees checked from
+// unchecked and the pointer's effect.
+TEST_F(InterfaceStyleTest, EveryCheckBoxShowsEachOfItsEightLooksWhole) {
+    int boxes = 0;
+    for (const std::string& path : Scenes()) {
+        cXmlDocument document;
+        ASSERT_TRUE(LoadScene(path, document));
+        for (const cXmlNode* e : Elements(document)) {
+            if (e->m_name != "checkbox" && e->m_name != "radio")
+                continue;
+            std::string model, name;
+            GetXmlAttribute(model, e, "model", "");
+            GetXmlAttribute(name, e, "name", "");
+            SCOPED_TRACE(std::filesystem::path(path).filename().string() + " " + name + " " + model);
+            ++boxes;
+            const sStyleMesh* mesh = FindMesh(model);
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_EQ(mesh->quads.size(), 1u);
+            const cImage& image = Texture(mesh->texture);
+            ASSERT_FALSE(image.IsEmpty());
+            std::vector<std::vector<uint32_t>> looks;
+            for (const bool checked : {false, true})
+                for (int look = 0; look < cGameCheckControl::kLookCount; ++look) {
+                    SCOPED_TRACE(std::string(checked ? "checked" : "unchecked") + " look " + std::to_string(look));
+                    float du = 0.0f, dv = 0.0f;
+                    cGameCheckControl::GetLookOffset(checked, look, du, dv);
+                    sStyleQuad q = mesh->quads[0];
+                    q.u0 += du;
+                    q.u1 += du;
+                    q.v0 += dv;
+                    q.v1 += dv;
+                    ASSERT_TRUE(std::min(q.u0, q.u1) >= -0.001f && std::max(q.u0, q.u1) <= 1.001f &&
+                                std::min(q.v0, q.v1) >= -0.001f && std::max(q.v0, q.v1) <= 1.001f)
+                        << "the look's cell lies off the texture: u " << q.u0 << ".." << q.u1 << ", v " << q.v0
+                        << ".." << q.v1;
+                    uint32_t x0, y0, x1, y1;
+                    PixelBox(image, q, x0, y0, x1, y1);
+                    std::vector<uint32_t> pixels;
+                    uint32_t drawn = 0;
+                    for (uint32_t y = y0; y < y1; ++y)
+                        for (uint32_t x = x0; x < x1; ++x) {
+                            pixels.push_back(image.ArgbAt(x, y));
+                            drawn += (pixels.back() >> 24) >= 128 ? 1 : 0;
+                        }
+                    EXPECT_GE(drawn * 2, pixels.size()) << drawn << " drawn pixels";
+                    looks.push_back(std::move(pixels));
+                }
+            for (size_t a = 0; a < looks.size(); ++a)
+                for (size_t b = a + 1; b < looks.size(); ++b) {
+                    ASSERT_EQ(looks[a].size(), looks[b].size());
+                    size_t differ = 0;
+                    for (size_t i = 0; i < looks[a].size(); ++i)
+                        differ += looks[a][i] != looks[b][i] ? 1 : 0;
+                    EXPECT_GE(differ * 50, looks[a].size()) << "looks " << a << " and " << b << " show one picture";
+                }
+        }
+    }
+    EXPECT_GT(boxes, 0);
 }
