@@ -148,7 +148,10 @@ std::string Hex(uint32_t v) {
 
 TEST_F(FirstScreen, TheWindowShowsTheSampleFormUnderTheScreenCamera) {
     cImage shot;
-    ASSERT_NO_FATAL_FAILURE(Run(shot));
+    // Five frames of 16 ms each: on a busy machine five frames of the real
+    // clock can take seconds, and the sparkles then rise over the badge's
+    // pixel sampled below.
+    ASSERT_NO_FATAL_FAILURE(Run(shot, {"PELLORIN_TEST_FRAME_STEP_MS=16"}));
     EXPECT_NE(log.find("First screen shown: start"), std::string::npos) << log;
     EXPECT_EQ(log.find("Create object failed"), std::string::npos) << log;
     EXPECT_EQ(log.find("Model not found"), std::string::npos) << log;
