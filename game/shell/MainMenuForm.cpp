@@ -163,8 +163,11 @@ cCreditsForm::~cCreditsForm() {
 }
 
 bool cCreditsForm::OnInput() {
-    const bool down = cInputManager::Instance()->MouseButtons().IsDown(0);
-    if (down && !m_wasDown && GetState() == kWorking)
+    cInputManager* input = cInputManager::Instance();
+    const bool down = input->MouseButtons().IsDown(0);
+    // Escape closes them too, as it closes the other windows over the menu.
+    const bool escape = input->Keyboard().IsReleased(kKeyEscape);
+    if (((down && !m_wasDown) || escape) && GetState() == kWorking)
         Close();
     m_wasDown = down;
     return cGameWindow::OnInput();

@@ -42,7 +42,8 @@ bool QuitGame();
 void InstallQuitQuestion();
 
 // The credits window: built from the scene "credits" the first time and
-// kept; a click anywhere closes it. While it shows the menu's logo is away.
+// kept; a click anywhere or Escape closes it. While it shows the menu's
+// logo is away.
 class cCreditsForm : public cGameWindow {
 public:
     static constexpr const char* kScene = "credits";

@@ -5,7 +5,7 @@
 
 using namespace app_test;
 
-TEST_F(MainRoad, TheCreditsOpenOverTheMenuAndAnyClickClosesThem) {
+TEST_F(MainRoad, TheCreditsOpenOverTheMenuAndAnyClickOrEscapeClosesThem) {
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kClickCredits) + "; 40 move 900 700", 80));
     EXPECT_TRUE(Logged("Credits shown")) << log;
     EXPECT_EQ(NoisyLines(), "");
@@ -13,10 +13,16 @@ TEST_F(MainRoad, TheCreditsOpenOverTheMenuAndAnyClickClosesThem) {
     // The credits' panel covers the middle of the screen where the menu's
     // backdrop showed.
     const int withCredits = Brightness(400, 300, 620, 360);
-    ASSERT_NO_FATAL_FAILURE(Run(std::string(kClickCredits) + "; 60 move 900 700; 65 down; 67 up", 120));
-    EXPECT_EQ(Count("Credits shown"), 1u) << log;
-    const int closed = Brightness(400, 300, 620, 360);
-    EXPECT_GT(std::abs(withCredits - closed), 10) << withCredits << " vs " << closed;
+    for (const char* closer :
+         {"60 move 900 700; 65 down; 67 up", "60 move 900 700; 65 keydown escape; 67 keyup escape"}) {
+        SCOPED_TRACE(closer);
+        ASSERT_NO_FATAL_FAILURE(Run(std::string(kClickCredits) + "; " + closer, 120));
+        EXPECT_EQ(Count("Credits shown"), 1u) << log;
+        // Escape closes the credits alone: the menu does not ask to quit.
+        EXPECT_EQ(Count(kQuitQuestionLine), 0u) << log;
+        const int closed = Brightness(400, 300, 620, 360);
+        EXPECT_GT(std::abs(withCredits - closed), 10) << withCredits << " vs " << closed;
+    }
 }
 
 TEST_F(MainRoad, ClosingTheWindowAsksAndOnlyYesQuits) {
