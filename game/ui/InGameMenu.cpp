@@ -1,6 +1,7 @@
 #include "game/ui/InGameMenu.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/InputManager.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/sound/SoundPlayer.h"
@@ -117,4 +118,14 @@ void cInGameMenu::OnOptionsClick(cGameObject*) {
 
 void cInGameMenu::OnCloseClick(cGameObject*) {
     Close();
+}
+
+// Escape goes back to play, as the close button does. It acts on the key's
+// press: the windows that open over this one (the options, the Yes/No box)
+// close on its release, and that release must not close this one as well.
+bool cInGameMenu::OnInput() {
+    const cInputManager* input = cInputManager::InstanceIfCreated();
+    if (input && input->Keyboard().IsPressed(kKeyEscape) && GetState() == kWorking)
+        OnCloseClick(this);
+    return cGameWindow::OnInput();
 }

@@ -11,9 +11,9 @@ class cGameForm;
 
 // The modal menu the game panel's "menu" button opens over a level:
 // restart, back to the levels map, back to the main menu (each asked
-// Yes/No first), the options window, and close. It decides nothing: it
-// fires "on_restart", "on_map" and "on_main_menu" (the level and the
-// loader bind them).
+// Yes/No first), the options window, and close (or Escape). It decides
+// nothing: it fires "on_restart", "on_map" and "on_main_menu" (the level
+// and the loader bind them).
 //
 // While it is visible the panel is busy and the level stands still; the
 // panel updates the menu with the real step, so it still animates.
@@ -32,6 +32,8 @@ public:
     // Both play "ingame_menu" first.
     void Show() override;
     void Close() override;
+    // Escape's press closes the menu as its close button does.
+    bool OnInput() override;
 
     // iInGameMenu: "on_restart", "on_map", "on_main_menu".
     bool IsVisible() const override { return cGameObject::IsVisible(); }
