@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputManager.h"
 #include "engine/resources/Resource.h"
 #include "engine/scene/GameWindow.h"
 #include "engine/scene/SceneManager.h"
@@ -13,6 +14,21 @@
 #include "game/ui/TimeText.h"
 
 namespace {
+
+// The goals window: Escape's press works as its OK button, as it closes the
+// other windows over a level.
+class cGoalsWindow : public cGameWindow {
+public:
+    using cGameWindow::cGameWindow;
+    bool OnInput() override {
+        const cInputManager* input = cInputManager::InstanceIfCreated();
+        if (input && input->Keyboard().IsPressed(kKeyEscape) && GetState() == kWorking) {
+            if (cGameObject* ok = FindByPath("window_goal/ok"))
+                ok->FireEvent("on_click");
+        }
+        return cGameWindow::OnInput();
+    }
+};
 
 constexpr const char* kGoalsScene = "goals";
 constexpr const char* kWindowScene = "window_goals";
@@ -87,7 +103,7 @@ void cGoalsPanel::Build(cGamePanel* panel) {
     }
     // The panel's own opener is looked up before the window, which takes the same name.
     cGameObject* opener = panel->FindChild("goals");
-    m_window = new cGameWindow(kWindowName, panel);
+    m_window = new cGoalsWindow(kWindowName, panel);
     BuildWindow();
     if (opener && !m_taskRows.empty())
         opener->BindEvent("on_click", MakeDelegate(this, &cGoalsPanel::OnOpenClick));

@@ -64,6 +64,10 @@ protected:
     }
 
     cGoalsPanel& Goals() const { return panel->GetGoals(); }
+    // Opens the window with a callback that counts its calls in `closed`.
+    void OpenCounted() { Goals().OpenWithCallback(MakeDelegate(this, &GoalsTest::OnClosed)); }
+    void OnClosed() { ++closed; }
+    int closed = 0;
     // A path under the panel, or with "@" under the goals window (which
     // shares its name with the panel's goals button).
     cGameObject* Get(const std::string& path) const {
@@ -212,12 +216,7 @@ TEST_F(GoalsTest, TheWindowShowsThePointsHoldsThePanelAndCallsBackOnceAfterOk) {
     Goals().SetLocation(location);
     SetTexts("<phrase name=\"location1_name\" text=\"Camp\"/>");
     Goals().SetText("location1_name");
-    int calls = 0;
-    struct Counter {
-        int* calls;
-        void Closed() { ++*calls; }
-    } counter{&calls};
-    Goals().OpenWithCallback(MakeDelegate(&counter, &Counter::Closed));
+    OpenCounted();
     Steps(5);
     EXPECT_TRUE(Goals().GetWindow()->IsVisible());
     EXPECT_TRUE(panel->IsBusy()) << "the level stands still under the window";
@@ -228,10 +227,10 @@ TEST_F(GoalsTest, TheWindowShowsThePointsHoldsThePanelAndCallsBackOnceAfterOk) {
     ClickAt(61, 41); // OK
     Steps(5);
     EXPECT_FALSE(Goals().GetWindow()->IsVisible());
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(closed, 1);
     EXPECT_FALSE(panel->IsBusy());
     Steps(5);
-    EXPECT_EQ(calls, 1) << "the callback is dropped once it ran";
+    EXPECT_EQ(closed, 1) << "the callback is dropped once it ran";
 
     // The panel's goals button and a goal row open it again, without a callback.
     Goals().SetTask("a", "icon_hut", 2, 1, "");
@@ -245,7 +244,18 @@ TEST_F(GoalsTest, TheWindowShowsThePointsHoldsThePanelAndCallsBackOnceAfterOk) {
     EXPECT_TRUE(Goals().GetWindow()->IsVisible());
     Goals().CloseWindow();
     Steps(5);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(GoalsTest, EscapeClosesTheWindowAsOkDoes) {
+    OpenCounted();
+    Steps(5);
+    ASSERT_TRUE(Goals().GetWindow()->IsVisible());
+    TapKey(kKeyEscape);
+    Steps(5);
+    EXPECT_FALSE(Goals().GetWindow()->IsVisible());
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(panel->IsBusy());
 }
 
 TEST_F(GoalsTest, TheBlankCoverShowsForTheScriptAndGoesWithTheNextShow) {

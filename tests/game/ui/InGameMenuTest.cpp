@@ -1,9 +1,6 @@
 // The in-game menu's choices: each asks first, then fires its event.
 #include "tests/game/ui/PanelFixture.h"
 
-#include "platform/window/InputInjection.h"
-#include "platform/window/ScancodeTable.h"
-
 namespace {
 
 class InGameMenuTest : public PanelFixture {
@@ -37,15 +34,6 @@ protected:
         pendingYes.Reset();
     }
     cGameObject* Button(const char* name) const { return menu->FindByPath(std::string("window_options/") + name); }
-
-    // One frame with Escape going down or up, read as the game reads keys.
-    void EscapeFrame(cInputInjector& keys, bool down) {
-        keys.Key(ScancodeFromKeyCode(kKeyEscape), down);
-        keys.Pump();
-        cInputManager::Instance()->Update(kStep);
-        manager->ProcessInput();
-        manager->Update(kStep);
-    }
 
     cInGameMenu* menu = nullptr;
     int asked = 0;
@@ -112,21 +100,16 @@ public:
 };
 
 TEST_F(InGameMenuTest, EscapeGoesBackToPlayButFirstClosesAWindowOverTheMenu) {
-    cInputInjector keys{cInputInjector::eDelivery::kQueued};
-    ASSERT_TRUE(keys.IsReady());
-    ASSERT_TRUE(cInputManager::Instance()->Init(false));
     ASSERT_EQ(menu->GetState(), cGameForm::kWorking);
     auto* over = new cClosesOnEscape("over", manager->GetFormParent());
     over->Show();
     Steps(3);
     ASSERT_EQ(over->GetState(), cGameForm::kWorking);
-    EscapeFrame(keys, true);
-    EscapeFrame(keys, false);
+    TapKey(kKeyEscape);
     Steps(3);
     EXPECT_FALSE(over->IsVisible());
     EXPECT_TRUE(menu->IsVisible()) << "one Escape closes one window";
-    EscapeFrame(keys, true);
-    EscapeFrame(keys, false);
+    TapKey(kKeyEscape);
     Steps(3);
     EXPECT_FALSE(menu->IsVisible());
     EXPECT_TRUE(events.empty());

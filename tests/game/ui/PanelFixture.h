@@ -28,6 +28,8 @@
 #include "game/ui/InGameMenu.h"
 #include "game/ui/PanelPages.h"
 #include "game/ui/PanelQuests.h"
+#include "platform/window/InputInjection.h"
+#include "platform/window/ScancodeTable.h"
 #include "tests/engine/scene/DrawFixture.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tools/soundfix/SoundFixtures.h"
@@ -279,6 +281,25 @@ protected:
         Step(kStep, true);
         Step(kStep, false);
     }
+    // One frame with a key going down or up, read as the game reads keys:
+    // through SDL's event queue and the input manager.
+    void KeyFrame(unsigned char key, bool down) {
+        if (!keys) {
+            keys = std::make_unique<cInputInjector>(cInputInjector::eDelivery::kQueued);
+            EXPECT_TRUE(keys->IsReady());
+            EXPECT_TRUE(cInputManager::Instance()->Init(false));
+        }
+        keys->Key(ScancodeFromKeyCode(key), down);
+        keys->Pump();
+        cInputManager::Instance()->Update(kStep);
+        manager->ProcessInput();
+        manager->Update(kStep);
+    }
+    // Presses a key for one frame and lets it go in the next.
+    void TapKey(unsigned char key) {
+        KeyFrame(key, true);
+        KeyFrame(key, false);
+    }
     void SetTexts(const std::string& phrases) {
         cXmlDocument texts;
         const std::string xml = "<set><group name=\"default\"><group name=\"default\">" + phrases + "</group></group></set>";
@@ -290,4 +311,5 @@ protected:
     std::unique_ptr<cGameProfile> profile;
     ui_test::cRecordingQuests quests;
     cGamePanel* panel = nullptr;
+    std::unique_ptr<cInputInjector> keys;
 };
