@@ -208,7 +208,9 @@ void cGameLevel::ShowTouristAt(cGameObject* tourist, int32_t cell) {
 }
 
 void cGameLevel::DrownTourist() {
-    if (!m_drownAllowed)
+    // While the helicopter is out, a new drowning would move the tourist it
+    // flies to, or end its flight where it hovers: it waits for the next one.
+    if (!m_drownAllowed || m_rescueState != kRescueIdle)
         return;
     const int32_t cell = m_grid.RandomWaterCell();
     if (cell < 0)

@@ -346,5 +346,55 @@ TEST_F(LevelInput, AClickOnTheDrowningTouristSendsTheHelicopter) {
     EXPECT_EQ(side.awards.awards, std::vector<int>{4});
 }
 
+// A drowning that comes while the helicopter is out, at any stage of its
+// flight, waits for the next one: the tourist it flies to stays where it
+// is, the rescue pays, and the helicopter leaves the screen instead of
+// hanging where the drowning caught it.
+TEST_F(LevelInput, ADrowningWhileTheHelicopterIsOutLeavesTheRescueToEnd) {
+    cGameLevel* level = StartedLevel();
+    for (const int stage : {cGameLevel::kRescueFlyIn, cGameLevel::kRescueLanding, cGameLevel::kRescueLiftOff,
+                            cGameLevel::kRescueFlyAway}) {
+        SCOPED_TRACE(stage);
+        level->DrownTourist();
+        cGameObject* tourist = level->GetTouristTemplate(0);
+        cMatrix world = tourist->GetTransform().GetWorldMatrix();
+        world.m41 = 200.0f;
+        world.m42 = 384.0f;
+        tourist->GetTransform().SetWorldMatrix(world);
+        Frame(200.0f, 384.0f);
+        Frame(200.0f, 384.0f, eButton::kPress);
+        Frame(200.0f, 384.0f, eButton::kRelease);
+        ASSERT_EQ(level->GetRescueState(), cGameLevel::kRescueFlyIn);
+        const int money = side.hud.money;
+        int frames = 0;
+        while (level->GetRescueState() != stage && frames < 600) {
+            Frame(600.0f, 600.0f);
+            ++frames;
+        }
+        ASSERT_EQ(level->GetRescueState(), stage);
+
+        level->DrownTourist();
+        EXPECT_EQ(level->GetRescueState(), stage);
+        if (stage < cGameLevel::kRescueLiftOff) {
+            EXPECT_EQ(tourist->GetTransform().GetWorldMatrix().m41, 200.0f) << "the tourist stays put";
+            EXPECT_FALSE(tourist->FindChild("tourist")->IsVisible()) << "still the rescue pose";
+        }
+        cGameObject* helicopter = level->GetHelicopter();
+        while (helicopter->IsVisible() && frames < 1500) {
+            // The saved-tourist award holds the level until it is closed.
+            if (side.awards.shown)
+                side.awards.CloseByPlayer();
+            Frame(600.0f, 600.0f);
+            ++frames;
+        }
+        EXPECT_FALSE(helicopter->IsVisible()) << "the helicopter has left after " << frames << " frames";
+        EXPECT_EQ(level->GetRescueState(), cGameLevel::kRescueIdle);
+        EXPECT_EQ(side.hud.money, money + 1500) << "the rescue paid";
+        level->DrownTourist();
+        EXPECT_TRUE(level->GetTouristTemplate(level->GetTouristVariant())->IsVisible())
+            << "the next drowning comes as before";
+    }
+}
+
 } // namespace
 } // namespace leveltest
