@@ -69,6 +69,9 @@ public:
     // one a screenshot holds.
     static constexpr const char* kDrawEveryVariable = "PELLORIN_TEST_DRAW_EVERY";
     static int DrawEvery();
+    // A test run that replays an input script names the random sequence it
+    // starts from (a number), so that the same script meets the same game.
+    static constexpr const char* kSeedVariable = "PELLORIN_TEST_SEED";
 
     // The scene of the transition form and the form's name.
     static constexpr const char* kEffectScene = "shadow";

@@ -57,6 +57,7 @@
 #include "framework/reporting/ReportingAPI.h"
 #include "platform/window/MessageBox.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -242,6 +243,20 @@ cGameApplication::eStart StartMode() {
                                               : cGameApplication::eStart::kWithLogos;
 }
 
+// The random sequence the run starts from: the clock's, or the one a test
+// run names.
+unsigned StartSeed() {
+    const char* value = std::getenv(cGameApplication::kSeedVariable);
+    if (value && *value) {
+        char* end = nullptr;
+        const unsigned long seed = std::strtoul(value, &end, 10);
+        if (*end == '\0' && seed <= 0xFFFFFFFFul)
+            return static_cast<unsigned>(seed);
+        LOG_WARN("%s=%s is not a number: the clock seeds the run", cGameApplication::kSeedVariable, value);
+    }
+    return static_cast<unsigned>(platform::GetUnixTime());
+}
+
 // "-ttest": every texture the resource files name is loaded, all held at
 // once, then released. Answers how many loaded.
 int RunTextureTest() {
@@ -301,7 +316,7 @@ int GameMain(const cWindowParams& params) {
     OpenLog();
     if (!nothingSaved.empty())
         LOG_ERR("%s", nothingSaved.c_str());
-    SeedRand(static_cast<unsigned>(platform::GetUnixTime()));
+    SeedRand(StartSeed());
 
     if (!app->Create(params, kGameApplicationId, kStartCaption)) {
         SaveSettings();

@@ -69,6 +69,7 @@ protected:
         env.push_back("PELLORIN_TEST_CLOSE_AFTER_FRAMES=" + std::to_string(frames));
         env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
         env.push_back("PELLORIN_TEST_INPUT=" + inputPath);
+        test::AddFixedSeed(env);
         ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), args, env), exitCode);
         const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
         log = test::ReadFile(logPath);

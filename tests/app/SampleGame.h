@@ -126,7 +126,8 @@ inline int CountNearAny(const cImage& shot, int x0, int y0, int x1, int y1, cons
 // frames, with the test variables given; keeps its log in log (and takes it
 // out of the folder, so the next run's is its own) and reads the picture of
 // its last frame. Unless asked to start as a player does, it starts on the
-// first screen, so that the frames count from there.
+// first screen, so that the frames count from there. Every run starts from
+// the same random sequence (AddFixedSeed).
 inline void RunSampleGame(const test::TempDir& game, const test::TempDir& xdg, std::vector<std::string> env,
                           int frames, bool fromTheStart, std::string& log, cImage& shot) {
     const std::string shotPath = game / "last_frame.png";
@@ -135,6 +136,7 @@ inline void RunSampleGame(const test::TempDir& game, const test::TempDir& xdg, s
     env.push_back("PELLORIN_TEST_SCREENSHOT=" + shotPath);
     if (!fromTheStart)
         env.push_back(std::string(cGameApplication::kSkipLoadingVariable) + "=1");
+    test::AddFixedSeed(env);
     ASSERT_EQ(test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env), 0);
     const std::string logPath = xdg / "Marrowby games/Pellorin/Pellorin_0.txt";
     log = test::ReadFile(logPath);

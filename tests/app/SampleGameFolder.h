@@ -3,15 +3,30 @@
 // scenes of data/ui, the texts and dialogs and the game configuration from the sources, the mesh scenes,
 // pictures and sounds made by the sample-content code, the people and the
 // level effects made by the people generator, the fonts made by the font baker.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "game/shell/GameApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tools/fontbake/FontBaker.h"
 #include "tools/meshgen/PeopleContent.h"
 #include "tools/scenec/SampleContent.h"
 
 namespace test {
+
+// A run's input script is written for one game: unless the run names its
+// own, every run starts from the same random sequence (PELLORIN_TEST_SEED
+// in the test's own environment picks another, to try a script on others).
+inline void AddFixedSeed(std::vector<std::string>& env) {
+    const std::string entry = std::string(cGameApplication::kSeedVariable) + "=";
+    if (std::any_of(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(entry, 0) == 0; }))
+        return;
+    const char* seed = std::getenv(cGameApplication::kSeedVariable);
+    env.push_back(entry + (seed && *seed ? seed : "1"));
+}
 
 inline std::string SampleDescriptions() { return SourceDir() + "/tools/scenec/sample"; }
 inline std::string PeopleDescriptions() { return SourceDir() + "/tools/meshgen/people"; }
