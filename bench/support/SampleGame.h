@@ -6,21 +6,29 @@
 // its own. A folder with less in it would measure a game that logs missing
 // content and skips its work.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 
 namespace bench {
 
 // Makes root/data from sourceData and the build's generated content, and an
-// empty root/user; false when a copy failed.
+// empty root/user; false when a copy failed. The folders only the build
+// fills come from the build alone: what an older build placed in the
+// repository's data/ is not the game now.
 inline bool MakeSampleGameFolder(const std::filesystem::path& root, const std::filesystem::path& sourceData,
                                  const std::filesystem::path& generated) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::remove_all(root, ec);
     fs::create_directories(root / "user", ec);
-    if (!ec)
-        fs::copy(sourceData, root / "data", fs::copy_options::recursive, ec);
+    fs::create_directories(root / "data", ec);
+    for (auto it = fs::directory_iterator(sourceData, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory() && std::set<std::string>{"effects", "fonts", "models", "sounds", "textures"}.count(name))
+            continue;
+        fs::copy(it->path(), root / "data" / name, fs::copy_options::recursive, ec);
+    }
     if (!ec)
         fs::copy(generated, root / "data", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     return !ec;

@@ -1,6 +1,9 @@
-# cmake -DFROM=FOLDER -DTO=FOLDER -P PlaceContent.cmake
+# cmake -DFROM=FOLDER -DTO=FOLDER [-DOWNED=a,b] -P PlaceContent.cmake
 # Copies every file below FROM to the same place below TO unless TO already
-# holds the same bytes.
+# holds the same bytes. The folders OWNED names hold only what the build
+# makes: a file there that FROM no longer has (an older tool's output, say a
+# font page in a format given up) goes, as the game would load it beside
+# its successor.
 if(NOT IS_DIRECTORY "${FROM}")
   message(FATAL_ERROR "No content folder ${FROM}: build the content targets first")
 endif()
@@ -19,5 +22,16 @@ foreach(f IN LISTS files)
     math(EXPR placed "${placed} + 1")
   endif()
 endforeach()
+set(removed 0)
+string(REPLACE "," ";" owned "${OWNED}")
+foreach(folder IN LISTS owned)
+  file(GLOB_RECURSE present LIST_DIRECTORIES false RELATIVE "${TO}" "${TO}/${folder}/*")
+  foreach(f IN LISTS present)
+    if(NOT EXISTS "${FROM}/${f}")
+      file(REMOVE "${TO}/${f}")
+      math(EXPR removed "${removed} + 1")
+    endif()
+  endforeach()
+endforeach()
 list(LENGTH files total)
-message(STATUS "Content: ${placed} of ${total} files placed in ${TO}")
+message(STATUS "Content: ${placed} of ${total} files placed in ${TO}, ${removed} stale ones removed")

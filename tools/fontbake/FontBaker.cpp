@@ -253,15 +253,17 @@ bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolde
         if (!BakeFont(fontFolder + "/" + request.face, request.pixelSize, description.characters,
                       description.pageSize, request.name, baked, error))
             return false;
-        // Glyph pages are mostly empty rows and sharp edges: unfiltered rows
-        // are smaller here and decode in half the time, which the game's
-        // first screens wait for.
-        texfix::PngLayout layout;
-        layout.unfiltered = true;
+        // A page is white with the glyphs in its alpha: DXT3 keeps that alpha
+        // in four bits at a quarter of the bytes, read as it is stored (no
+        // decoding), which the first screens' start-up and the device's
+        // texture memory both pay for. A page an older baker left as PNG
+        // beside it would be a second texture of the same name.
         for (size_t i = 0; i < baked.pages.size(); ++i) {
-            const std::string png = folder + "/" + baked.data.textureNames[i] + ".png";
-            if (!toolfiles::WriteFileReplacing(png, texfix::WritePngLayout(baked.pages[i], layout)))
-                return Fail(error, "cannot write " + png);
+            const std::string page = folder + "/" + baked.data.textureNames[i];
+            const std::string dds = texfix::WriteDds(texfix::EncodeDxt(baked.pages[i], kPixelDXT3));
+            if (!toolfiles::WriteFileReplacing(page + ".dds", dds))
+                return Fail(error, "cannot write " + page + ".dds");
+            std::filesystem::remove(page + ".png", ec);
         }
         if (binary) {
             cMemoryStream pack;

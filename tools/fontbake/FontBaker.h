@@ -7,9 +7,9 @@
 #include "engine/render/FontData.h"
 
 // Bakes bitmap fonts for the game from scalable font files with FreeType:
-// glyph pages as PNG textures and the fonts' XML description in a resource
-// list. Used by the build and by tests; the game itself only reads what it
-// writes.
+// glyph pages as DXT3 textures (DDS files) and the fonts' XML description in
+// a resource list. Used by the build and by tests; the game itself only
+// reads what it writes.
 namespace fontbake {
 
 struct cFontRequest {

@@ -4,11 +4,15 @@
 // shows loses a letter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/core/Singleton.h"
+#include "engine/image/DdsReader.h"
+#include "engine/image/DxtCodec.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/ResourceFont.h"
 #include "engine/render/TextRenderer.h"
@@ -103,6 +107,54 @@ TEST_F(GameTextsTest, BakedGlyphsShareTheFontsLineHeight) {
         for (uint32_t c : {uint32_t{'A'}, uint32_t{0xE9}, uint32_t{0x416}, uint32_t{0x3A9}, uint32_t{'?'}, uint32_t{'.'}})
             EXPECT_TRUE(font->HasGlyph(c)) << c;
     }
+}
+
+// The glyph pages are DXT3 textures holding the baked coverage in four-bit
+// alpha over white, and the fonts draw from them; a page an older bake left
+// as PNG beside them (a second texture of the same name) goes at the next.
+TEST_F(GameTextsTest, GlyphPagesAreDxt3TexturesOfTheBakedCoverage) {
+    std::string error;
+    fontbake::cBakeDescription description;
+    const std::string descriptionPath = PELLORIN_FONT_DESCRIPTION;
+    ASSERT_TRUE(fontbake::ParseDescription(test::ReadFile(descriptionPath),
+                                           std::filesystem::path(descriptionPath).parent_path().string(), description,
+                                           &error))
+        << error;
+    for (const fontbake::cFontRequest& request : description.fonts) {
+        SCOPED_TRACE(request.name);
+        fontbake::cBakedFont baked;
+        ASSERT_TRUE(fontbake::BakeFont(std::string(PELLORIN_FONT_FOLDER) + "/" + request.face, request.pixelSize,
+                                       description.characters, description.pageSize, request.name, baked, &error))
+            << error;
+        for (size_t i = 0; i < baked.pages.size(); ++i) {
+            const std::string page = *s_game / ("data/fonts/" + baked.data.textureNames[i]);
+            EXPECT_FALSE(test::FileExists(page + ".png"));
+            const std::string bytes = test::ReadFile(page + ".dds");
+            cImage stored, decoded;
+            ASSERT_TRUE(ReadDdsImage(cByteSpan(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), stored));
+            EXPECT_EQ(stored.format, kPixelDXT3);
+            ASSERT_TRUE(DecodeDxtImage(stored, decoded));
+            ASSERT_EQ(decoded.width, baked.pages[i].width);
+            ASSERT_EQ(decoded.height, baked.pages[i].height);
+            int worst = 0, notWhite = 0, covered = 0;
+            for (size_t p = 0; p < decoded.pixels.size(); p += 4) {
+                // Bytes of A8R8G8B8 in memory: blue, green, red, alpha.
+                notWhite += decoded.pixels[p] != 0xFF || decoded.pixels[p + 1] != 0xFF || decoded.pixels[p + 2] != 0xFF;
+                worst = std::max(worst, std::abs(decoded.pixels[p + 3] - baked.pages[i].pixels[p + 3]));
+                covered += baked.pages[i].pixels[p + 3] > 0;
+            }
+            EXPECT_EQ(notWhite, 0);
+            EXPECT_LE(worst, 9) << "four bits of alpha, rounded";
+            EXPECT_GT(covered, 1000) << "a page with glyphs on it";
+        }
+    }
+
+    test::TempDir again;
+    test::MakeDirs(again / "data/fonts");
+    test::WriteFile(again / "data/fonts/font_title_0.png", "an older bake's page");
+    ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, again / "data", &error)) << error;
+    EXPECT_FALSE(test::FileExists(again / "data/fonts/font_title_0.png"));
+    EXPECT_TRUE(test::FileExists(again / "data/fonts/font_title_0.dds"));
 }
 
 TEST_F(GameTextsTest, MissingTextsAreLoggedAndLeaveTheTableEmpty) {
