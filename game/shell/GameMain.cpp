@@ -55,6 +55,7 @@
 #include "framework/profile/Profile.h"
 #include "framework/reporting/ReportEvent.h"
 #include "framework/reporting/ReportingAPI.h"
+#include "platform/system/SystemMemory.h"
 #include "platform/window/MessageBox.h"
 
 #include <cstdlib>
@@ -101,6 +102,8 @@ std::string ReadShortcutUrl(const std::string& text) {
 }
 
 namespace {
+
+constexpr size_t kStartHeapBytes = 12u << 20;
 
 // The per-user folder that cannot take files: the player is told where and
 // why, once, before anything else; the game runs on without saving. The
@@ -312,13 +315,22 @@ int GameMain(const cWindowParams& params) {
     // The sound device opens while the window and the graphics device are
     // made; the sound manager takes it over.
     cSoundDeviceHeadStart soundHeadStart;
+    // The heap pages the set-up and the first frame take, faulted in on
+    // another core while this thread waits on the GL driver's loading: page
+    // faults cost 10 to 15 us each in a virtual machine, and the start to the
+    // main menu faulted in thousands of pages more than a bare GL program.
+    // The size is about what that start allocates, so the resident memory
+    // hardly grows.
+    cHeapHeadStart heapHeadStart(kStartHeapBytes);
 
     OpenLog();
     if (!nothingSaved.empty())
         LOG_ERR("%s", nothingSaved.c_str());
     SeedRand(StartSeed());
 
-    if (!app->Create(params, kGameApplicationId, kStartCaption)) {
+    const bool created = app->Create(params, kGameApplicationId, kStartCaption);
+    heapHeadStart.Release();
+    if (!created) {
         SaveSettings();
         return 1;
     }

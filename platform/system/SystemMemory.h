@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 // Blocks for arenas that walks stream through. The block comes from the
 // general heap (so leak checkers still see what it points to), aligned to
@@ -27,3 +29,26 @@ void AdviseLargePages(void* block, size_t size);
 constexpr size_t kHeapTrimThreshold = 32u << 20;
 constexpr size_t kHeapMapThreshold = 1u << 20;
 void SetUpProcessHeap();
+
+// Faults in the heap's next megabytes on a helper thread while the calling
+// thread waits on something else (the window and the GL driver's loading):
+// the blocks are taken from the caller's heap, the helper touches every page,
+// and Release (or the destructor) waits for it and gives the blocks back.
+// With the thresholds of SetUpProcessHeap the heap keeps them, so what the
+// caller allocates next (the set-up, the first frame's textures and the
+// driver's working memory) lands on resident pages instead of faulting each
+// one in on the way to the first frame. Blocks stay under the map threshold,
+// so they come from the heap itself.
+class cHeapHeadStart {
+public:
+    static constexpr size_t kBlock = 256u << 10;
+    explicit cHeapHeadStart(size_t bytes);
+    ~cHeapHeadStart();
+    cHeapHeadStart(const cHeapHeadStart&) = delete;
+    cHeapHeadStart& operator=(const cHeapHeadStart&) = delete;
+    void Release();
+
+private:
+    std::vector<void*> m_blocks;
+    std::thread m_toucher;
+};
