@@ -34,6 +34,18 @@ protected:
         const cVector3 at = CellCentre(level, column, row);
         Click(at.x, at.y);
     }
+    // A tourist in the water, moved to the world point (x, y); the pointer
+    // rests there for a frame.
+    cGameObject* DrownTouristAt(cGameLevel* level, float x, float y) {
+        level->DrownTourist();
+        cGameObject* tourist = level->GetTouristTemplate(0);
+        cMatrix world = tourist->GetTransform().GetWorldMatrix();
+        world.m41 = x;
+        world.m42 = y;
+        tourist->GetTransform().SetWorldMatrix(world);
+        Frame(x, y);
+        return tourist;
+    }
 };
 
 TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
@@ -283,14 +295,8 @@ TEST_F(LevelInput, AClickOnTheDrowningTouristSendsTheHelicopter) {
     std::string award;
     ASSERT_TRUE(cAwardsBalance::Instance()->Find(cAwardsBalance::kSavedTourists, threshold, award));
     profile.m_savedTourists = threshold - 1;
-    level->DrownTourist();
-    cGameObject* tourist = level->GetTouristTemplate(0);
     // Exactly 1000 units left of the entry point.
-    cMatrix world = tourist->GetTransform().GetWorldMatrix();
-    world.m41 = 200.0f;
-    world.m42 = 384.0f;
-    tourist->GetTransform().SetWorldMatrix(world);
-    Frame(200.0f, 384.0f);
+    cGameObject* tourist = DrownTouristAt(level, 200.0f, 384.0f);
     Frame(560.0f, 384.0f, eButton::kPress); // beside it: nothing
     Frame(560.0f, 384.0f, eButton::kRelease);
     ASSERT_EQ(level->GetRescueState(), cGameLevel::kRescueIdle);
@@ -355,13 +361,7 @@ TEST_F(LevelInput, ADrowningWhileTheHelicopterIsOutLeavesTheRescueToEnd) {
     for (const int stage : {cGameLevel::kRescueFlyIn, cGameLevel::kRescueLanding, cGameLevel::kRescueLiftOff,
                             cGameLevel::kRescueFlyAway}) {
         SCOPED_TRACE(stage);
-        level->DrownTourist();
-        cGameObject* tourist = level->GetTouristTemplate(0);
-        cMatrix world = tourist->GetTransform().GetWorldMatrix();
-        world.m41 = 200.0f;
-        world.m42 = 384.0f;
-        tourist->GetTransform().SetWorldMatrix(world);
-        Frame(200.0f, 384.0f);
+        cGameObject* tourist = DrownTouristAt(level, 200.0f, 384.0f);
         Frame(200.0f, 384.0f, eButton::kPress);
         Frame(200.0f, 384.0f, eButton::kRelease);
         ASSERT_EQ(level->GetRescueState(), cGameLevel::kRescueFlyIn);
