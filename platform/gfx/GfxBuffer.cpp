@@ -1,7 +1,5 @@
 #include "platform/gfx/GfxBuffer.h"
 
-#include <algorithm>
-
 cGfxBuffer::cGfxBuffer(std::shared_ptr<GfxDeviceLink> link, uint32_t size, uint32_t usage, uint32_t pool)
     : cGfxResource(std::move(link), kBuffer), m_data(size, 0), m_usage(usage), m_pool(pool) {}
 
@@ -28,15 +26,8 @@ GfxResult cGfxBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t
         size = static_cast<uint32_t>(total - offset);
     if (static_cast<uint64_t>(offset) + size > total || total == 0)
         return GFX_ERR_INVALIDCALL;
-    if (flags & GFXLOCK_READONLY) {
-        if (!TryLockRead())
-            return GFX_ERR_INVALIDCALL;
-    } else {
-        if (!TryLockWrite())
-            return GFX_ERR_INVALIDCALL;
-        m_lockBegin = offset;
-        m_lockEnd = offset + size;
-    }
+    if (!((flags & GFXLOCK_READONLY) ? TryLockRead() : TryLockWrite()))
+        return GFX_ERR_INVALIDCALL;
     *data = m_data.data() + offset;
     return GFX_OK;
 }
@@ -47,13 +38,6 @@ GfxResult cGfxBuffer::Unlock() {
         if (state == 0)
             return GFX_ERR_INVALIDCALL;
         if (state == kWriter) {
-            if (m_writtenBegin == m_writtenEnd) {
-                m_writtenBegin = m_lockBegin;
-                m_writtenEnd = m_lockEnd;
-            } else {
-                m_writtenBegin = std::min(m_writtenBegin, m_lockBegin);
-                m_writtenEnd = std::max(m_writtenEnd, m_lockEnd);
-            }
             // The new version is published before anyone else may lock.
             MarkChanged();
             m_lock.store(0, std::memory_order_release);
@@ -62,10 +46,4 @@ GfxResult cGfxBuffer::Unlock() {
         if (m_lock.compare_exchange_weak(state, state - 1, std::memory_order_release, std::memory_order_relaxed))
             return GFX_OK;
     }
-}
-
-void cGfxBuffer::TakeWrittenRange(uint32_t& begin, uint32_t& end) {
-    begin = m_writtenBegin;
-    end = m_writtenEnd;
-    m_writtenBegin = m_writtenEnd = 0;
 }
