@@ -9,8 +9,8 @@
 // does (ours then finds nothing left to send). Two figures:
 //   upload  the rebuild and the upload into the device's buffer alone
 //   frame   the whole frame drawn on llvmpipe, where drawing the 32,768
-//           triangles dominates (the device copies a changed buffer to GL
-//           whole on both sides)
+//           triangles dominates; the device gives GL the bytes the locks
+//           covered, so the ranged side's copy to GL is small too
 #include <benchmark/benchmark.h>
 
 #include <string>

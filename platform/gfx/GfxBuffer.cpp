@@ -1,5 +1,7 @@
 #include "platform/gfx/GfxBuffer.h"
 
+#include <algorithm>
+
 cGfxBuffer::cGfxBuffer(std::shared_ptr<GfxDeviceLink> link, uint32_t size, uint32_t usage, uint32_t pool)
     : cGfxResource(std::move(link), kBuffer), m_data(size, 0), m_usage(usage), m_pool(pool) {}
 
@@ -26,8 +28,19 @@ GfxResult cGfxBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t
         size = static_cast<uint32_t>(total - offset);
     if (static_cast<uint64_t>(offset) + size > total || total == 0)
         return GFX_ERR_INVALIDCALL;
-    if (!((flags & GFXLOCK_READONLY) ? TryLockRead() : TryLockWrite()))
-        return GFX_ERR_INVALIDCALL;
+    if (flags & GFXLOCK_READONLY) {
+        if (!TryLockRead())
+            return GFX_ERR_INVALIDCALL;
+    } else {
+        if (!TryLockWrite())
+            return GFX_ERR_INVALIDCALL;
+        // A discarding lock gives up the old contents whole: the device sends
+        // the buffer whole, and the driver may give it fresh storage rather
+        // than wait for draws that still read the old.
+        const bool whole = (flags & GFXLOCK_DISCARD) != 0;
+        m_lockBegin = whole ? 0 : offset;
+        m_lockEnd = whole ? static_cast<uint32_t>(total) : offset + size;
+    }
     *data = m_data.data() + offset;
     return GFX_OK;
 }
@@ -38,6 +51,13 @@ GfxResult cGfxBuffer::Unlock() {
         if (state == 0)
             return GFX_ERR_INVALIDCALL;
         if (state == kWriter) {
+            if (m_writtenBegin == m_writtenEnd) {
+                m_writtenBegin = m_lockBegin;
+                m_writtenEnd = m_lockEnd;
+            } else {
+                m_writtenBegin = std::min(m_writtenBegin, m_lockBegin);
+                m_writtenEnd = std::max(m_writtenEnd, m_lockEnd);
+            }
             // The new version is published before anyone else may lock.
             MarkChanged();
             m_lock.store(0, std::memory_order_release);
@@ -46,4 +66,10 @@ GfxResult cGfxBuffer::Unlock() {
         if (m_lock.compare_exchange_weak(state, state - 1, std::memory_order_release, std::memory_order_relaxed))
             return GFX_OK;
     }
+}
+
+void cGfxBuffer::TakeWrittenRange(uint32_t& begin, uint32_t& end) {
+    begin = m_writtenBegin;
+    end = m_writtenEnd;
+    m_writtenBegin = m_writtenEnd = 0;
 }

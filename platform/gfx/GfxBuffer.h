@@ -26,6 +26,12 @@ public:
     bool IsWriteLocked() const { return (m_lock.load(std::memory_order_acquire) & kWriter) != 0; }
     // The CPU copy (what the last Unlock left), for the device and for tests.
     const uint8_t* Data() const { return m_data.data(); }
+    // The bytes the write locks finished since the last call, as [begin, end)
+    // (begin == end: none; a GFXLOCK_DISCARD lock counts as the whole
+    // buffer), and forgets them. The device calls it when it
+    // sends the buffer, while a draw holds the buffer for reading, so no
+    // writer runs meanwhile; it then sends only those bytes.
+    void TakeWrittenRange(uint32_t& begin, uint32_t& end);
 
 protected:
     cGfxBuffer(std::shared_ptr<GfxDeviceLink> link, uint32_t size, uint32_t usage, uint32_t pool);
@@ -36,6 +42,10 @@ private:
     bool TryLockWrite();
 
     std::vector<uint8_t> m_data;
+    // The open write lock's bytes, and the union of the finished ones not yet
+    // taken: the writer keeps them inside its lock.
+    uint32_t m_lockBegin = 0, m_lockEnd = 0;
+    uint32_t m_writtenBegin = 0, m_writtenEnd = 0;
     uint32_t m_usage;
     uint32_t m_pool;
     // kWriter while written, else the number of readers.

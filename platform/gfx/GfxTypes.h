@@ -332,6 +332,8 @@ struct GfxStats {
     uint64_t primitives = 0;
     uint64_t presents = 0;
     uint64_t bufferUploads = 0;
+    // Bytes of vertex and index buffers given to GL: a buffer changed in part sends that part.
+    uint64_t bufferBytes = 0;
     uint64_t textureUploads = 0;
     // Pixels of the levels first given to GL, render targets included: what the driver holds for them.
     uint64_t textureBytes = 0;

@@ -55,7 +55,19 @@ void EnsureBuffer(cGfxBuffer& b, GLenum target, GLuint& name, uint64_t& uploaded
         gl.BindElementBuffer(name);
     if (uploaded == version)
         return;
-    glBufferData(target, b.GetSize(), b.Data(), (b.GetUsage() & GFXUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    uint32_t begin = 0, end = 0;
+    b.TakeWrittenRange(begin, end);
+    // GL holds an earlier version: the bytes written since then are enough.
+    // A buffer whose lock covers it whole still goes whole, so the driver
+    // may give it fresh storage rather than wait for draws that read the old.
+    if (uploaded != 0 && begin < end && end - begin < b.GetSize()) {
+        glBufferSubData(target, begin, end - begin, b.Data() + begin);
+        stats.bufferBytes += end - begin;
+    } else {
+        glBufferData(target, b.GetSize(), b.Data(),
+                     (b.GetUsage() & GFXUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        stats.bufferBytes += b.GetSize();
+    }
     uploaded = version;
     ++stats.bufferUploads;
 }

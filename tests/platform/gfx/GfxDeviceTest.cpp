@@ -363,6 +363,73 @@ TEST_F(DeviceTest, ReadLocksShareTheBufferWithDrawsAndChangeNothing) {
     EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
 }
 
+// A buffer written in parts goes to GL in parts: the bytes from the first
+// part written to the last, and the draws show every part. A lock over the
+// whole buffer, or one that discards, sends it whole; a draw with nothing
+// written sends nothing.
+TEST_F(DeviceTest, AChangedBufferSendsTheBytesItsWriteLocksCovered) {
+    using gfxtest::QuadVertex;
+    using gfxtest::kQuadFvf;
+    PlainState();
+    constexpr uint32_t kQuads = 4, kQuadBytes = 4 * sizeof(QuadVertex), kBytes = kQuads * kQuadBytes;
+    auto vb = m_device->CreateVertexBuffer(kBytes, 0, kQuadFvf, GFXPOOL_MANAGED);
+    // Quad q covers pixels x 8q .. 8q + 3, y 0 .. 3, as a strip.
+    auto fill = [&](uint32_t quad, uint32_t colour) {
+        void* p = nullptr;
+        ASSERT_EQ(vb->Lock(quad * kQuadBytes, kQuadBytes, &p, 0), GFX_OK);
+        const float x0 = 8.0f * quad - 0.5f, x1 = x0 + 4.0f, y0 = -0.5f, y1 = 3.5f;
+        const QuadVertex v[4] = {{x0, y0, 0.5f, colour, 0, 0}, {x1, y0, 0.5f, colour, 1, 0},
+                                 {x0, y1, 0.5f, colour, 0, 1}, {x1, y1, 0.5f, colour, 1, 1}};
+        std::memcpy(p, v, sizeof(v));
+        vb->Unlock();
+    };
+    auto drawAll = [&] {
+        for (uint32_t quad = 0; quad < kQuads; ++quad)
+            ASSERT_EQ(m_device->DrawPrimitive(GFXPT_TRIANGLESTRIP, quad * 4, 2), GFX_OK);
+    };
+    for (uint32_t quad = 0; quad < kQuads; ++quad)
+        fill(quad, 0xFF808080);
+    m_device->SetStreamSource(vb, 0, sizeof(QuadVertex));
+    m_device->SetFVF(kQuadFvf);
+    uint64_t sent = m_device->GetStats().bufferBytes;
+    drawAll();
+    EXPECT_EQ(m_device->GetStats().bufferBytes - sent, kBytes) << "the first upload is whole";
+
+    fill(1, 0xFFFF0000);
+    fill(3, 0xFF0000FF);
+    sent = m_device->GetStats().bufferBytes;
+    drawAll();
+    EXPECT_EQ(m_device->GetStats().bufferBytes - sent, 3 * kQuadBytes) << "quads 1 to 3";
+    const uint32_t want[kQuads] = {0xFF808080, 0xFFFF0000, 0xFF808080, 0xFF0000FF};
+    for (uint32_t quad = 0; quad < kQuads; ++quad)
+        EXPECT_EQ(Pixel(8 * static_cast<int>(quad) + 1, 1), want[quad]) << quad;
+
+    sent = m_device->GetStats().bufferBytes;
+    drawAll();
+    EXPECT_EQ(m_device->GetStats().bufferBytes, sent) << "nothing written, nothing sent";
+
+    // A discarding lock of one quad gives up the rest as well: whole.
+    void* part = nullptr;
+    ASSERT_EQ(vb->Lock(2 * kQuadBytes, kQuadBytes, &part, GFXLOCK_DISCARD), GFX_OK);
+    vb->Unlock();
+    sent = m_device->GetStats().bufferBytes;
+    drawAll();
+    EXPECT_EQ(m_device->GetStats().bufferBytes - sent, kBytes) << "a discarding lock goes whole";
+    sent = m_device->GetStats().bufferBytes;
+
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), GFX_OK);
+    static_cast<QuadVertex*>(p)[0].color = 0xFF00FF00;
+    static_cast<QuadVertex*>(p)[1].color = 0xFF00FF00;
+    static_cast<QuadVertex*>(p)[2].color = 0xFF00FF00;
+    static_cast<QuadVertex*>(p)[3].color = 0xFF00FF00;
+    vb->Unlock();
+    drawAll();
+    EXPECT_EQ(m_device->GetStats().bufferBytes - sent, kBytes) << "a whole lock goes whole";
+    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(25, 1), 0xFF0000FFu);
+}
+
 TEST_F(DeviceTest, ResetResizesTheBackBuffer) {
     GfxPresentParams pp = m_device->GetPresentParams();
     pp.backBufferWidth = 100;
