@@ -30,6 +30,14 @@ struct cBenchGrid {
         if (grid->IsEmpty())
             std::abort();
     }
+    // The field leaves the scene with its grid: a later benchmark in the same
+    // process would otherwise draw this one's overlay under its own.
+    ~cBenchGrid() {
+        grid.reset();
+        delete field;
+    }
+    cBenchGrid(const cBenchGrid&) = delete;
+    cBenchGrid& operator=(const cBenchGrid&) = delete;
 };
 
 } // namespace gridbench
