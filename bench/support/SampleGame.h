@@ -14,18 +14,25 @@ namespace bench {
 
 // Makes root/data from sourceData and the build's generated content, and an
 // empty root/user; false when a copy failed. The folders only the build
-// fills come from the build alone: what an older build placed in the
-// repository's data/ is not the game now.
+// fills (PELLORIN_BUILT_DATA_FOLDERS, comma-separated, from the build) come
+// from the build alone: what an older build placed in the repository's
+// data/ is not the game now.
 inline bool MakeSampleGameFolder(const std::filesystem::path& root, const std::filesystem::path& sourceData,
                                  const std::filesystem::path& generated) {
     namespace fs = std::filesystem;
+    std::set<std::string> built;
+    for (std::string list = PELLORIN_BUILT_DATA_FOLDERS; !list.empty();) {
+        const size_t comma = list.find(',');
+        built.insert(list.substr(0, comma));
+        list = comma == std::string::npos ? std::string() : list.substr(comma + 1);
+    }
     std::error_code ec;
     fs::remove_all(root, ec);
     fs::create_directories(root / "user", ec);
     fs::create_directories(root / "data", ec);
     for (auto it = fs::directory_iterator(sourceData, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (it->is_directory() && std::set<std::string>{"effects", "fonts", "models", "sounds", "textures"}.count(name))
+        if (it->is_directory() && built.count(name))
             continue;
         fs::copy(it->path(), root / "data" / name, fs::copy_options::recursive, ec);
     }
