@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/input/InputManager.h"
 #include "engine/math/Matrix.h"
 #include "engine/resources/Resource.h"
 #include "engine/scene/SceneManager.h"
@@ -163,6 +164,15 @@ void cAwardRoom::Update(float dt) {
     m_flight.Step(dt);
     if (m_flight.TakeLanded())
         Land();
+}
+
+bool cAwardRoom::OnInput() {
+    const cInputManager* input = cInputManager::InstanceIfCreated();
+    const cSceneManager* scene = cSceneManager::Existing();
+    if (input && input->Keyboard().IsReleased(kKeyEscape) && GetState() == kWorking && scene &&
+        scene->GetModalTop() == this)
+        OnOk(nullptr);
+    return cGameWindow::OnInput();
 }
 
 void cAwardRoom::OnOk(cGameObject*) {

@@ -52,6 +52,8 @@ public:
 
     void Show() override;
     void Update(float dt) override;
+    // Escape closes the room as its OK does, unless a window stands over it.
+    bool OnInput() override;
     // The window's award object flies to the room's picture of that award.
     void FlyAward(cGameObject* award);
     void OnOk(cGameObject* sender);

@@ -1,5 +1,5 @@
 // The game's main road through the main menu as a player meets it: the
-// credits, the quit question on the window's close button, and play
+// credits, the award room, the quit question on the window's close button, and play
 // handing over under the transition veil.
 #include "tests/app/MainRoad.h"
 
@@ -23,6 +23,20 @@ TEST_F(MainRoad, TheCreditsOpenOverTheMenuAndAnyClickOrEscapeClosesThem) {
         const int closed = Brightness(400, 300, 620, 360);
         EXPECT_GT(std::abs(withCredits - closed), 10) << withCredits << " vs " << closed;
     }
+}
+
+TEST_F(MainRoad, EscapeClosesTheAwardRoomOverTheMenuAsItsOkDoes) {
+    const std::string clickAwards = "20 move 893 576; 25 down; 27 up";
+    ASSERT_NO_FATAL_FAILURE(Run(clickAwards + "; 40 move 900 700", 80));
+    EXPECT_TRUE(Logged("Award room shown")) << log;
+    ASSERT_GT(shot.width, 0u);
+    const int withRoom = Brightness(400, 300, 620, 360);
+    ASSERT_NO_FATAL_FAILURE(Run(clickAwards + "; 40 move 900 700; 60 keydown escape; 62 keyup escape", 120));
+    EXPECT_EQ(Count("Award room shown"), 1u) << log;
+    EXPECT_EQ(Count(kQuitQuestionLine), 0u) << log;
+    const int closed = Brightness(400, 300, 620, 360);
+    EXPECT_GT(std::abs(withRoom - closed), 10) << withRoom << " vs " << closed;
+    EXPECT_EQ(NoisyLines(), "");
 }
 
 TEST_F(MainRoad, ClosingTheWindowAsksAndOnlyYesQuits) {
