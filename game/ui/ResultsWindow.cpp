@@ -159,11 +159,24 @@ void cResultsWindow::Update(float dt) {
 }
 
 bool cResultsWindow::OnInput() {
-    if (GetState() == kWorking && cInputManager::Instance()->MouseButtons().IsPressed(cInputManager::kMouseLeft)) {
+    const cInputManager* input = cInputManager::Instance();
+    if (GetState() == kWorking && input->MouseButtons().IsPressed(cInputManager::kMouseLeft)) {
         // The press that cuts the reveal short is not also the press of OK.
         m_pressRevealed = m_stage != kAllShown;
         PlayBoth("show_all");
         m_stage = kAllShown;
+    }
+    // Escape or Enter does what a click does, then what OK does, as the
+    // level's other windows close on Escape.
+    const bool key = input->Keyboard().IsPressed(kKeyEscape) || input->Keyboard().IsPressed(kKeyEnter);
+    if (GetState() == kWorking && key) {
+        if (m_stage != kAllShown) {
+            PlayBoth("show_all");
+            m_stage = kAllShown;
+        } else {
+            m_pressRevealed = false;
+            OnOk(nullptr);
+        }
     }
     return cGameWindow::OnInput();
 }

@@ -11,7 +11,8 @@
 // other with a sound each ("show_1" ... "show_5", then "show_all"). A
 // click while it works shows everything at once; OK works only once all is
 // shown (a click that cut the reveal short does not also count as OK),
-// fires "on_close" (the level's completion handling) and closes.
+// fires "on_close" (the level's completion handling) and closes. Escape or
+// Enter shows everything at once, then works as OK.
 // The level's music starts once the level's own "level_complete" sound has
 // ended.
 //

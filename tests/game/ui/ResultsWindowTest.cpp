@@ -175,6 +175,24 @@ TEST_F(ResultsTest, AClickShowsEverythingOnlyOnceTheWindowWorksAndIsNotAlsoOk) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(ResultsTest, EscapeOrEnterShowsEverythingThenWorksAsOk) {
+    for (const unsigned char key : {kKeyEscape, kKeyEnter}) {
+        SCOPED_TRACE(static_cast<int>(key));
+        closes = 0;
+        window->Show();
+        for (int frame = 0; frame < 120 && window->GetState() != cGameForm::kWorking; ++frame)
+            Step();
+        ASSERT_EQ(window->GetStage(), 1);
+        TapKey(key);
+        EXPECT_EQ(window->GetStage(), cResultsWindow::kAllShown);
+        EXPECT_EQ(closes, 0) << "the first key only shows everything";
+        TapKey(key);
+        EXPECT_EQ(closes, 1);
+        Steps(30);
+        EXPECT_FALSE(window->IsVisible());
+    }
+}
+
 TEST_F(ResultsTest, TheMusicWaitsForTheLevelsOwnSound) {
     cSoundHandle levelSound("level_complete");
     cSoundPlayer::Instance()->PlayEffect(levelSound);
