@@ -167,9 +167,10 @@ bool cResultsWindow::OnInput() {
         m_stage = kAllShown;
     }
     // Escape or Enter does what a click does, then what OK does, as the
-    // level's other windows close on Escape.
+    // level's other windows close on Escape; not while a window stands over it.
     const bool key = input->Keyboard().IsPressed(kKeyEscape) || input->Keyboard().IsPressed(kKeyEnter);
-    if (GetState() == kWorking && key) {
+    const cSceneManager* scene = cSceneManager::Existing();
+    if (GetState() == kWorking && key && scene && scene->GetModalTop() == this) {
         if (m_stage != kAllShown) {
             PlayBoth("show_all");
             m_stage = kAllShown;

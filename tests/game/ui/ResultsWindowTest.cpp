@@ -193,6 +193,24 @@ TEST_F(ResultsTest, EscapeOrEnterShowsEverythingThenWorksAsOk) {
     }
 }
 
+TEST_F(ResultsTest, KeysAreNotTheResultsWhileAWindowStandsOverThem) {
+    window->Show();
+    for (int frame = 0; frame < 120 && window->GetState() != cGameForm::kWorking; ++frame)
+        Step();
+    ASSERT_EQ(window->GetStage(), 1);
+    auto* over = new cGameWindow("over", manager->GetFormParent());
+    over->Show();
+    Steps(3);
+    TapKey(kKeyEnter);
+    TapKey(kKeyEscape);
+    EXPECT_EQ(window->GetStage(), 1);
+    EXPECT_EQ(closes, 0);
+    over->Close();
+    Steps(3);
+    TapKey(kKeyEnter);
+    EXPECT_EQ(window->GetStage(), cResultsWindow::kAllShown);
+}
+
 TEST_F(ResultsTest, TheMusicWaitsForTheLevelsOwnSound) {
     cSoundHandle levelSound("level_complete");
     cSoundPlayer::Instance()->PlayEffect(levelSound);
