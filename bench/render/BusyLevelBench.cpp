@@ -583,6 +583,10 @@ void BM_BusyLevel(benchmark::State& state) {
     setenv("LP_NUM_THREADS", "2", 0);
     setenv("XDG_DATA_HOME", (run.folder / "user").c_str(), 1);
     setenv(cGameApplication::kSkipLoadingVariable, "1", 1);
+    // Every run plays the same level into the same state: with the clock's
+    // seed the walkers, breakdowns and drownings, and so the frame measured,
+    // differed from run to run.
+    setenv(cGameApplication::kSeedVariable, "1", 0);
     const fs::path before = fs::current_path();
     fs::current_path(run.folder);
     g_run = &run;
