@@ -158,13 +158,17 @@ void cResultsWindow::Update(float dt) {
     Reveal();
 }
 
+void cResultsWindow::ShowAll() {
+    PlayBoth("show_all");
+    m_stage = kAllShown;
+}
+
 bool cResultsWindow::OnInput() {
     const cInputManager* input = cInputManager::Instance();
     if (GetState() == kWorking && input->MouseButtons().IsPressed(cInputManager::kMouseLeft)) {
         // The press that cuts the reveal short is not also the press of OK.
         m_pressRevealed = m_stage != kAllShown;
-        PlayBoth("show_all");
-        m_stage = kAllShown;
+        ShowAll();
     }
     // Escape or Enter does what a click does, then what OK does, as the
     // level's other windows close on Escape; not while a window stands over it.
@@ -172,8 +176,7 @@ bool cResultsWindow::OnInput() {
     const cSceneManager* scene = cSceneManager::Existing();
     if (GetState() == kWorking && key && scene && scene->GetModalTop() == this) {
         if (m_stage != kAllShown) {
-            PlayBoth("show_all");
-            m_stage = kAllShown;
+            ShowAll();
         } else {
             m_pressRevealed = false;
             OnOk(nullptr);

@@ -58,6 +58,8 @@ private:
     void PlayBoth(const std::string& name);
     bool IsDone(const std::string& name) const;
     void Reveal();
+    // Every line at once, with "show_all".
+    void ShowAll();
     cGameObject* Line(const std::string& path) const;
 
     cLocationDesc m_location;

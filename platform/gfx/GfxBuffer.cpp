@@ -36,10 +36,14 @@ GfxResult cGfxBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t
             return GFX_ERR_INVALIDCALL;
         // A discarding lock gives up the old contents whole: the device sends
         // the buffer whole, and the driver may give it fresh storage rather
-        // than wait for draws that still read the old.
+        // than wait for draws that still read the old. The range joins the
+        // written one now: the device only takes it under a read lock, which
+        // waits for this lock's end.
         const bool whole = (flags & GFXLOCK_DISCARD) != 0;
-        m_lockBegin = whole ? 0 : offset;
-        m_lockEnd = whole ? static_cast<uint32_t>(total) : offset + size;
+        const uint32_t begin = whole ? 0 : offset, end = whole ? static_cast<uint32_t>(total) : offset + size;
+        const bool none = m_writtenBegin == m_writtenEnd;
+        m_writtenBegin = none ? begin : std::min(m_writtenBegin, begin);
+        m_writtenEnd = none ? end : std::max(m_writtenEnd, end);
     }
     *data = m_data.data() + offset;
     return GFX_OK;
@@ -51,13 +55,6 @@ GfxResult cGfxBuffer::Unlock() {
         if (state == 0)
             return GFX_ERR_INVALIDCALL;
         if (state == kWriter) {
-            if (m_writtenBegin == m_writtenEnd) {
-                m_writtenBegin = m_lockBegin;
-                m_writtenEnd = m_lockEnd;
-            } else {
-                m_writtenBegin = std::min(m_writtenBegin, m_lockBegin);
-                m_writtenEnd = std::max(m_writtenEnd, m_lockEnd);
-            }
             // The new version is published before anyone else may lock.
             MarkChanged();
             m_lock.store(0, std::memory_order_release);

@@ -26,11 +26,11 @@ public:
     bool IsWriteLocked() const { return (m_lock.load(std::memory_order_acquire) & kWriter) != 0; }
     // The CPU copy (what the last Unlock left), for the device and for tests.
     const uint8_t* Data() const { return m_data.data(); }
-    // The bytes the write locks finished since the last call, as [begin, end)
+    // The bytes the write locks covered since the last call, as [begin, end)
     // (begin == end: none; a GFXLOCK_DISCARD lock counts as the whole
-    // buffer), and forgets them. The device calls it when it
-    // sends the buffer, while a draw holds the buffer for reading, so no
-    // writer runs meanwhile; it then sends only those bytes.
+    // buffer), and forgets them. The device calls it when it sends the
+    // buffer, while a draw holds the buffer for reading, so no writer runs
+    // meanwhile; it then sends only those bytes.
     void TakeWrittenRange(uint32_t& begin, uint32_t& end);
 
 protected:
@@ -42,9 +42,8 @@ private:
     bool TryLockWrite();
 
     std::vector<uint8_t> m_data;
-    // The open write lock's bytes, and the union of the finished ones not yet
-    // taken: the writer keeps them inside its lock.
-    uint32_t m_lockBegin = 0, m_lockEnd = 0;
+    // The union of the write locks' bytes not yet taken; only a writer
+    // (inside its lock) or the device (inside a read lock) touches it.
     uint32_t m_writtenBegin = 0, m_writtenEnd = 0;
     uint32_t m_usage;
     uint32_t m_pool;

@@ -69,6 +69,10 @@ protected:
         const cGameObject* object = window->FindByPath("window_results/" + path);
         return object && object->IsVisible();
     }
+    void StepUntilWorking() {
+        for (int frame = 0; frame < 120 && window->GetState() != cGameForm::kWorking; ++frame)
+            Step();
+    }
     // Steps until the stage changes or the time is up; the seconds it took.
     float StepsToNextStage(float limit = 2.0f) {
         const int from = window->GetStage();
@@ -155,8 +159,7 @@ TEST_F(ResultsTest, AClickShowsEverythingOnlyOnceTheWindowWorksAndIsNotAlsoOk) {
     window->Show();
     ClickAt(5, 5); // still appearing
     EXPECT_EQ(window->GetStage(), 0) << "a click while the window appears skips nothing";
-    for (int frame = 0; frame < 120 && window->GetState() != cGameForm::kWorking; ++frame)
-        Step();
+    StepUntilWorking();
     // The frame the window starts working reveals the first line; a press
     // then (on OK) shows all at once, plays no more line sounds, and its
     // release does not close.
@@ -180,8 +183,7 @@ TEST_F(ResultsTest, EscapeOrEnterShowsEverythingThenWorksAsOk) {
         SCOPED_TRACE(static_cast<int>(key));
         closes = 0;
         window->Show();
-        for (int frame = 0; frame < 120 && window->GetState() != cGameForm::kWorking; ++frame)
-            Step();
+        StepUntilWorking();
         ASSERT_EQ(window->GetStage(), 1);
         TapKey(key);
         EXPECT_EQ(window->GetStage(), cResultsWindow::kAllShown);
@@ -195,8 +197,7 @@ TEST_F(ResultsTest, EscapeOrEnterShowsEverythingThenWorksAsOk) {
 
 TEST_F(ResultsTest, KeysAreNotTheResultsWhileAWindowStandsOverThem) {
     window->Show();
-    for (int frame = 0; frame < 120 && window->GetState() != cGameForm::kWorking; ++frame)
-        Step();
+    StepUntilWorking();
     ASSERT_EQ(window->GetStage(), 1);
     auto* over = new cGameWindow("over", manager->GetFormParent());
     over->Show();
