@@ -312,15 +312,33 @@ bool cGfxDevice::AlphaIsOne(int activeStages, bool colourAlphaOne) const {
     return true;
 }
 
+namespace {
+
+// Whether adding the source by srcFactor to the target by dstFactor gives the
+// source alone when the source's alpha is 1.
+bool SourceWinsAtAlphaOne(uint32_t op, uint32_t srcFactor, uint32_t dstFactor) {
+    return op == GFXBLENDOP_ADD && (srcFactor == GFXBLEND_ONE || srcFactor == GFXBLEND_SRCALPHA) &&
+           (dstFactor == GFXBLEND_ZERO || dstFactor == GFXBLEND_INVSRCALPHA);
+}
+
+} // namespace
+
 void cGfxDevice::FlushBlendEnable(int activeStages, bool colourAlphaOne) {
     const uint32_t* rs = m_renderStates;
     if (!rs[GFXRS_ALPHABLENDENABLE])
         return; // FlushRaster keeps it off
-    // Only "over" (source by its alpha, target by the rest) turns into the source alone.
-    const bool over = rs[GFXRS_BLENDOP] == GFXBLENDOP_ADD && !rs[GFXRS_SEPARATEALPHABLENDENABLE] &&
-                      ((rs[GFXRS_SRCBLEND] == GFXBLEND_SRCALPHA && rs[GFXRS_DESTBLEND] == GFXBLEND_INVSRCALPHA) ||
-                       rs[GFXRS_SRCBLEND] == GFXBLEND_BOTHSRCALPHA);
-    SetEnabled(*m_gl, kBlend, !(over && AlphaIsOne(activeStages, colourAlphaOne)));
+    // "Over" in its plain form, and with the target's alpha gathered on its own
+    // (source alpha by one), both leave an opaque source as it is.
+    uint32_t src = rs[GFXRS_SRCBLEND], dst = rs[GFXRS_DESTBLEND];
+    if (src == GFXBLEND_BOTHSRCALPHA) {
+        src = GFXBLEND_SRCALPHA;
+        dst = GFXBLEND_INVSRCALPHA;
+    }
+    bool sourceWins = SourceWinsAtAlphaOne(rs[GFXRS_BLENDOP], src, dst);
+    if (rs[GFXRS_SEPARATEALPHABLENDENABLE])
+        sourceWins = sourceWins && SourceWinsAtAlphaOne(rs[GFXRS_BLENDOPALPHA], rs[GFXRS_SRCBLENDALPHA],
+                                                        rs[GFXRS_DESTBLENDALPHA]);
+    SetEnabled(*m_gl, kBlend, !(sourceWins && AlphaIsOne(activeStages, colourAlphaOne)));
 }
 
 void cGfxDevice::FlushRaster() {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include <epoxy/gl.h>
+
 #include "tests/platform/gfx/GfxTestUtil.h"
 
 using gfxtest::DeviceTest;
@@ -408,6 +410,63 @@ TEST_F(StageTest, ATextureMadeTransparentAfterItsUploadBlendsAgain) {
     std::memcpy(locked.bits, &clear, sizeof(clear));
     ASSERT_EQ(texture->UnlockRect(0), GFX_OK);
     EXPECT_COLOR_NEAR(draw(), dst, 1);
+}
+
+// An opaque source is given to GL unblended only where blending would give it
+// back, colour and alpha alike: the interface blends "over" with the target's
+// alpha gathered on its own (source alpha by one). Every row's pixel is
+// checked against the blend's formula on a target whose alpha is a half.
+TEST_F(StageTest, AnOpaqueSourceGoesUnblendedOnlyWhereTheBlendWouldGiveItBack) {
+    const uint32_t dst = 0x802060A0, src = 0xFFF04010;
+    const Rgba s = Unpack(src), d = Unpack(dst);
+    auto factor = [&](uint32_t f) {
+        switch (f) {
+        case GFXBLEND_ZERO: return 0.0f;
+        case GFXBLEND_ONE: return 1.0f;
+        case GFXBLEND_SRCALPHA: return s.a;
+        case GFXBLEND_INVSRCALPHA: return 1.0f - s.a;
+        default: ADD_FAILURE() << "no factor " << f; return 0.0f;
+        }
+    };
+    struct Row {
+        const char* name;
+        uint32_t srcBlend, dstBlend;
+        bool separate;
+        uint32_t srcAlpha, dstAlpha;
+        bool blended; // what GL is left with
+    };
+    const Row rows[] = {
+        {"over", GFXBLEND_SRCALPHA, GFXBLEND_INVSRCALPHA, false, 0, 0, false},
+        {"over, target alpha gathered", GFXBLEND_SRCALPHA, GFXBLEND_INVSRCALPHA, true, GFXBLEND_ONE,
+         GFXBLEND_INVSRCALPHA, false},
+        {"premultiplied", GFXBLEND_ONE, GFXBLEND_INVSRCALPHA, false, 0, 0, false},
+        {"additive", GFXBLEND_SRCALPHA, GFXBLEND_ONE, false, 0, 0, true},
+        {"target keeps its alpha", GFXBLEND_SRCALPHA, GFXBLEND_INVSRCALPHA, true, GFXBLEND_ZERO, GFXBLEND_ONE, true},
+    };
+    auto target = m_device->CreateTexture(4, 4, 1, GFXUSAGE_RENDERTARGET, GFXFMT_A8R8G8B8, GFXPOOL_DEFAULT);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(m_device->SetRenderTarget(target), GFX_OK);
+    auto texture = MakeTexture(1, 1, {src});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_device->Clear(GFXCLEAR_TARGET, dst, 1.0f, 0);
+        PlainState();
+        m_device->SetTexture(0, texture);
+        Stage(0, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE, GFXTOP_SELECTARG1, GFXTA_TEXTURE, GFXTA_DIFFUSE);
+        BlendBySourceAlpha(row.dstBlend);
+        m_device->SetRenderState(GFXRS_SRCBLEND, row.srcBlend);
+        m_device->SetRenderState(GFXRS_SEPARATEALPHABLENDENABLE, row.separate);
+        m_device->SetRenderState(GFXRS_SRCBLENDALPHA, row.srcAlpha);
+        m_device->SetRenderState(GFXRS_DESTBLENDALPHA, row.dstAlpha);
+        DrawRect(0, 0, 4, 4, 0xFFFFFFFF);
+        const float fs = factor(row.srcBlend), fd = factor(row.dstBlend);
+        const float as = row.separate ? factor(row.srcAlpha) : fs, ad = row.separate ? factor(row.dstAlpha) : fd;
+        const Rgba expected{s.r * fs + d.r * fd, s.g * fs + d.g * fd, s.b * fs + d.b * fd, s.a * as + d.a * ad};
+        EXPECT_COLOR_NEAR(Pixel(1, 1, target.get()), Pack(expected), 2);
+        EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, row.blended);
+    }
+    m_device->SetRenderState(GFXRS_SEPARATEALPHABLENDENABLE, 0);
+    ASSERT_EQ(m_device->SetRenderTarget(nullptr), GFX_OK);
 }
 
 // Additive blending of an opaque source still adds the target.
