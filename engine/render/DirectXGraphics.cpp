@@ -670,9 +670,11 @@ const cScissorState* cDirectXGraphics::GetScissorState(const cScissorState& bloc
 void cDirectXGraphics::SetScissorState(const cScissorState* block) {
     if (!block || block == m_currentScissor)
         return;
-    if (m_device)
-        m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, block->enabled);
     m_currentScissor = block;
+    if (m_hasDrawLimit && !m_renderTarget)
+        SendLimitedScissor();
+    else if (m_device)
+        m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, block->enabled);
 }
 
 void cDirectXGraphics::SetScissorTest(bool on) {
@@ -737,17 +739,45 @@ void cDirectXGraphics::SetScissorRect(int left, int top, int right, int bottom) 
     if (!GetScissorTest() || !m_device)
         return;
     const int w = static_cast<int>(TargetWidth()), h = static_cast<int>(TargetHeight());
-    left = std::clamp(left, 0, w);
-    right = std::clamp(right, 0, w);
-    top = std::clamp(top, 0, h);
-    bottom = std::clamp(bottom, 0, h);
-    if (!m_renderTarget) {
-        left += m_letterboxX;
-        right += m_letterboxX;
-        top += m_letterboxY;
-        bottom += m_letterboxY;
+    m_scissorRect = GfxRect{std::clamp(left, 0, w), std::clamp(top, 0, h), std::clamp(right, 0, w),
+                            std::clamp(bottom, 0, h)};
+    SendLimitedScissor();
+}
+
+void cDirectXGraphics::SetDrawLimit(const GfxRect* rect) {
+    if (!rect && !m_hasDrawLimit)
+        return;
+    m_hasDrawLimit = rect != nullptr;
+    if (rect)
+        m_drawLimit = *rect;
+    if (!m_renderTarget)
+        SendLimitedScissor();
+}
+
+void cDirectXGraphics::SendLimitedScissor() {
+    if (!m_device)
+        return;
+    const bool limited = m_hasDrawLimit && !m_renderTarget;
+    const bool asked = GetScissorTest();
+    // With the test asked for and no limit the test is on already.
+    if (limited || !asked)
+        m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, asked || limited);
+    if (!asked && !limited)
+        return;
+    GfxRect r = asked ? m_scissorRect : m_drawLimit;
+    if (asked && limited) {
+        r.left = std::max(r.left, m_drawLimit.left);
+        r.top = std::max(r.top, m_drawLimit.top);
+        r.right = std::max(r.left, std::min(r.right, m_drawLimit.right));
+        r.bottom = std::max(r.top, std::min(r.bottom, m_drawLimit.bottom));
     }
-    m_device->SetScissorRect(GfxRect{left, top, right, bottom});
+    if (!m_renderTarget) {
+        r.left += m_letterboxX;
+        r.right += m_letterboxX;
+        r.top += m_letterboxY;
+        r.bottom += m_letterboxY;
+    }
+    m_device->SetScissorRect(r);
 }
 
 void cDirectXGraphics::SetRenderTargetSurface(cDirectXTexture* texture) {
@@ -777,6 +807,14 @@ void cDirectXGraphics::SetRenderTarget(cDirectXTexture* texture) {
     m_viewProjectionChanged = true;
     m_projection = m_rawProjection * m_orientation->GetProjectionMatrix();
     ApplyProjection(m_projection);
+    // A target is drawn whole (the device gave it a whole-target rect); the
+    // back buffer gets its limit back.
+    if (m_hasDrawLimit && m_device) {
+        if (m_renderTarget)
+            m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, GetScissorTest());
+        else
+            SendLimitedScissor();
+    }
 }
 
 bool cDirectXGraphics::PushRenderTarget(cDirectXTexture* texture) {

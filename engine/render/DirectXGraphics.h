@@ -130,6 +130,13 @@ public:
     GfxViewport GetScreenViewport() const;
     cBoundBox GetViewportBox() const;
     void SetScissorRect(int left, int top, int right, int bottom);
+    // Keeps drawing into the back buffer inside rect (picture pixels, as
+    // SetScissorRect takes them) until called with null: a scissor rect set
+    // meanwhile is cut to it, and with the scissor test off the rect alone
+    // applies. Render targets are not limited. For a frame's draws that lie
+    // under something opaque drawn later.
+    void SetDrawLimit(const GfxRect* rect);
+    bool HasDrawLimit() const { return m_hasDrawLimit; }
     bool PushRenderTarget(cDirectXTexture* texture);
     cDirectXTexture* PopRenderTarget();
     void SetRenderTarget(cDirectXTexture* texture);
@@ -180,6 +187,8 @@ private:
     uint32_t TargetWidth() const;
     uint32_t TargetHeight() const;
     void ApplyViewportToDevice(const GfxViewport& viewport);
+    // Sends the scissor test and rect the caller asked for, cut to the draw limit.
+    void SendLimitedScissor();
 
     std::unique_ptr<cGfxDevice> m_device;
     void* m_window = nullptr;

@@ -76,6 +76,11 @@ protected:
     const cBlendState* m_currentBlend = nullptr;
     const cDepthState* m_currentDepth = nullptr;
     const cScissorState* m_currentScissor = nullptr;
+    // The last scissor rect asked for with the test on (picture pixels), and
+    // the draw limit (cDirectXGraphics::SetDrawLimit).
+    GfxRect m_scissorRect{0, 0, 0, 0};
+    GfxRect m_drawLimit{0, 0, 0, 0};
+    bool m_hasDrawLimit = false;
     const cSamplerState* m_samplerCache[16] = {};
     int m_defaultFilter = 0;
 

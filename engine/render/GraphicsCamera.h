@@ -57,10 +57,10 @@ public:
     bool depthOverride = false;
     float farDistance = 0.0f;
 
-private:
     // view x (projection x the screen orientation's projection matrix)
     cMatrix ViewProjection() const;
 
+private:
     cMatrix m_view;
     cFrustum m_frustum;
     int32_t m_orientationStamp = -1;

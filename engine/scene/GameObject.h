@@ -41,6 +41,9 @@ public:
         // Set while the render queue collects a window's own layer, so the
         // window collects its subtree instead of standing in for it.
         kFlagLayerPass = 0x200,
+        // Drawn opaque over the whole of its world box (a window's child:
+        // the render queue leaves out what lies beneath it in the layers below).
+        kFlagCover = 0x400,
     };
     // At or below this effective alpha an object and its subtree are not collected.
     static constexpr float kInvisibleAlpha = 0.0001f;

@@ -1,11 +1,18 @@
 #include "engine/scene/RenderQueue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/scene/GameObject.h"
 
 cRenderDevice::~cRenderDevice() = default;
+
+bool cRenderDevice::ScreenRectOf(cGameObject*, cGraphicsCamera*, cScreenRect&) { return false; }
+
+bool cRenderDevice::PictureSize(int&, int&) { return false; }
+
+void cRenderDevice::LimitDrawing(const cPixelRows*) {}
 
 bool RenderOrderLess(const cRenderEntry& a, const cRenderEntry& b) {
     if (a.sort != b.sort)
@@ -33,9 +40,56 @@ void cRenderQueue::Render(cGameObject* root) {
 void cRenderQueue::DrawPass(cGameObject* object, cRenderList& entries, cGraphicsCamera* camera) {
     cRenderList& windows = AcquireList();
     Collect(object, entries, camera, windows);
+    // The outermost limit holds: a nested pass draws beneath the same windows.
+    cPixelRows rows;
+    const bool limit = !m_limited && UncoveredRows(windows, rows);
+    if (limit) {
+        m_device->LimitDrawing(&rows);
+        m_limited = true;
+    }
     DrawEntries(entries);
+    if (limit) {
+        m_device->LimitDrawing(nullptr);
+        m_limited = false;
+    }
     DrawWindows(windows);
     ReleaseList();
+}
+
+bool cRenderQueue::UncoveredRows(const cRenderList& windows, cPixelRows& rows) {
+    int width = 0, height = 0;
+    if (windows.empty() || !m_device->PictureSize(width, height))
+        return false;
+    m_covers.clear();
+    for (const cRenderEntry& window : windows) {
+        for (cGameObject* child : window.Object()->GetChildren()) {
+            cScreenRect rect;
+            if (child->HasFlag(cGameObject::kFlagCover) && child->IsVisible() &&
+                !child->HasFlag(cGameObject::kFlagSkipRender) &&
+                child->GetTransform().GetAlpha() > cGameObject::kOpaqueAlpha &&
+                m_device->ScreenRectOf(child, window.camera, rect) && rect.left <= 0.0f &&
+                rect.right >= static_cast<float>(width))
+                m_covers.push_back(rect);
+        }
+    }
+    // Rows whose pixel centres a cover may miss by rounding stay drawn.
+    float top = 0.0f, bottom = static_cast<float>(height);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const cScreenRect& r : m_covers) {
+            if (r.top <= top && r.bottom > top) {
+                top = r.bottom;
+                grew = true;
+            }
+            if (r.bottom >= bottom && r.top < bottom) {
+                bottom = r.top;
+                grew = true;
+            }
+        }
+    }
+    rows.top = std::clamp(static_cast<int>(std::floor(top)), 0, height);
+    rows.bottom = std::clamp(static_cast<int>(std::ceil(bottom)), rows.top, height);
+    return rows.top > 0 || rows.bottom < height;
 }
 
 void cRenderQueue::Collect(cGameObject* object, cRenderList& entries, cGraphicsCamera* camera, cRenderList& windows) {

@@ -43,6 +43,14 @@ private:
 
 using cRenderList = std::vector<cRenderEntry>;
 
+struct cScreenRect {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct cPixelRows {
+    int top = 0, bottom = 0;
+};
+
 // True when a is drawn before b: smaller sort key first; within a key
 // opaque before transparent; then opaque front to back (smaller z first),
 // transparent back to front.
@@ -66,6 +74,15 @@ public:
     virtual void ApplyLights() = 0;
     // Clears the depth buffer of the current target, before a window layer.
     virtual void ClearDepth() = 0;
+    // The object's world box as the camera (null: the current one) shows it,
+    // in picture pixels (x right, y down, edges unrounded); false when the
+    // device cannot tell.
+    virtual bool ScreenRectOf(cGameObject* object, cGraphicsCamera* camera, cScreenRect& rect);
+    // The picture's width and height in pixels; false when there is none.
+    virtual bool PictureSize(int& width, int& height);
+    // Keeps the draws that follow inside the rows [top, bottom) of the
+    // picture (its width whole); null lifts the limit.
+    virtual void LimitDrawing(const cPixelRows* rows);
 };
 
 // The per-frame collect, sort and draw of the scene. Objects never draw in
@@ -83,6 +100,11 @@ public:
 // a window raised later (the top of the modal stack last) covers the
 // earlier ones. A window inside another window's subtree is drawn after
 // its container, in the same order among all the pass's windows.
+//
+// A window's children flagged cGameObject::kFlagCover (shown and fully
+// opaque) that span the picture's width along its top or bottom edge hide
+// those rows: the plain objects of the outermost pass are drawn only
+// between them, as nothing of theirs would show there.
 class cRenderQueue {
 public:
     static constexpr size_t kReservedEntries = 50000;
@@ -113,6 +135,9 @@ private:
     // windows, and sorts entries.
     void Collect(cGameObject* object, cRenderList& entries, cGraphicsCamera* camera, cRenderList& windows);
     void DrawEntries(const cRenderList& entries);
+    // The rows the windows' covers leave to the plain objects; false when
+    // they leave all of them.
+    bool UncoveredRows(const cRenderList& windows, cPixelRows& rows);
     // Draws the windows, and the windows found in them, in the order of
     // their raising.
     void DrawWindows(cRenderList& windows);
@@ -126,4 +151,7 @@ private:
     cRenderList m_entries;
     cRenderDevice* m_device;
     bool m_lightingAtStart = true;
+    // A pass has limited the drawing to the rows its windows leave uncovered.
+    bool m_limited = false;
+    std::vector<cScreenRect> m_covers;
 };

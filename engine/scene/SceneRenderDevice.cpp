@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/DirectXLight.h"
 #include "engine/render/GraphicsCamera.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/RenderQueue.h"
 #include "engine/scene/SceneManager.h"
 
@@ -29,6 +33,56 @@ public:
     void ClearDepth() override {
         if (cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated())
             graphics->Clear(GFXCLEAR_ZBUFFER, 0, 1.0f, 0);
+    }
+    bool ScreenRectOf(cGameObject* object, cGraphicsCamera* camera, cScreenRect& rect) override {
+        cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated();
+        if (graphics && !camera)
+            camera = graphics->GetCurrentCamera();
+        if (!graphics || !camera || !object)
+            return false;
+        const cBoundBox& box = object->GetTransform().GetWorldBox();
+        if (box.IsEmpty())
+            return false;
+        const cMatrix m = camera->ViewProjection();
+        const GfxViewport& vp = graphics->GetSavedViewport();
+        rect = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (int corner = 0; corner < 8; ++corner) {
+            const cVector3 at((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                              (corner & 4) ? box.max.z : box.min.z);
+            cVector4 v;
+            Vec4Transform(v, cVector4(at, 1.0f), m);
+            if (!(v.w > 0.0f))
+                return false;
+            const float x = static_cast<float>(vp.width) * (v.x / v.w * 0.5f + 0.5f);
+            const float y = static_cast<float>(vp.height) * (0.5f - v.y / v.w * 0.5f);
+            rect.left = std::min(rect.left, x);
+            rect.right = std::max(rect.right, x);
+            rect.top = std::min(rect.top, y);
+            rect.bottom = std::max(rect.bottom, y);
+        }
+        return true;
+    }
+    bool PictureSize(int& width, int& height) override {
+        cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated();
+        if (!graphics || graphics->GetRenderTarget())
+            return false;
+        const GfxViewport& vp = graphics->GetSavedViewport();
+        width = static_cast<int>(vp.width);
+        height = static_cast<int>(vp.height);
+        return width > 0 && height > 0;
+    }
+    void LimitDrawing(const cPixelRows* rows) override {
+        cDirectXGraphics* graphics = cDirectXGraphics::InstanceIfCreated();
+        if (!graphics)
+            return;
+        if (!rows) {
+            graphics->SetDrawLimit(nullptr);
+            return;
+        }
+        const GfxViewport& vp = graphics->GetSavedViewport();
+        const GfxRect limit{static_cast<int32_t>(vp.x), static_cast<int32_t>(vp.y) + rows->top,
+                            static_cast<int32_t>(vp.x + vp.width), static_cast<int32_t>(vp.y) + rows->bottom};
+        graphics->SetDrawLimit(&limit);
     }
 };
 

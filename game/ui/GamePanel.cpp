@@ -105,6 +105,11 @@ cGamePanel::cGamePanel() : cGameForm(kFormName, nullptr) {
         BuildFromNode(scene->GetRoot());
     else
         LOG_WARN("The game panel has no scene \"interface\"");
+    // The strip and the bar are drawn opaque: what of the level lies beneath
+    // them would never show.
+    for (const char* name : {"strip", "topbar"})
+        if (cGameObject* cover = FindChild(name))
+            cover->SetFlag(cGameObject::kFlagCover, true);
     m_menu = new cInGameMenu("in_game_options", this);
     m_line = Find("line");
     m_hintManager = new cHintManager("hint_manager", this);

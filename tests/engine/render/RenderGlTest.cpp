@@ -159,6 +159,47 @@ TEST_F(RenderTest, ScissorFollowsTheLetterbox) {
     g->EndFrame();
 }
 
+// A draw limit keeps the back buffer's draws inside its rows, cuts a scissor
+// rect asked for meanwhile, and leaves that rect in force once lifted;
+// render targets are drawn whole under it.
+TEST_F(RenderTest, ADrawLimitCutsTheBackBufferButNotATarget) {
+    CreateLetterboxed(); // the picture starts 240 pixels in
+    g->BeginFrame();
+    const GfxRect limit{0, 100, 1024, 600};
+    g->SetDrawLimit(&limit);
+    FillRect(1024, 768, 0, 0, 1024, 768, 0xFFFFFFFF);
+    g->SetScissorTest(true);
+    g->SetScissorRect(0, 500, 1024, 768);
+    FillRect(1024, 768, 0, 0, 1024, 768, 0xFFFF0000);
+    EXPECT_EQ(Pixel(250, 499), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(250, 500), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(250, 599), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(250, 600), 0xFF000000u) << "the scissor rect is cut to the limit";
+    ASSERT_TRUE(g->PushRenderTarget(nullptr));
+    cDirectXTexture* target = g->GetRenderTarget();
+    ASSERT_NE(target, nullptr);
+    g->SetScissorTest(false);
+    FillRect(1024, 768, 0, 0, 1024, 768, 0xFF0000FF);
+    EXPECT_EQ(Pixel(10, 10, target), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(10, 700, target), 0xFF0000FFu);
+    EXPECT_EQ(g->PopRenderTarget(), target);
+    g->SetScissorTest(true);
+    g->SetScissorRect(0, 500, 1024, 768);
+    g->SetDrawLimit(nullptr);
+    FillRect(1024, 768, 0, 0, 1024, 768, 0xFF00FF00);
+    EXPECT_FALSE(g->HasDrawLimit());
+    struct Row {
+        int y;
+        uint32_t colour;
+    } rows[] = {{99, 0xFF000000}, {100, 0xFFFFFFFF}, {499, 0xFFFFFFFF}, {500, 0xFF00FF00}, {767, 0xFF00FF00}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(Pixel(250, row.y), row.colour) << "row " << row.y;
+        EXPECT_EQ(Pixel(239, row.y), 0xFF000000u) << "the bar beside row " << row.y;
+    }
+    g->SetScissorTest(false);
+    g->EndFrame();
+}
+
 TEST_F(RenderTest, TexturedQuadDrawnOneToOneReproducesTexels) {
     CreateWindowed(64, 48);
     const int w = 16, h = 12;

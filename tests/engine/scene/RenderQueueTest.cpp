@@ -39,8 +39,27 @@ public:
             draws->push_back("|");
     }
 
+    // World x and y are picture pixels here.
+    bool ScreenRectOf(cGameObject* object, cGraphicsCamera*, cScreenRect& rect) override {
+        const cBoundBox& box = object->GetTransform().GetWorldBox();
+        if (box.IsEmpty())
+            return false;
+        rect = {box.min.x, box.min.y, box.max.x, box.max.y};
+        return true;
+    }
+    bool PictureSize(int& w, int& h) override {
+        w = pictureWidth;
+        h = pictureHeight;
+        return w > 0 && h > 0;
+    }
+    void LimitDrawing(const cPixelRows* rows) override {
+        if (draws)
+            draws->push_back(rows ? "limit " + std::to_string(rows->top) + "-" + std::to_string(rows->bottom) : "lift");
+    }
+
     bool lighting = false;
     int lights = 0;
+    int pictureWidth = 0, pictureHeight = 0;
     cGraphicsCamera* camera = nullptr;
     std::vector<std::string> calls;
     // Where depth clears are noted among the draws ("|").
@@ -378,4 +397,54 @@ TEST_F(RenderQueueWindows, AWindowKeepsTheCameraItWasCollectedUnder) {
     EXPECT_EQ(device.camera, camera);
     EXPECT_EQ(log, (DrawLog{"level", "building", "|", "window", "window_button"}));
     EXPECT_FALSE(window->HasFlag(cGameObject::kFlagLayerPass)) << "the window's own pass is over";
+}
+
+// The plain objects are drawn only between the windows' opaque covers that
+// span the picture along its top or bottom edge; the limit is lifted before
+// the windows draw. Rows a cover's edge only partly covers stay drawn.
+TEST_F(RenderQueueWindows, PlainObjectsAreDrawnOnlyBetweenTheCoversAlongTheEdges) {
+    struct Cover {
+        float left, top, right, bottom;
+        bool visible = true;
+        float alpha = 1.0f;
+        bool flagged = true;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Cover> covers;
+        const char* limit; // null: none
+    } cases[] = {
+        {"a strip along the bottom", {{0, 60, 100, 80}}, "limit 0-60"},
+        {"a bar on top and a strip below, edges between rows", {{0, 0, 100, 10.5f}, {-5, 59.5f, 105, 80}},
+         "limit 10-60"},
+        {"two bars stacked on top", {{0, 10, 100, 20}, {0, 0, 100, 10}}, "limit 20-80"},
+        {"covers meeting in the middle", {{0, 0, 100, 50}, {0, 40, 100, 80}}, "limit 80-80"},
+        {"narrower than the picture", {{1, 60, 100, 80}}, nullptr},
+        {"a band touching no edge", {{0, 30, 100, 40}}, nullptr},
+        {"hidden", {{0, 60, 100, 80, false}}, nullptr},
+        {"see-through", {{0, 60, 100, 80, true, 0.5f}}, nullptr},
+        {"not flagged", {{0, 60, 100, 80, true, 1.0f, false}}, nullptr},
+    };
+    device.pictureWidth = 100;
+    device.pictureHeight = 80;
+    for (const Case& c : cases) {
+        cVisualObject* window = Add("window", &root, 0, false, 0);
+        window->RaiseWindowLayer();
+        for (const Cover& cover : c.covers) {
+            auto* o = new cVisualObject("cover", window);
+            o->GetTransform().SetLocalBox(
+                cBoundBox(cVector3(cover.left, cover.top, 0), cVector3(cover.right, cover.bottom, 0)));
+            o->SetFlag(cGameObject::kFlagCover, cover.flagged);
+            o->SetVisible(cover.visible);
+            o->GetTransform().SetColour(1, 1, 1, cover.alpha);
+        }
+        Frame();
+        DrawLog expected{"level", "building", "|", "window"};
+        if (c.limit) {
+            expected.insert(expected.begin(), c.limit);
+            expected.insert(expected.begin() + 3, "lift");
+        }
+        EXPECT_EQ(log, expected) << c.what;
+        delete window;
+    }
 }
