@@ -348,10 +348,9 @@ bool PlayIntoTheLevel(cGameApplication& game) {
     FramesUntil(game, [] { return false; }, 90);
     if (!game.GetLevelMap())
         return Fail("Play opened no levels map");
-    game.GetLevelMap()->Close();
-    FramesUntil(game, [&] { return !game.GetLevelMap()->IsVisible(); }, 300);
-    cGameObject location(kLocation, nullptr);
-    game.OnLevelRun(&location);
+    // As a click on the location does: the map's panel goes, the map zooms
+    // in and closes, and the level runs.
+    game.GetLevelMap()->StartLocation(kLocation);
     if (!FramesUntil(game, [&] { return game.GetLevel() && game.GetLevel()->GetState() == cGameForm::kWorking; }, 600))
         return Fail("the level did not open");
     FramesUntil(game, [] { return false; }, 60);

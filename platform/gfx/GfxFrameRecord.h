@@ -29,7 +29,7 @@ struct GfxRecordedDraw {
     uint32_t cullFace = 0;       // 0 off, else the face culled
     uint32_t linearFilter = 0;
     uint32_t wrapS = 0, wrapT = 0;
-    int32_t scissor[4] = {0, 0, 0, 0}; // x, y, width, height in GL's window rows; all 0: off
+    int32_t scissor[4] = {0, 0, 0, 0}; // x, y, width, height, rows from the top; all 0: off
     uint32_t target = 0;         // 0: the back buffer, else an index + 1 of a render target
     // A clear in the middle of the frame (GL's buffer bits, none for a draw):
     // nothing drawn may move across it.
