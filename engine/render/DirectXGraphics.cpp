@@ -807,8 +807,9 @@ void cDirectXGraphics::SetRenderTarget(cDirectXTexture* texture) {
     m_viewProjectionChanged = true;
     m_projection = m_rawProjection * m_orientation->GetProjectionMatrix();
     ApplyProjection(m_projection);
-    // A target is drawn whole (the device gave it a whole-target rect); the
-    // back buffer gets its limit back.
+    // The device gave the new target a whole-target rect; so does the rect
+    // kept here. A target is drawn whole, the back buffer gets its limit back.
+    m_scissorRect = GfxRect{0, 0, static_cast<int32_t>(TargetWidth()), static_cast<int32_t>(TargetHeight())};
     if (m_hasDrawLimit && m_device) {
         if (m_renderTarget)
             m_device->SetRenderState(GFXRS_SCISSORTESTENABLE, GetScissorTest());
