@@ -11,9 +11,12 @@
 // hotel. Both counts are checked equal for every building first.
 //
 // Scale: a whole level frame of hotels and income buildings, half each, at
-// 1,000 buildings against 100 on a map ten times the area (the same
-// density), the small level run ten frames for every frame of the large:
-// the figure is the per-building frame cost at 1,000 over that at 100.
+// 1,000 buildings against 100, the small level run ten frames for every
+// frame of the large: the figure is the per-building frame cost at 1,000
+// over that at 100. The large level is the small one's town ten times over,
+// the copies out of each other's reach, so each building's work is the same
+// in both (on one map of ten times the area, fewer ranges would meet its
+// edges, and each income building would count a fifth more hotels).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -128,21 +131,39 @@ void BM_GuestsInRange(benchmark::State& state) {
 }
 BENCHMARK(BM_GuestsInRange)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
-// A level of buildings hotels and income buildings, alternating, each range
-// three areas, spread over a square map of 12 cells per building.
+// A town of 100 buildings, hotels and income buildings alternating, each
+// range three areas, on a square of 12 cells per building. A level holds
+// copies of the one town (the same random sequence each time), laid far
+// enough apart that no range reaches from one copy into another: every
+// building then has the same neighbours, and the same work, in a level of
+// one copy as in a level of ten.
 struct cScaledTown {
+    static constexpr int kTownBuildings = 100;
+    static constexpr int kSide = 34;      // cells: about sqrt(12 x 100)
+    static constexpr int kGap = 12;       // cells: more than a range reaches past its building
+    static constexpr unsigned kSeed = 12;
     cGameLevel* level = nullptr;
     std::vector<cIncomeBuilding*> schools;
     long long guestsCounted = 0;
 
-    explicit cScaledTown(int buildings) {
-        level = new cGameLevel("bench_scale_" + std::to_string(buildings), cLocationDesc(),
+    explicit cScaledTown(int copies) {
+        level = new cGameLevel("bench_scale_" + std::to_string(copies), cLocationDesc(),
                                cSceneManager::Instance()->GetRoot());
-        const int side = static_cast<int>(std::sqrt(12.0 * buildings));
-        auto spot = [side] {
-            return cVector3(static_cast<float>(Rand() % side) * kCell, static_cast<float>(Rand() % side) * kCell, 0.0f);
+        const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(copies))));
+        for (int copy = 0; copy < copies; ++copy) {
+            const float x0 = static_cast<float>((copy % perRow) * (kSide + kGap)) * kCell;
+            const float y0 = static_cast<float>((copy / perRow) * (kSide + kGap)) * kCell;
+            SeedRand(kSeed);
+            AddTown(x0, y0);
+        }
+        level->UpdateHierarchy(true, true);
+    }
+    void AddTown(float x0, float y0) {
+        auto spot = [x0, y0] {
+            const float x = static_cast<float>(Rand() % kSide) * kCell;
+            return cVector3(x0 + x, y0 + static_cast<float>(Rand() % kSide) * kCell, 0.0f);
         };
-        for (int i = 0; i < buildings; ++i) {
+        for (int i = 0; i < kTownBuildings; ++i) {
             if (i % 2 == 0) {
                 auto* hotel = new cHotelBuilding("hotel_button_0", level);
                 GiveFootprint(hotel, spot(), 2, 2);
@@ -156,13 +177,13 @@ struct cScaledTown {
                 auto* area = new cGameObject("area", range);
                 const float reach = (3.0f + static_cast<float>(Rand() % 4)) * kCell;
                 area->GetTransform().SetLocalBox(cBoundBox(cVector3(-reach, -reach, 0), cVector3(reach, reach, 0)));
-                area->GetTransform().SetLocalMatrix(MatrixTranslation(static_cast<float>(a - 1) * kCell * 3, 0.0f, 0.0f));
+                area->GetTransform().SetLocalMatrix(
+                    MatrixTranslation(static_cast<float>(a - 1) * kCell * 3, 0.0f, 0.0f));
             }
             GiveFootprint(school, spot(), 2, 2);
             school->OnCreated();
             schools.push_back(school);
         }
-        level->UpdateHierarchy(true, true);
     }
     ~cScaledTown() { delete level; }
     void Frame() {
@@ -187,9 +208,8 @@ struct cScaledTown {
 
 void BM_GuestRangeScale(benchmark::State& state) {
     cMapObject::SetCellSize(kCell, kCell);
-    SeedRand(12);
     {
-        cScaledTown large(1000), small(100);
+        cScaledTown large(10), small(1);
         large.Frame();
         small.Frame();
         // Every income building counted as the first written count does.
@@ -203,12 +223,18 @@ void BM_GuestRangeScale(benchmark::State& state) {
             std::fprintf(stderr, "no range covers a hotel: the measurement would test nothing\n");
             std::abort();
         }
-        // Ranges at a small map's edge cover less of it: the counters show
-        // how alike the two levels' work per building is.
+        // The copies out of each other's reach: every income building meets
+        // as many hotels in the large level as in the small.
+        const long long largePairs = large.InRange(), smallPairs = small.InRange();
+        if (largePairs != 10 * smallPairs) {
+            std::fprintf(stderr, "the large level's ranges meet %lld hotels, ten small ones %lld\n", largePairs,
+                         10 * smallPairs);
+            std::abort();
+        }
         state.counters["hotels_in_range_large"] =
-            static_cast<double>(large.InRange()) / static_cast<double>(large.schools.size());
+            static_cast<double>(largePairs) / static_cast<double>(large.schools.size());
         state.counters["hotels_in_range_small"] =
-            static_cast<double>(small.InRange()) / static_cast<double>(small.schools.size());
+            static_cast<double>(smallPairs) / static_cast<double>(small.schools.size());
         bench::RunRatio(state,
                         bench::cRatio("level frame per building: 1,000 hotels and income buildings vs 100", 1.3, "us"),
                         3, [&] { large.Frame(); },
