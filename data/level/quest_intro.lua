@@ -151,6 +151,9 @@ end
 function on_level_complete(level)
     if level == FIRST then
         hide_form("super_arrow")
+        -- A camp's note still up (the results closed from the keyboard, so no
+        -- click took it) goes with the camp, not onto the map.
+        dlg_close()
         quest_progress(QUEST, "done")
     end
 end

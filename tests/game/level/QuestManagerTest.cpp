@@ -200,6 +200,26 @@ TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
     EXPECT_EQ(side.buildMode.stops, 1);
 }
 
+// A camp's note still up when the camp is won (the results closed from the
+// keyboard, no click to take the note) goes with the camp, not onto the map.
+TEST_F(Quests, TheCampsNoteGoesWhenTheCampIsWon) {
+    profile.m_questStartup["quest_intro"] = "on_resume";
+    profile.m_questProgress["quest_intro"] = "camp";
+    Start({"quest_intro"});
+    RunScript("quest_check('quest_intro')");
+    test::FakeQuestDialog* note = Bubble("quest_note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->message, "quests\\intro\\start");
+    note->Show();
+    ASSERT_TRUE(note->IsVisible());
+    profile.m_completedLevel = "location1";
+    quests->Update(kStep);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "done");
+    EXPECT_TRUE(note->GetState() == cGameForm::kDisappear || note->GetState() == cGameForm::kClosed ||
+                !note->IsVisible())
+        << "state " << note->GetState();
+}
+
 TEST_F(Quests, TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel) {
     Start({"talker"});
     struct sCase {
