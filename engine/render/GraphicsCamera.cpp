@@ -30,6 +30,34 @@ cGraphicsCamera::cGraphicsCamera() = default;
 
 cMatrix cGraphicsCamera::ViewProjection() const { return m_view * (m_projection * OrientationProjection()); }
 
+void cGraphicsCamera::ToPicture(const cVector4& clip, float& x, float& y) {
+    x = clip.x / clip.w * 0.5f + 0.5f;
+    y = 0.5f - clip.y / clip.w * 0.5f;
+}
+
+bool cGraphicsCamera::ProjectBox(const cBoundBox& box, float width, float height, float rect[4]) const {
+    if (box.IsEmpty())
+        return false;
+    const cMatrix m = ViewProjection();
+    rect[0] = rect[1] = INFINITY;
+    rect[2] = rect[3] = -INFINITY;
+    for (int corner = 0; corner < 8; ++corner) {
+        const cVector3 at((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                          (corner & 4) ? box.max.z : box.min.z);
+        cVector4 v;
+        Vec4Transform(v, cVector4(at, 1.0f), m);
+        if (!(v.w > 0.0f))
+            return false;
+        float x, y;
+        ToPicture(v, x, y);
+        rect[0] = std::min(rect[0], x * width);
+        rect[1] = std::min(rect[1], y * height);
+        rect[2] = std::max(rect[2], x * width);
+        rect[3] = std::max(rect[3], y * height);
+    }
+    return true;
+}
+
 void cGraphicsCamera::SetCameraMatrix(const cMatrix& world) {
     m_view = world;
     m_view.Invert();
@@ -74,9 +102,7 @@ void cGraphicsCamera::Apply() {
             for (int i = 0; i < 2; ++i) {
                 cVector4 v;
                 Vec4Transform(v, cVector4(corners[i], 1.0f), p);
-                const float x = v.x / v.w, y = v.y / v.w;
-                sx[i] = x * 0.5f + 0.5f;
-                sy[i] = 0.5f - y * 0.5f;
+                ToPicture(v, sx[i], sy[i]);
             }
             const GfxViewport& vp = graphics->GetSavedViewport();
             const float x0 = static_cast<float>(vp.x), y0 = static_cast<float>(vp.y);

@@ -57,10 +57,18 @@ public:
     bool depthOverride = false;
     float farDistance = 0.0f;
 
-    // view x (projection x the screen orientation's projection matrix)
-    cMatrix ViewProjection() const;
+    // The rectangle round the box's eight corners as this camera shows them
+    // on a picture of width x height pixels: left, top, right, bottom (x
+    // right, y down, edges unrounded). False for an empty box or one that
+    // reaches behind the eye.
+    bool ProjectBox(const cBoundBox& box, float width, float height, float rect[4]) const;
 
 private:
+    // view x (projection x the screen orientation's projection matrix)
+    cMatrix ViewProjection() const;
+    // A clip-space point's place on the picture, 0..1 from the left and from the top.
+    static void ToPicture(const cVector4& clip, float& x, float& y);
+
     cMatrix m_view;
     cFrustum m_frustum;
     int32_t m_orientationStamp = -1;

@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <cmath>
-
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/DirectXLight.h"
 #include "engine/render/GraphicsCamera.h"
@@ -40,26 +37,12 @@ public:
             camera = graphics->GetCurrentCamera();
         if (!graphics || !camera || !object)
             return false;
-        const cBoundBox& box = object->GetTransform().GetWorldBox();
-        if (box.IsEmpty())
-            return false;
-        const cMatrix m = camera->ViewProjection();
         const GfxViewport& vp = graphics->GetSavedViewport();
-        rect = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (int corner = 0; corner < 8; ++corner) {
-            const cVector3 at((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
-                              (corner & 4) ? box.max.z : box.min.z);
-            cVector4 v;
-            Vec4Transform(v, cVector4(at, 1.0f), m);
-            if (!(v.w > 0.0f))
-                return false;
-            const float x = static_cast<float>(vp.width) * (v.x / v.w * 0.5f + 0.5f);
-            const float y = static_cast<float>(vp.height) * (0.5f - v.y / v.w * 0.5f);
-            rect.left = std::min(rect.left, x);
-            rect.right = std::max(rect.right, x);
-            rect.top = std::min(rect.top, y);
-            rect.bottom = std::max(rect.bottom, y);
-        }
+        float r[4];
+        if (!camera->ProjectBox(object->GetTransform().GetWorldBox(), static_cast<float>(vp.width),
+                                static_cast<float>(vp.height), r))
+            return false;
+        rect = {r[0], r[1], r[2], r[3]};
         return true;
     }
     bool PictureSize(int& width, int& height) override {

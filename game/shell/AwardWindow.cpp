@@ -167,10 +167,9 @@ void cAwardRoom::Update(float dt) {
 }
 
 bool cAwardRoom::OnInput() {
+    // The input pass reaches a window only while no other stands over it.
     const cInputManager* input = cInputManager::InstanceIfCreated();
-    const cSceneManager* scene = cSceneManager::Existing();
-    if (input && input->Keyboard().IsReleased(kKeyEscape) && GetState() == kWorking && scene &&
-        scene->GetModalTop() == this)
+    if (input && input->Keyboard().IsReleased(kKeyEscape) && GetState() == kWorking)
         OnOk(nullptr);
     return cGameWindow::OnInput();
 }

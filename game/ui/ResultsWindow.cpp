@@ -171,10 +171,10 @@ bool cResultsWindow::OnInput() {
         ShowAll();
     }
     // Escape or Enter does what a click does, then what OK does, as the
-    // level's other windows close on Escape; not while a window stands over it.
+    // level's other windows close on Escape (the input pass reaches the
+    // window only while no other stands over it).
     const bool key = input->Keyboard().IsPressed(kKeyEscape) || input->Keyboard().IsPressed(kKeyEnter);
-    const cSceneManager* scene = cSceneManager::Existing();
-    if (GetState() == kWorking && key && scene && scene->GetModalTop() == this) {
+    if (GetState() == kWorking && key) {
         if (m_stage != kAllShown) {
             ShowAll();
         } else {
