@@ -3,10 +3,13 @@
 // a form builds from the scene, and the cursor's mesh and picture agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -320,4 +323,42 @@ TEST(SampleEffectTest, TheMapsUpgradeEffectLightsItsRingThenFades) {
     EXPECT_EQ(ring->GetTransform().GetColour()[3], 0.0f) << "gone two seconds later";
     scene = cResourcePtr<cSceneResource>();
     SingletoneBase::DestroyAll();
+}
+
+// Each level's road piece N shows cell N of the 4 x 4 road atlas (column
+// N % 4, row N / 4) and nothing of its neighbours: a piece mapped onto the
+// whole sheet draws all sixteen joins in every road cell.
+TEST(SampleLevelModels, EveryRoadPieceShowsItsOwnAtlasCell) {
+    const std::filesystem::path sample = test::SourceDir() + "/tools/scenec/sample";
+    int pieces = 0;
+    for (const auto& file : std::filesystem::directory_iterator(sample)) {
+        const std::string name = file.path().filename().string();
+        if (name.rfind("location", 0) != 0)
+            continue;
+        std::istringstream lines(test::ReadFile(file.path().string()));
+        std::string line;
+        int piece = -1;
+        while (std::getline(lines, line)) {
+            int n = -1;
+            if (std::sscanf(line.c_str(), "mesh road%d", &n) == 1) {
+                piece = n;
+                continue;
+            }
+            if (line.rfind("mesh ", 0) == 0)
+                piece = -1;
+            float x0, y0, x1, y1, z, u0, v0, u1, v1;
+            if (piece < 0 || std::sscanf(line.c_str(), "quad %f %f %f %f %f uv %f %f %f %f", &x0, &y0, &x1, &y1, &z,
+                                         &u0, &v0, &u1, &v1) != 9)
+                continue;
+            SCOPED_TRACE(name + " road" + std::to_string(piece));
+            ASSERT_LT(piece, 16);
+            const float left = static_cast<float>(piece % 4) / 4.0f, top = static_cast<float>(piece / 4) / 4.0f;
+            EXPECT_GE(std::min(u0, u1), left);
+            EXPECT_LE(std::max(u0, u1), left + 0.25f);
+            EXPECT_GE(std::min(v0, v1), top);
+            EXPECT_LE(std::max(v0, v1), top + 0.25f);
+            ++pieces;
+        }
+    }
+    EXPECT_GE(pieces, 16) << "no level's road pieces were found";
 }
