@@ -270,13 +270,19 @@ TEST_F(LevelMap, ScriptsRunLevelsAndRoutesAreBoughtThroughTheMapsOwnLists) {
     ASSERT_EQ(runs.objects.size(), 1u);
     EXPECT_EQ(runs.objects[0], Location(2));
 
-    // The buy button is judged by research points, the route's price.
+    // The buy button is judged by research points, the route's price, and
+    // is offered only once a location behind the route waits for nothing
+    // else: location 6 needs a cup on location 5.
     cGameObject* buy = map->FindChild("buy_route_1");
     ASSERT_NE(buy, nullptr);
     profile->m_wealth = 1000;
-    profile->m_researchPoints = 29;
+    profile->m_researchPoints = 30;
     map->Refresh();
     EXPECT_TRUE(buy->IsVisible());
+    EXPECT_FALSE(buy->IsEnabled()) << "nothing lies open behind the route yet";
+    SetCup(5, 1);
+    profile->m_researchPoints = 29;
+    map->Refresh();
     EXPECT_FALSE(buy->IsEnabled());
     profile->m_researchPoints = 30;
     map->Refresh();
