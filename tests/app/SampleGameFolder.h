@@ -53,7 +53,7 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
 // The levels' data of the sample (locations, configuration, level scripts
 // and scenes) copied into the game folder, for runs that enter a level.
 inline void CopyLevelData(const std::string& game) {
-    for (const char* folder : {"locations", "config", "level", "levels", "scripts"})
+    for (const char* folder : {"locations", "config", "level", "scripts"})
         std::filesystem::copy(SourceDir() + "/data/" + folder, std::filesystem::path(game) / "data" / folder,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);

@@ -100,7 +100,7 @@ TEST_F(DeliveryPagesTest, EveryLocationSetsARowForEachDeliveryButtonShown) {
     const std::regex call(R"re(call\("(material_config|worker_config)",\s*([^)]*)\))re");
     int locations = 0;
     for (int n = 1; n <= 6; ++n) {
-        const std::string file = test::SourceDir() + "/data/levels/location" + std::to_string(n) + ".lua";
+        const std::string file = test::SourceDir() + "/data/level/location" + std::to_string(n) + ".lua";
         std::ifstream in(file);
         std::stringstream text;
         text << in.rdbuf();
@@ -112,8 +112,7 @@ TEST_F(DeliveryPagesTest, EveryLocationSetsARowForEachDeliveryButtonShown) {
             continue;
         ++locations;
         SCOPED_TRACE(file);
-        // Rows of the last location must not show through.
-        RunScript("for i = 0, 3 do material_config(i, 0, 0, 1.0) end for i = 0, 1 do worker_config(i, 0, 0, 1.0) end");
+        panel->ResetForLevel(); // as entering the location does
         RunScript(calls);
         Research("mat_1");
         const std::pair<const char*, const cDeliveryPage*> pages[] = {{"page_4/", MaterialPage()},
@@ -152,12 +151,13 @@ TEST_F(DeliveryPagesTest, AMaterialDeliveryRunsItsClocksThenHidesThemAndDelivers
     EXPECT_EQ(profile->m_materials, 7);
     EXPECT_EQ(TextOf("back_4/material_icon/material"), "7");
     EXPECT_EQ(MaterialPage()->GetRunningRow(), -1);
-    EXPECT_EQ(ButtonsShown(MaterialPage()), (std::vector<bool>{true, true, true, false})) << "no bonus without mat_1";
+    EXPECT_EQ(ButtonsShown(MaterialPage()), (std::vector<bool>{true, false, false, false}))
+        << "only the row set comes back; no bonus without mat_1";
     EXPECT_FALSE(ClocksShown(MaterialPage()));
 }
 
 TEST_F(DeliveryPagesTest, ResearchStretchesADeliveryAndShowsTheBonusButtonWhileIdle) {
-    RunScript("material_config(0, 5, 300, 10.0)");
+    RunScript("material_config(0, 5, 300, 10.0) material_config(3, 40, 1500, 20.0)");
     const float hide = play_test::kHideLength;
     for (const auto& [research, seconds] : {std::pair{false, 10.0f}, {true, 10.0f / 0.75f}}) {
         SCOPED_TRACE(research ? "mat_2" : "none");
@@ -189,7 +189,7 @@ TEST_F(DeliveryPagesTest, WorkersArriveAtTheirTimeWithoutAHideAndJoinTheCount) {
     Steps(2, 0.1f);
     EXPECT_EQ(profile->m_workers, 5);
     EXPECT_EQ(TextOf("back_5/worker_icon/worker"), "4/5");
-    EXPECT_EQ(ButtonsShown(WorkerPage()), (std::vector<bool>{true, true}));
+    EXPECT_EQ(ButtonsShown(WorkerPage()), (std::vector<bool>{true, false}));
     EXPECT_FALSE(Obj("page_5/build_progress")->IsVisible());
 }
 
@@ -223,8 +223,41 @@ TEST_F(DeliveryPagesTest, ARestartEndsADeliveryWithoutPayingItBack) {
         EXPECT_EQ(page->GetRunningRow(), -1);
         EXPECT_FALSE(ClocksShown(page));
     }
-    EXPECT_EQ(ButtonsShown(WorkerPage()), (std::vector<bool>{true, true}));
     EXPECT_EQ(profile->m_money, 600);
+}
+
+// The next location's script runs after the reset: what the last one set
+// (rows, prices, buttons) must be gone, and only the new rows offered.
+TEST_F(DeliveryPagesTest, ALocationOffersOnlyTheRowsItsOwnScriptSets) {
+    Research("mat_1");
+    RunScript("for i = 0, 3 do material_config(i, 40 + i, 500 + i, 9.0) end "
+              "worker_config(0, 2, 400, 8.0) worker_config(1, 5, 900, 14.0)");
+    panel->RefreshPages();
+    EXPECT_EQ(ButtonsShown(MaterialPage()), (std::vector<bool>{true, true, true, true}));
+
+    panel->ResetForLevel();
+    EXPECT_EQ(ButtonsShown(MaterialPage()), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(ButtonsShown(WorkerPage()), (std::vector<bool>{false, false}));
+    RunScript("material_config(0, 5, 300, 10.0) material_config(1, 12, 650, 16.0) worker_config(0, 3, 450, 8.0)");
+    panel->RefreshPages();
+    EXPECT_EQ(ButtonsShown(MaterialPage()), (std::vector<bool>{true, true, false, false}))
+        << "neither the last location's third lot nor its bonus lot";
+    EXPECT_EQ(ButtonsShown(WorkerPage()), (std::vector<bool>{true, false}));
+    for (size_t row : {2u, 3u}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(MaterialPage()->GetRow(row, false).price, 0);
+        EXPECT_EQ(MaterialPage()->GetRow(row, true).amount, 0);
+    }
+    EXPECT_EQ(WorkerPage()->GetRow(1).price, 0);
+    EXPECT_EQ(TextOf("page_4/material_button_1/lot"), "x12");
+    EXPECT_EQ(TextOf("page_5/worker_button_0/price"), "450");
+
+    // A row set while a delivery runs waits for its end to show.
+    Obj("page_4/material_button_0")->FireEvent("on_click");
+    RunScript("material_config(2, 25, 1200, 24.0)");
+    EXPECT_EQ(ButtonsShown(MaterialPage()), (std::vector<bool>{false, false, false, false}));
+    SecondsUntilDelivered(MaterialPage(), 60.0f);
+    EXPECT_EQ(ButtonsShown(MaterialPage()), (std::vector<bool>{true, true, true, false}));
 }
 
 } // namespace
