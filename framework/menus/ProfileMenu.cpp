@@ -2,14 +2,24 @@
 
 #include <vector>
 
+#include "engine/core/Folders.h"
 #include "engine/input/InputManager.h"
 #include "engine/resources/Resource.h"
 #include "engine/scene/SceneResource.h"
+#include "engine/text/TextManager.h"
 #include "framework/menus/MenuScene.h"
 #include "framework/profile/ProfileManager.h"
 #include "platform/window/InputKeys.h"
 
 namespace {
+
+constexpr const char* kNotSavedTitleKey = "players_not_saved_title";
+constexpr const char* kNotSavedTextKey = "players_not_saved_text";
+
+wstring16 MenuText(const char* key, const char16_t* fallback) {
+    const wstring16& text = TextManager::Instance()->GetText(key);
+    return text.empty() ? wstring16(fallback) : text;
+}
 
 std::vector<wstring16> ProfileNames() {
     std::vector<wstring16> names;
@@ -80,6 +90,19 @@ void cProfileMenu::OnChosen(const wstring16& name) {
 }
 
 bool cProfileMenu::OnDeleted(const wstring16& name) { return cProfileManager::Instance()->DeleteProfile(name); }
+
+// A name refused because the files could not be written is not a name in
+// use: the player is told what the system said.
+void cProfileMenu::DescribeRefusal(wstring16& title, wstring16& text) {
+    if (cProfileManager::Instance()->LastRefusal() != cProfileManager::eRefusal::kNotSaved) {
+        cUserListWindow::DescribeRefusal(title, text);
+        return;
+    }
+    title = MenuText(kNotSavedTitleKey, u"Players not saved");
+    text = MenuText(kNotSavedTextKey, u"The list of players could not be saved, so nothing was changed.");
+    if (!LastSaveFailure().empty())
+        text += u"\n\n" + ToWide(LastSaveFailure());
+}
 
 void cProfileMenu::OnItemBound(const wstring16& name, cGameObject* item) {
     cProfileManager::Instance()->ShowProfileLogo(name, dynamic_cast<cGameForm*>(item));

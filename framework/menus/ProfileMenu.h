@@ -34,4 +34,5 @@ protected:
     void OnChosen(const wstring16& name) override;
     bool OnDeleted(const wstring16& name) override;
     void OnItemBound(const wstring16& name, cGameObject* item) override;
+    void DescribeRefusal(wstring16& title, wstring16& text) override;
 };

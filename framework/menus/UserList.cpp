@@ -143,9 +143,16 @@ void cUserList::OnCreateAccepted(cGameObject*) {
         if (name.empty())
             name = u"Player";
     }
-    if (!CanAdd(name) || !OnAdded(name)) {
+    if (!CanAdd(name)) {
         cMessageBox().OkWithHandler(ListText("name_conflict_title"), ListText("name_conflict_text"),
                                     MakeDelegate(this, &cUserList::PromptCreate));
+        return;
+    }
+    if (!OnAdded(name)) {
+        wstring16 title;
+        wstring16 text;
+        DescribeRefusal(title, text);
+        cMessageBox().OkWithHandler(title, text, MakeDelegate(this, &cUserList::PromptCreate));
         return;
     }
     m_selected = name;
@@ -184,8 +191,10 @@ void cUserList::OnRenameAccepted(cGameObject*) {
         return;
     // What the owner refused keeps its old name in the list as on disk.
     if (!OnRenamed(m_selected, newName)) {
-        cMessageBox().OkWithHandler(ListText("name_conflict_title"), ListText("name_conflict_text"),
-                                    MakeDelegate(this, &cUserList::PromptRename));
+        wstring16 title;
+        wstring16 text;
+        DescribeRefusal(title, text);
+        cMessageBox().OkWithHandler(title, text, MakeDelegate(this, &cUserList::PromptRename));
         return;
     }
     *it = newName;
@@ -237,6 +246,11 @@ bool cUserList::OnRenamed(const wstring16&, const wstring16&) { return true; }
 void cUserList::OnChosen(const wstring16&) {}
 bool cUserList::OnDeleted(const wstring16&) { return true; }
 void cUserList::OnItemBound(const wstring16&, cGameObject*) {}
+
+void cUserList::DescribeRefusal(wstring16& title, wstring16& text) {
+    title = ListText("name_conflict_title");
+    text = ListText("name_conflict_text");
+}
 
 void cUserList::QuitApplication() {
     LOG_MSG("The player chose to leave instead of naming a profile\n");

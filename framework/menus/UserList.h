@@ -71,6 +71,9 @@ protected:
     virtual void OnItemBound(const wstring16& name, cGameObject* item);
     // "Yes" to leaving the game when the player refuses to give a first name.
     virtual void QuitApplication();
+    // The title and text that tell why OnAdded or OnRenamed refused; by
+    // default that the name is empty or in use.
+    virtual void DescribeRefusal(wstring16& title, wstring16& text);
 
     // The list parent's "user_text_" + 0, 1, ... appended to out.
     static void AppendNumberedItems(const cGameObject* parent, std::vector<cGameObject*>& out);

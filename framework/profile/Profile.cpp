@@ -45,6 +45,9 @@ bool cProfileBase::ReadRecord(cStream& stream, sProfileRecordHead& pending) {
     const bool withOptions = GetOptionFields(head.options);
     if (!ReadProfileRecordHead(stream, withOptions, head))
         return false;
+    // Data of a newer game is not this one's to read, nor to write back as its own.
+    if (head.dataVersion > cProfileDataRegistry::Instance()->GetDataVersion())
+        return false;
     if (!Read(stream, static_cast<int32_t>(head.dataVersion)))
         return false;
     pending = std::move(head);
@@ -130,6 +133,12 @@ bool cProfile::ReadWholeRecord(cStream& payload, const std::string& path) {
     const bool withOptions = GetOptionFields(head.options);
     if (!ReadProfileRecordHead(payload, withOptions, head)) {
         LOG_ERR("Profile file ends early: %s", path.c_str());
+        return false;
+    }
+    const uint32_t dataVersion = cProfileDataRegistry::Instance()->GetDataVersion();
+    if (head.dataVersion > dataVersion) {
+        LOG_ERR("Profile file %s holds data of version %u, newer than this game's %u", path.c_str(), head.dataVersion,
+                dataVersion);
         return false;
     }
     if (!Read(payload, static_cast<int32_t>(head.dataVersion)))

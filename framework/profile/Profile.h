@@ -93,8 +93,8 @@ public:
     // No file at the path: the profile keeps its state and is valid. A file
     // that reads: valid, with the record applied. One that fails its check:
     // invalid and unchanged, unless the list was read in the old layout and
-    // the file reads as bare own data. A record of a format version newer
-    // than this build's fails its check. Answers IsValid.
+    // the file reads as bare own data. A record of a format or data version
+    // newer than this build's fails its check. Answers IsValid.
     bool LoadFromFile(const std::string& path);
 
     // Loads first when asked; then, when valid, copies the options into the

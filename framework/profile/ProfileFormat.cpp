@@ -197,6 +197,12 @@ bool SaveChecksummedFile(const std::string& path, const cMemoryStream& payload) 
         LOG_ERR("Could not save a profile file: it has no path");
         return false;
     }
+    // A file the reader would refuse is never written over one it reads.
+    if (payload.Size() > kMaxProfileFileBytes - kBlockHeaderBytes) {
+        LOG_ERR("Could not save file: %s (%u bytes, more than a profile file may hold)", path.c_str(),
+                payload.Size());
+        return false;
+    }
     cMemoryStream file;
     if (!file.SetCapacity(payload.Size() + kBlockHeaderBytes) || !WriteChecksummedBlock(payload, file)) {
         LOG_ERR("Could not save file: %s (out of memory)", path.c_str());

@@ -71,7 +71,8 @@ std::string GetProfileFilePath(const wstring16& name, bool inSlotFolder);
 
 // Writes payload as one checksummed block through a temporary file that is
 // flushed and renamed over path. False, with a log line and the old file
-// kept, when that fails.
+// kept, when that fails or the file would be larger than a reader takes
+// (kMaxProfileFileBytes).
 bool SaveChecksummedFile(const std::string& path, const cMemoryStream& payload);
 
 enum class eProfileFileRead { kRead, kMissing, kFailed };

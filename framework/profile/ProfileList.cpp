@@ -5,6 +5,7 @@
 #include "engine/core/BinaryStream.h"
 #include "engine/core/Stream.h"
 #include "framework/profile/Profile.h"
+#include "framework/profile/ProfileDataRegistry.h"
 #include "framework/profile/ProfileFormat.h"
 
 namespace {
@@ -80,6 +81,8 @@ eProfileListRead ReadProfileList(cStream& stream, uint32_t applicationId, bool o
             return eProfileListRead::kOtherApplication;
         if (!StreamReadUInt(stream, read.dataVersion) || !StreamReadBool(stream, read.hasGlobal))
             return eProfileListRead::kEndsEarly;
+        if (read.dataVersion > cProfileDataRegistry::Instance()->GetDataVersion())
+            return eProfileListRead::kNewerVersion;
         if (read.hasGlobal) {
             pendingGlobal = global != nullptr;
             if (pendingGlobal ? !global->ReadRecord(stream, pending) : !SkipGlobalRecord(stream))

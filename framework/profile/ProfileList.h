@@ -31,7 +31,7 @@ enum class eProfileListRead {
     kRead,
     kNoMagic,          // not a list: the caller treats it as damaged
     kOldVersion,       // a version below 100
-    kNewerVersion,     // a version above this build's: its layout is not known here
+    kNewerVersion,     // a format or data version above this build's: not known here
     kOtherApplication, // another application id
     kEndsEarly,        // a count, string or the global record runs past the end
 };

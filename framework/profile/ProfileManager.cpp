@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/PathInfo.h"
+#include "engine/text/TextManager.h"
 #include "framework/cheats/CheatManager.h"
 #include "framework/notices/OkMessage.h"
 #include "framework/profile/Achievements.h"
@@ -36,6 +37,12 @@ bool HasUnpairedSurrogate(const wstring16& name) {
 }
 
 std::string NameForLog(const wstring16& name) { return ToUtf8(name); }
+
+std::string ProfileText(const char* key, const char* fallback) {
+    const TextManager* texts = TextManager::InstanceIfCreated();
+    const wstring16 text = texts ? texts->GetText(key) : wstring16();
+    return text.empty() ? std::string(fallback) : ToUtf8(text);
+}
 
 } // namespace
 
@@ -122,6 +129,12 @@ void cProfileManager::LoadProfileList() {
     sProfileListContents contents;
     switch (ReadProfileList(record, m_applicationId, oldLayout, m_oldLayoutHasGlobal, m_global, contents)) {
     case eProfileListRead::kRead:
+        // A name no player could have typed (empty, control characters, too
+        // long for a file) is not this program's writing.
+        if (!NamesAreAcceptable(contents)) {
+            ListUnusable("it names a player by a name no player can have");
+            return;
+        }
         TakeReadList(contents, oldLayout);
         return;
     case eProfileListRead::kOldVersion:
@@ -144,10 +157,32 @@ void cProfileManager::LoadProfileList() {
     }
 }
 
+bool cProfileManager::NamesAreAcceptable(const sProfileListContents& contents) const {
+    if (!contents.current.empty() && !IsAcceptableName(contents.current))
+        return false;
+    std::vector<wstring16> lowered;
+    for (const wstring16& name : contents.names) {
+        if (!IsAcceptableName(name))
+            return false;
+        lowered.push_back(ToLowerW(name));
+    }
+    std::sort(lowered.begin(), lowered.end());
+    return std::adjacent_find(lowered.begin(), lowered.end()) == lowered.end();
+}
+
 void cProfileManager::TakeReadList(const sProfileListContents& contents, bool oldLayout) {
     cProfileDataRegistry::Instance()->SetOldLayout(oldLayout);
     m_names.clear();
-    for (const wstring16& name : contents.names) {
+    // The player who played last keeps their place when the list is over full.
+    std::vector<wstring16> order;
+    if (std::find(contents.names.begin(), contents.names.end(), contents.current) != contents.names.end())
+        order.push_back(contents.current);
+    for (const wstring16& name : contents.names)
+        if (name != contents.current)
+            order.push_back(name);
+    for (const wstring16& name : order) {
+        if (!HasRoomFor(name, "the list"))
+            continue;
         m_names.insert(name);
         if (oldLayout)
             ConvertOldProfile(name);
@@ -156,6 +191,18 @@ void cProfileManager::TakeReadList(const sProfileListContents& contents, bool ol
     TakeUnlistedProfiles(true);
     if (!contents.current.empty())
         SelectProfile(contents.current, false);
+}
+
+bool cProfileManager::HasRoomFor(const wstring16& name, const char* where) {
+    if (m_names.size() < m_maxProfiles)
+        return true;
+    // A name the list left out is met again as a file the list does not name.
+    if (std::find(m_notAdded.begin(), m_notAdded.end(), name) != m_notAdded.end())
+        return false;
+    LOG_WARN("%s is not added from %s: the list holds %u players already; the file is kept",
+             NameForLog(name).c_str(), where, static_cast<unsigned>(m_names.size()));
+    m_notAdded.push_back(name);
+    return false;
 }
 
 // Each profile of an old list is opened in turn and written again in the
@@ -173,9 +220,10 @@ void cProfileManager::ConvertOldProfile(const wstring16& name) {
 void cProfileManager::ListUnusable(const char* why) {
     const std::string path = ListPath();
     LOG_ERR("The profile list %s is not used: %s", path.c_str(), why);
+    // The note first: a run that ends between the two still tells.
+    NoteDamage();
     if (!KeepAside(path))
         m_listLocked = true;
-    NoteDamage();
     RebuildNamesFromFiles();
 }
 
@@ -184,11 +232,11 @@ void cProfileManager::ListUnusable(const char* why) {
 void cProfileManager::ListOfOtherVersion(const char* why) {
     const std::string path = ListPath();
     LOG_ERR("The profile list %s is of %s: it and its profiles are kept aside", path.c_str(), why);
+    NoteDamage();
     bool kept = KeepAside(path);
     for (const std::string& file : ProfileFilesInFolder())
         kept = KeepAside(GetProfileFolder() + file) && kept;
     m_listLocked = !kept;
-    NoteDamage();
     m_names.clear();
 }
 
@@ -216,7 +264,7 @@ std::vector<wstring16> cProfileManager::TakeUnlistedProfiles(bool besideList) {
     std::vector<wstring16> taken;
     for (const std::string& file : ProfileFilesInFolder()) {
         wstring16 name;
-        if (!ProfileNameFromFileName(cPathInfo(file).m_baseName, name)) {
+        if (!ProfileNameFromFileName(cPathInfo(file).m_baseName, name) || !IsAcceptableName(name)) {
             LOG_WARN("Profile file %s names no profile; it is left as it is", file.c_str());
             continue;
         }
@@ -232,6 +280,8 @@ std::vector<wstring16> cProfileManager::TakeUnlistedProfiles(bool besideList) {
             LOG_WARN("Profile file %s is left as it is: the name %s is taken", file.c_str(), NameForLog(name).c_str());
             continue;
         }
+        if (!HasRoomFor(name, file.c_str()))
+            continue;
         LOG_WARN("Profile file %s is in no list: %s joins the players", file.c_str(), NameForLog(name).c_str());
         m_names.insert(name);
         taken.push_back(name);
@@ -385,19 +435,34 @@ void cProfileManager::SetCurrent(std::unique_ptr<cProfile> profile, bool saveLis
         SaveProfileList();
 }
 
-// The profile's load said why in its own line.
+// The profile's load said why in its own line. The note goes first: once
+// the file is aside nothing else would tell the next run of the damage.
 void cProfileManager::KeepDamagedCurrentAside() {
-    KeepAside(m_current->GetFilePath());
     NoteDamage();
+    KeepAside(m_current->GetFilePath());
 }
 
 bool cProfileManager::CreateProfile(const wstring16& name) {
+    m_refusal = eRefusal::kName;
     if (!m_factory || !IsAcceptableName(name) || HasProfile(name))
         return false;
+    if (m_names.size() >= m_maxProfiles) {
+        m_refusal = eRefusal::kFull;
+        return false;
+    }
+    m_refusal = eRefusal::kNotSaved;
     // A file no name claims: left from a list that was lost, or from outside.
     if (!KeepAside(GetProfileFilePath(name, false)))
         return false;
     m_names.insert(name);
+    // The game's handler starts the player at once: the list naming them is
+    // written first, so a player shown is one the next start finds.
+    if (m_onProfileCreated && !m_noFolder && !SaveProfileList()) {
+        LOG_ERR("Profile %s is not created: the list could not be written", NameForLog(name).c_str());
+        m_names.erase(name);
+        return false;
+    }
+    m_refusal = eRefusal::kNone;
     if (m_global)
         m_global->OnProfileCreated(name);
     cProfileDataRegistry::Instance()->ResetBlocks(name);
@@ -410,8 +475,10 @@ bool cProfileManager::CreateProfile(const wstring16& name) {
 
 bool cProfileManager::RenameProfile(const wstring16& oldName, const wstring16& newName) {
     const wstring16 stored = FindProfile(oldName);
+    m_refusal = eRefusal::kName;
     if (stored.empty() || !IsAcceptableName(newName) || HasProfile(newName))
         return false;
+    m_refusal = eRefusal::kNotSaved;
     const std::string from = GetProfileFilePath(stored, false);
     const std::string to = GetProfileFilePath(newName, false);
     if (!KeepAside(to))
@@ -427,6 +494,8 @@ bool cProfileManager::RenameProfile(const wstring16& oldName, const wstring16& n
         // The list on disk still names the old file, which is whole.
         LOG_ERR("Profile %s is not renamed: the list could not be written", NameForLog(stored).c_str());
         RenameInMemory(newName, stored);
+    } else {
+        m_refusal = eRefusal::kNone;
     }
     return FinishFileRename(from, to, hasFile, listSaved);
 }
@@ -468,10 +537,18 @@ bool cProfileManager::DeleteProfile(const wstring16& name) {
 bool cProfileManager::IsDamaged() const { return m_damaged || (m_current && !m_current->IsValid()); }
 
 bool cProfileManager::ShowDamagedMessage() {
-    if (!IsDamaged())
+    const bool damaged = IsDamaged();
+    if (!m_notAdded.empty()) {
+        TellNotAdded(damaged);
+        if (!damaged)
+            return false;
+    } else if (!damaged) {
         return true;
+    }
     m_damaged = false;
-    ShowOkMessage(sOkMessage{kDamagedTitleKey, kDamagedTextKey, eMessageText::kTextKeys});
+    if (m_notAdded.empty())
+        ShowOkMessage(sOkMessage{kDamagedTitleKey, kDamagedTextKey, eMessageText::kTextKeys});
+    m_notAdded.clear();
     ForgetDamage();
     if (m_current && !m_current->IsValid())
         ReplaceDamagedCurrent();
@@ -499,6 +576,24 @@ bool cProfileManager::ReplaceDamagedCurrent() {
     if (m_current.get() == damaged)
         return SelectProfile(name, true);
     return SaveProfileList();
+}
+
+// One message: a second one would be dropped while the first is shown.
+void cProfileManager::TellNotAdded(bool withDamage) {
+    std::string names;
+    for (const wstring16& name : m_notAdded)
+        names += (names.empty() ? "" : ", ") + ToUtf8(name);
+    std::string text = ProfileText(kNotAddedTextKey, "The list of players is full, so these players found in saved "
+                                                     "files were not added (their files are kept):") +
+                       "\n" + names;
+    std::string title = ProfileText(kNotAddedTitleKey, "Players not added");
+    if (withDamage) {
+        title = ProfileText(kDamagedTitleKey, "Progress damaged");
+        text = ProfileText(kDamagedTextKey, "Saved progress could not be read.") + "\n\n" + text;
+    }
+    ShowOkMessage(sOkMessage{title, text, eMessageText::kLiteral});
+    if (!withDamage)
+        m_notAdded.clear();
 }
 
 void cProfileManager::NoteDamage() {

@@ -45,6 +45,19 @@ public:
     static constexpr const char* kDamagedTextKey = "profile_damaged_text";
     // Present in the profile folder while damage found is not yet told.
     static constexpr const char* kDamageNoteFileName = "profiles.damaged";
+    // As many players as the player menu has rows: one beyond them could be
+    // neither chosen nor removed there.
+    static constexpr size_t kDefaultMaxProfiles = 4;
+    static constexpr const char* kNotAddedTitleKey = "players_not_added_title";
+    static constexpr const char* kNotAddedTextKey = "players_not_added_text";
+
+    // Why the last create or rename answered false.
+    enum class eRefusal {
+        kNone,
+        kName,     // empty, unacceptable, taken, or not there
+        kFull,     // the list holds as many players as it may
+        kNotSaved, // the files could not be written; nothing changed
+    };
 
     ~cProfileManager() override;
 
@@ -69,9 +82,11 @@ public:
     // Closes (saving its file when saveList) and deletes the current profile,
     // then activates the given one; with saveList the list is written.
     void SetCurrent(std::unique_ptr<cProfile> profile, bool saveList);
-    // Adds an acceptable name no profile has; a stray file of that name is
-    // kept aside, never deleted. With the created-handler set, the handler
-    // runs and the list is written.
+    // Adds an acceptable name no profile has while the list has room; a
+    // stray file of that name is kept aside, never deleted. With the
+    // created-handler set, the list naming the new player is written first
+    // (false, with nothing changed, when it cannot be), then the handler
+    // runs and the list is written again.
     bool CreateProfile(const wstring16& name);
     // Renames a name, its file and the live object when it is current. The
     // file is copied to its new name, the list naming it written, and only
@@ -81,6 +96,14 @@ public:
     bool RenameProfile(const wstring16& oldName, const wstring16& newName);
     // Removes a name and its file; the current profile closes unsaved.
     bool DeleteProfile(const wstring16& name);
+    eRefusal LastRefusal() const { return m_refusal; }
+    // How many players the list takes; names read or found beyond it are
+    // left out (their files stay) and the player is told which.
+    void SetMaxProfiles(size_t count) { m_maxProfiles = count; }
+    size_t GetMaxProfiles() const { return m_maxProfiles; }
+    // Players whose files are kept but who were not taken into the list, in
+    // the order met; told once by ShowDamagedMessage.
+    const std::vector<wstring16>& NotAdded() const { return m_notAdded; }
 
     // Every name in set order; true when there is at least one.
     bool GetProfileNames(std::vector<wstring16>& out) const;
@@ -90,7 +113,8 @@ public:
     // Tells the player, once, that the list could not be used or the current
     // profile's file was damaged (both kept aside); a damaged current profile
     // is then replaced by a fresh one of its name, selected once (through
-    // the created-handler when there is one). False when it told.
+    // the created-handler when there is one). Players left out of a full
+    // list are named in the same message. False when it told.
     bool ShowDamagedMessage();
     // True while a message is due.
     bool IsDamaged() const;
@@ -128,6 +152,9 @@ private:
     void ReportToken(int token) const;
     void ResetGlobalBlocks();
     void TakeReadList(const sProfileListContents& contents, bool oldLayout);
+    bool NamesAreAcceptable(const sProfileListContents& contents) const;
+    bool HasRoomFor(const wstring16& name, const char* where);
+    void TellNotAdded(bool withDamage);
     void ConvertOldProfile(const wstring16& name);
     void ListUnusable(const char* why);
     void ListOfOtherVersion(const char* why);
@@ -162,6 +189,9 @@ private:
     bool m_noFolder = false;
     // A damaged list that could not be kept aside is never written over.
     bool m_listLocked = false;
+    size_t m_maxProfiles = kDefaultMaxProfiles;
+    std::vector<wstring16> m_notAdded;
+    eRefusal m_refusal = eRefusal::kNone;
     uint32_t m_applicationId = 0;
     uint32_t m_dataVersion = 0;
     NameHandler m_onProfileCreated;

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include "framework/dialogs/OkMessageBox.h"
 #include "framework/menus/ProfileMenu.h"
+#include "framework/notices/OkMessage.h"
 #include "tests/framework/menus/MenuFixture.h"
 
 namespace {
@@ -175,6 +177,78 @@ TEST_F(ProfileMenuTest, ANameTheManagerRefusesIsNotListed) {
     Settle();
     ASSERT_TRUE(EditBox()->IsOpen());
     EXPECT_EQ(GetEditBoxText(), "Ana");
+}
+
+// The disk is full: a new player or a new name cannot be saved. The player
+// is told that, not that the name is taken, and nothing changes.
+TEST_F(ProfileMenuTest, ANameTheDiskCannotTakeIsToldAsNotSaved) {
+    cProfileManager* profiles = StartProfiles();
+    ASSERT_TRUE(profiles->CreateProfile(u"Ana"));
+    cProfileMenu* menu = OpenMenu();
+    const Files before = ProfileFiles();
+    struct sCase {
+        const char* what;
+        sPoint button;
+        const char* typed;
+    };
+    const sCase cases[] = {
+        {"create", kCreate, "Bea"},
+        {"rename", kRename, "Ada"},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(kRow0);
+        Click(c.button);
+        ASSERT_TRUE(EditBox()->IsOpen());
+        Retype(c.typed);
+        {
+            test::DiskFull full;
+            Click(kOkButton);
+        }
+        Settle();
+        ASSERT_TRUE(OkBox()->IsOpen());
+        EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTitlePath), u"Players not saved");
+        EXPECT_NE(ShownText(OkBox(), cMessageBoxOk::kTextPath).find(u"could not be saved"), std::u16string::npos);
+        Click(kOkButton);
+        Settle();
+        ASSERT_TRUE(EditBox()->IsOpen());
+        EXPECT_EQ(GetEditBoxText(), c.typed);
+        Click(kCancelButton);
+        Settle();
+        EXPECT_EQ(ProfileNames(), Names{u"Ana"});
+        EXPECT_EQ(Rows(menu), (Names{u"Ana", u""}));
+        EXPECT_EQ(ProfileFiles(), before);
+    }
+}
+
+// Players found in files beyond the menu's rows are not added: every player
+// listed has a row, and the player is told who was left out.
+TEST_F(ProfileMenuTest, EveryListedPlayerHasARow) {
+    test::MakeDirs(m_dir / "profiles");
+    cConfig::Instance()->SetString(cConfig::kEngineDirectory, m_dir / "profiles");
+    for (const char16_t* name : {u"Ana", u"Bea", u"Cid"}) {
+        test::TestProfile player;
+        player.SetName(name);
+        ASSERT_TRUE(player.Save());
+    }
+    // The framework's messages in the dialogs, as the game has them.
+    struct sShownMessages {
+        sShownMessages() : previous(SetOkMessageHandler({})) { InstallOkMessageBox(); }
+        ~sShownMessages() { SetOkMessageHandler(previous); }
+        OkMessageHandler previous;
+    } shown;
+    cProfileManager::Instance()->SetMaxProfiles(2);
+    cProfileManager* profiles = StartProfiles();
+    cProfileMenu* menu = OpenMenu();
+    const Names names = ProfileNames();
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(Rows(menu), names);
+    EXPECT_EQ(profiles->NotAdded(), Names{u"Cid"});
+    profiles->ShowDamagedMessage();
+    Settle();
+    ASSERT_TRUE(OkBox()->IsOpen());
+    EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTitlePath), u"Players not added");
+    EXPECT_NE(ShownText(OkBox(), cMessageBoxOk::kTextPath).find(u"Cid"), std::u16string::npos);
 }
 
 TEST_F(ProfileMenuTest, WithoutProfilesTheMenuInsistsOnAName) {

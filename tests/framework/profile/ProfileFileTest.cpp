@@ -81,6 +81,11 @@ TEST_F(ProfileFileTest, DamagedFilesFailCleanly) {
     const std::string good = test::ReadFile(PathOf(u"Bob"));
     std::string flipped = good;
     flipped[good.size() - 1] ^= 0x20;
+    // A whole record whose data is of a version this game does not know.
+    cMemoryStream record;
+    ASSERT_TRUE(writer.Serialize(record));
+    std::string newerData = test::StreamBytes(record);
+    newerData[4] = 99;
     const Bytes header = Bytes().U32(106).U32(0).F32(0.1f).F32(0.1f).Flag(true).Flag(true).Flag(true).Flag(true);
     struct Case {
         const char* what;
@@ -96,6 +101,7 @@ TEST_F(ProfileFileTest, DamagedFilesFailCleanly) {
         {"huge block size", Bytes(header).U32(1).U32(1).U32(1).U32(0xFFFFFFFF).Checksummed().str()},
         {"truncated own data", Bytes(header).U32(0).U32(50).Raw("far").Checksummed().str()},
         {"no own data", Bytes(header).U32(0).Checksummed().str()},
+        {"data of a newer version", Bytes().Raw(newerData).Checksummed().str()},
     };
     const sProfileOptions before{true, false, 0.4f, 0.6f, false, false};
     for (const Case& c : cases) {
@@ -210,6 +216,35 @@ TEST_F(ProfileFileTest, AFailedSaveReportsItAndKeepsTheOldFile) {
     EXPECT_EQ(log.Count("Could not save file"), 2);
     EXPECT_EQ(test::ReadFile(PathOf(u"Bob")), before);
     EXPECT_EQ(test::ListDir(dir.Path()), std::vector<std::string>{"6611198.profile"});
+}
+
+// The reader refuses a file beyond kMaxProfileFileBytes: no save writes one,
+// and the file saved before stays. One just within it is written and read.
+TEST_F(ProfileFileTest, NoSaveWritesAFileTheReaderWouldRefuse) {
+    test::TestProfile profile;
+    profile.SetName(u"Bob");
+    profile.progress = "first";
+    ASSERT_TRUE(profile.Save());
+    const std::string before = test::ReadFile(PathOf(u"Bob"));
+    profile.progress = std::string(kMaxProfileFileBytes, 'x');
+    test::LogCapture log;
+    EXPECT_FALSE(profile.Save());
+    EXPECT_EQ(log.Count("more than a profile file may hold"), 1);
+    // Not EXPECT_EQ: a failure would print 64 MB.
+    EXPECT_TRUE(test::ReadFile(PathOf(u"Bob")) == before) << "the file saved before stays";
+    profile.progress.clear();
+
+    const std::string path = dir / "edge.profile";
+    for (const uint32_t size : {kMaxProfileFileBytes - 8, kMaxProfileFileBytes - 7}) {
+        SCOPED_TRACE(size);
+        cMemoryStream payload;
+        ASSERT_TRUE(payload.SetSize(size));
+        const bool saved = SaveChecksummedFile(path, payload);
+        EXPECT_EQ(saved, size == kMaxProfileFileBytes - 8);
+        cMemoryStream read;
+        EXPECT_EQ(ReadProfileFileBytes(path, read), eProfileFileRead::kRead);
+        EXPECT_EQ(read.Size(), kMaxProfileFileBytes);
+    }
 }
 
 } // namespace

@@ -229,6 +229,10 @@ TEST_F(ProfileManagerTest, NamesAreBoundedAndFreeOfControlCharacters) {
         SCOPED_TRACE(ToUtf8(c.name));
         EXPECT_EQ(cProfileManager::IsAcceptableName(c.name), c.accepted);
         EXPECT_EQ(manager->CreateProfile(c.name), c.accepted);
+        // Room for the next: the list holds a few players only.
+        if (c.accepted) {
+            EXPECT_TRUE(manager->DeleteProfile(c.name));
+        }
     }
     ASSERT_TRUE(manager->CreateProfile(u"Anna"));
     EXPECT_FALSE(manager->RenameProfile(u"Anna", u"An\rna"));
@@ -622,6 +626,135 @@ TEST_F(ProfileManagerTest, SaveSlotsOnlyWithCheatModeAtStart) {
     ASSERT_TRUE(manager->LoadSlotList());
     ASSERT_TRUE(manager->GetSlotNames(names));
     EXPECT_EQ(names, Names{u"uno"});
+}
+
+// Names in a list are held to what a typed name is held to: a list naming
+// one no player could type is kept aside as damaged, and the players are
+// found by their files; a file whose name decodes to such a name joins no one.
+TEST_F(ProfileManagerTest, AListNamingAnUnacceptableNameIsKeptAsideAsDamaged) {
+    const std::u16string tooLong(300, u'x');
+    const std::u16string huge(100000, u'y');
+    struct Case {
+        const char* what;
+        Names names;
+        std::u16string current;
+    } cases[] = {
+        {"an empty name", {u"", u"Bob"}, u"Bob"},
+        {"a control character", {u"Bob", u"Bo\nb"}, u"Bob"},
+        {"a name of 100,000 characters", {u"Bob", huge}, u"Bob"},
+        {"a current name too long for a file", {u"Bob", tooLong}, tooLong},
+        {"a current name not listed and too long", {u"Bob"}, tooLong},
+        {"two names differing only in case", {u"BOB", u"Bob"}, u"Bob"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmptyFolder();
+        {
+            test::TestProfile bob;
+            bob.SetName(u"Bob");
+            bob.progress = "Bob far";
+            ASSERT_TRUE(bob.Save());
+        }
+        ProfileNameSet names(c.names.begin(), c.names.end());
+        cMemoryStream list;
+        ASSERT_TRUE(WriteProfileList(list, kGameId, 0, nullptr, names, c.current));
+        ASSERT_TRUE(SaveChecksummedFile(dir / "profiles.data", list));
+        const std::string written = Read("profiles.data");
+        messages.clear();
+        cProfileManager* manager = Start();
+        EXPECT_EQ(NamesOf(manager), Names{u"Bob"});
+        ASSERT_EQ(manager->GetCurrentName(), u"Bob");
+        EXPECT_EQ(Current()->progress, "Bob far");
+        EXPECT_EQ(Read("profiles.data.bad"), written);
+        EXPECT_TRUE(test::FileExists(dir / kDamageNote));
+        EXPECT_FALSE(manager->ShowDamagedMessage());
+        EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+        EXPECT_TRUE(Current()->Save());
+    }
+    // "B" and a line feed: a name no one could type, so no one's file.
+    EmptyFolder();
+    test::WriteFile(dir / "66_10.profile", "someone's progress");
+    cProfileManager* manager = Start();
+    EXPECT_TRUE(NamesOf(manager).empty());
+    EXPECT_EQ(Read("66_10.profile"), "someone's progress");
+}
+
+// The player menu shows as many rows as the list may hold players: players
+// found in files beyond that are not added (their files stay, and the player
+// is told who), so every listed player can be chosen and removed.
+TEST_F(ProfileManagerTest, PlayersBeyondWhatTheListHoldsAreNotAddedAndTold) {
+    const Names six{u"Ada", u"Ben", u"Cy", u"Dee", u"Eve", u"Fay"};
+    for (const std::u16string& name : six) {
+        test::TestProfile player;
+        player.SetName(name);
+        player.progress = ToUtf8(name) + " far";
+        ASSERT_TRUE(player.Save());
+    }
+    const Files files = OnDisk();
+    cProfileManager* manager = Start();
+    ASSERT_EQ(cProfileManager::kDefaultMaxProfiles, 4u);
+    Names names = NamesOf(manager);
+    ASSERT_EQ(names.size(), 4u);
+    const Names notAdded = manager->NotAdded();
+    ASSERT_EQ(notAdded.size(), 2u);
+    Names all = names;
+    all.insert(all.end(), notAdded.begin(), notAdded.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, six);
+    EXPECT_FALSE(manager->CreateProfile(u"Gus"));
+    EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kFull);
+    EXPECT_FALSE(manager->ShowDamagedMessage());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Players not added");
+    for (const std::u16string& name : notAdded)
+        EXPECT_NE(messages[0].text.find(ToUtf8(name)), std::string::npos) << messages[0].text;
+    EXPECT_TRUE(manager->ShowDamagedMessage()) << "told once";
+    ASSERT_TRUE(manager->SaveProfileList());
+    Files withList = files;
+    withList.push_back("profiles.data");
+    std::sort(withList.begin(), withList.end());
+    EXPECT_EQ(OnDisk(), withList) << "no file goes";
+
+    // A list that names more (as an earlier build wrote it) keeps the
+    // player who played last among those it takes.
+    cMemoryStream list;
+    ASSERT_TRUE(WriteProfileList(list, kGameId, 0, nullptr, ProfileNameSet(six.begin(), six.end()), u"Fay"));
+    ASSERT_TRUE(SaveChecksummedFile(dir / "profiles.data", list));
+    manager = Start();
+    names = NamesOf(manager);
+    EXPECT_EQ(names.size(), 4u);
+    EXPECT_EQ(manager->GetCurrentName(), u"Fay");
+    EXPECT_EQ(Current()->progress, "Fay far");
+    EXPECT_EQ(manager->NotAdded().size(), 2u);
+}
+
+// A new player whose list cannot be written (a full disk) is not created:
+// the names, the current player and the files stay as they were, and the
+// refusal says why, so the menu does not call the name taken.
+TEST_F(ProfileManagerTest, ACreateOrRenameThatCannotBeSavedChangesNothingAndSaysWhy) {
+    MakeThreePlayers();
+    cProfileManager* manager = Start();
+    const std::string list = Read("profiles.data");
+    const Files files = OnDisk();
+    created.clear();
+    {
+        test::DiskFull full;
+        EXPECT_FALSE(manager->CreateProfile(u"Dan"));
+        EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kNotSaved);
+        EXPECT_FALSE(manager->RenameProfile(u"Bob", u"Bert"));
+        EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kNotSaved);
+    }
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+    EXPECT_EQ(manager->GetCurrentName(), u"Cleo");
+    EXPECT_EQ(Read("profiles.data"), list);
+    EXPECT_EQ(OnDisk(), files);
+    EXPECT_FALSE(manager->CreateProfile(u"bob"));
+    EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kName);
+    manager = Start();
+    EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
+    ASSERT_TRUE(manager->CreateProfile(u"Dan"));
+    EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kNone);
 }
 
 } // namespace

@@ -109,6 +109,8 @@ TEST_F(ProfileRecordTest, AListRecordHoldsTheGlobalRecordNamesAndCurrentName) {
 }
 
 TEST_F(ProfileRecordTest, AListRecordReadsBackAndHandsTheGlobalItsBlocks) {
+    // This game's data version: records of it and older ones read.
+    registry->SetDataVersion(3);
     cMemoryStream out;
     cGlobalProfile& global = cGlobalProfile::FrameworkProfile();
     ASSERT_TRUE(WriteProfileList(out, kApp, 3, &global, {u"Bob", u"Zo\u00EB"}, u"Zo\u00EB"));
@@ -139,6 +141,8 @@ TEST_F(ProfileRecordTest, ListHeadersDecideBetweenReadingAndRefusing) {
          eProfileListRead::kOldVersion},
         {"another application", Bytes().Magic().U32(106).U32(11).U32(0).Flag(false).Append(names), false,
          eProfileListRead::kOtherApplication},
+        {"data of a newer version", Bytes().Magic().U32(106).U32(kApp).U32(99).Flag(false).Append(names), false,
+         eProfileListRead::kNewerVersion},
         {"wrong magic", Bytes().Raw("PRFX").U32(106).U32(kApp).U32(0).Flag(false).Append(names), false,
          eProfileListRead::kNoMagic},
         {"old layout", Bytes().Magic().U32(kApp).Append(names), true, eProfileListRead::kRead},
@@ -161,6 +165,7 @@ TEST_F(ProfileRecordTest, ListHeadersDecideBetweenReadingAndRefusing) {
 // differ from what the records hold: what a version lacks keeps its value.
 TEST_F(ProfileRecordTest, EachRecordVersionReadsTheFieldsItHas) {
     const sProfileOptions before{false, true, 0.9f, 0.8f, true, true};
+    registry->SetDataVersion(41);
     struct Case {
         uint32_t version;
         Bytes fields;
