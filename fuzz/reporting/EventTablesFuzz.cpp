@@ -15,7 +15,10 @@
 
 namespace {
 
-const sEventTables* g_tables = nullptr;
+// The table event whose sending is under way: a substitution can give an
+// event the literal name of another one, so a sent event is known by who sent
+// it, never by its name.
+const sEventDescription* g_sending = nullptr;
 
 bool HasValue(const ReportValues& values, const std::string& name) {
     for (const auto& value : values)
@@ -24,23 +27,13 @@ bool HasValue(const ReportValues& values, const std::string& name) {
     return false;
 }
 
-// A sent event named like exactly one table event carries that event's
-// required parameters (a substitution may rename one, so only names
-// without an at sign are checked; a timed event's values go with its start).
+// An event of the tables arrives with its required parameters (a
+// substitution may rename one, so only names without an at sign are checked;
+// a timed event's values go with its start).
 void CheckSent(const sSentEvent& sent) {
-    if (sent.ended || sent.timed || sent.name.find('@') != std::string::npos)
+    if (sent.ended || sent.timed || !g_sending)
         return;
-    const sEventDescription* match = nullptr;
-    for (const auto& [id, event] : g_tables->events) {
-        if (event.name != sent.name)
-            continue;
-        if (match)
-            return;
-        match = &event;
-    }
-    if (!match)
-        return;
-    for (const sParamDescription& param : match->params)
+    for (const sParamDescription& param : g_sending->params)
         if (!param.optional && param.name.find('@') == std::string::npos)
             FuzzRequire(HasValue(sent.values, param.name));
 }
@@ -48,6 +41,7 @@ void CheckSent(const sSentEvent& sent) {
 void BuildEvents(const sEventTables& tables) {
     for (const auto& [id, event] : tables.events) {
         const int count = static_cast<int>(event.params.size());
+        g_sending = &event;
         for (int i = -1; i <= count; ++i) {
             cReportEvent built(id);
             FuzzRequire(built.IsValid());
@@ -64,6 +58,7 @@ void BuildEvents(const sEventTables& tables) {
                 built.EndTimed(i % 2 == 0);
         }
     }
+    g_sending = nullptr;
 }
 
 } // namespace
@@ -78,13 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reporting->LoadEventTables();
     reporting->AddEventTable(document.GetRoot());
     const sEventTables& tables = reporting->GetTables();
-    g_tables = &tables;
     SetAnalyticsListener(CheckSent);
     for (const auto& [token, target] : tables.tokens) {
         FuzzRequire(target.valueIndex >= 0);
+        const auto event = tables.events.find(target.eventId);
+        g_sending = event == tables.events.end() ? nullptr : &event->second;
         const ReportingAPI::ParamMap params{{"N", "3"}, {"who", "@N@"}};
         reporting->Report(token, &params);
     }
+    g_sending = nullptr;
     BuildEvents(tables);
     SetAnalyticsListener(nullptr);
     return 0;
