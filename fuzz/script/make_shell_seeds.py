@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Writes the seeds of shell_functions into fuzz/corpus/shell_functions.
+
+An input is a list of calls (fuzz/script/ScriptCalls.h): a byte naming the
+function by its place in the sorted list of engine functions, a byte whose
+remainder by 9 is the argument count, then each argument as a kind byte
+(remainder by 12) and its bytes. Function numbers wrap, so the seeds stay
+valid when the list grows or shrinks. Each function gets three seeds: every
+name the content knows with a callback, numbers as the delivery pages and
+setupColor take them, and functions and tables where names are wanted."""
+import pathlib
+import struct
+
+FUNCTIONS = 18  # apply_bonus ... worker_config, as the target lists them
+NAMES = 18      # the target's names: talk, letter, ... no_such
+DONE, FAIL, AGAIN = 11, 12, 13
+
+
+def name(i):
+    return bytes([11, i])
+
+
+def integer(v):
+    return bytes([2]) + struct.pack('<i', v)
+
+
+def flt(i):
+    return bytes([3, i])  # from the target's table of special floats
+
+
+def boolean(v):
+    return bytes([1, 1 if v else 0])
+
+
+def call(function, *args):
+    return bytes([function, len(args)]) + b''.join(args)
+
+
+def main():
+    out = pathlib.Path(__file__).resolve().parents[1] / 'corpus' / 'shell_functions'
+    out.mkdir(parents=True, exist_ok=True)
+    for f in range(FUNCTIONS):
+        names = b''.join(call(f, name(n), name((DONE, FAIL, AGAIN)[n % 3])) for n in range(NAMES))
+        numbers = (call(f, integer(0), integer(5), integer(300), flt(2), boolean(True)) +
+                   call(f, integer(1), integer(-1), integer(2**31 - 1), flt(10)) +
+                   call(f, integer(-1), integer(8), integer(0), flt(8), boolean(False)) +
+                   call(f, name(14), name(15), name(14)) + call(f, boolean(True)) + call(f, boolean(False)) +
+                   call(f))
+        values = (call(f, bytes([9, 0]), bytes([9, 1])) + call(f, bytes([10, 3]), name(DONE)) +
+                  call(f, bytes([7]), bytes([8])) + call(f, name(0), bytes([9, 2])) +
+                  call(f, bytes([6, 3]) + b't\0k', name(DONE)))
+        (out / f'names_{f:02d}.bin').write_bytes(names)
+        (out / f'numbers_{f:02d}.bin').write_bytes(numbers)
+        (out / f'values_{f:02d}.bin').write_bytes(values)
+
+
+if __name__ == '__main__':
+    main()
