@@ -2,14 +2,16 @@
 // a 2 x 2-cell house whose model has 98 triangles, tiled over 10 x 6 sites;
 // 64 pointer positions a pass. Ours is what a frame's input pass pays:
 // cBuilding::UpdateHover of every building (pick ray into the building's
-// space, its models tested box first, then triangles). The baseline does
-// the same rays against the same models in the same spaces as a hand-made
-// picker would: each model's box first, then, where the ray meets the box,
-// its triangles until a hit (boxes and triangles gathered beforehand into
-// flat arrays).
+// space, its models tested box first, then triangles). The baseline is the
+// picker a careful engineer would write by hand: each model's box brought
+// into the world once (the buildings stand still), each ray's box taken once
+// per pass; a building whose world box the ray's box misses is passed by
+// with that one test, and only for the others is the ray brought into the
+// building's space and run over its triangles until a hit (boxes and
+// triangles gathered beforehand into flat arrays).
 //
 // BM_HoverRatio alternates both sides round by round and reports the
-// median of the per-round ratios (ours / box first by hand).
+// median of the per-round ratios (ours / world boxes first by hand).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -70,7 +72,7 @@ struct Level {
     std::vector<cBuilding*> buildings;
     std::vector<cGameGeometry*> bodies;
     std::vector<std::vector<cVector3>> corners; // per body, three per triangle
-    std::vector<cBoundBox> boxes;               // per body, its model's box
+    std::vector<cBoundBox> worldBoxes;          // per body, its model's box in the world
     std::vector<cRay> rays;
 
     Level() {
@@ -117,12 +119,14 @@ struct Level {
         std::vector<cVector3>& out = corners.emplace_back();
         cMeshTriangleIterator it(*body->GetModelVisual().GetModel());
         cVector3 p0, p1, p2;
-        cBoundBox& box = boxes.emplace_back();
+        cBoundBox box;
         while (it.Next(p0, p1, p2)) {
             out.insert(out.end(), {p0, p1, p2});
             for (const cVector3& p : {p0, p1, p2})
                 box.AddPoint(p);
         }
+        box.Transform(body->GetTransform().GetWorldMatrix());
+        worldBoxes.push_back(box);
         if (out.size() != 3u * 2 * kBumps * kBumps)
             std::abort();
     }
@@ -160,12 +164,15 @@ double OursPass(Level& s) {
 double BoxFirstPass(Level& s) {
     int hovered = 0;
     for (const cRay& world : s.rays) {
+        const cBoundBox reach(world.origin, world.origin + world.direction);
         for (size_t b = 0; b < s.bodies.size(); ++b) {
+            const cBoundBox& box = s.worldBoxes[b];
+            if (reach.max.x < box.min.x || reach.min.x > box.max.x || reach.max.y < box.min.y ||
+                reach.min.y > box.max.y || reach.max.z < box.min.z || reach.min.z > box.max.z)
+                continue;
             const cMatrix& inverse = s.bodies[b]->GetTransform().GetInverseWorld();
             const cVector3 origin = inverse.TransformCoord(world.origin);
             const cRay ray(origin, inverse.TransformCoord(world.origin + world.direction) - origin);
-            if (!s.boxes[b].IntersectsSegment(ray))
-                continue;
             const cVector3* c = s.corners[b].data();
             const size_t n = s.corners[b].size();
             for (size_t i = 0; i < n; i += 3)
@@ -188,7 +195,7 @@ void BM_HoverRatio(benchmark::State& state) {
     state.counters["hits"] = ours;
     bench::RunRatio(
         state,
-        bench::cRatio("hover picking: 60 buildings x 98 triangles, ours vs box first by hand", 1.3, "us"), 4,
+        bench::cRatio("hover picking: 60 buildings x 98 triangles, ours vs world boxes first by hand", 1.3, "us"), 4,
         [&] { benchmark::DoNotOptimize(OursPass(s)); }, [&] { benchmark::DoNotOptimize(BoxFirstPass(s)); });
 }
 BENCHMARK(BM_HoverRatio)->Iterations(60)->Unit(benchmark::kMicrosecond);
