@@ -1,9 +1,12 @@
 #pragma once
 // A map grid on a field object of the scene, for the grid benchmarks: the
 // field's box is columns x rows cells of 8 units (or cell) from the origin.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/BoundBox.h"
 #include "engine/scene/GameGeometry.h"
@@ -38,6 +41,87 @@ struct cBenchGrid {
     }
     cBenchGrid(const cBenchGrid&) = delete;
     cBenchGrid& operator=(const cBenchGrid&) = delete;
+};
+
+// "Can a car get from a to b by road", as a careful engineer would answer it
+// by hand: each connected piece of road labelled once (a breadth-first walk
+// over flat arrays), then a question marks the pieces beside a and looks the
+// pieces beside b up in those marks. The rule is the grid's: the road cells
+// that count lie outside both rectangles, beside a cell of a not covered by
+// b, or beside a cell of b.
+class cHandRoads {
+public:
+    void Label(const cMapGrid& grid) {
+        m_width = grid.GetWidth();
+        m_height = grid.GetHeight();
+        const std::vector<MapCell>& cells = grid.GetCells();
+        const int32_t count = m_width * m_height;
+        m_labels.assign(static_cast<size_t>(count), -1);
+        m_queue.resize(static_cast<size_t>(count));
+        int32_t label = 0;
+        for (int32_t start = 0; start < count; ++start) {
+            if (cells[static_cast<size_t>(start)].state != kCellRoad || m_labels[static_cast<size_t>(start)] >= 0)
+                continue;
+            size_t head = 0, tail = 0;
+            m_queue[tail++] = start;
+            m_labels[static_cast<size_t>(start)] = label;
+            while (head < tail) {
+                const int32_t i = m_queue[head++], x = i % m_width;
+                const int32_t next[4] = {x > 0 ? i - 1 : -1, x + 1 < m_width ? i + 1 : -1, i - m_width,
+                                         i + m_width < count ? i + m_width : -1};
+                for (int32_t n : next)
+                    if (n >= 0 && m_labels[static_cast<size_t>(n)] < 0 &&
+                        cells[static_cast<size_t>(n)].state == kCellRoad) {
+                        m_labels[static_cast<size_t>(n)] = label;
+                        m_queue[tail++] = n;
+                    }
+            }
+            ++label;
+        }
+        m_marks.assign(static_cast<size_t>(label), 0);
+        m_stamp = 0;
+    }
+
+    bool Route(const CellRect& a, const CellRect& b) {
+        if (++m_stamp == 0) {
+            std::fill(m_marks.begin(), m_marks.end(), 0u);
+            m_stamp = 1;
+        }
+        bool any = false;
+        Beside(a, a, b, true, [&](int32_t label) {
+            m_marks[static_cast<size_t>(label)] = m_stamp;
+            any = true;
+            return false;
+        });
+        return any && Beside(b, a, b, false, [&](int32_t label) { return m_marks[static_cast<size_t>(label)] == m_stamp; });
+    }
+
+private:
+    template <class Visit>
+    bool Beside(const CellRect& rect, const CellRect& a, const CellRect& b, bool skipB, Visit&& visit) const {
+        const int32_t x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
+        const int32_t x1 = std::min(rect.x1, m_width), y1 = std::min(rect.y1, m_height);
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) {
+                if (skipB && b.Contains(x, y))
+                    continue;
+                const int32_t nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+                for (int k = 0; k < 4; ++k) {
+                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= m_width || ny[k] >= m_height || a.Contains(nx[k], ny[k]) ||
+                        b.Contains(nx[k], ny[k]))
+                        continue;
+                    const int32_t label = m_labels[static_cast<size_t>(ny[k] * m_width + nx[k])];
+                    if (label >= 0 && visit(label))
+                        return true;
+                }
+            }
+        return false;
+    }
+
+    int32_t m_width = 0, m_height = 0;
+    std::vector<int32_t> m_labels, m_queue;
+    std::vector<uint32_t> m_marks;
+    uint32_t m_stamp = 0;
 };
 
 } // namespace gridbench

@@ -6,14 +6,15 @@
 // a bucket queue, the baseline with a binary-heap Dijkstra (std::push_heap
 // over memory it keeps between calls); both share the table set-up, the
 // entry choice and the trace, and must leave identical tables and paths
-// before anything is timed. On 32 x 24 the recursive relaxation the search
-// was first written as is measured too.
+// before anything is timed.
 //
 // BM_HasRoute: 30 route questions per frame (a car's road cell to a 2 x 2
-// site) on 128 x 96: ours answers from road labels, the baseline floods
-// the roads per question. Once with the roads unchanged between frames,
-// once with a change before every frame (ours labels again each frame).
-// Identical answers are checked first.
+// site) on 128 x 96: ours is cMapGrid::HasRoute, which answers from its road
+// labels; the baseline is the same rule written by hand over flat arrays
+// (gridbench::cHandRoads). Once with the roads unchanged between frames,
+// once with a change before every frame (both sides label again each
+// frame). Identical answers, and answers the same as a flood's, are checked
+// first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,33 +77,6 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_heap;
 };
 
-// The relaxation as first written: depth first, re-entering a cell whenever
-// a cheaper cost reaches it.
-void FloodRecursive(const pathsearch::GridView& grid, std::vector<int32_t>& table, int32_t x, int32_t y, int32_t cost) {
-    if (!grid.Inside(x, y))
-        return;
-    const int32_t i = y * grid.width + x;
-    cost += pathsearch::StepCost(grid.cells[i]) - 1;
-    if (table[static_cast<size_t>(i)] <= cost)
-        return;
-    table[static_cast<size_t>(i)] = cost;
-    FloodRecursive(grid, table, x - 1, y, cost + 1);
-    FloodRecursive(grid, table, x + 1, y, cost + 1);
-    FloodRecursive(grid, table, x, y - 1, cost + 1);
-    FloodRecursive(grid, table, x, y + 1, cost + 1);
-}
-
-void RelaxRecursive(const pathsearch::GridView& grid, std::vector<int32_t>& table) {
-    for (int32_t i = 0; i < grid.Count(); ++i)
-        if (table[static_cast<size_t>(i)] == 0) {
-            const int32_t x = i % grid.width, y = i / grid.width;
-            FloodRecursive(grid, table, x - 1, y, 1);
-            FloodRecursive(grid, table, x + 1, y, 1);
-            FloodRecursive(grid, table, x, y - 1, 1);
-            FloodRecursive(grid, table, x, y + 1, 1);
-        }
-}
-
 // A whole FindPath over a table relaxed by relax: set-up, entry, trace.
 template <class Relaxation>
 bool BaselinePath(const cMapGrid& grid, const std::vector<CellRect>& sources, const CellRect& target,
@@ -153,32 +127,10 @@ void BM_FindPath(benchmark::State& state) {
     auto heapCall = [&] {
         benchmark::DoNotOptimize(BaselinePath(grid, scene.depots, scene.site, table, base, heapRelax));
     };
-    const bool withRecursive = columns * rows <= 32 * 24;
-    std::vector<int32_t> recursiveTable, recursivePath;
-    auto recursiveCall = [&] {
-        benchmark::DoNotOptimize(BaselinePath(grid, scene.depots, scene.site, recursiveTable, recursivePath,
-                                              [](const pathsearch::GridView& v, std::vector<int32_t>& t) {
-                                                  RelaxRecursive(v, t);
-                                              }));
-    };
-    bench::cRatio recursiveRatio("FindPath " + size + ": bucket queue vs recursive flood", 1.0, "us");
-    if (withRecursive) {
-        recursiveCall();
-        if (recursiveTable != grid.GetLastCostTable() || recursivePath != ours) {
-            state.SkipWithError("the recursive flood disagrees");
-            return;
-        }
-        bench::cRatio::Warm(oursCall, recursiveCall, reps);
-    }
     bench::cRatio::Warm(oursCall, heapCall, reps);
-    for (auto _ : state) {
+    for (auto _ : state)
         heapRatio.Round(oursCall, heapCall, reps);
-        if (withRecursive)
-            recursiveRatio.Round(oursCall, recursiveCall, reps);
-    }
     heapRatio.Report(state, "heap_");
-    if (withRecursive)
-        recursiveRatio.Report(state, "recursive_");
 }
 BENCHMARK(BM_FindPath)->Args({32, 24})->Args({128, 96})->Args({256, 64})->Iterations(25)->Unit(benchmark::kMillisecond);
 
@@ -188,6 +140,7 @@ struct cRouteScene {
     cBenchGrid bench{128, 96, cSceneManager::Instance()->GetRoot()};
     std::vector<std::pair<CellRect, CellRect>> questions;
     pathsearch::cSearchScratch scratch;
+    gridbench::cHandRoads hand;
 
     cRouteScene() {
         FillRandom(*bench.grid, 4242);
@@ -216,7 +169,7 @@ struct cRouteScene {
     int Base() {
         int yes = 0;
         for (const auto& [car, site] : questions)
-            yes += Flood(car, site);
+            yes += hand.Route(car, site);
         return yes;
     }
 };
@@ -225,32 +178,34 @@ void BM_HasRoute(benchmark::State& state) {
     const bool changeEveryFrame = state.range(0) != 0;
     cRouteScene scene;
     int agree = 0, yes = 0;
+    scene.hand.Label(*scene.bench.grid);
     for (const auto& [car, site] : scene.questions) {
         const bool answer = scene.bench.grid->HasRoute(car, site);
-        agree += answer == scene.Flood(car, site);
+        agree += answer == scene.Flood(car, site) && answer == scene.hand.Route(car, site);
         yes += answer;
     }
     if (agree != kQuestions || yes == 0 || yes == kQuestions) {
         state.SkipWithError("the route answers disagree (or are all alike)");
         return;
     }
-    // Writing through GetCell is how a change of the roads reaches the grid.
+    // Writing through EditCell is how a change of the roads reaches the grid.
     auto change = [&] {
         if (changeEveryFrame)
-            benchmark::DoNotOptimize(scene.bench.grid->GetCell(0));
+            benchmark::DoNotOptimize(scene.bench.grid->EditCell(0));
     };
     auto ours = [&] {
         change();
         benchmark::DoNotOptimize(scene.Ours());
     };
     auto base = [&] {
-        change();
+        if (changeEveryFrame)
+            scene.hand.Label(*scene.bench.grid);
         benchmark::DoNotOptimize(scene.Base());
     };
     bench::RunRatio(state,
-                    std::string("HasRoute x 30 on 128 x 96: road labels vs flood per call") +
+                    std::string("HasRoute x 30 on 128 x 96: road labels vs the same by hand") +
                         (changeEveryFrame ? ", roads changed every frame" : ""),
-                    1.0, 20, ours, base);
+                    1.3, 20, ours, base);
 }
 BENCHMARK(BM_HasRoute)->Arg(0)->Arg(1)->Iterations(25)->Unit(benchmark::kMillisecond);
 

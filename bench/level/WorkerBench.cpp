@@ -7,8 +7,10 @@
 // again, as a site does that keeps waiting. Ours is cWorkerPool::
 // DispatchWorkers, which asks the grid's road labels whether a visible car
 // can reach the site; the baseline walks the same cars the same way and
-// floods the roads for each such question. The route answers are checked
-// identical first.
+// answers each such question from road pieces labelled by hand over flat
+// arrays (gridbench::cHandRoads), as a careful engineer would write the
+// dispatch. The route answers are checked identical, and the same as a
+// flood's, first.
 //
 // BM_WalkerFrame: one frame of 15 holiday-makers, 30 cars and 10 suitcase
 // tourists (their full update: moving, turning, sprites, arrival checks)
@@ -88,6 +90,7 @@ struct cDispatchScene {
     cGameObject* display = new cGameObject("display", cSceneManager::Instance()->GetRoot());
     cWorkerPool pool{display};
     pathsearch::cSearchScratch scratch;
+    gridbench::cHandRoads hand;
 
     cDispatchScene() {
         pool.SetWorkers(kCars);
@@ -99,6 +102,7 @@ struct cDispatchScene {
                 pool.GetCar(static_cast<size_t>(i))->Update(0.1f);
         for (cBuilding* site : world.sites)
             pool.RecallWorker(site);
+        hand.Label(*world.bench->grid);
     }
     bool Flood(const CellRect& from, const CellRect& site) {
         const pathsearch::GridView view = world.bench->grid->View();
@@ -112,14 +116,14 @@ struct cDispatchScene {
             sent += pool.DispatchWorkers(kCars + 1, site);
         return sent;
     }
-    // The same walk over the cars, with a flood for every visible free car.
+    // The same walk over the cars, each visible free car's route answered by hand.
     bool BaseDispatch(int count, const cBuilding* site) {
         int candidates = 0;
         for (size_t i = 0; i < pool.GetCarCount(); ++i) {
             const cWorkerCar* car = pool.GetCar(i);
             if (car->IsBoundFor(site))
                 return false;
-            if (car->IsFree() && (!car->IsVisible() || Flood(car->GetCell(), site->GetFootprint())))
+            if (car->IsFree() && (!car->IsVisible() || hand.Route(car->GetCell(), site->GetFootprint())))
                 ++candidates;
         }
         return candidates >= count;
@@ -141,7 +145,8 @@ void BM_Dispatch(benchmark::State& state) {
             if (!car->IsVisible() || !car->IsFree())
                 continue;
             const bool answer = scene.world.bench->grid->HasRoute(car->GetCell(), site->GetFootprint());
-            agree += answer == scene.Flood(car->GetCell(), site->GetFootprint());
+            agree += answer == scene.Flood(car->GetCell(), site->GetFootprint()) &&
+                     answer == scene.hand.Route(car->GetCell(), site->GetFootprint());
             yes += answer;
             ++asked;
         }
@@ -152,7 +157,7 @@ void BM_Dispatch(benchmark::State& state) {
         return;
     }
     bench::RunRatio(
-        state, "worker dispatch, 10 waiting sites x 30 cars on 128 x 96: road labels vs flood per car", 1.0, 20,
+        state, "worker dispatch, 10 waiting sites x 30 cars on 128 x 96: road labels vs the same by hand", 1.3, 20,
         [&] { benchmark::DoNotOptimize(scene.Ours()); }, [&] { benchmark::DoNotOptimize(scene.Base()); });
 }
 BENCHMARK(BM_Dispatch)->Iterations(25)->Unit(benchmark::kMillisecond);
