@@ -17,18 +17,25 @@
 // the copies out of each other's reach, so each building's work is the same
 // in both (on one map of ten times the area, fewer ranges would meet its
 // edges, and each income building would count a fifth more hotels).
+//
+// The buildings are of kinds of the game's own catalogue (data/level/
+// building_config.xml), so they keep the game's incomes and cycles.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/support/Ratio.h"
 #include "engine/core/Random.h"
 #include "engine/math/Matrix.h"
+#include "engine/resources/ResourceManager.h"
 #include "engine/scene/SceneManager.h"
+#include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
 #include "game/level/HotelBuilding.h"
 #include "game/level/IncomeBuilding.h"
@@ -38,6 +45,26 @@ namespace {
 constexpr int kIncome = 30, kHotels = 40, kAreasPerRange = 3;
 constexpr float kCell = 40.0f;
 constexpr int kColumns = 64, kRows = 48;
+
+// The game's building catalogue, read before any building asks for it.
+void LoadGameCatalogue() {
+    static const bool loaded = [] {
+        char pattern[] = "/tmp/pellorin-rangebench-XXXXXX";
+        const std::string folder = mkdtemp(pattern);
+        std::filesystem::copy_file(PELLORIN_SOURCE_DIR "/data/level/building_config.xml",
+                                   folder + "/building_config.xml");
+        if (!cResourceManager::Instance()->AddResourceFile(folder))
+            std::abort();
+        const bool found = cBuildingManager::Instance()->FindKind("hotel_button_0") &&
+                           cBuildingManager::Instance()->FindKind("income_button_0");
+        std::filesystem::remove_all(folder);
+        return found;
+    }();
+    if (!loaded) {
+        std::fprintf(stderr, "the game's catalogue has no hotel_button_0 or income_button_0\n");
+        std::abort();
+    }
+}
 
 cVector3 RandomSpot() {
     return cVector3(static_cast<float>(Rand() % kColumns) * kCell, static_cast<float>(Rand() % kRows) * kCell, 0.0f);
@@ -56,6 +83,7 @@ struct cRangeTown {
     std::vector<cIncomeBuilding*> schools;
 
     cRangeTown() {
+        LoadGameCatalogue();
         cMapObject::SetCellSize(kCell, kCell);
         level = new cGameLevel("bench_range", cLocationDesc(), cSceneManager::Instance()->GetRoot());
         SeedRand(11);
@@ -207,6 +235,7 @@ struct cScaledTown {
 };
 
 void BM_GuestRangeScale(benchmark::State& state) {
+    LoadGameCatalogue();
     cMapObject::SetCellSize(kCell, kCell);
     {
         cScaledTown large(10), small(1);
