@@ -5,6 +5,7 @@
 
 #include "platform/system/Clock.h"
 #include "platform/system/ProcessSignals.h"
+#include "platform/window/MessageBox.h"
 #include "engine/core/Config.h"
 #include "engine/core/Folders.h"
 #include "engine/core/Log.h"
@@ -81,15 +82,15 @@ void cWin32Application::ServeOtherCopies() {
 }
 
 bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
-    if (m_instanceLock.IsHeld() || m_instanceLockTried)
-        return true; // held, or could not be taken: the game runs without the guard
+    if (m_instanceLock.IsHeld())
+        return true;
     if (!appId)
         appId = "";
     const std::string lockPath = InstanceFilePath(appId, "lock");
     switch (m_instanceLock.Acquire(lockPath)) {
     case cInstanceLock::kAcquired:
         ListenForOtherCopies(appId);
-        break;
+        return true;
     case cInstanceLock::kHeldElsewhere:
         if (cInstanceChannel::SendRaiseRequest(InstanceFilePath(appId, "sock")))
             LOG_MSG("Another copy is already running (%s); this one ends, asking it to come to the front",
@@ -98,12 +99,17 @@ bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
             LOG_MSG("Another copy is already running (%s); this one ends", lockPath.c_str());
         return false;
     case cInstanceLock::kFailed:
-        // Without the lock the game still runs; only the guard is lost.
-        LOG_WARN("Single-instance lock %s not taken: %s", lockPath.c_str(), m_instanceLock.GetError().c_str());
-        m_instanceLockTried = true;
         break;
     }
-    return true;
+    // Unguarded, a second copy would write the same profiles and settings
+    // as the first, each over the other's: better not to start at all.
+    const std::string text = "The game cannot start: it cannot tell whether another copy is already running, "
+                             "because the file \"" + lockPath + "\" cannot be opened (" +
+                             m_instanceLock.GetError() + "). Remove that file and start the game again.";
+    LOG_ERR("Single-instance lock %s not taken: %s; the game ends", lockPath.c_str(),
+            m_instanceLock.GetError().c_str());
+    ShowMessageBox(text, "Cannot start", eMessageBoxIcon::kError);
+    return false;
 }
 
 bool cWin32Application::Create(const cWindowParams& params, const char* appId, const char* captionUtf8) {

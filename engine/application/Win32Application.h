@@ -32,10 +32,13 @@ public:
     // another copy runs (nothing is opened then) or the window cannot be made.
     bool Create(const cWindowParams& params, const char* appId, const char* captionUtf8);
     // Takes the single-instance lock alone (Create takes it when it is not
-    // held yet). False when another copy holds it; that copy is then asked to
-    // bring its window to the front. The game takes the lock before its log
-    // opens, so a second copy never rotates the running copy's log.
+    // held yet). False when another copy holds it (that copy is then asked
+    // to bring its window to the front) and when the lock file cannot be
+    // opened at all (the player is told which file); the game then ends.
+    // The game takes the lock before its log opens, so a second copy never
+    // rotates the running copy's log.
     bool TakeSingleInstanceLock(const char* appId);
+    bool HoldsSingleInstanceLock() const { return m_instanceLock.IsHeld(); }
     // Raises the window when another copy asked for it since the last call.
     // The message loop calls it every frame; it never waits.
     void ServeOtherCopies();
@@ -94,7 +97,6 @@ private:
     bool m_created = false;
     cInstanceLock m_instanceLock;
     cInstanceChannel m_otherCopies;
-    bool m_instanceLockTried = false;
     WindowCursorHandle m_cursor = nullptr;
     WindowCursorHandle m_arrowCursor = nullptr;
     int m_clientLeft = 0, m_clientTop = 0, m_clientRight = 0, m_clientBottom = 0;

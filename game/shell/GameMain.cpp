@@ -307,9 +307,9 @@ int GameMain(const cWindowParams& params) {
         if (!app->TakeSingleInstanceLock(kGameApplicationId))
             return 0;
         // No other copy saves into the folder now: what a killed save left
-        // there is stale.
+        // there is stale. Only the holder of the lock may say so.
         const std::string& folder = cConfig::Instance()->GetProfileFolder();
-        if (!folder.empty())
+        if (!folder.empty() && app->HoldsSingleInstanceLock())
             RemoveStaleTempFiles(folder);
     }
     // The sound device opens while the window and the graphics device are

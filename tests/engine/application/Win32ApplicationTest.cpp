@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +12,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/Folders.h"
 #include "platform/system/InstanceLock.h"
+#include "platform/window/MessageBox.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
 #include "engine/application/Win32Application.h"
@@ -263,6 +269,32 @@ TEST_F(Win32ApplicationTest, SecondCopyOpensNoWindow) {
     EXPECT_TRUE(App()->Create(params, "plr", "Loading..."));
 }
 
+TEST_F(Win32ApplicationTest, LockFileThatCannotBeOpenedStopsTheStartAndNamesTheFile) {
+    // A link into a folder that is not there: neither opened nor created,
+    // whoever runs the game.
+    const std::string lockPath = GetAppDataFolder() + "/plrmy_project.lock";
+    ASSERT_TRUE(CreateDirectoryTree(GetAppDataFolder()));
+    ::unlink(lockPath.c_str());
+    ASSERT_EQ(::symlink("no-such-folder/x", lockPath.c_str()), 0);
+    static std::vector<std::string> shown;
+    shown.clear();
+    SetMessageBoxHook(+[](const std::string& text, const std::string& caption, eMessageBoxIcon) {
+        shown.push_back(caption + ": " + text);
+        return true;
+    });
+    test::LogCapture log;
+    const bool created = App()->Create(cWindowParams(), "plr", "Loading...");
+    SetMessageBoxHook(nullptr);
+    ::unlink(lockPath.c_str());
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(App()->HasWindow());
+    EXPECT_FALSE(App()->HoldsSingleInstanceLock());
+    EXPECT_TRUE(log.Contains("Error: Single-instance lock " + lockPath + " not taken"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Cannot start: "), std::string::npos);
+    EXPECT_NE(shown[0].find("\"" + lockPath + "\""), std::string::npos);
+}
+
 TEST_F(Win32ApplicationTest, NoVideoSystemFailsWithItsLogLineAndLetsTheLockGo) {
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
     test::LogCapture log;
@@ -309,6 +341,38 @@ TEST(InstanceLock, OneHolderPerFile) {
     EXPECT_FALSE(second.IsHeld());
     first.Release();
     EXPECT_EQ(second.Acquire(path), cInstanceLock::kAcquired);
+}
+
+// Files this user may not write (as left by a run under sudo) and a folder
+// at the lock's name still exclude a second holder.
+TEST(InstanceLock, FileThatCannotBeWrittenStillGuards) {
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+    } cases[] = {
+        {"folder", [](const std::string& path) { test::MakeDirs(path); }},
+        {"read-only file", [](const std::string& path) {
+             test::WriteFile(path, "123\n");
+             ::chmod(path.c_str(), 0444);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir / "plrmy_project.lock";
+        c.make(path);
+        cInstanceLock first, second;
+        ASSERT_EQ(first.Acquire(path), cInstanceLock::kAcquired) << first.GetError();
+        EXPECT_EQ(second.Acquire(path), cInstanceLock::kHeldElsewhere);
+        // Another process's lock taken on a read-only descriptor counts too.
+        first.Release();
+        const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(second.Acquire(path), cInstanceLock::kHeldElsewhere);
+        ::close(other);
+        EXPECT_EQ(second.Acquire(path), cInstanceLock::kAcquired);
+    }
 }
 
 TEST(InstanceLock, UnopenablePathFailsWithAReason) {

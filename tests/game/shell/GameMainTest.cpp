@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -80,6 +84,25 @@ TEST_F(GameMainTest, AnotherCopyRunningEndsAtOnceWithZero) {
     EXPECT_FALSE(HasGameWindow());
     EXPECT_FALSE(cWin32Application::Instance()->IsRunning());
     EXPECT_TRUE(log.Contains("Another copy is already running"));
+}
+
+TEST_F(GameMainTest, CopyRunningOnALockItCouldOnlyReadEndsAndLeavesItsSaveAlone) {
+    // The running copy could not write the lock's name (a folder stands
+    // there) and locked it read-only; its save is half-way.
+    ASSERT_TRUE(CreateDirectoryTree(UserFolder() + "/plrmy_project.lock"));
+    const int running = ::open((UserFolder() + "/plrmy_project.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+    const std::string saving = UserFolder() + "/Pellorin.xml.tmp-Ab12Cd";
+    test::WriteFile(saving, "<config>");
+
+    const int result = GameMain(cWindowParams());
+    ::close(running);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(HasGameWindow());
+    EXPECT_TRUE(log.Contains("Another copy is already running"));
+    EXPECT_TRUE(test::FileExists(saving));
+    EXPECT_FALSE(test::FileExists(UserFolder() + "/Pellorin.xml"));
 }
 
 TEST_F(GameMainTest, CrashReportsGoToTheUserFolderBeforeTheSettingsAreRead) {
