@@ -1,5 +1,7 @@
 // Builds the objects of an arbitrary scene text (controls, edit boxes, clip
-// rectangles and focus groups take their properties from it) and works
+// rectangles, focus groups and the game's own object types, such as level
+// buttons, panel pages, tourist meters and icon switchers, take their
+// properties from it) and works
 // them with a fixed round of input: the mouse pressed, dragged and released
 // over a grid of points, text typed, Backspace, Enter and the arrows. The
 // frames must stay safe whatever the properties and the layout say.
@@ -16,6 +18,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/scene/GameObjectTypes.h"
+#include "game/level/GameSide.h"
+#include "game/progress/GameProfile.h"
 #include "platform/window/InputInjection.h"
 #include "platform/window/InputKeys.h"
 #include "platform/window/ScancodeTable.h"
@@ -23,7 +28,20 @@
 namespace {
 
 struct sRig {
-    cSceneManager* manager = cSceneManager::Instance();
+    cSceneManager* manager = [] {
+        cSceneManager* made = cSceneManager::Instance();
+        RegisterGameObjectTypesForFuzz();
+        return made;
+    }();
+    // The game's objects read the current player's progress.
+    std::unique_ptr<cGameProfile> profile = [] {
+        auto made = std::make_unique<cGameProfile>();
+        cGameProfile::s_current = made.get();
+        cGameSide side;
+        side.profile = made.get();
+        cGameSide::Install(side);
+        return made;
+    }();
     cInputManager* input = [] {
         cInputManager* manager = cInputManager::Instance();
         manager->Init(false);
