@@ -1,46 +1,39 @@
 -- The lakeshore: the second level.
--- Functions of the game that a build may not offer yet are skipped.
-local function call(name, ...)
-    local f = _G[name]
-    if f then
-        return f(...)
-    end
-end
+using("level_helpers")
 
 function OnLoading()
     set_loc_var("loaded", "1")
     -- The office stands here too; a game started straight into this
     -- location has not met it in the camp.
-    call("add_building", "hq")
-    call("add_building", "workshop")
+    add_building("hq")
+    add_building("workshop")
 end
 
 function Initialize()
-    load_xml("location2_settings")
-    -- The income turns red while beds stand empty that no guest can fill,
-    -- or a building has broken down (colours: alpha, red, green, blue).
-    call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
+    level_setup("location2_settings")
     start_random_at(20)
     allow_drow(true)
     allow_demolish(true)
-    call("add_people", 4)
-    call("add_param", "wealth", 0)
-    call("add_param", "tourists", 0)
+    add_people(4)
+    add_param("wealth", 0)
+    add_param("tourists", 0)
     -- Whoever plays here has passed the lakeside camp; a cup won there is kept.
-    if not call("is_level_completed", 1) then
-        call("set_level_complete", 1)
+    if not is_level_completed(1) then
+        set_level_complete(1)
     end
-    call("set_task", "guests", "icon_guests", 20, 0, "location2_task_guests")
-    call("set_task", "income", "icon_hotels", 2000, 0, "location2_task_income")
-    call("set_task", "money", "icon_money", 90000, 0, "location2_task_money")
+    level_goals({
+        {"guests", "icon_guests", 20, "location2_task_guests"},
+        {"income", "icon_hotels", 2000, "location2_task_income"},
+        {"money", "icon_money", 90000, "location2_task_money"},
+    })
     set_loc_var("ticks", "0")
     -- The lodges here break down and every repair takes materials: the
     -- panel's material and worker pages sell them (amount, price, seconds).
-    call("material_config", 0, 5, 300, 10.0)
-    call("material_config", 1, 12, 650, 16.0)
-    call("material_config", 2, 25, 1200, 24.0)
-    call("worker_config", 0, 2, 400, 8.0)
-    call("worker_config", 1, 5, 900, 14.0)
+    material_config(0, 5, 300, 10.0)
+    material_config(1, 12, 650, 16.0)
+    material_config(2, 25, 1200, 24.0)
+    worker_config(0, 2, 400, 8.0)
+    worker_config(1, 5, 900, 14.0)
 end
 
 function on_game_started()
@@ -51,10 +44,10 @@ function on_game_started()
 end
 
 function OnNoticeClosed()
-    set_loc_var("notice_read", tostring((tonumber(get_loc_var("notice_read")) or 0) + 1))
-    local workshop = call("build_custom", 2 * 24 + 2, "workshop")
+    loc_bump("notice_read")
+    local workshop = build_custom(2 * 24 + 2, "workshop")
     if workshop then
-        call("custom_command", workshop, "open")
+        custom_command(workshop, "open")
     end
 end
 
@@ -63,24 +56,16 @@ function OnTimer(seconds)
         set_loc_var("notice_due", "0")
         display_dlg("location2_notice", "OnNoticeClosed")
     end
-    local ticks = (tonumber(get_loc_var("ticks")) or 0) + 1
-    set_loc_var("ticks", tostring(ticks))
+    loc_bump("ticks")
+    local ticks = loc_count("ticks")
     set_loc_var("own_lodges", tostring(building_count("hotel_button_0")))
     set_loc_var("lodges_for_sale", tostring(building_count("hotel_button_0", "player_own", false)))
     set_loc_var("grand_lodges", tostring(building_count("hotel_button_0", "upgrade", 2)))
-    call("get_param", "max_tourist")
-    call("get_param", "wealth")
     local built = tonumber(get_loc_var("last_built"))
     if built and ticks % 90 == 0 then
         break_building(built)
     end
-    call("modify_task", "guests", call("get_param", "cur_tourist") or 0)
-    call("modify_task", "income", call("get_param", "income") or 0)
-    call("modify_task", "money", call("get_param", "money") or 0)
-    if call("is_level_completed") and get_loc_var("completed") ~= "1" then
-        set_loc_var("completed", "1")
-        level_complete()
-    end
+    level_progress({guests = get_param("cur_tourist"), income = get_param("income"), money = get_param("money")})
 end
 
 function OnBuildComplete(building)
@@ -90,11 +75,11 @@ function OnBuildComplete(building)
 end
 
 function OnTouristDrow(tourist)
-    set_loc_var("drowned", tostring((tonumber(get_loc_var("drowned")) or 0) + 1))
+    loc_bump("drowned")
 end
 
 function OnForSale(building)
-    set_loc_var("offers", tostring((tonumber(get_loc_var("offers")) or 0) + 1))
+    loc_bump("offers")
 end
 
 function OnBuild(building) play_sound("place_building") end

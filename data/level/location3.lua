@@ -1,45 +1,32 @@
 -- The forest lake: the third level. Old lodges that break down and are
 -- mended, clearings bought as land, and a lake that tourists fall into.
--- Functions of the game that a build may not offer yet are skipped.
-local function call(name, ...)
-    local f = _G[name]
-    if f then
-        return f(...)
-    end
-end
-
-local function count(name)
-    return tonumber(get_loc_var(name)) or 0
-end
-
-local function bump(name)
-    set_loc_var(name, tostring(count(name) + 1))
-end
+using("level_helpers")
 
 function OnLoading()
     set_loc_var("loaded", "1")
     -- The office stands here too; a game started straight into this
     -- location has not met it in the camp.
-    call("add_building", "hq")
+    add_building("hq")
     set_sound_effect("lake_waves", false, 0)
 end
 
 function Initialize()
-    load_xml("location3_settings")
-    call("setupColor", "1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
+    level_setup("location3_settings")
     allow_drow(true)
     -- The wood is old: breakdowns come from the second minute on, not only
     -- once the medal times are past.
     start_random_at(60)
-    call("set_task", "guests", "icon_guests", 22, 0, "location3_task_guests")
-    call("set_task", "repairs", "icon_hotels", 2, 0, "location3_task_repairs")
-    call("set_task", "money", "icon_money", 85000, 0, "location3_task_money")
-    call("material_config", 0, 5, 300, 10.0)
-    call("material_config", 1, 12, 650, 16.0)
-    call("material_config", 2, 25, 1200, 24.0)
-    call("material_config", 3, 40, 1600, 20.0)
-    call("worker_config", 0, 2, 400, 8.0)
-    call("worker_config", 1, 5, 900, 14.0)
+    level_goals({
+        {"guests", "icon_guests", 22, "location3_task_guests"},
+        {"repairs", "icon_hotels", 2, "location3_task_repairs"},
+        {"money", "icon_money", 85000, "location3_task_money"},
+    })
+    material_config(0, 5, 300, 10.0)
+    material_config(1, 12, 650, 16.0)
+    material_config(2, 25, 1200, 24.0)
+    material_config(3, 40, 1600, 20.0)
+    worker_config(0, 2, 400, 8.0)
+    worker_config(1, 5, 900, 14.0)
     set_loc_var("repairs", "0")
 end
 
@@ -48,29 +35,23 @@ function on_game_started()
 end
 
 function OnTimer(seconds)
-    call("modify_task", "guests", call("get_param", "cur_tourist") or 0)
-    call("modify_task", "repairs", count("repairs"))
-    call("modify_task", "money", call("get_param", "money") or 0)
-    if call("is_level_completed") and get_loc_var("completed") ~= "1" then
-        set_loc_var("completed", "1")
-        level_complete()
-    end
+    level_progress({guests = get_param("cur_tourist"), repairs = loc_count("repairs"), money = get_param("money")})
 end
 
 function OnRepairComplete(building)
-    bump("repairs")
+    loc_bump("repairs")
     play_sound("remont_end")
 end
 
 function OnTouristDrow(tourist)
-    bump("drowned")
+    loc_bump("drowned")
 end
 
 function OnBuild(building) play_sound("place_building") end
 function OnBuildComplete(building) end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
-function OnForSale(building) bump("offers") end
+function OnForSale(building) loc_bump("offers") end
 function OnInsertTourist(building) end
 function OnUpgradeComplete(building) end
 function OnLevelComplete() set_loc_var("ended", "1") end

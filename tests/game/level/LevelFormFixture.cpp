@@ -19,6 +19,8 @@ std::vector<std::string> cRecordedEvent::fired;
 
 namespace {
 
+void IgnoreOtherSideCall(cScriptArgs*) {}
+
 // The sample game's own files, as a fresh clone has them. What run.sh makes
 // into data/ besides them (mesh scenes, pictures, sounds, fonts) would
 // shadow this fixture's models and start the level's music, so a run after
@@ -26,8 +28,9 @@ namespace {
 void CopySampleSources(const std::filesystem::path& to) {
     const std::filesystem::path from = test::SourceDir() + "/data";
     std::filesystem::create_directories(to);
-    for (const char* folder : {"config", "level", "levels", "locations", "scripts", "texts", "ui"})
-        std::filesystem::copy(from / folder, to / folder, std::filesystem::copy_options::recursive);
+    for (const char* folder : {"config", "level", "locations", "scripts", "texts", "ui"})
+        if (std::filesystem::exists(from / folder))
+            std::filesystem::copy(from / folder, to / folder, std::filesystem::copy_options::recursive);
     // The people's scenes (walkers, cars, the drowning tourists, the
     // helicopter) draw the people's models, which the build makes too; the
     // fixtures bring their own figures where they need them.
@@ -177,6 +180,11 @@ function on_goal_closed() set_loc_var("goals_read", "1") end
                     R"(<tourist_1><object name="figure"><object name="tourist"><object name="focus"/></object></object></tourist_1>)");
     WriteContent();
     RegisterSoundResourceType();
+    // The script functions of the game panel and the quests, which the
+    // location scripts call: neither is built here (a test that builds the
+    // quests registers theirs over these), and what they do is not the level's.
+    for (const char* otherFunction : {"setupColor", "material_config", "worker_config", "quest_check"})
+        cScriptServer::Instance()->RegisterFunction(otherFunction, MakeFunctionDelegate(&IgnoreOtherSideCall));
     cScriptServer::Instance(); // knows the "lua" files before the folders are read
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));
     CopySampleSources(m_dir / "sample");

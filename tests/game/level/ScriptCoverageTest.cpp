@@ -23,17 +23,18 @@ struct sUse {
 // "intro" is the welcome quest; "functions", "quests" and "workshop" are the test files.
 constexpr const char* kIntro = "data/level/quest_intro.lua";
 constexpr const char* kLocation1 = "data/level/location1.lua";
+constexpr const char* kLevelHelpers = "data/level/level_helpers.lua";
 constexpr const char* kFunctions = "tests/game/level/GameScriptFunctionsTest.cpp";
 constexpr const char* kQuests = "tests/game/level/QuestManagerTest.cpp";
 constexpr const char* kWorkshop = "tests/game/level/ScriptedBuildingTest.cpp";
 
 const sUse kGameFunctions[] = {
-    {"add_param", kLocation1, "GameFunctions.ResourcesChangeAndReadByKey"},
+    {"add_param", kFunctions, "GameFunctions.ResourcesChangeAndReadByKey"},
     {"get_param", kLocation1, "GameFunctions.ResourcesChangeAndReadByKey"},
-    {"set_task", kLocation1, "GameFunctions.PeopleTasksTextsAndLocationResults"},
-    {"modify_task", kLocation1, "GameFunctions.PeopleTasksTextsAndLocationResults"},
-    {"get_text", kLocation1, "GameFunctions.PeopleTasksTextsAndLocationResults"},
-    {"is_level_completed", kLocation1, "GameFunctions.PeopleTasksTextsAndLocationResults"},
+    {"set_task", kLevelHelpers, "GameFunctions.PeopleTasksTextsAndLocationResults"},
+    {"modify_task", kLevelHelpers, "GameFunctions.PeopleTasksTextsAndLocationResults"},
+    {"get_text", kFunctions, "GameFunctions.PeopleTasksTextsAndLocationResults"},
+    {"is_level_completed", kLevelHelpers, "GameFunctions.PeopleTasksTextsAndLocationResults"},
     {"set_level_complete", kFunctions, "GameFunctions.PeopleTasksTextsAndLocationResults"},
     {"load_level", kFunctions, "GameFunctions.LoadLevelAsksTheShellKindModelsAndCarSpeed"},
     {"add_people", kFunctions, "GameFunctions.PeopleTasksTextsAndLocationResults"},
@@ -91,7 +92,7 @@ std::string ReadSource(const std::string& file) {
     return text.str();
 }
 
-// Called as name(...), through the sample's call("name", ...), or defined
+// Called as name(...), named in a string, or defined
 // as an event function.
 bool IsUsedIn(const std::string& text, const std::string& name) {
     return text.find(name + "(") != std::string::npos || text.find("\"" + name + "\"") != std::string::npos;

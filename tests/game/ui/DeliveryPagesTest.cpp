@@ -97,7 +97,7 @@ TEST_F(DeliveryPagesTest, AButtonIsEnabledWhileItsPriceIsAffordable) {
 // Every location that sells deliveries sets a row for each button a player
 // can see: an unset row would offer nothing for nothing ("x0", price 0).
 TEST_F(DeliveryPagesTest, EveryLocationSetsARowForEachDeliveryButtonShown) {
-    const std::regex call(R"re(call\("(material_config|worker_config)",\s*([^)]*)\))re");
+    const std::regex call(R"re(\b(material_config|worker_config)\(([^)]*)\))re");
     int locations = 0;
     for (int n = 1; n <= 6; ++n) {
         const std::string file = test::SourceDir() + "/data/level/location" + std::to_string(n) + ".lua";

@@ -1,0 +1,40 @@
+-- What every location's script does alike: its settings, its goals, the
+-- goals' progress each second and the end of the level once they are met.
+-- A location's script runs this file with using("level_helpers") before it
+-- defines its own event functions.
+
+-- A location's own counters, kept as level variables.
+function loc_count(name)
+    return tonumber(get_loc_var(name)) or 0
+end
+
+function loc_bump(name)
+    set_loc_var(name, tostring(loc_count(name) + 1))
+end
+
+-- The settings file, and the income's colours: it turns red while beds
+-- stand empty that no guest can fill, or a building has broken down
+-- (colours: alpha, red, green, blue).
+function level_setup(settings)
+    load_xml(settings)
+    setupColor("1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
+end
+
+-- The goals window's rows, in order: {task, icon, target, text}.
+function level_goals(goals)
+    for _, goal in ipairs(goals) do
+        set_task(goal[1], goal[2], goal[3], 0, goal[4])
+    end
+end
+
+-- Once a second: each goal's progress (task -> value), then the level ends
+-- the first time every goal is met.
+function level_progress(values)
+    for task, value in pairs(values) do
+        modify_task(task, value)
+    end
+    if is_level_completed() and get_loc_var("completed") ~= "1" then
+        set_loc_var("completed", "1")
+        level_complete()
+    end
+end
