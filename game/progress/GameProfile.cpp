@@ -8,6 +8,8 @@
 #include "engine/core/XmlNode.h"
 #include "engine/scene/GameForm.h"
 #include "game/progress/Awards.h"
+#include "game/progress/LocationDesc.h"
+#include "game/progress/ProgressXml.h"
 #include "game/progress/ResearchList.h"
 
 cGameProfile* cGameProfile::s_current = nullptr;
@@ -251,42 +253,60 @@ bool cGameProfile::AddAward(int32_t id) {
     if (HasAward(id))
         return false;
     m_awards.push_back(id);
-    if (m_awards.size() == 10)
+    if (m_awards.size() == static_cast<size_t>(kAwardsForAllCups))
         AddAward(kAwardAllCups);
     return true;
 }
 
-std::vector<int32_t> cGameProfile::AddCompletionAwards() {
-    std::vector<int32_t> added;
-    const auto award = [this, &added](int32_t id) {
-        const bool hadAllCups = HasAward(kAwardAllCups);
-        if (!AddAward(id))
-            return;
-        added.push_back(id);
-        if (!hadAllCups && HasAward(kAwardAllCups) && id != kAwardAllCups)
-            added.push_back(kAwardAllCups);
-    };
+int32_t cGameProfile::GoldsForAward(int32_t locations) { return locations / 2 + locations % 2; }
+
+int32_t cGameProfile::CountGameLocations() {
+    const cProgressXml levelsDesc(cLocationDesc::kLevelsDescResource);
+    const cXmlNode* table = levelsDesc.Root() ? levelsDesc.Root()->FindChild("locations_desc") : nullptr;
+    int32_t count = 0;
+    for (const cXmlNode* entry = table ? table->GetFirstChild() : nullptr; entry; entry = entry->GetNext())
+        count += LocationNumberOfKey(entry->m_name, kMaxLocationNumber) != 0;
+    return count;
+}
+
+std::vector<int32_t> cGameProfile::DueCompletionAwards(int32_t locations) const {
+    if (locations <= 0)
+        return {};
     int gold = 0;
-    int locations = 0;
-    bool allPassed = true;
-    bool allGold = true;
+    int cups = 0;
+    int golds = 0;
     for (const auto& [key, result] : m_locationResults) {
         const int number = LocationNumberOfKey(key, kMaxLocationNumber);
         if (number == 0)
             continue;
-        ++locations;
         gold += result.m_cup == cLocationResult::kGold;
-        if (number > kMaxLocation)
+        // Results of locations the game does not have (an older game's) do
+        // not stand in for its own.
+        if (number > locations)
             continue;
-        allPassed = allPassed && result.m_cup != cLocationResult::kNoCup;
-        allGold = allGold && result.m_cup == cLocationResult::kGold;
+        cups += result.m_cup != cLocationResult::kNoCup;
+        golds += result.m_cup == cLocationResult::kGold;
     }
-    if (gold >= 20)
-        award(kAwardTenGold);
-    if (locations >= kMaxLocation && allPassed) {
-        award(kAwardAllComplete);
-        if (allGold)
-            award(kAwardAllGold);
+    std::vector<int32_t> due;
+    if (gold >= GoldsForAward(locations))
+        due.push_back(kAwardTenGold);
+    if (cups == locations) {
+        due.push_back(kAwardAllComplete);
+        if (golds == locations)
+            due.push_back(kAwardAllGold);
+    }
+    return due;
+}
+
+std::vector<int32_t> cGameProfile::AddCompletionAwards(int32_t locations) {
+    std::vector<int32_t> added;
+    for (int32_t id : DueCompletionAwards(locations)) {
+        const bool hadAllCups = HasAward(kAwardAllCups);
+        if (!AddAward(id))
+            continue;
+        added.push_back(id);
+        if (!hadAllCups && HasAward(kAwardAllCups) && id != kAwardAllCups)
+            added.push_back(kAwardAllCups);
     }
     return added;
 }

@@ -75,13 +75,22 @@ public:
     // id was there already.
     bool AddAward(int32_t id);
     bool HasAward(int32_t id) const;
-    // The awards a completed level may bring, checked in this order: 2 when
-    // 20 or more results hold gold; 9 when the results hold 40 or more
-    // locations and every one numbered up to 40 has a cup; 10 when those
-    // cups are all gold. Each due award is added; answers the ids that were
-    // new, in order (award 11 too when it came with the tenth).
-    std::vector<int32_t> AddCompletionAwards();
+    // The awards the results earn in a game of that many locations, in this
+    // order: 2 when half of them (rounded up) hold gold; 9 when every
+    // location numbered 1 to that count has a cup; 10 when those cups are
+    // all gold. Held awards are answered too; none for a game without
+    // locations.
+    std::vector<int32_t> DueCompletionAwards(int32_t locations) const;
+    // Adds the due completion awards; answers the ids that were new, in
+    // order (award 11 too when it came with the tenth).
+    std::vector<int32_t> AddCompletionAwards(int32_t locations);
+    // The golds award 2 asks in a game of that many locations.
+    static int32_t GoldsForAward(int32_t locations);
+    // How many locations the game has: the entries of "levels_desc".
+    static int32_t CountGameLocations();
 
+    // The award count that brings the last award with it.
+    static constexpr int32_t kAwardsForAllCups = 10;
     static constexpr int kMaxLocation = 40;
     static constexpr int kMaxLocationNumber = 9999;
 

@@ -32,6 +32,28 @@ cVector3 WorldPositionOf(cGameObject* object) {
     return cVector3(world.m41, world.m42, world.m43);
 }
 
+// The figure an award's picture shows: what its rule counts. The balance's
+// awards count buildings or rescues; the gold award asks golds at half the
+// game's locations; the last one comes with the tenth award. "" keeps the
+// scene's own ("all" for the awards of every location).
+std::string AwardFigure(const std::string& award) {
+    if (award == AwardIdToName(kAwardTenGold - 1))
+        return std::to_string(cGameProfile::GoldsForAward(cGameProfile::CountGameLocations()));
+    if (award == AwardIdToName(kAwardAllCups - 1))
+        return std::to_string(cGameProfile::kAwardsForAllCups);
+    for (const auto& [type, entry] : cAwardsBalance::Instance()->GetEntries())
+        if (entry.m_award == award)
+            return std::to_string(entry.m_threshold);
+    return "";
+}
+
+void WriteAwardFigure(cGameObject* picture) {
+    cGameObject* label = picture ? picture->FindChild("label") : nullptr;
+    const std::string figure = label ? AwardFigure(picture->GetName()) : "";
+    if (!figure.empty())
+        label->Properties().SetByName("text", figure);
+}
+
 bool ProfileHasAward(const std::string& award) {
     const cGameProfile* profile = cGameProfile::s_current;
     const int32_t id = AwardNameToId(award);
@@ -95,6 +117,7 @@ cAwardRoom::cAwardRoom(cGameObject* parent) : cGameWindow(kFormName, parent) {
             if (!IsAwardButton(child)) {
                 m_pictures.push_back(child);
                 child->SetVisible(false);
+                WriteAwardFigure(child);
                 continue;
             }
             child->BindEvent("on_click", MakeDelegate(this, &cAwardRoom::OnButtonClick));
@@ -108,8 +131,11 @@ cAwardRoom::cAwardRoom(cGameObject* parent) : cGameWindow(kFormName, parent) {
 cAwardRoom::~cAwardRoom() = default;
 
 void cAwardRoom::Show() {
+    // Shown again while open (an award over the room the player opened):
+    // the handler of the one who opened it still waits for the OK.
+    if (GetState() != kAppear && GetState() != kWorking)
+        BindEvent(kCloseEvent, cDelegatePtr());
     cGameWindow::Show();
-    BindEvent(kCloseEvent, cDelegatePtr());
     for (cGameObject* picture : m_pictures) {
         const bool earned = ProfileHasAward(picture->GetName());
         picture->SetVisible(earned);
@@ -134,6 +160,10 @@ void cAwardRoom::FlyAward(cGameObject* award) {
         scene ? scene->FindNode(std::string(cAwardWindow::kSceneName) + "/awards/" + award->GetName(), nullptr) : nullptr;
     cGameObject* flying = node ? CreateNamedObjectFromNode(node, award->GetName() + "fly", picture->GetParent()) : nullptr;
     if (flying) {
+        WriteAwardFigure(award);
+        if (cGameObject* label = flying->FindChild("label"))
+            if (cGameObject* shown = award->FindChild("label"))
+                label->Properties().SetByName("text", shown->Properties().GetString("text"));
         const cVector3 from = WorldPositionOf(award);
         flying->GetTransform().SetWorldMatrix(MatrixTranslation(from.x, from.y, from.z));
         cVector3 target = WorldPositionOf(picture);
@@ -193,6 +223,9 @@ cAwardWindow::cAwardWindow(cGameObject* parent) : cGameWindow(kFormName, parent)
     BuildFormFromScene(this, kSceneName);
     GetTransform().SetLocalMatrix(MatrixTranslation(0.0f, 0.0f, kDepth));
     m_awards = FindChild("awards");
+    if (m_awards)
+        for (cGameObject* award : m_awards->GetChildren())
+            WriteAwardFigure(award);
     m_description = FindByPath("parent/description");
     FindAndBind("parent/ok", "on_click", MakeDelegate(this, &cAwardWindow::OnOk));
     s_instance = this;
@@ -245,7 +278,8 @@ void cAwardWindow::OnOk(cGameObject*) {
         return;
     // Bound even when no picture flies: the room is up either way, and its
     // OK is where the caller continues.
-    m_room->BindEvent(cAwardRoom::kCloseEvent, onClose);
+    if (onClose || !m_room->GetEventHandler(cAwardRoom::kCloseEvent))
+        m_room->BindEvent(cAwardRoom::kCloseEvent, onClose);
     if (cGameObject* award = GetShownAward())
         m_room->FlyAward(award);
 }

@@ -261,31 +261,40 @@ std::map<std::string, cLocationResult> ResultsOf(int count, int32_t cup,
     return results;
 }
 
-TEST_F(GameProfileTest, CompletionAwardsForTwentyGoldAndFortyLocations) {
+// The gold award asks half the game's locations, the other two all of them.
+TEST_F(GameProfileTest, CompletionAwardsCountTheGamesOwnLocations) {
     const struct {
         const char* label;
+        int32_t locations;
         std::map<std::string, cLocationResult> results;
         std::vector<int32_t> held;
         std::vector<int32_t> added;
     } cases[] = {
-        {"19 gold", ResultsOf(19, 4), {}, {}},
-        {"20 gold", ResultsOf(20, 4), {}, {2}},
-        {"20 gold, held already", ResultsOf(20, 4), {2}, {}},
-        {"39 passed", ResultsOf(39, 1), {}, {}},
-        {"40 passed", ResultsOf(40, 1), {}, {9}},
-        {"40 with location 17 at cup 0", ResultsOf(40, 4, {{"location17", {0, 0}}}), {}, {2}},
-        {"40 gold", ResultsOf(40, 4), {}, {2, 9, 10}},
-        {"40 gold, one silver", ResultsOf(40, 4, {{"location3", {3, 0}}}), {}, {2, 9}},
-        {"beyond 40 a cup 0 does not matter", ResultsOf(41, 4, {{"location41", {0, 0}}}), {}, {2, 9, 10}},
-        {"39 and a stray key", ResultsOf(39, 4, {{"locationX", {4, 0}}}), {}, {2}},
-        {"the tenth award brings 11", ResultsOf(40, 4), {1, 3, 4, 5, 6, 7, 8}, {2, 9, 10, 11}},
+        {"2 gold of 6", 6, ResultsOf(2, 4), {}, {}},
+        {"3 gold of 6", 6, ResultsOf(3, 4), {}, {2}},
+        {"4 gold of 7", 7, ResultsOf(4, 4), {}, {2}},
+        {"3 gold of 7", 7, ResultsOf(3, 4), {}, {}},
+        {"3 gold of 6, held already", 6, ResultsOf(3, 4), {2}, {}},
+        {"5 passed of 6", 6, ResultsOf(5, 1), {}, {}},
+        {"6 passed of 6", 6, ResultsOf(6, 1), {}, {9}},
+        {"6 with location 4 at cup 0", 6, ResultsOf(6, 4, {{"location4", {0, 0}}}), {}, {2}},
+        {"6 gold", 6, ResultsOf(6, 4), {}, {2, 9, 10}},
+        {"6 gold, one silver", 6, ResultsOf(6, 4, {{"location3", {3, 0}}}), {}, {2, 9}},
+        {"beyond the game's locations a cup 0 does not matter", 6, ResultsOf(7, 4, {{"location7", {0, 0}}}), {},
+         {2, 9, 10}},
+        {"locations beyond the game's do not stand in for its own", 6,
+         ResultsOf(5, 4, {{"location7", {4, 0}}, {"location8", {4, 0}}}), {}, {2}},
+        {"5 and a stray key", 6, ResultsOf(5, 4, {{"locationX", {4, 0}}}), {}, {2}},
+        {"40 gold of 40", 40, ResultsOf(40, 4), {}, {2, 9, 10}},
+        {"a game without locations", 0, ResultsOf(3, 4), {}, {}},
+        {"the tenth award brings 11", 6, ResultsOf(6, 4), {1, 3, 4, 5, 6, 7, 8}, {2, 9, 10, 11}},
     };
     for (const auto& c : cases) {
         cGameProfile p;
         p.m_locationResults = c.results;
         p.m_awards = c.held;
-        EXPECT_EQ(p.AddCompletionAwards(), c.added) << c.label;
-        EXPECT_EQ(p.AddCompletionAwards(), std::vector<int32_t>{}) << c.label << ", a second time";
+        EXPECT_EQ(p.AddCompletionAwards(c.locations), c.added) << c.label;
+        EXPECT_EQ(p.AddCompletionAwards(c.locations), std::vector<int32_t>{}) << c.label << ", a second time";
     }
 }
 

@@ -20,13 +20,15 @@ namespace {
 std::string WindowScene() {
     std::string s = "<window_awards><object name=\"awards\">";
     for (int i = 0; i < kAwardCount; ++i)
-        s += "<object name=\"" + AwardIdToName(i) + "\" local=\"1 0 0 0 1 0 0 0 1 500 400 -20\"/>";
+        s += "<object name=\"" + AwardIdToName(i) +
+             "\" local=\"1 0 0 0 1 0 0 0 1 500 400 -20\"><object name=\"label\" text=\"99\"/></object>";
     return s + "</object><object name=\"parent\"><object name=\"description\"/><object name=\"ok\"/></object>"
                "</window_awards>";
 }
 
 const char* const kRoomScene = R"(<room_awards><object name="podlogka">
-  <object name="20hut" local="1 0 0 0 1 0 0 0 1 100 600 -10"/><object name="60saved" local="1 0 0 0 1 0 0 0 1 300 600 -10"/>
+  <object name="20hut" local="1 0 0 0 1 0 0 0 1 100 600 -10"><object name="label" text="99"/></object>
+  <object name="60saved" local="1 0 0 0 1 0 0 0 1 300 600 -10"/>
   <object name="20hut_button" local="1 0 0 0 1 0 0 0 1 100 600 0"/>
   <object name="60saved_button" local="1 0 0 0 1 0 0 0 1 300 600 0"/></object>
   <object name="bubble" local="1 0 0 0 1 0 0 0 1 0 0 -30"><object name="up"/><object name="down"/>
@@ -217,6 +219,42 @@ TEST_F(AwardScreens, TheCloseHandlerRunsOnceForItsOwnAward) {
         closeBoth();
         EXPECT_EQ(closes.count, step.closes);
     }
+}
+
+// The room opened from the map hides the research tree until its close
+// handler runs: an award shown meanwhile must leave that handler in place.
+TEST_F(AwardScreens, AnAwardWhileTheRoomIsOpenKeepsTheRoomsCloseHandler) {
+    MakeAwardWindows();
+    struct sCloses {
+        int count = 0;
+        void On(cGameObject*) { ++count; }
+    } closes;
+    room->Show();
+    room->BindEvent(cAwardRoom::kCloseEvent, MakeDelegate(&closes, &sCloses::On));
+    Steps(3);
+    window->ShowAward(4);
+    window->OnOk(nullptr);
+    room->FindChild("ok")->FireEvent("on_click");
+    EXPECT_EQ(closes.count, 1);
+}
+
+// Each award's figure is its rule's: the balance's counts, the golds the
+// gold award asks of this game's locations (the map fixture has one), ten
+// awards for the last.
+TEST_F(AwardScreens, EachAwardShowsTheFigureOfItsRule) {
+    MakeAwardWindows();
+    const std::pair<const char*, const char*> figures[] = {{"20hut", "2"}, {"60saved", "1"}, {"10gold", "1"},
+                                                           {"all_cups", "10"}};
+    for (const auto& [award, figure] : figures) {
+        SCOPED_TRACE(award);
+        EXPECT_EQ(window->FindByPath(std::string("awards/") + award + "/label")->Properties().GetString("text"), figure);
+    }
+    EXPECT_EQ(room->FindByPath("podlogka/20hut/label")->Properties().GetString("text"), "2");
+    window->ShowAward(1);
+    window->OnOk(nullptr);
+    cGameObject* flying = room->GetFlight().GetObject();
+    ASSERT_NE(flying, nullptr);
+    EXPECT_EQ(flying->FindChild("label")->Properties().GetString("text"), "2") << "the copy that flies too";
 }
 
 TEST_F(AwardScreens, AnAwardOutsideTheTableShowsNoPictureAndFliesNothing) {

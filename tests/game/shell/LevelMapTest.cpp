@@ -346,15 +346,17 @@ public:
     std::vector<int> shown;
 };
 
-TEST_F(LevelMap, EnteringTheMapAwardsAllLocationsPassedAndAllGold) {
+TEST_F(LevelMap, EnteringTheMapAwardsEveryLocationOfTheGamePassedAndAllGold) {
     const struct {
         const char* what;
         int locations, cup;
         std::vector<int> awards;
     } cases[] = {
-        {"39 passed", 39, 1, {}},
-        {"40 passed", 40, 1, {9}},
-        {"40 gold", 40, 4, {2, 9, 10}},
+        // The fixture's game has one location (its levels_desc.xml).
+        {"none passed", 0, 1, {}},
+        {"its one location passed", 1, 1, {9}},
+        {"its one location gold", 1, 4, {2, 9, 10}},
+        {"more results than the game has locations", 5, 1, {9}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
