@@ -1,8 +1,9 @@
 // A level's settings text read into a level of 24 x 16 cells: whatever the
-// text, every building stands inside the grid, car depots are unique cells
+// text, every building stands inside the grid and every cell belongs to at
+// most one building (the one its record names), car depots are unique cells
 // of the grid and bounded in number, the timed events are in time order with
-// finite times, the workers stay within the pool's bound, and a reset grid
-// takes the next text.
+// finite times, the workers stay within the pool's bound. Everything a text
+// made is freed before its run ends, so the leak check has nothing to chase.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -47,9 +48,22 @@ cGameLevel* FuzzLevel() {
 
 void CheckLevel(const cGameLevel& level) {
     const cMapGrid& grid = level.GetGrid();
+    const std::vector<MapCell>& cells = grid.GetCells();
+    std::vector<int> owners(cells.size(), 0);
     for (size_t i = 0; i < grid.GetBuildingCount(); ++i) {
         const CellRect& rect = grid.GetFootprint(i);
         FuzzRequire(rect.x0 >= 0 && rect.y0 >= 0 && rect.x1 <= grid.GetWidth() && rect.y1 <= grid.GetHeight());
+        FuzzRequire(rect.x0 < rect.x1 && rect.y0 < rect.y1);
+        for (int32_t y = rect.y0; y < rect.y1; ++y)
+            for (int32_t x = rect.x0; x < rect.x1; ++x) {
+                const size_t cell = static_cast<size_t>(y * grid.GetWidth() + x);
+                ++owners[cell];
+                FuzzRequire(cells[cell].state == kCellBuilding && cells[cell].occupant == static_cast<int32_t>(i));
+            }
+    }
+    for (size_t cell = 0; cell < cells.size(); ++cell) {
+        FuzzRequire(owners[cell] <= 1);
+        FuzzRequire((cells[cell].state == kCellBuilding) == (owners[cell] == 1));
     }
     const std::vector<CellRect>& depots = level.GetCarDepots();
     FuzzRequire(depots.size() <= cGameLevel::kMaxCarDepots);
@@ -73,12 +87,17 @@ void CheckLevel(const cGameLevel& level) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QuietFuzzLog();
     cGameLevel* level = FuzzLevel();
+    {
+        cMemoryStream stream(data, static_cast<uint32_t>(size));
+        cXmlDocument document;
+        document.Load(stream);
+        level->LoadSettings(&document.GetRoot());
+        CheckLevel(*level);
+    }
+    // Back to the empty level: no buildings, roads or events (the depots
+    // stay, as a restart keeps them).
     level->GetGrid().Init(nullptr, nullptr, nullptr);
-    cSceneManager::Instance()->Update(0.0f); // the buildings of the last text go
-    cMemoryStream stream(data, static_cast<uint32_t>(size));
-    cXmlDocument document;
-    document.Load(stream);
-    level->LoadSettings(&document.GetRoot());
-    CheckLevel(*level);
+    level->LoadSettings(nullptr);
+    cSceneManager::Instance()->Update(0.0f);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/PropertyValue.h"
 #include "engine/core/Random.h"
 #include "game/level/BreakableBuilding.h"
 #include "game/level/Building.h"
@@ -36,7 +37,8 @@ bool IsSoundAndOwned(const cBuilding* building, const iBreakableBuilding* breaka
 bool HasProcessRunning(const cBuilding* building) { return building->GetProgressBar() != nullptr; }
 
 cBuilding* BuildingOnCell(cGameLevel* level, const std::string& target) {
-    return level ? dynamic_cast<cBuilding*>(level->GetGrid().BuildingAt(std::atoi(target.c_str()))) : nullptr;
+    // Clamped: a cell number past the int range names no cell, not a wrapped one.
+    return level ? dynamic_cast<cBuilding*>(level->GetGrid().BuildingAt(TextToInt(target))) : nullptr;
 }
 
 bool OffersByType(const cBuilding* building, const std::string& kind) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/PropertyValue.h"
 #include "engine/script/ScriptArgs.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/level/GameLevel.h"
@@ -17,7 +18,8 @@ namespace {
 // An effect of set_sound_effect is replaced only when it has ended.
 constexpr float kEffectDelay = 10000000.0f;
 
-int IntOf(const std::string& text) { return std::atoi(text.c_str()); }
+// Clamped, not wrapped: "3000000000" is the most money there is, not a debt.
+int IntOf(const std::string& text) { return TextToInt(text); }
 float FloatOf(const std::string& text) { return static_cast<float>(std::atof(text.c_str())); }
 
 std::string StringArg(const cScriptArgs* args, int index) {
@@ -103,7 +105,6 @@ void cGameLevel::RegisterScriptFunctions() {
         {"allow_demolish", &cGameLevel::ScriptAllowDemolish},
         {"allow_drow", &cGameLevel::ScriptAllowDrown},
         {"play_time", &cGameLevel::ScriptPlayTime},
-        {"level_running", &cGameLevel::ScriptLevelRunning},
     };
     cGameScriptAPI* api = cGameScriptAPI::Instance();
     for (const auto& [name, handler] : kFunctions)
@@ -177,4 +178,3 @@ void cGameLevel::ScriptSetFall(cScriptArgs* args) { m_fallEnabled = BoolArg(args
 void cGameLevel::ScriptAllowDemolish(cScriptArgs* args) { m_demolishAllowed = BoolArg(args, 1); }
 void cGameLevel::ScriptAllowDrown(cScriptArgs* args) { m_drownAllowed = BoolArg(args, 1); }
 void cGameLevel::ScriptPlayTime(cScriptArgs* args) { m_levelElapsed = FloatArg(args, 1); }
-void cGameLevel::ScriptLevelRunning(cScriptArgs* args) { args->PushBool(IsClockRunning()); }

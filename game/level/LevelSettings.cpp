@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/PropertyValue.h"
 #include "engine/core/XmlNode.h"
 #include "engine/resources/XmlResource.h"
 #include "engine/scene/SceneManager.h"
@@ -44,6 +45,21 @@ sEventRecord ReadEventRecord(const cXmlNode& element) {
     return record;
 }
 
+// A settings file placing more buildings than this is refused whole: every
+// building costs a scene object and a pass over the roads, and the largest
+// level stands a dozen.
+constexpr size_t kMaxSettingsBuildings = 1000;
+
+// The "building" elements of every "buildings" element.
+size_t CountSettingsBuildings(const cXmlNode* root) {
+    size_t count = 0;
+    for (const cXmlNode* child = root ? root->GetFirstChild() : nullptr; child; child = child->GetNext())
+        if (child->m_name == "buildings")
+            for (const cXmlNode* b = child->GetFirstChild(); b; b = b->GetNext())
+                count += b->m_name == "building" ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 void cGameLevel::LoadSettings(const std::string& resource) {
@@ -55,6 +71,11 @@ void cGameLevel::LoadSettings(const std::string& resource) {
 }
 
 void cGameLevel::LoadSettings(const cXmlNode* root) {
+    if (const size_t buildings = CountSettingsBuildings(root); buildings > kMaxSettingsBuildings) {
+        LOG_ERR("Level \"%s\": settings with %zu buildings refused (at most %zu); the level starts without them",
+                GetName().c_str(), buildings, kMaxSettingsBuildings);
+        root = nullptr;
+    }
     RetireEvents(m_timedEvents);
     m_pendingEvents.clear();
     cBuildingManager* catalogue = cBuildingManager::Instance();
@@ -121,7 +142,7 @@ void cGameLevel::ShowStockOnHud() {
 void cGameLevel::ReadBuilding(const cXmlNode& element) {
     const cXmlNode* indexText = element.FindAttribute("index");
     const cXmlNode* kindText = element.FindAttribute("type");
-    const int32_t index = indexText ? std::atoi(indexText->m_value.c_str()) : 0;
+    const int32_t index = indexText ? TextToInt(indexText->m_value) : 0;
     const std::string kind = kindText ? kindText->m_value : std::string();
     if (index < 0 || index >= m_grid.GetCellCount()) {
         LOG_ERR("Level \"%s\": building \"%s\" at cell %i is outside the %i x %i grid, skipped", GetName().c_str(),
@@ -149,7 +170,8 @@ void cGameLevel::ReadCell(const cXmlNode& element) {
     int32_t index = 0;
     for (const cXmlNode* a = element.GetFirstAttribute(); a; a = a->GetNext()) {
         if (a->m_name == "index") {
-            index = std::atoi(a->m_value.c_str());
+            // Clamped: a number past the int range must not wrap onto a cell of the grid.
+            index = TextToInt(a->m_value);
             if (index < 0)
                 return;
         } else if (a->m_name == "unavailable") {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "engine/core/PropertyValue.h"
 #include "engine/core/Random.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/ModelVisual.h"
@@ -69,8 +70,9 @@ void cMapGrid::Init(cGameObject* field, cGameObject* owner, iGridHost* host) {
 }
 
 bool cMapGrid::SetUpFromField(cGameObject* field) {
-    const int32_t width = std::atoi(field->Properties().GetString("width").c_str());
-    const int32_t height = std::atoi(field->Properties().GetString("height").c_str());
+    // Clamped, so a side past the int range is refused rather than wrapped to a usable one.
+    const int32_t width = TextToInt(field->Properties().GetString("width"));
+    const int32_t height = TextToInt(field->Properties().GetString("height"));
     const cBoundBox box = FieldBox(field);
     if (!UsableSize(width, height, box)) {
         LOG_ERR("cMapGrid::Init:\tfield \"%s\" of %i x %i cells refused (sides 1..%i, at most %i cells, a model box "
@@ -228,6 +230,14 @@ iGridBuilding* cMapGrid::PlaceBuilding(int32_t index, const std::string& kind, b
     if (!FootprintAt(index, building, rect)) {
         LOG_ERR("cMapGrid::PlaceBuilding:\t\"%s\" at cell %i leaves the %i x %i grid", kind.c_str(), index, m_width,
                 m_height);
+        building->DestroyByGrid();
+        return nullptr;
+    }
+    if (!AreCellsFree(rect)) {
+        // Two buildings on one cell would both count their guests and
+        // income, and the cells would name only the later one.
+        LOG_ERR("cMapGrid::PlaceBuilding:\t\"%s\" at cell %i covers cells already taken, refused", kind.c_str(),
+                index);
         building->DestroyByGrid();
         return nullptr;
     }

@@ -205,6 +205,50 @@ TEST_F(LevelForm, IndicesOutsideTheGridAreRefusedWithALogLine) {
     EXPECT_TRUE(level->GetGrid().GetRoadTiles().empty());
     EXPECT_TRUE(level->GetCarDepots().empty());
     EXPECT_EQ(m_log->Count("outside the 24 x 16 grid"), 4);
+
+    // Past the int range: clamped, so refused, not wrapped onto cell 50
+    // (4294967346 is 2^32 + 50).
+    m_log->Clear();
+    Load(level, R"(<l>
+        <buildings><building index="4294967346" type="hq"/><building index="-4294967246" type="hq"/></buildings>
+        <cells><cell index="4294967346" water="True" road="True" work="True"/></cells>
+    </l>)");
+    EXPECT_EQ(level->GetGrid().GetBuildingCount(), 0u);
+    EXPECT_EQ(level->GetGrid().GetCell(50)->water, 0);
+    EXPECT_TRUE(level->GetGrid().GetRoadTiles().empty());
+    EXPECT_TRUE(level->GetCarDepots().empty());
+    EXPECT_EQ(m_log->Count("outside the 24 x 16 grid"), 3);
+}
+
+TEST_F(LevelForm, SettingsBuildingsOnTakenCellsAndOverlongFilesAreRefused) {
+    cGameLevel* level = Build("location1");
+    Load(level, R"(<l>
+        <cells><cell index="200" road="True"/></cells>
+        <buildings>
+            <building index="50" type="hq" player_own="True"/>
+            <building index="76" type="hotel_button_0" player_own="True"/>
+            <building index="200" type="hotel_button_0"/>
+            <building index="55" type="hotel_button_0"/>
+        </buildings>
+    </l>)");
+    const cMapGrid& grid = level->GetGrid();
+    ASSERT_EQ(grid.GetBuildingCount(), 2u);
+    EXPECT_EQ(grid.GetBuilding(0)->GetKindName(), "hq");
+    EXPECT_EQ(grid.GetBuilding(1)->GetKindName(), "hotel_button_0");
+    EXPECT_EQ(grid.GetFootprint(1).x0, 7) << "the hotel beside the office stands";
+    EXPECT_EQ(m_log->Count("\"hotel_button_0\" at cell 76 covers cells already taken"), 1);
+    EXPECT_EQ(m_log->Count("\"hotel_button_0\" at cell 200 covers cells already taken"), 1);
+
+    std::string many = "<l><settings money=\"4000\"/><buildings>";
+    for (int i = 0; i < 1001; ++i)
+        many += "<building index=\"" + std::to_string(i % 300) + "\" type=\"hq\"/>";
+    many += "</buildings></l>";
+    level->GetGrid().Init(nullptr, nullptr, nullptr);
+    profile.m_money = 0;
+    Load(level, many);
+    EXPECT_EQ(level->GetGrid().GetBuildingCount(), 0u);
+    EXPECT_EQ(profile.m_money, 0) << "nothing of the file is taken";
+    EXPECT_EQ(m_log->Count("settings with 1001 buildings refused (at most 1000)"), 1);
 }
 
 TEST_F(LevelForm, MissingSettingsAreNamedInTheLog) {
@@ -262,6 +306,12 @@ TEST_F(LevelForm, SettingsNumbersDefaultsAndBounds) {
     EXPECT_EQ(level->GetDrownProbability(), 12.5f);
     EXPECT_EQ(profile.m_maxPeople, 40);
     EXPECT_EQ(level->Properties().GetString("unknown"), "x");
+
+    // Numbers past the int range stop at its ends instead of wrapping.
+    Load(level, R"(<l><settings money="3000000000" materials="-2147483649" max_people="99999999999"/></l>)");
+    EXPECT_EQ(profile.m_money, 2147483647);
+    EXPECT_EQ(profile.m_materials, -2147483647 - 1);
+    EXPECT_EQ(profile.m_maxPeople, 2147483647);
 }
 
 TEST_F(LevelForm, LevelNumberIsTheNumberAfterTheFirstN) {

@@ -303,6 +303,46 @@ TEST_F(MapGridTest, FootprintsLeavingTheGridAreRejected) {
     EXPECT_EQ(grid->PlaceBuilding(0, "no such kind", false), nullptr);
 }
 
+// A building over another or over a road would leave cells naming only one
+// of them while both count; each placement refuses it and says which.
+TEST_F(MapGridTest, FootprintsOverTakenCellsAreRejected) {
+    MakeGrid("10", "10");
+    iGridBuilding* hotel = grid->PlaceBuilding(Index(3, 5), "hotel", true);
+    ASSERT_NE(hotel, nullptr);
+    Cell(0, 0).available = true;
+    grid->PlaceRoad(Index(0, 0));
+    ASSERT_EQ(Cell(0, 0).state, kCellRoad);
+    struct Case {
+        const char* name;
+        int32_t index;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"the same cells", Index(3, 5), "hotel"},
+        {"one corner over", Index(4, 6), "hotel"},
+        {"a cell inside", Index(2, 4), "hq"},
+        {"over a road", Index(0, 0), "kiosk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool prebuilt : {true, false}) {
+            log->Clear();
+            EXPECT_EQ(grid->PlaceBuilding(c.index, c.kind, prebuilt), nullptr);
+            EXPECT_EQ(log->Count("\"" + std::string(c.kind) + "\" at cell " + std::to_string(c.index) +
+                                 " covers cells already taken"),
+                      1);
+            EXPECT_TRUE(host.made.back()->destroyed);
+        }
+    }
+    EXPECT_EQ(grid->GetBuildingCount(), 1u);
+    for (const auto& [column, row] : {std::pair{3, 5}, {4, 5}, {3, 6}, {4, 6}})
+        EXPECT_EQ(grid->BuildingAt(Index(column, row)), hotel);
+    EXPECT_EQ(Cell(0, 0).state, kCellRoad);
+    for (const std::string& event : host.events)
+        EXPECT_EQ(event.rfind("destroy ", 0), 0u) << "a refused placement starts and counts nothing: " << event;
+    EXPECT_NE(grid->PlaceBuilding(Index(5, 5), "hotel", true), nullptr) << "the cells beside are free";
+}
+
 TEST_F(MapGridTest, RemovingRenumbersTheLaterBuildings) {
     MakeGrid("10", "10");
     iGridBuilding* first = grid->PlaceBuilding(Index(0, 0), "hotel", true);
