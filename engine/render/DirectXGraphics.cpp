@@ -81,9 +81,12 @@ cDirectXGraphics::cDirectXGraphics() {
 
 cDirectXGraphics::~cDirectXGraphics() {
     DeleteReleasedTextures();
-    if (m_device)
+    if (m_device) {
         LOG_MSG("Texture pixels given to the device: %llu KB",
                 static_cast<unsigned long long>(m_device->GetStats().textureBytes / 1024));
+        LOG_MSG("Texture pixels the device held at once: at most %llu KB",
+                static_cast<unsigned long long>(m_device->GetStats().textureBytesPeak / 1024));
+    }
     if (cWin32Application* app = cWin32Application::InstanceIfCreated())
         app->RemoveActivationListener(m_deviceCheck);
     if (m_keysBound)

@@ -146,7 +146,12 @@ public:
     void SetFrameRecord(GfxFrameRecord* record) { m_record = record; }
 
     const GfxStats& GetStats() const { return m_stats; }
-    void ResetStats() { m_stats = GfxStats(); }
+    // The textures the driver holds stay counted: they are still there.
+    void ResetStats() {
+        const uint64_t held = m_stats.textureBytesHeld;
+        m_stats = GfxStats();
+        m_stats.textureBytesHeld = m_stats.textureBytesPeak = held;
+    }
 
     // Sends the small draws gathered so far (main thread). Textures call it
     // before their pixels change; every state change and frame call does.

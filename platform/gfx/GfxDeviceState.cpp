@@ -138,7 +138,7 @@ GfxResult cGfxDevice::PreloadTexture(cGfxTexture& texture) {
     ASSERT_MAIN_THREAD();
     GfxDeviceGl& gl = *m_gl;
     gl.ActiveUnit(0);
-    EnsureTexture(gl, texture, texture.m_glName, texture.m_uploadedVersion, m_stats);
+    EnsureTexture(gl, texture, texture.m_glName, texture.m_uploadedVersion, texture.m_glBytes, m_stats);
     gl.units[0].texture = ~0u; // unit 0's binding changed behind the cache
     m_dirty |= kDirtyStages;
     return GFX_OK;

@@ -72,7 +72,7 @@ uint32_t cGfxDevice::FlushTarget() {
     if (m_target) {
         cGfxTexture& t = *m_target;
         gl.ActiveUnit(0);
-        EnsureTexture(gl, t, t.m_glName, t.m_uploadedVersion, m_stats);
+        EnsureTexture(gl, t, t.m_glName, t.m_uploadedVersion, t.m_glBytes, m_stats);
         gl.units[0].texture = ~0u; // unit 0's binding changed behind the cache
         touched = kDirtyStages;
         if (t.m_glAux == 0) {
@@ -647,7 +647,7 @@ void cGfxDevice::FlushStages(const GfxVertexLayout& layout, int activeStages) {
             s = CombinerOf(ts, m_renderStates[GFXRS_TEXTUREFACTOR]);
             gl.ActiveUnit(unit);
             if (cGfxTexture* t = m_textures[unit].get()) {
-                EnsureTexture(gl, *t, t->m_glName, t->m_uploadedVersion, m_stats);
+                EnsureTexture(gl, *t, t->m_glName, t->m_uploadedVersion, t->m_glBytes, m_stats);
                 s.texture = t->m_glName;
             } else {
                 s.texture = gl.white; // an empty stage samples opaque white
@@ -678,7 +678,7 @@ void cGfxDevice::UploadStageTextures(int activeStages) {
         if (cGfxTexture* t = m_textures[unit].get()) {
             if (t->m_uploadedVersion != t->GetContentVersion() && !t->IsRenderTarget()) {
                 gl.ActiveUnit(unit);
-                EnsureTexture(gl, *t, t->m_glName, t->m_uploadedVersion, m_stats);
+                EnsureTexture(gl, *t, t->m_glName, t->m_uploadedVersion, t->m_glBytes, m_stats);
             }
         }
     }

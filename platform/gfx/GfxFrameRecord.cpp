@@ -120,7 +120,7 @@ void cGfxDevice::RecordDraw(uint32_t type, int32_t baseVertex, uint32_t start, u
             pixels.pixels.resize(static_cast<size_t>(pixels.width) * pixels.height);
             m_gl->ActiveUnit(0);
             // A draw may be recorded before it is sent (batched): the pixels go up first.
-            gfxgl::EnsureTexture(*m_gl, t, t.m_glName, t.m_uploadedVersion, m_stats);
+            gfxgl::EnsureTexture(*m_gl, t, t.m_glName, t.m_uploadedVersion, t.m_glBytes, m_stats);
             glBindTexture(GL_TEXTURE_2D, t.m_glName);
             glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.pixels.data());
             m_gl->units[0].texture = ~0u; // unit 0's binding changed behind the cache

@@ -24,6 +24,7 @@ struct GfxDeviceLink {
         uint32_t name;
         uint32_t aux;
         void* sync;
+        uint64_t bytes; // a texture's, as counted in GfxStats::textureBytesHeld
     };
     std::mutex mutex;
     cGfxDevice* device = nullptr;
@@ -187,7 +188,8 @@ inline void SetEnabled(GfxDeviceGl& gl, EnableSlot slot, bool on) {
 
 // Makes sure a texture's GL object exists and holds the latest pixels. The
 // texture ends up bound to the active unit.
-void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uploaded, GfxStats& stats);
+void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uploaded, uint64_t& heldBytes,
+                   GfxStats& stats);
 // Makes sure a buffer's GL object exists, is bound to target and holds the latest contents.
 void EnsureBuffer(cGfxBuffer& b, GLenum target, GLuint& name, uint64_t& uploaded, GfxDeviceGl& gl, GfxStats& stats);
 } // namespace gfxgl

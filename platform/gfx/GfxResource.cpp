@@ -14,7 +14,7 @@ cGfxResource::~cGfxResource() {
     std::lock_guard<std::mutex> lock(m_link->mutex);
     if (!m_link->device)
         return;
-    m_link->pending.push_back({m_kind, m_glName, m_glAux, nullptr});
+    m_link->pending.push_back({m_kind, m_glName, m_glAux, nullptr, m_glBytes});
     m_link->hasPending.store(true, std::memory_order_release);
 }
 
@@ -24,7 +24,7 @@ void cGfxResource::QueueSyncDelete(void* sync) {
     std::lock_guard<std::mutex> lock(m_link->mutex);
     if (!m_link->device)
         return;
-    m_link->pending.push_back({kQuery, 0, 0, sync});
+    m_link->pending.push_back({kQuery, 0, 0, sync, 0});
     m_link->hasPending.store(true, std::memory_order_release);
 }
 

@@ -43,4 +43,5 @@ private:
     uint32_t m_glName = 0;
     uint32_t m_glAux = 0; // framebuffer of a render target
     uint64_t m_uploadedVersion = 0;
+    uint64_t m_glBytes = 0; // what the driver holds for a texture's level, while it has the name
 };

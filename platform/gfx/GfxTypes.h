@@ -337,6 +337,9 @@ struct GfxStats {
     uint64_t textureUploads = 0;
     // Pixels of the levels first given to GL, render targets included: what the driver holds for them.
     uint64_t textureBytes = 0;
+    // Of those, the levels the driver still holds (deleted textures taken off), and the most it held at once.
+    uint64_t textureBytesHeld = 0;
+    uint64_t textureBytesPeak = 0;
     uint64_t rejectedDraws = 0;
 
     // Every state-setting call, whatever its kind.

@@ -6,7 +6,8 @@
 
 namespace gfxgl {
 
-void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uploaded, GfxStats& stats) {
+void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uploaded, uint64_t& heldBytes,
+                   GfxStats& stats) {
     ASSERT_MAIN_THREAD();
     const GlTextureFormat f = GlFormatOf(t.GetFormat());
     const uint64_t version = t.GetContentVersion();
@@ -16,7 +17,10 @@ void EnsureTexture(GfxDeviceGl& gl, cGfxTexture& t, GLuint& name, uint64_t& uplo
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        stats.textureBytes += GfxLevelSize(t.GetFormat(), t.GetWidth(), t.GetHeight());
+        heldBytes = GfxLevelSize(t.GetFormat(), t.GetWidth(), t.GetHeight());
+        stats.textureBytes += heldBytes;
+        stats.textureBytesHeld += heldBytes;
+        stats.textureBytesPeak = std::max(stats.textureBytesPeak, stats.textureBytesHeld);
         if (t.IsRenderTarget()) {
             glTexImage2D(GL_TEXTURE_2D, 0, f.internal, static_cast<GLsizei>(t.GetWidth()),
                          static_cast<GLsizei>(t.GetHeight()), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -103,6 +107,7 @@ void cGfxDevice::ProcessPendingDeletes() {
                 glDeleteFramebuffers(1, &p.aux);
             }
             if (p.name) {
+                m_stats.textureBytesHeld -= std::min(m_stats.textureBytesHeld, p.bytes);
                 for (GfxUnitState& u : gl.units)
                     if (u.texture == p.name)
                         gl.unitsKnown = false;

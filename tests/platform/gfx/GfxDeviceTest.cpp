@@ -567,6 +567,39 @@ TEST_F(DeviceTest, EventQueryCompletes) {
     EXPECT_EQ(q->GetData(nullptr, 0, 0), GFX_OK);
 }
 
+// The texture pixels the driver holds go down as textures go, and the most
+// it held at once stays: a reset of the counts keeps what is still held.
+TEST_F(DeviceTest, StatsKeepTheTexturePixelsTheDriverHoldsAndTheMostItHeld) {
+    m_device->ResetStats();
+    const uint64_t before = m_device->GetStats().textureBytesHeld;
+    PlainState();
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+    auto small = MakeTexture(4, 4, Checker(4, 4));
+    auto large = MakeTexture(16, 8, Checker(16, 8));
+    for (const auto& tex : {small, large}) {
+        m_device->SetTexture(0, tex);
+        DrawRect(0, 0, 4, 4, 0xFFFFFFFF);
+    }
+    m_device->SetTexture(0, nullptr);
+    m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
+    const GfxStats& s = m_device->GetStats();
+    EXPECT_EQ(s.textureBytesHeld, before + (16 + 128) * 4u);
+    EXPECT_EQ(s.textureBytesPeak, s.textureBytesHeld);
+    large.reset();
+    // Deletions reach GL when the device next sends its draws.
+    DrawRect(0, 0, 4, 4, 0xFF00FF00);
+    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(s.textureBytesHeld, before + 16 * 4u);
+    EXPECT_EQ(s.textureBytesPeak, before + (16 + 128) * 4u);
+    EXPECT_EQ(s.textureBytes, (16 + 128) * 4u) << "every level given, deleted or not";
+    m_device->ResetStats();
+    EXPECT_EQ(s.textureBytesHeld, before + 16 * 4u);
+    small.reset();
+    DrawRect(0, 0, 4, 4, 0xFF00FF00);
+    EXPECT_EQ(Pixel(1, 1), 0xFF00FF00u);
+    EXPECT_EQ(s.textureBytesHeld, before);
+}
+
 TEST_F(DeviceTest, StatsCountEveryCallThatReachesTheDevice) {
     m_device->ResetStats();
     m_device->SetRenderState(GFXRS_ZENABLE, 0);
