@@ -100,8 +100,24 @@ void cDeliveryPage::ShowClocks(bool shown) {
 }
 
 void cDeliveryPage::ShowButtons() {
-    for (cGameObject* button : m_buttons)
-        button->SetVisible(true);
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->SetVisible(IsOffered(i));
+}
+
+bool cDeliveryPage::IsOffered(size_t index) const {
+    return index < m_offered.size() && m_offered[index];
+}
+
+void cDeliveryPage::MarkOffered(size_t index) {
+    if (index >= m_offered.size())
+        m_offered.resize(m_buttons.size(), false);
+    if (index >= m_offered.size())
+        return;
+    m_offered[index] = true;
+    // An idle page shows the new offer at once; a running delivery keeps
+    // every button hidden until it ends.
+    if (m_running < 0)
+        ShowButtons();
 }
 
 void cDeliveryPage::RefreshButtons(size_t rows) {
@@ -206,10 +222,14 @@ void cDeliveryPage::Finish() {
 }
 
 void cDeliveryPage::ResetForLevel() {
-    ShowButtons();
-    ShowClocks(false);
+    // The next location sells only what its own script sets: rows, prices
+    // and buttons of the last one must not carry over.
+    ClearRows();
+    m_offered.assign(m_buttons.size(), false);
     m_running = -1;
     m_hiding = false;
+    ShowButtons();
+    ShowClocks(false);
 }
 
 // Materials.
@@ -245,6 +265,7 @@ bool cMaterialPage::Configure(int index, const sDeliveryRow& row, bool bonus) {
     m_bonus[static_cast<size_t>(index)] = row;
     if (!bonus)
         m_normal[static_cast<size_t>(index)] = row;
+    MarkOffered(static_cast<size_t>(index));
     return true;
 }
 
@@ -260,7 +281,16 @@ const sDeliveryRow& cMaterialPage::ActiveRow(size_t index) const {
 void cMaterialPage::ShowButtons() {
     cDeliveryPage::ShowButtons();
     if (m_bonusButton)
-        m_bonusButton->SetVisible(IsResearched("mat_1"));
+        m_bonusButton->SetVisible(BonusOffered());
+}
+
+bool cMaterialPage::BonusOffered() const {
+    return IsOffered(m_buttons.size() - 1) && IsResearched("mat_1");
+}
+
+void cMaterialPage::ClearRows() {
+    m_normal.assign(m_buttons.size(), sDeliveryRow());
+    m_bonus.assign(m_buttons.size(), sDeliveryRow());
 }
 
 void cMaterialPage::Refresh() {
@@ -270,7 +300,7 @@ void cMaterialPage::Refresh() {
     if (m_running < 0) {
         ShowClocks(false);
         if (bonus)
-            bonus->SetVisible(IsResearched("mat_1"));
+            bonus->SetVisible(BonusOffered());
     } else if (bonus) {
         bonus->SetVisible(false);
     }
@@ -311,7 +341,12 @@ bool cWorkerPage::Configure(int index, const sDeliveryRow& row) {
         return false;
     m_rows[static_cast<size_t>(index)] = row;
     WriteRowTexts(m_buttons[static_cast<size_t>(index)], row);
+    MarkOffered(static_cast<size_t>(index));
     return true;
+}
+
+void cWorkerPage::ClearRows() {
+    m_rows.assign(m_buttons.size(), sDeliveryRow());
 }
 
 void cWorkerPage::Refresh() {

@@ -19,8 +19,9 @@ struct sDeliveryRow {
 // hides every button (one delivery at a time), takes the price, starts the
 // sound and the clocks; the clocks follow the delivery's progress, and at
 // its end the stock rises, "delivery_complete" plays and the buttons come
-// back. The rows come from the level's script; a row never set costs and
-// brings nothing and ends at once.
+// back. The rows come from the level's script: a level's reset clears them
+// and hides every button, and a button shows again once the script sets its
+// row, so a location offers only what it configures.
 //
 // A delivery whose time is 0, negative or not a number ends at the next
 // update, like a delivery that has run its time.
@@ -52,8 +53,13 @@ protected:
     virtual void Deliver(const sDeliveryRow& row) = 0;
     // Whether the clocks play "hide" before the delivery ends.
     virtual bool HidesClocks() const { return false; }
-    // Buttons shown again after a delivery or a reset.
+    // Buttons shown again after a delivery or a reset: those whose row the
+    // level's script has set.
     virtual void ShowButtons();
+    // Every row back to nothing, for the next level.
+    virtual void ClearRows() = 0;
+    bool IsOffered(size_t index) const;
+    void MarkOffered(size_t index);
 
     void CollectButtons(const std::string& prefix);
     void ShowClocks(bool shown);
@@ -65,6 +71,7 @@ protected:
 
     std::vector<cGameObject*> m_buttons;
     std::vector<std::string> m_clockPaths; // under the page, or "^path" under the panel
+    std::vector<bool> m_offered; // per button: its row was set for this level
     int32_t m_running = -1;
     float m_elapsed = 0.0f;
     bool m_hiding = false;
@@ -100,8 +107,12 @@ protected:
     void Deliver(const sDeliveryRow& row) override;
     bool HidesClocks() const override { return true; }
     void ShowButtons() override;
+    void ClearRows() override;
 
 private:
+    // The bonus button needs its row set and the research "mat_1".
+    bool BonusOffered() const;
+
     cGameObject* m_bonusButton = nullptr;
     std::vector<sDeliveryRow> m_normal;
     std::vector<sDeliveryRow> m_bonus;
@@ -126,6 +137,7 @@ public:
 protected:
     const sDeliveryRow& ActiveRow(size_t index) const override { return m_rows[index]; }
     void Deliver(const sDeliveryRow& row) override;
+    void ClearRows() override;
 
 private:
     std::vector<sDeliveryRow> m_rows;
