@@ -23,8 +23,16 @@
 // step (a 60th of a second) in each frame: as its loop runs them (one frame
 // simulated and drawn while the rasteriser finishes the one before), and
 // each frame alone, finished before the next. Draw calls per frame of both
-// sides are printed. PELLORIN_BENCH_SHOTS=folder keeps the game's frame and
-// the floor's as pictures there, to look at, and the recorded frame.
+// sides are printed, and the buffers and textures given to GL per frame.
+// The game's loop frame is also timed against the floor's frame, in
+// alternating rounds: what a player's frame costs over the least a frame of
+// that picture can cost on the same driver.
+//
+// Offscreen the present costs next to nothing; in an X window (SDL's x11
+// driver, on Xvfb in bench.sh) it waits for the rasteriser, and both sides
+// then draw in the same kind of window. The summary rows say which.
+// PELLORIN_BENCH_SHOTS=folder keeps the game's frame and the floor's as
+// pictures there, to look at, and the recorded frame.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -441,6 +449,13 @@ void MeasureBusyLevel(cGameApplication& game) {
     int buildings = 0;
     if (!PlayIntoTheLevel(game) || !FillTheLevel(game, buildings))
         return;
+    // Counted before the measurement: walks that end during it are not replaced.
+    const int holidayMakers = cHumanWalker::GetLiveCount();
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const std::string video = driver ? driver : "";
+    const std::string where = video == "offscreen" ? " (offscreen)"
+                              : video == "x11"     ? " (in an X window)"
+                                                   : " (in a window, video driver \"" + video + "\")";
     cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
     const GfxPresentParams& present = device->GetPresentParams();
 
@@ -484,7 +499,7 @@ void MeasureBusyLevel(cGameApplication& game) {
     };
     gameFrames(kFramesPerRound);
     floor.Frames(kFramesPerRound);
-    bench::cRatio ratio("busy level frame: game vs floor (same triangles, fewest calls)", 1.5);
+    bench::cRatio ratio("busy level frame: game vs floor (same triangles, fewest calls)" + where, 1.5);
     bool gameFirst = true;
     for (auto _ : state) {
         double ours = 0.0, base = 0.0;
@@ -530,26 +545,40 @@ void MeasureBusyLevel(cGameApplication& game) {
     // drawing of one frame go on while the rasteriser finishes the one before
     // (the device keeps at most one frame queued). Rounds of frames back to
     // back, each round waiting for its last frame, give the spread.
+    // Each round of the loop alternates with a round of the floor's frames.
     constexpr int kLoopRounds = 15, kLoopFrames = 16;
     std::vector<double> loopFrames;
+    bench::cRatio loopRatio("busy level: a frame in the game's loop (update + draw) vs the floor's frame" + where, 1.2);
+    const GfxStats loop0 = device->GetStats();
     for (int r = 0; r < kLoopRounds; ++r) {
+        double base = r % 2 == 0 ? floor.Frames(kLoopFrames) : 0.0;
         const auto t0 = bench::Clock::now();
         for (int i = 0; i < kLoopFrames; ++i)
             Frame(game);
         device->Finish();
         loopFrames.push_back(ThreadlessSeconds(t0) / kLoopFrames);
+        if (r % 2 == 1)
+            base = floor.Frames(kLoopFrames);
+        if (base <= 0.0) {
+            g_run->error = "the floor program stopped";
+            return;
+        }
+        loopRatio.Add(loopFrames.back(), base / kLoopFrames);
     }
+    const GfxStats loop1 = device->GetStats();
+    const double loopedFrames = static_cast<double>(kLoopRounds * kLoopFrames);
     const double looped = bench::Median(loopFrames);
     const double median = bench::Median(frames);
     const double low = bench::Quantile(frames, 0.25), high = bench::Quantile(frames, 0.75);
-    bench::AppendSummary("busy level: a frame in the game's loop (update + draw) over 1/60 s", looped * 60.0,
+    bench::AppendSummary("busy level: a frame in the game's loop (update + draw) over 1/60 s" + where, looped * 60.0,
                          bench::Quantile(loopFrames, 0.25) * 60.0, bench::Quantile(loopFrames, 0.75) * 60.0, 1.0);
+    loopRatio.Report(state, "loop_");
     state.counters["game_draw_calls"] = static_cast<double>(gameCalls);
     state.counters["game_device_draws"] = static_cast<double>(deviceDraws);
     state.counters["floor_draw_calls"] = floor.calls;
     state.counters["triangles"] = static_cast<double>(record.vertices.size() / 3);
     state.counters["buildings"] = buildings;
-    state.counters["holiday_makers"] = cHumanWalker::GetLiveCount();
+    state.counters["holiday_makers"] = holidayMakers;
     state.counters["game_fps"] = 1.0 / looped;
     state.counters["game_fps_one_by_one"] = 1.0 / median;
     std::printf("busy level: %d buildings, %d holiday-makers; draw calls per frame: game %llu (of %llu draws "
@@ -558,15 +587,19 @@ void MeasureBusyLevel(cGameApplication& game) {
                 "in the game's loop %.2f ms a frame (%.1f fps); "
                 "each frame alone, finished before the next, %.2f ms median (%.1f), quartiles %.2f - %.2f ms; "
                 "CPU per drawn frame: game %.2f ms on its other threads, %.2f ms rasterising; "
-                "floor %.2f ms and %.2f ms; uploads per drawn frame: %.1f textures, %.1f buffers\n",
-                buildings, cHumanWalker::GetLiveCount(), static_cast<unsigned long long>(gameCalls),
+                "floor %.2f ms and %.2f ms; uploads per drawn frame: %.1f textures, %.1f buffers; "
+                "in the loop: %.1f buffers of %.2f MB a frame%s\n",
+                buildings, holidayMakers, static_cast<unsigned long long>(gameCalls),
                 static_cast<unsigned long long>(deviceDraws), floor.calls,
                 record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, looped * 1e3,
                 1.0 / looped, median * 1e3, 1.0 / median, low * 1e3, high * 1e3, (g1.other - g0.other) * perFrame,
                 (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
                 (f1.raster - f0.raster) * perFrame,
                 static_cast<double>(s1.textureUploads - s0.textureUploads) / kCpuFrames,
-                static_cast<double>(s1.bufferUploads - s0.bufferUploads) / kCpuFrames);
+                static_cast<double>(s1.bufferUploads - s0.bufferUploads) / kCpuFrames,
+                static_cast<double>(loop1.bufferUploads - loop0.bufferUploads) / loopedFrames,
+                static_cast<double>(loop1.bufferBytes - loop0.bufferBytes) / loopedFrames / (1024.0 * 1024.0),
+                where.c_str());
 }
 
 void BM_BusyLevel(benchmark::State& state) {
