@@ -18,6 +18,9 @@
 namespace {
 
 constexpr const char* kLabProgressClip = "income";
+// The bar's own keyframes: a flat bar has no clip to pose, so it follows the
+// research through its motion of the same name.
+constexpr const char* kLabProgressMotion = "income";
 constexpr const char* kLabMainAnimation = "main";
 constexpr const char* kLabBuyAnimation = "research_buy";
 constexpr const char* kItemEffectScene = "research_sfx";
@@ -245,7 +248,13 @@ void cResearchLabForm::ShowRunning() {
         m_finish->SetEnabled(profile.m_researchPoints >= record->money_fast);
     SetTimeText(record->time - profile.m_researchElapsed, m_timeText);
     const float progress = record->time > 0.0f ? profile.m_researchElapsed / record->time : 1.0f;
-    Animator().SetClipTimeNormalizedFor(kLabProgressClip, std::clamp(progress, 0.0f, 1.0f));
+    PoseProgress(std::clamp(progress, 0.0f, 1.0f));
+}
+
+void cResearchLabForm::PoseProgress(float fraction) {
+    Animator().SetClipTimeNormalizedFor(kLabProgressClip, fraction);
+    if (m_progress)
+        m_progress->Motion().SeekMotionNormalized(kLabProgressMotion, fraction);
 }
 
 void cResearchLabForm::ShowRunningParts(bool shown) {
@@ -261,7 +270,7 @@ void cResearchLabForm::HideRunning() {
     SetLabText(m_timeText, "text", std::string());
     SetLabText(m_nameText, "text", std::string());
     m_shownName.clear();
-    Animator().SetClipTimeNormalizedFor(kLabProgressClip, 0.0f);
+    PoseProgress(0.0f);
     m_runningShown = false;
     RefreshItems();
 }
@@ -274,7 +283,11 @@ void cResearchLabForm::Show() {
     ShowIf(m_left, false);
     Animator().PlayClip(kLabProgressClip);
     Animator().PauseClip(kLabProgressClip);
-    Animator().SetClipTimeNormalizedFor(kLabProgressClip, 0.0f);
+    if (m_progress) {
+        m_progress->Motion().Play(kLabProgressMotion);
+        m_progress->Motion().Stop();
+    }
+    PoseProgress(0.0f);
     for (cGameObject* picture : m_pictures)
         picture->SetVisible(false);
     if (m_effect)

@@ -80,6 +80,8 @@ private:
     void ShowRunning();
     void HideRunning();
     void ShowRunningParts(bool shown);
+    // The progress bar at that share of the running research (0 ... 1).
+    void PoseProgress(float fraction);
     bool IsEffect(int state) const;
 
     cGameObject* m_back = nullptr;

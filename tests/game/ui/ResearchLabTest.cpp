@@ -23,6 +23,7 @@
 #include "game/ui/ResearchPopups.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
+#include "tools/gscene/GSceneBuilder.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ protected:
                             LabItem("income_button_1", "income") + LabItem("raiting_button_2", "raiting") +
                             LabItem("bonus_1", "bonus") + LabItem("ghost_1", "hotel") +
                             "<object name=\"left\"/><object name=\"time\"/><object name=\"rp\"/><object name=\"name\"/>"
-                            "<object name=\"research_progress\"/><object name=\"back\"/></object><object name=\"buy\"/>"
+                            "<object name=\"research_progress\" motion=\"m.fill\"><add_motion name=\"income\" first=\"0\" "
+                            "last=\"1\" length=\"1\"/></object><object name=\"back\"/></object><object name=\"buy\"/>"
                             "<object name=\"pictures\"><object name=\"hotel_button_1\"/><object name=\"bonus_1\"/>"
                             "</object>" +
                             LabTemplate("hotel_info") + LabTemplate("income_info") + LabTemplate("raiting_info") +
@@ -67,6 +69,13 @@ protected:
             <research building="ghost_1" time="5" money_time="1"/>
             <research building="route_1" money_fast="20"/>
           </researches></building_config>)");
+        // The progress bar's keyframes: it fills as its motion runs.
+        gscenefix::cGSceneBuilder models;
+        std::string error;
+        ASSERT_TRUE(gscenefix::BuildFromText("motion fill\nkey 0 scale -0.999 0 0\nkey 1 scale 0 0 0\n", models, &error))
+            << error;
+        test::MakeDirs(m_dir / "data/models");
+        ASSERT_TRUE(models.WriteFile(m_dir / "data/models/m.gscene", &error)) << error;
         cSceneManager::Instance();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
         cBuildingManager::Instance()->LoadConfig();
@@ -179,9 +188,12 @@ TEST_F(ResearchLabTest, ATimedResearchRunsUntilFinishedAtOnceForItsSecondPrice) 
     EXPECT_EQ(Text("back/name", "text_id"), "hotel_button_1");
     EXPECT_EQ(Text("back/time"), "00:30");
     EXPECT_EQ(lab->GetFinishPopup()->GetResearch(), "hotel_button_1");
+    cGameObject* bar = lab->FindByPath("back/research_progress");
+    EXPECT_FLOAT_EQ(bar->Motion().GetMotionProgress("income"), 0.0f);
     profile.m_researchElapsed = 18.5f;
     lab->Update(0.0f);
     EXPECT_EQ(Text("back/time"), "00:11");
+    EXPECT_NEAR(bar->Motion().GetMotionProgress("income"), 18.5f / 30.0f, 1e-4f) << "the bar follows the research";
 
     // A second timed research cannot start meanwhile, not even by a stray click.
     Click("bonus_1");
@@ -195,6 +207,7 @@ TEST_F(ResearchLabTest, ATimedResearchRunsUntilFinishedAtOnceForItsSecondPrice) 
     EXPECT_TRUE(lab->IsRunningShown()) << "the display ends at the next update";
     lab->Update(0.0f);
     EXPECT_FALSE(lab->IsRunningShown());
+    EXPECT_FLOAT_EQ(bar->Motion().GetMotionProgress("income"), 0.0f) << "an empty bar for the next research";
     EXPECT_FALSE(Shown("buy"));
     EXPECT_FALSE(Shown("back/left"));
     EXPECT_FALSE(Shown("pictures/hotel_button_1"));
