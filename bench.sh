@@ -2,39 +2,86 @@
 # Builds the benchmarks in Release and runs them all (or those whose binary
 # name matches the first argument). Each prints our time and its baseline's;
 # at the end one table lists every ratio (median of its rounds, ours over
-# the baseline) against its target.
-# PELLORIN_BENCH_CPU=N runs every binary pinned to that core, which steadies
-# the figures on a machine that is busy with other work. PELLORIN_BENCH_JOBS=N
-# limits the build to N parallel jobs (every core by default).
+# the baseline, with its quartiles) against its target, with the cores the
+# row ran on and the machine's load beside it.
+# PELLORIN_BENCH_CPUS=LIST (taskset's form: "2,3" or "4-7") pins the binaries
+# to those cores, which steadies the figures on a machine busy with other
+# work: a benchmark of one thread runs on the first core of the list, one
+# that runs the whole game (its rasteriser threads, its audio and loader
+# threads) on all of them, so name at least three cores for those.
+# PELLORIN_BENCH_CPU=N is the older form of a one-core list. Where Xvfb is
+# installed, bench_busy_level runs a second time in an X window on it.
+# PELLORIN_BENCH_JOBS=N limits the build to N parallel jobs (every core by
+# default); PELLORIN_BENCH_NO_BUILD=1 runs what build/bench already holds.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
-export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# ccache keeps its cache in the home folder, or in /tmp where there is none.
-export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
+if [ "${PELLORIN_BENCH_NO_BUILD:-}" != 1 ]; then
+  ./scripts/install-deps.sh
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  # ccache keeps its cache in the home folder, or in /tmp where there is none.
+  export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/tmp}/.cache/ccache}"
+  cmake --preset bench >/dev/null
+  cmake --build build/bench -j"${PELLORIN_BENCH_JOBS:-$(nproc)}"
+fi
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
-cmake --preset bench >/dev/null
-cmake --build build/bench -j"${PELLORIN_BENCH_JOBS:-$(nproc)}"
 filter=${1:-}
-pin=()
-if [ -n "${PELLORIN_BENCH_CPU:-}" ]; then pin=(taskset -c "$PELLORIN_BENCH_CPU"); fi
+cpus=${PELLORIN_BENCH_CPUS:-${PELLORIN_BENCH_CPU:-}}
+# The benchmarks whose figure comes from several busy threads at once.
+several=" bench_busy_level bench_startup bench_memory "
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 export PELLORIN_BENCH_SUMMARY="$summary"
+load() { cut -d' ' -f1 /proc/loadavg; }
+# run LABEL CORES CORELIST COMMAND...: runs a benchmark binary; each row it
+# adds to the summary gets its cores and the load at its start and end.
+run() {
+  local label=$1 cores=$2 use=$3 before start
+  shift 3
+  before=$(wc -l <"$summary")
+  start=$(load)
+  echo "== $label (cores: $use, $cores of $(nproc --all); load $start)"
+  "$@"
+  tail -n +"$((before + 1))" "$summary" | awk -F'\t' -v OFS='\t' -v c="$cores" -v l="$start-$(load)" \
+    '{ print $0, c, l }' >"$summary.rows"
+  head -n "$before" "$summary" >"$summary.head"
+  cat "$summary.head" "$summary.rows" >"$summary"
+  rm -f "$summary.head" "$summary.rows"
+}
 for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do
-  case "$(basename "$b")" in *"$filter"*) ;; *) continue ;; esac
-  echo "== $(basename "$b")"
-  "${pin[@]}" "$b" --benchmark_min_time=0.2
+  name=$(basename "$b")
+  case "$name" in *"$filter"*) ;; *) continue ;; esac
+  pin=() use=all
+  if [ -n "$cpus" ]; then
+    use=$cpus
+    case "$several" in *" $name "*) ;; *) use=${cpus%%[,-]*} ;; esac
+    pin=(taskset -c "$use")
+  fi
+  cores=$(${pin[@]+"${pin[@]}"} nproc)
+  run "$name" "$cores" "$use" ${pin[@]+"${pin[@]}"} "$b" --benchmark_min_time=0.2
+  # The busy level again in an X window, where the present waits for the rasteriser.
+  if [ "$name" = bench_busy_level ] && command -v Xvfb >/dev/null; then
+    display=:$((90 + RANDOM % 9))
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+    SDL_VIDEODRIVER=x11 DISPLAY=$display run "$name in an X window" "$cores" "$use" \
+      ${pin[@]+"${pin[@]}"} "$b" --benchmark_min_time=0.2 || true
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null || true
+  fi
 done
 echo
-echo "== Summary: median ratio of the rounds (ours / baseline), quartiles, target"
+echo "== Summary: median ratio of the rounds (ours / baseline), quartiles, target, cores, load (1-minute average at start-end)"
+echo "   ok: the upper quartile meets the target; OVER: the lower quartile misses it; crosses: the target lies between"
+echo "   the quartiles. The machine has $(nproc --all) cores."
 # Read twice: the first pass finds the widest name, so the columns line up.
 awk -F'\t' '
   NR == FNR { if (length($1) > w) w = length($1); next }
-  NF == 2 { printf "%-*s %s\n", w, $1, $2; next }
-  { status = $5 == 0 ? "no target" : ($2 <= $5 ? "ok" : "OVER");
+  NF <= 4 { printf "%-*s %s\n", w, $1, $2; next }
+  { status = $5 == 0 ? "no target" : ($4 <= $5 ? "ok" : ($3 > $5 ? "OVER" : "crosses"));
     target = $5 == 0 ? "-" : sprintf("<= %.2f", $5);
-    printf "%-*s %7.2f  [%6.2f - %6.2f]  %-8s %s\n", w, $1, $2, $3, $4, target, status;
-    if (status == "OVER") over++ }
-  END { if (over) printf "%d ratio(s) over target\n", over; else print "every ratio with a target meets it" }
+    printf "%-*s %7.2f  [%6.2f - %6.2f]  %-8s %-9s %2s core(s), load %s\n", w, $1, $2, $3, $4, target, status, $6, $7;
+    if (status == "OVER") over++; if (status == "crosses") crosses++ }
+  END { if (over || crosses) printf "%d ratio(s) over target, %d crossing it\n", over, crosses;
+        else print "every ratio with a target meets it" }
 ' "$summary" "$summary"
