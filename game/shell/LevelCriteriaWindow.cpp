@@ -31,6 +31,7 @@ cLevelCriteriaWindow::cLevelCriteriaWindow(const std::string& sceneName, cGameOb
         root->FindNumbered(slots, "slot_", 1);
     for (cGameObject* slot : slots) {
         sSlot& entry = m_slots.emplace_back();
+        entry.root = slot;
         entry.completeBack = slot->FindChild("complete_back");
         entry.check = slot->FindChild("check");
         if (cGameObject* criteria = slot->FindChild("criteria"))
@@ -49,30 +50,67 @@ void cLevelCriteriaWindow::ShowNextTo(cGameObject* target) {
     if (!m_map || !m_button || !IsHintEnabled(*m_map, m_button->GetName()))
         return;
     cHintWindow::ShowNextTo(target);
+    std::vector<std::string> conditions;
     for (size_t i = 1; i <= m_slots.size(); ++i)
-        FillSlot(i, m_button->Properties().GetString("check" + std::to_string(i)));
+        conditions.push_back(m_button->Properties().GetString("check" + std::to_string(i)));
+    AddNeededResearches(conditions);
+    for (size_t i = 1; i <= m_slots.size(); ++i)
+        FillSlot(i, conditions[i - 1]);
     GetTransform().SetWorldMatrix(m_button->GetTransform().GetWorldMatrix());
+}
+
+void cLevelCriteriaWindow::AddNeededResearches(std::vector<std::string>& conditions) const {
+    // The location may need blueprints its button does not name; they hold
+    // it closed all the same, so they take the rows left free.
+    const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated();
+    for (const std::string& type : m_location.m_buildingTypes) {
+        if (!catalogue || !catalogue->FindResearch(type))
+            continue; // always there: nothing to wait for
+        const std::string condition = std::string(kBuildingKind) + ", " + type;
+        bool named = false;
+        for (const std::string& shown : conditions) {
+            const size_t comma = shown.find(',');
+            named = named || (comma != std::string::npos &&
+                              TrimmedPart(shown, 0, comma) == kBuildingKind &&
+                              TrimmedPart(shown, comma + 1, shown.size()) == type);
+        }
+        if (named)
+            continue;
+        for (std::string& free : conditions)
+            if (TrimmedPart(free, 0, free.size()).empty()) {
+                free = condition;
+                break;
+            }
+    }
 }
 
 bool cLevelCriteriaWindow::Evaluate(cGameObject* criterion, const std::string& kind,
                                     const std::string& argument) const {
     const cGameProfile* profile = cGameProfile::s_current;
     cGameObject* text = criterion->FindChild("text");
+    // Each figure beside the player's own, so a closed location says how far off it is.
+    const auto figure = [text](int32_t have, int32_t need) {
+        popup_text::Set(text, std::to_string(have) + "/" + std::to_string(need));
+    };
     if (kind == "money") {
-        popup_text::SetInt(text, m_location.m_money);
+        figure(profile ? profile->m_wealth : 0, m_location.m_money);
         return profile && m_location.m_money <= profile->m_wealth;
     }
     if (kind == "people") {
-        popup_text::SetInt(text, m_location.m_tourists);
+        figure(profile ? profile->m_totalTourists : 0, m_location.m_tourists);
         return profile && m_location.m_tourists <= profile->m_totalTourists;
     }
     if (kind == "income") {
-        popup_text::SetInt(text, m_location.m_needIncome);
+        figure(profile ? profile->m_totalIncome : 0, m_location.m_needIncome);
         return profile && m_location.m_needIncome <= profile->m_totalIncome;
     }
-    if (kind == "building") {
+    if (kind == kBuildingKind) {
+        // A building the scene has no line for is named by the line "name".
+        const bool ownLine = criterion->FindChild(argument) != nullptr;
         for (cGameObject* child : criterion->GetChildren())
-            child->SetVisible(child->GetName() == argument);
+            child->SetVisible(ownLine ? child->GetName() == argument : child->GetName() == "name");
+        if (cGameObject* name = ownLine ? nullptr : criterion->FindChild("name"))
+            popup_text::SetId(name, argument.substr(0, argument.find('#')));
         return IsResearched(argument);
     }
     return false;
@@ -86,12 +124,17 @@ void cLevelCriteriaWindow::FillSlot(size_t slot, const std::string& condition) {
     const std::string argument = comma == std::string::npos ? "" : TrimmedPart(condition, comma + 1, condition.size());
     sSlot& entry = m_slots[slot - 1];
     bool met = false;
+    bool shown = false;
     for (cGameObject* criterion : entry.criteria) {
         const bool matches = criterion->GetName() == kind;
         criterion->SetVisible(matches);
+        shown = shown || matches;
         if (matches)
             met = Evaluate(criterion, kind, argument);
     }
+    // A row with nothing in it (no condition, or a kind there is no line
+    // for) is not drawn at all.
+    popup_text::Show(entry.root, shown);
     popup_text::Show(entry.completeBack, met);
     popup_text::Show(entry.check, met);
 }

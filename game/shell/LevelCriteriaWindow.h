@@ -18,8 +18,10 @@ class cLevelMapForm;
 // after a comma an argument (the building a "building" condition names).
 //
 // A figure is met when the player's total reaches it (at most, as the map
-// decides whether the location can be played); a building when it is
-// researched. Any other kind shows nothing and is not met.
+// decides whether the location can be played) and shows as "have/need"; a
+// building when it is researched. A research the location needs that no
+// property names takes a free slot as a "building" condition. A slot with
+// no condition, or a kind there is no line for, is hidden and not met.
 //
 // Main thread only.
 class cLevelCriteriaWindow : public cHintWindow {
@@ -36,12 +38,18 @@ public:
     size_t GetSlotCount() const { return m_slots.size(); }
 
 private:
+    static constexpr const char* kBuildingKind = "building";
+
     struct sSlot {
+        cGameObject* root = nullptr;
         cGameObject* completeBack = nullptr;
         cGameObject* check = nullptr;
         std::vector<cGameObject*> criteria;
     };
     bool Evaluate(cGameObject* criterion, const std::string& kind, const std::string& argument) const;
+    // Fills the empty conditions with the researches the location needs
+    // that none of them names.
+    void AddNeededResearches(std::vector<std::string>& conditions) const;
 
     cLocationDesc m_location;
     cGameObject* m_button;

@@ -25,7 +25,8 @@ std::string CriteriaScene() {
              "\"><object name=\"complete_back\"/><object name=\"check\"/><object name=\"criteria\">"
              "<object name=\"money\"><object name=\"text\"/></object><object name=\"people\"><object name=\"text\"/>"
              "</object><object name=\"income\"><object name=\"text\"/></object><object name=\"building\">"
-             "<object name=\"hotel_button_1\"/><object name=\"route_1\"/></object></object></object>";
+             "<object name=\"hotel_button_1\"/><object name=\"route_1\"/><object name=\"name\"/></object></object>"
+             "</object>";
     return s + "</object></crit>";
 }
 
@@ -76,6 +77,9 @@ protected:
         }
         map.insert(map.find("<object name=\"shadow\">"), "<object name=\"building0\"/>");
         WriteFile("data/map.rscene", map);
+        // The fourth location also needs a blueprint its button does not name.
+        WriteFile("data/location4.xml", R"(<location4><availability tourist="50"/>
+          <available_building_types><building name="hotel_button_1"/></available_building_types></location4>)");
     }
 
     cLevelCriteriaWindow* Criteria(int n) const {
@@ -110,17 +114,22 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         const char* text;
         bool met;
     } cases[] = {
-        {"money one short", 3, 1, [](cGameProfile& p) { p.m_wealth = 4999; }, "money", "5000", false},
+        // Each figure beside what the player has.
+        {"money one short", 3, 1, [](cGameProfile& p) { p.m_wealth = 4999; }, "money", "4999/5000", false},
         // The same rule as the button's: enough is enough.
-        {"money exactly", 3, 1, [](cGameProfile& p) { p.m_wealth = 5000; }, "money", "5000", true},
-        {"tourists short", 4, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 49}; }, "people", "50", false},
-        {"tourists enough", 4, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 50}; }, "people", "50",
+        {"money exactly", 3, 1, [](cGameProfile& p) { p.m_wealth = 5000; }, "money", "5000/5000", true},
+        {"tourists short", 4, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 49}; }, "people", "49/50",
+         false},
+        {"tourists enough", 4, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 50}; }, "people", "50/50",
          true},
-        {"income of none needed", 2, 3, [](cGameProfile&) {}, "income", "0", true},
+        {"income of none needed", 2, 3, [](cGameProfile&) {}, "income", "0/0", true},
         {"blueprint not bought", 5, 1, [](cGameProfile&) {}, "building", nullptr, false},
         {"blueprint bought", 5, 1, [](cGameProfile& p) { p.m_blueprints["hotel_button_1"] = true; }, "building", nullptr,
          true},
-        {"a kind of condition there is none of", 5, 2, [](cGameProfile&) {}, "", nullptr, false},
+        // What the location needs beyond its button's conditions has a row too.
+        {"a needed blueprint the button leaves out", 4, 2, [](cGameProfile&) {}, "building", nullptr, false},
+        {"that blueprint bought", 4, 2, [](cGameProfile& p) { p.m_blueprints["hotel_button_1"] = true; }, "building",
+         nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,8 +147,18 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         if (c.text) {
             EXPECT_EQ(TextOf(window, slot + "/criteria/" + c.kind + "/text"), c.text);
         }
+        EXPECT_TRUE(Shows(window, slot));
         EXPECT_EQ(window->IsSlotMet(c.slot), c.met);
         EXPECT_EQ(Shows(window, slot + "/complete_back"), c.met);
+        PointAt(900, 30);
+        Steps(2);
+    }
+    // Rows with nothing to show are not drawn: no condition, or a kind there is none of.
+    for (const auto& [location, slot] : {std::pair{3, 2}, {3, 3}, {4, 3}, {5, 2}}) {
+        SCOPED_TRACE(testing::Message() << "location " << location << " row " << slot);
+        ASSERT_NE(Hover(LocationX(location), kLocationY), nullptr);
+        EXPECT_FALSE(Shows(Criteria(location), "root/slot_" + std::to_string(slot)));
+        EXPECT_FALSE(Criteria(location)->IsSlotMet(static_cast<size_t>(slot)));
         PointAt(900, 30);
         Steps(2);
     }
