@@ -11,6 +11,7 @@ namespace {
 bool SpawnOpener(const std::string& target) { return platform::SpawnDetached("xdg-open", {target}); }
 
 ShellOpener g_opener = nullptr;
+ShellOpenFailed g_failed = nullptr;
 
 bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
     const std::string p(prefix);
@@ -57,7 +58,12 @@ bool OpenWithShell(const std::string& target) {
     // The log tells which link the player asked for, whether or not a
     // desktop was there to open it.
     LOG_MSG("Opening with the shell: %s\n", target.c_str());
-    return (g_opener ? g_opener : &SpawnOpener)(target);
+    if ((g_opener ? g_opener : &SpawnOpener)(target))
+        return true;
+    LOG_WARN("No opener could be started for: %s\n", target.c_str());
+    if (g_failed)
+        g_failed(target);
+    return false;
 }
 
 void OpenBetaUrl() {
@@ -76,3 +82,7 @@ void OpenBetaUrl() {
 }
 
 void SetShellOpener(ShellOpener opener) { g_opener = opener; }
+
+void SetShellOpenFailedHandler(ShellOpenFailed handler) { g_failed = handler; }
+
+ShellOpenFailed GetShellOpenFailedHandler() { return g_failed; }

@@ -41,17 +41,28 @@ bool IsAnyMainMenuDialogShown() {
 
 void LogMissingWindow(const char* which) { LOG_MSG("The %s window is not there yet\n", which); }
 
+// A link the desktop could not open (no opener there): the player sees the
+// address, to type into a browser themselves.
+void ShowUnopenedLink(const std::string& target) {
+    const TextManager* texts = TextManager::Instance();
+    ShowOkBox(texts->GetText("link_failed_title"), texts->GetText("link_failed_text") + ToWide("\n" + target));
+}
+
 } // namespace
 
 cGameMainMenu::cGameMainMenu(sHooks hooks) : cGameWindow(kFormName, nullptr), m_hooks(std::move(hooks)) {
     for (const char* event : {kOnGame, kOnOptions, kOnHighScore, kOnHelp, kOnProfile, kOnChangeProfile})
         BindEvent(event, cDelegatePtr());
     Init();
+    // The menu's buttons and the rating prompt it opens lead to links.
+    SetShellOpenFailedHandler(&ShowUnopenedLink);
     cSceneManager* scene = cSceneManager::Instance();
     scene->QueueReparent(this, scene->GetFormParent(), cDelegatePtr());
 }
 
 cGameMainMenu::~cGameMainMenu() {
+    if (GetShellOpenFailedHandler() == &ShowUnopenedLink)
+        SetShellOpenFailedHandler(nullptr);
     // The newsletter service outlives every menu: it must not call a gone one.
     if (cMoreGames* moreGames = cMoreGames::InstanceIfCreated())
         moreGames->SetResultHandler(cDelegatePtr());

@@ -12,6 +12,7 @@
 #include "engine/scene/GameText.h"
 #include "engine/scene/MotionPlayerBase.h"
 #include "framework/cheats/CheatManager.h"
+#include "framework/dialogs/MessageBoxOk.h"
 #include "framework/mainmenu/GameMainMenu.h"
 #include "framework/options/Links.h"
 #include "framework/options/RatePrompt.h"
@@ -69,6 +70,11 @@ std::vector<std::string>& Opened() {
 bool RecordOpen(const std::string& target) {
     Opened().push_back(target);
     return true;
+}
+// A desktop with no opener: nothing can be started.
+bool FailOpen(const std::string& target) {
+    Opened().push_back(target);
+    return false;
 }
 
 // The menu's start animation, "game_start", lasting 0.3 s; no other motion.
@@ -380,6 +386,27 @@ TEST_F(MainMenuTest, ConsoleWordSwitchesCheatModeOnAndIsNeverLogged) {
 
 // The rating button opens the prompt over the menu. Rating opens the rating
 // link and takes the button away for good; "no" and "later" keep it.
+// Where the desktop cannot open a link the player is told, and shown the
+// address to type into a browser.
+TEST_F(MainMenuTest, ALinkTheDesktopCannotOpenIsShownToThePlayer) {
+    ASSERT_TRUE(profiles->CreateProfile(u"Ola"));
+    ASSERT_TRUE(profiles->SelectProfile(u"Ola", true));
+    OpenMenu();
+    SetShellOpener(&FailOpen);
+    Click(ButtonAt("more_games"));
+    Settle();
+    const std::string link = std::string(cLinks::kShortenerBase) + cLinks::GetShortName() + "-More";
+    ASSERT_EQ(Opened(), std::vector<std::string>{link});
+    ASSERT_TRUE(OkBox()->IsOpen()) << "not only a log line";
+    auto* text = dynamic_cast<cGameText*>(OkBox()->FindByPath(cMessageBoxOk::kTextPath));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(ToUtf8(text->GetTextVisual().GetText()).find(link), std::string::npos);
+    EXPECT_TRUE(m_log->Contains("No opener could be started for: " + link));
+    Click(kOkButton);
+    Settle();
+    EXPECT_EQ(manager->GetModalTop(), menu);
+}
+
 TEST_F(MainMenuTest, RatingButtonOpensThePromptAndOnlyRatingHidesIt) {
     ASSERT_TRUE(profiles->CreateProfile(u"Ola"));
     ASSERT_TRUE(profiles->SelectProfile(u"Ola", true));
