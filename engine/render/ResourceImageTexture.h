@@ -18,15 +18,17 @@ public:
     // Files that are compressed already (by their file name) are stored as they are.
     bool CanCompress() const override;
 
-    // Reads the file now and decodes it on a worker thread, so that the next
+    // Reads the file now and decodes it on one of a few shared worker
+    // threads (at most four, however many textures ask), so that the next
     // Load takes the picture (waiting for it if need be) instead of decoding
     // it then. Start-up uses it for textures it knows it will show soon, so
     // the decoding runs beside other work. Nothing happens while the texture
-    // is loaded or a decode is on its way already; answers whether one
-    // started. Call under the resource manager's lock, as Load runs.
+    // is loaded or a decode is on its way already, nor when no worker thread
+    // could be started; answers whether one started. Call under the
+    // resource manager's lock, as Load runs.
     bool DecodeAhead();
-    // Lets go of every picture decoded ahead that no load has taken (waiting
-    // for decodes still under way): a guess that did not come true would
+    // Lets go of every picture decoded ahead that no load has taken (a
+    // decode still under way finishes into nothing): a guess that did not come true would
     // otherwise hold its pixels for the rest of the process. A later load of
     // such a texture decodes its file as any load does. Takes the resource
     // manager's lock; answers how many pictures went.
@@ -34,7 +36,7 @@ public:
 
 private:
     struct sAhead;
-    // Taken (and cleared) by the next Load. Its worker ends before the
-    // resource goes.
+    // Taken (and cleared) by the next Load. The decode owns its bytes and
+    // its result, so the resource may go before it ends.
     std::unique_ptr<sAhead> m_ahead;
 };

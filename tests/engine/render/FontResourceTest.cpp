@@ -396,3 +396,42 @@ TEST_F(FontPagesAhead, AFontFromAPackNamesItsPagesAndUnusedPicturesGoWithTheirRe
     // The pictures are never taken: the teardown waits for the workers and
     // frees what they made.
 }
+
+// The process's threads now: those listed under /proc/self/task.
+size_t ProcessThreadCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// A start-up that guesses many textures decodes them on a few threads, not
+// one a texture (each started thread can fail to start and end the game),
+// and every load still takes its own picture.
+TEST_F(FontPagesAhead, ManyTexturesDecodeAheadOnAFewThreads) {
+    constexpr int kTextures = 40;
+    test::MakeDirs(m_dir / "data/many");
+    for (int i = 0; i < kTextures; ++i)
+        test::WriteFile(m_dir / ("data/many/many_" + std::to_string(i) + ".png"),
+                        texfix::WritePng(texfix::MakePattern(640 + static_cast<uint32_t>(i), 320, true)));
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("data"));
+    const size_t before = ProcessThreadCount();
+    size_t most = before;
+    {
+        cScopedLock lock(cResourceManager::Instance()->GetLock());
+        for (int i = 0; i < kTextures; ++i) {
+            auto* texture = dynamic_cast<cResourceImageTexture*>(
+                ResourceRegistry<cResourceTexture>::GetMap().at("many_" + std::to_string(i)));
+            ASSERT_NE(texture, nullptr);
+            EXPECT_TRUE(texture->DecodeAhead());
+            most = std::max(most, ProcessThreadCount());
+        }
+    }
+    EXPECT_LE(most - before, 4u) << "a few decoding threads, whatever the number of textures";
+    for (int i = 0; i < kTextures; ++i) {
+        cResourcePtr<cResourceTexture> loaded("many_" + std::to_string(i));
+        ASSERT_TRUE(loaded);
+        ASSERT_NE(loaded->GetTexture(), nullptr);
+        EXPECT_EQ(loaded->GetTexture()->GetImageWidth(), 640u + static_cast<uint32_t>(i)) << i;
+    }
+}
