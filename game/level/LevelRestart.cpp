@@ -28,6 +28,11 @@ void cGameLevel::Restart() {
     for (cGameObject* tourist : m_touristTemplates)
         tourist->SetVisible(false);
     m_helicopter->SetVisible(false);
+    // A rescue cut short here would never end: the hidden helicopter no
+    // longer flies, and no tourist falls while one is under way.
+    m_rescueState = kRescueIdle;
+    m_sinking = false;
+    m_incomePopup->SetVisible(false);
     if (side.panel) {
         side.panel->SetFrozen(true);
         PlayOnLevel("start");

@@ -396,5 +396,44 @@ TEST_F(LevelInput, ADrowningWhileTheHelicopterIsOutLeavesTheRescueToEnd) {
     }
 }
 
+// A restart (from the in-game menu, or the level shown again) while the
+// helicopter is out ends that rescue: later drownings come as before, and
+// nothing of the rescue is left on screen.
+TEST_F(LevelInput, ARestartDuringARescueLetsTouristsDrownAgain) {
+    cGameLevel* level = StartedLevel();
+    for (const int stage : {cGameLevel::kRescueFlyIn, cGameLevel::kRescueLanding, cGameLevel::kRescueLiftOff,
+                            cGameLevel::kRescueFlyAway}) {
+        SCOPED_TRACE(stage);
+        DrownTouristAt(level, 200.0f, 384.0f);
+        Frame(200.0f, 384.0f, eButton::kPress);
+        Frame(200.0f, 384.0f, eButton::kRelease);
+        int frames = 0;
+        while (level->GetRescueState() != stage && frames < 600) {
+            if (side.awards.shown)
+                side.awards.CloseByPlayer();
+            Frame(600.0f, 600.0f);
+            ++frames;
+        }
+        ASSERT_EQ(level->GetRescueState(), stage);
+
+        level->OnRestart();
+        EXPECT_EQ(level->GetRescueState(), cGameLevel::kRescueIdle);
+        EXPECT_FALSE(level->IsSinking());
+        EXPECT_FALSE(level->GetHelicopter()->IsVisible());
+        EXPECT_FALSE(level->GetRewardText()->IsVisible());
+        level->DrownTourist();
+        cGameObject* next = level->GetTouristTemplate(level->GetTouristVariant());
+        EXPECT_TRUE(next->IsVisible()) << "a tourist falls again after the restart";
+        next->SetVisible(false);
+        // Back to play for the next stage, as the player would come back.
+        ASSERT_TRUE(side.goals.open);
+        side.goals.CloseByPlayer();
+        for (int i = 0; i < 300 && !level->IsGameStarted(); ++i)
+            Steps(1);
+        ASSERT_TRUE(level->IsGameStarted());
+        side.panel.frozen = false;
+    }
+}
+
 } // namespace
 } // namespace leveltest
