@@ -4,3 +4,8 @@ cGameSide& cGameSide::Get() {
     static cGameSide side;
     return side;
 }
+
+bool IsPlayHeld() {
+    const cGameSide& side = cGameSide::Get();
+    return (side.panel && side.panel->IsBusy()) || (side.shell && side.shell->IsScreenOverLevel());
+}

@@ -190,6 +190,9 @@ public:
     // (virtual-screen units, y up): the bubbles over the level stay above
     // it. Negative when the panel has no such band.
     virtual float GetAreaTop() const { return -1.0f; }
+    // The lower edge of the bar along the top of the screen (y up): the
+    // bubbles stay below it, off the clock. Negative when there is none.
+    virtual float GetAreaCeiling() const { return -1.0f; }
 
     // "on_build" and "on_cancel_build".
     virtual void BindEvent(const std::string& event, const cDelegatePtr& handler) = 0;
@@ -311,6 +314,9 @@ public:
     virtual const cLocationDesc* FindLocation(const std::string& name) const = 0;
     // A scripted dialog scene runs: the level takes no input.
     virtual bool IsDialogRunning() const = 0;
+    // A story dialog, document, mini-game or movie is shown over the level:
+    // the level is held as it is for the panel's own windows.
+    virtual bool IsScreenOverLevel() const = 0;
     // The transition form "effect"; null when there is none.
     virtual cGameForm* GetTransitionForm() = 0;
     // Runs a level as the levels map's "on_level_run" does.
@@ -354,3 +360,8 @@ struct cGameSide {
     static void Install(const cGameSide& side) { Get() = side; }
     static void Clear() { Get() = cGameSide(); }
 };
+
+// The level and its map objects stand still: the game panel is busy (one of
+// its windows is open, or it is frozen) or a screen of the shell covers the
+// level. A level's own script dialogs hold it besides (cGameLevel).
+bool IsPlayHeld();

@@ -86,10 +86,7 @@ void cGameLevel::StartEffectClocks() {
     m_eagleTimer = 10.0f + 5.0f * RandomFloat();
 }
 
-bool cGameLevel::IsHeld() const {
-    const cGameSide& side = cGameSide::Get();
-    return m_dialogOpen || (side.panel && side.panel->IsBusy());
-}
+bool cGameLevel::IsHeld() const { return m_dialogOpen || IsPlayHeld(); }
 
 void cGameLevel::Update(float dt) {
     cHotelBuilding::StartFrame(this);

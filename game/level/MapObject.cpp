@@ -40,11 +40,6 @@ int CellsAcross(float extent, float cell) {
     return cells > 1024.0 ? 1024 : static_cast<int>(cells);
 }
 
-bool IsPanelBusy() {
-    const iGamePanel* panel = cGameSide::Get().panel;
-    return panel && panel->IsBusy();
-}
-
 cBoundBox MovedAndShrunk(const cBoundBox& box, const cVector3& by) {
     const cVector3 inset(kOverlapInset, kOverlapInset, 0.0f);
     return cBoundBox(box.min + by + inset, box.max + by - inset);
@@ -220,7 +215,7 @@ void cMapObject::Update(float dt) {
 }
 
 void cMapObject::ApplyBusy() {
-    const bool busy = IsPanelBusy();
+    const bool busy = IsPlayHeld();
     if (busy == m_barPaused || !GetProgressBar())
         return;
     m_barPaused = busy;

@@ -46,10 +46,16 @@ protected:
         }
         return -1;
     }
-    // What a script's level_running() answers, as text.
-    static bool ScriptSeesRunning(cGameLevel* level) {
-        EXPECT_TRUE(level->GetScriptInterface()->Run(R"(set_loc_var("running", tostring(level_running())))"));
-        return level->GetLocalVar("running") == "true";
+    // Whether the script's OnTimer comes in the next two seconds of frames:
+    // the seconds of play that the level script (and through it the story)
+    // counts.
+    bool ScriptTimerRuns(cGameLevel* level) {
+        EXPECT_TRUE(level->GetScriptInterface()->Run(R"(
+            set_loc_var("timer_seen", "")
+            function OnTimer(seconds) set_loc_var("timer_seen", "1") end
+        )"));
+        Steps(120);
+        return level->GetLocalVar("timer_seen") == "1";
     }
     // The level script notes every OnTimer argument and every drowning.
     static void RecordScriptEvents(cGameLevel* level) {
@@ -88,24 +94,25 @@ TEST_F(LevelUpdate, TheClockRunsForScriptsOnlyFromStartTillTheEnd) {
         Steps(1);
     ASSERT_TRUE(level->IsGameStarted());
     ASSERT_TRUE(side.panel.frozen) << "the level waits for Start";
-    EXPECT_FALSE(ScriptSeesRunning(level)) << "working, but Start not pressed";
+    EXPECT_FALSE(ScriptTimerRuns(level)) << "working, but Start not pressed";
     side.panel.frozen = false;
-    EXPECT_TRUE(ScriptSeesRunning(level)) << "Start pressed";
+    EXPECT_TRUE(ScriptTimerRuns(level)) << "Start pressed";
     level->SetCompleted(true);
-    EXPECT_FALSE(ScriptSeesRunning(level)) << "the level is over";
+    EXPECT_FALSE(ScriptTimerRuns(level)) << "the level is over";
 }
 
 TEST_F(LevelUpdate, ABusyPanelStopsTheClocksAndTheMenuStopsTheChildren) {
     struct Case {
         const char* name;
-        bool busy, menu, award;
+        bool busy, menu, award, screen;
         bool clocksRun, childrenRun;
     };
     const Case cases[] = {
-        {"running", false, false, false, true, true},
-        {"panel busy", true, false, false, false, true},
-        {"in-game menu", false, true, false, false, false},
-        {"award window", false, false, true, true, false},
+        {"running", false, false, false, false, true, true},
+        {"panel busy", true, false, false, false, false, true},
+        {"in-game menu", false, true, false, false, false, false},
+        {"award window", false, false, true, false, true, false},
+        {"a story screen or movie over the level", false, false, false, true, false, true},
     };
     cGameLevel* level = StartedLevel();
     auto* child = new cCountingChild("counter", level);
@@ -114,13 +121,14 @@ TEST_F(LevelUpdate, ABusyPanelStopsTheClocksAndTheMenuStopsTheChildren) {
         side.panel.busy = c.busy;
         side.panel.menu.visible = c.menu;
         side.awards.shown = c.award;
+        side.shell.screenOverLevel = c.screen;
         side.panel.incomeTotal = 77;
         const float time = profile.m_levelTime, elapsed = level->GetElapsed();
         const int updates = child->updates, walkers = cHumanWalker::GetLiveCount();
         Steps(150);
         EXPECT_EQ(profile.m_levelTime > time, c.clocksRun);
         EXPECT_EQ(level->GetElapsed() > elapsed, c.clocksRun);
-        EXPECT_EQ(ScriptSeesRunning(level), c.clocksRun) << "the quests time their story by the clock";
+        EXPECT_EQ(ScriptTimerRuns(level), c.clocksRun) << "the story is timed by the level script's seconds";
         EXPECT_EQ(child->updates > updates, c.childrenRun);
         EXPECT_EQ(side.panel.incomeTotal != 77, c.childrenRun) << "the frame's income restarts with the children";
         if (walkers < cHolidayMakerSpawner::kMaxLive) {

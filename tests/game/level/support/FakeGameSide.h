@@ -139,6 +139,7 @@ public:
     void ClearPointerHint() override;
     cGameObject* GetHintLayer() override { return hintLayer; }
     float GetAreaTop() const override { return areaTop; }
+    float GetAreaCeiling() const override { return areaCeiling; }
     void BindEvent(const std::string& event, const cDelegatePtr& handler) override;
     iInGameMenu* GetInGameMenu() override { return &menu; }
     iBuildingInfoPage* GetInfoPage() override { return &page; }
@@ -156,6 +157,7 @@ public:
     cBoundBox ghostBox;
     cGameObject* hintLayer = nullptr;
     float areaTop = -1.0f;
+    float areaCeiling = -1.0f;
     std::map<std::string, cDelegatePtr> events;
     FakeInGameMenu menu;
     FakeInfoPage page;
@@ -314,6 +316,7 @@ public:
     std::string GetSpecialBuildingText(const std::string& building) const override;
     const cLocationDesc* FindLocation(const std::string& name) const override;
     bool IsDialogRunning() const override { return dialogRunning; }
+    bool IsScreenOverLevel() const override { return screenOverLevel; }
     cGameForm* GetTransitionForm() override { return transitionForm; }
     void RunLevel(const std::string& location) override;
     void SaveProfile() override;
@@ -324,6 +327,7 @@ public:
     std::map<std::string, std::string> specialTexts;
     std::map<std::string, const cLocationDesc*> locations;
     bool dialogRunning = false;
+    bool screenOverLevel = false;
     cGameForm* transitionForm = nullptr;
     // Scenes CreateQuestDialogForm has no form for; every other name gets a FakeQuestDialog.
     std::set<std::string> missingQuestForms;
