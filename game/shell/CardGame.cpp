@@ -65,7 +65,7 @@ void cCardGame::Show() {
     // the modal window would hold the whole game.
     if (m_cards.empty()) {
         LOG_ERR("Card game \"%s\" has no cards; it ends at once\n", GetName().c_str());
-        Skip();
+        EndWithNothingToPlay();
     }
 }
 

@@ -90,6 +90,11 @@ void cHiddenObjectGame::Show() {
         slot.item->SetEnabled(true);
         SetIspyAlpha(slot.item, 1.0f);
     }
+    // Nothing to find is no win: the round ends as it began.
+    if (m_slots.empty()) {
+        LOG_ERR("Hidden-object round \"%s\" has nothing to find; it ends at once\n", GetName().c_str());
+        EndWithNothingToPlay();
+    }
 }
 
 bool cHiddenObjectGame::OnInput() {

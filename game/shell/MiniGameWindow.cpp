@@ -32,6 +32,7 @@ cMiniGameWindow::~cMiniGameWindow() {
 void cMiniGameWindow::Show() {
     cGameWindow::Show();
     m_finished = false;
+    m_nothingToPlay = false;
     if (!m_reported && ScriptedScreenHooks().tracker) {
         m_reported = true;
         ScriptedScreenHooks().tracker->OnScreenShown(this);
@@ -53,6 +54,16 @@ void cMiniGameWindow::ReportClosed() {
 
 void cMiniGameWindow::Update(float dt) {
     cGameWindow::Update(dt);
+    if (m_nothingToPlay) {
+        // A scene made for something else may never finish its "appear"
+        // (a level's scene does not): waiting for it would leave the modal
+        // window over the game for good.
+        if (GetState() == kAppear || GetState() == kWorking) {
+            Close();
+            SelectState(kClosed);
+        }
+        return;
+    }
     if (!m_finished)
         Advance(dt);
     // Only the working state closes, so the close (and its callback) comes once.
@@ -64,6 +75,11 @@ void cMiniGameWindow::OnStateChanged(int state) {
     cGameWindow::OnStateChanged(state);
     if (state == kClosed)
         m_callback.Call();
+}
+
+void cMiniGameWindow::EndWithNothingToPlay() {
+    m_finished = true;
+    m_nothingToPlay = true;
 }
 
 void cMiniGameWindow::Win() {

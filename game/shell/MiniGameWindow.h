@@ -47,6 +47,10 @@ protected:
     virtual void Advance(float dt) = 0;
     // Ends the game by play: "win" starts.
     void Win();
+    // A round with nothing to play (a scene without cards or items, or
+    // without the scene): over at once, it closes at the next update,
+    // whatever phase its scene's animations hold it in, and calls back.
+    void EndWithNothingToPlay();
     void SetFinished(bool finished) { m_finished = finished; }
     // Whether this window is on top of the modal stack and the left button
     // went down in this frame.
@@ -59,6 +63,7 @@ private:
 
     cScriptCallback m_callback;
     bool m_finished = false;
+    bool m_nothingToPlay = false;
     // Reported shown to the screen tracker and not yet closed.
     bool m_reported = false;
 };

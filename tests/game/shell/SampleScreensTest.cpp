@@ -98,6 +98,8 @@ protected:
         for (const char* texts : {"texts.xml", "strings.xml"})
             std::filesystem::copy_file(test::SourceDir() + "/data/texts/" + texts, data + "/texts/" + texts);
         std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", data + "/game_config.xml");
+        // A level's scene, which a script might hand to a round by mistake.
+        std::filesystem::copy_file(test::SourceDir() + "/data/level/location1.rscene", data + "/location1.rscene");
         // The movie run.sh makes, without its tone (no sound device here).
         moviefix::MovieSpec silent = moviefix::StoryMovieSpec();
         silent.audioSeconds = 0.0;
@@ -276,6 +278,28 @@ TEST_F(SampleScreensTest, TheIntroMoviePlaysWithItsSubtitlesAndCallsBack) {
     EXPECT_GT(Green(meadow), Blue(meadow) + 40) << std::hex << meadow;
     EXPECT_TRUE(StepUntilCalledBack(2.5f));
     EXPECT_EQ(callbacks, 1);
+}
+
+// A level's own scene given to either round: nothing in it to pair or to
+// find. The round says so, claims no win, closes and calls back, and holds
+// no click.
+TEST_F(SampleScreensTest, ALevelsSceneGivenToARoundClosesAtOnce) {
+    for (const char* call : {"show_game('location1', 'done')", "show_ispy('location1', 'done')"}) {
+        SCOPED_TRACE(call);
+        callbacks = 0;
+        m_log->Clear();
+        ASSERT_TRUE(script->Run(call));
+        auto* game = dynamic_cast<cMiniGameWindow*>(manager->GetModalTop());
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(StepUntilCalledBack(1.0f)) << "state " << game->GetState();
+        EXPECT_EQ(callbacks, 1);
+        EXPECT_FALSE(game->IsVisible());
+        EXPECT_EQ(manager->GetModalTop(), nullptr);
+        EXPECT_FALSE(m_log->Contains(cMiniGameWindow::kWonLine));
+        for (int i = 0; i < 8; ++i)
+            Step();
+        EXPECT_EQ(callbacks, 1);
+    }
 }
 
 } // namespace
