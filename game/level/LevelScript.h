@@ -19,6 +19,10 @@ public:
     // Drops the current state and runs the named script resource's chunk in
     // a new one; false (and no state) when no such resource exists.
     bool Load(const std::string& resource);
+    // Whether the named script resource exists and compiles, found without
+    // running anything (a chunk run too early could reach another level);
+    // when not, reason says why.
+    static bool Check(const std::string& resource, std::string& reason);
     void Release();
     // Null without a state.
     cScriptInterface* GetInterface() const { return m_interface; }

@@ -27,6 +27,7 @@
 #include "framework/cheats/CheatManager.h"
 #include "framework/dialogs/EditBoxDialog.h"
 #include "framework/loading/FormResources.h"
+#include "framework/notices/OkMessage.h"
 #include "game/shell/DialogManager.h"
 #include "game/shell/FirstScreen.h"
 #include "game/shell/ScriptedScreen.h"
@@ -34,6 +35,7 @@
 #include "framework/profile/ProfileManager.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
+#include "game/level/LevelScript.h"
 #include "game/progress/GameProfile.h"
 #include "game/shell/GameLoader.h"
 #include "game/shell/GameProfiles.h"
@@ -368,6 +370,15 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
         LOG_MSG("Location \"%s\" has no level scene\n", name.c_str());
         // The map closed itself to run the level: it comes back (with its
         // panel) at the next frame, as this runs inside its last disappear step.
+        m_showMapAgain = true;
+        return;
+    }
+    // Without its script a level has no money, goals or buttons: the player
+    // would stand on an empty level with no way on.
+    if (std::string reason; !cLevelScript::Check(name, reason)) {
+        LOG_ERR("Location \"%s\" cannot run: %s\n", name.c_str(), reason.c_str());
+        ShowOkMessage(sOkMessage{"Location unavailable", "This location could not be opened. Please choose another.",
+                                 eMessageText::kLiteral});
         m_showMapAgain = true;
         return;
     }

@@ -16,6 +16,8 @@
 #include "tests/support/TestSupport.h"
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/script/ScriptServer.h"
+#include "framework/notices/OkMessage.h"
 #include "game/progress/GameProfile.h"
 #include "game/shell/DialogManager.h"
 #include "game/shell/GameApplication.h"
@@ -170,6 +172,53 @@ TEST_F(ShellFlow, ALevelWithoutASceneLeavesTheMapShown) {
     EXPECT_TRUE(log.Contains("Location \"location_nowhere\" has no level scene"));
 }
 
+// A location whose script is missing or does not compile would open as an
+// empty level: no money, no goals, no buttons. The map stays, the log says
+// why and the player is told.
+TEST_F(ShellFlow, ALevelWhoseScriptDoesNotLoadLeavesTheMapShownAndTellsThePlayer) {
+    test::TempDir dir;
+    test::WriteFile(dir / "location_noscript.rscene", "<location_noscript/>");
+    test::WriteFile(dir / "location_broken.rscene", "<location_broken/>");
+    test::WriteFile(dir / "location_broken.lua", "function Initialize( load_xml('x') end");
+    cScriptServer::Instance(); // knows the "lua" files before the folder is read
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(dir.Path()));
+    std::vector<sOkMessage> told;
+    const OkMessageHandler before = SetOkMessageHandler([&](const sOkMessage& m) { told.push_back(m); });
+    cGameApplication app;
+    cGameFormSteps steps(&app);
+    while (steps.RunStep()) {
+    }
+    app.GetScreen(cLevelMapForm::kFormName);
+    cSceneManager::Instance()->Update(0.0f);
+    ASSERT_NE(app.GetLevelMap(), nullptr);
+    const struct {
+        const char* location;
+        const char* reason;
+    } cases[] = {
+        {"location_noscript", "Location \"location_noscript\" cannot run: it has no script"},
+        {"location_broken", "Location \"location_broken\" cannot run: its script does not compile: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        told.clear();
+        log.Clear();
+        app.GetLevelMap()->Close();
+        for (int frame = 0; frame < 600 && app.GetLevelMap()->IsVisible(); ++frame)
+            cSceneManager::Instance()->Update(1.0f / 60.0f);
+        ASSERT_FALSE(app.GetLevelMap()->IsVisible());
+        cGameObject location(c.location, nullptr);
+        app.OnLevelRun(&location);
+        EXPECT_EQ(app.GetLevel(), nullptr);
+        EXPECT_EQ(cGameLevel::GetCurrent(), nullptr) << "no level was built";
+        app.UpdateMapScreens(1.0f / 60.0f);
+        EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kAppear);
+        EXPECT_TRUE(log.Contains(c.reason));
+        EXPECT_EQ(told.size(), 1u);
+    }
+    EXPECT_TRUE(log.Contains("location_broken:1:")) << "the compiler's own words, with the line";
+    SetOkMessageHandler(before);
+}
+
 TEST_F(ShellFlow, GiftsAndAddsNeverWrapRound) {
     const struct {
         int32_t value, add, sum;
@@ -277,6 +326,10 @@ TEST_F(ShellFlow, ASecondLevelReplacesTheFirstAndTheFirstGoesAtTheNextUpdate) {
     test::MakeDirs(dir / "data");
     test::WriteFile(dir / "data/location1.rscene", "<location1><object name=\"ground\"/></location1>");
     test::WriteFile(dir / "data/location2.rscene", "<location2><object name=\"ground\"/></location2>");
+    // A location runs only with its script.
+    test::WriteFile(dir / "data/location1.lua", "");
+    test::WriteFile(dir / "data/location2.lua", "");
+    cScriptServer::Instance();
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(dir / "data"));
     cGameApplication app;
     cGameObject first("location1", nullptr);
@@ -309,6 +362,8 @@ TEST_F(ShellFlow, LeavingALevelRecordsItUnlocksWhatItsCupAllowsShowsTheMapAndSav
                     "<upgrade_buttons><group><button name=\"first\"/></group>"
                     "<group><button name=\"second\" opens_after=\"1\"/></group>"
                     "<group><button name=\"third\" opens_after=\"2\"/></group></upgrade_buttons>");
+    test::WriteFile(dir / "data/location1.lua", "");
+    cScriptServer::Instance();
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(dir / "data"));
     cGameApplication app;
     cGameFormSteps steps(&app);
