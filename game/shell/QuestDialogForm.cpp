@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/level/GameSide.h"
 #include "game/shell/DialogManager.h"
@@ -57,8 +58,12 @@ void cQuestDialogForm::PreInput() {
     if (InGameMenuOpen())
         return;
     // The click that brought the bubble up never closes it.
-    if (!m_justShown && m_buttons.empty() && IsOpen() && StoryScreenClicked() && !Motion().IsPlayingMotion("appear"))
+    if (!m_justShown && m_buttons.empty() && IsOpen() && StoryScreenClicked() && !Motion().IsPlayingMotion("appear")) {
         Answer(0);
+        // The click was the note's: what lies under it (a level in build
+        // mode) must not take it as well.
+        cSceneManager::SetInputStop();
+    }
     m_justShown = false;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/input/InputManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/GameText.h"
 #include "game/level/QuestManager.h"
@@ -199,6 +200,35 @@ TEST_F(QuestDialogTest, ABubbleWithoutButtonsClosesOnAClickAfterItCameUp) {
         note->MarkForDeletion();
         Advance(0.1f);
     }
+}
+
+// What lies under a note (the level with its build mode) counts the presses
+// that reach it.
+class cPressCounter : public cGameObject {
+public:
+    using cGameObject::cGameObject;
+    bool OnInput() override {
+        const cInputManager* input = cInputManager::InstanceIfCreated();
+        presses += input && input->MouseButtons().IsPressed(cInputManager::kMouseLeft);
+        return cGameObject::OnInput();
+    }
+    int presses = 0;
+};
+
+// The click that puts a note or a page away is the note's: the level under
+// it must not take it too (a lodge placed under "You found them all").
+TEST_F(QuestDialogTest, TheClickThatPutsANoteAwayGoesNoFurther) {
+    auto* note = new cQuestDialogForm("note_r");
+    note->SetParent(camera, false);
+    note->SetMessage("quests\\note", script);
+    note->Show();
+    Advance(0.1f);
+    auto* under = new cPressCounter("level", camera);
+    Click(kNowhere);
+    EXPECT_FALSE(IsOpen(note));
+    EXPECT_EQ(under->presses, 0);
+    Click(kNowhere);
+    EXPECT_EQ(under->presses, 1) << "with the note gone the next click is the level's";
 }
 
 TEST_F(QuestDialogTest, ABubbleWithoutItsSceneIsNotMade) {
