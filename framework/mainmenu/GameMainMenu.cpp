@@ -124,6 +124,7 @@ void cGameMainMenu::BindButtons(cGameObject* textParent) {
     bind("subscribe", &cGameMainMenu::OnSubscribe);
     bind("more_games", &cGameMainMenu::OnMoreGames);
     m_ratingButton = bind("rating", &cGameMainMenu::OnRating);
+    m_ratingLabel = FindDescendant("rating_label");
     cMoreGames* moreGames = cMoreGames::Instance();
     moreGames->BindNewsletter(this);
     moreGames->SetResultHandler(MakeDelegate(this, &cGameMainMenu::OnNewsletterResult));
@@ -292,14 +293,16 @@ void cGameMainMenu::OnRating(cGameObject*) {
 
 void cGameMainMenu::OnRatingClosed(int result) {
     // Only "no" and "later" keep the button: the player who rated is not asked again.
-    if (m_ratingButton)
-        m_ratingButton->SetVisible(result == static_cast<int>(eRateAnswer::kNo) ||
-                                   result == static_cast<int>(eRateAnswer::kLater));
+    ShowRatingButton(result == static_cast<int>(eRateAnswer::kNo) || result == static_cast<int>(eRateAnswer::kLater));
 }
 
-void cGameMainMenu::UpdateRatingButton(cGameObject*) {
-    if (m_ratingButton)
-        m_ratingButton->SetVisible(!cRatePromptState::Instance()->IsDisabled());
+void cGameMainMenu::UpdateRatingButton(cGameObject*) { ShowRatingButton(!cRatePromptState::Instance()->IsDisabled()); }
+
+void cGameMainMenu::ShowRatingButton(bool shown) {
+    // The label is the scene's own object beside the button: it goes with it.
+    for (cGameObject* part : {m_ratingButton, m_ratingLabel})
+        if (part)
+            part->SetVisible(shown);
 }
 
 void cGameMainMenu::OnNewsletterResult(int subscribed) {

@@ -82,6 +82,8 @@ public:
     virtual void OnMoreGames(cGameObject* sender);
     // The rating button is shown while the rating prompt may still ask.
     virtual void UpdateRatingButton(cGameObject* sender);
+    // The rating button with its label.
+    void ShowRatingButton(bool shown);
 
     // Asks a first player for a name when there is no current profile.
     void ShowNameEntry();
@@ -131,6 +133,7 @@ private:
     sHooks m_hooks;
     cGameObject* m_welcomeText = nullptr;
     cGameObject* m_ratingButton = nullptr;
+    cGameObject* m_ratingLabel = nullptr; // "rating_label", shown with the button
     cGameEditBox* m_console = nullptr;
     wstring16 m_shownName;
     wstring16 m_welcomeBefore;

@@ -45,7 +45,7 @@ std::string MenuScene() {
     for (const sMenuButton& b : kMenuButtons)
         scene += std::string("<button name=\"") + b.name + R"(" model="m.btn" local="1 0 0 0 1 0 0 0 1 )" +
                  std::to_string(b.at.x - 1) + " " + std::to_string(b.at.y - 1) + " 0\"/>";
-    scene += Text("text_profile_welcome", 40) + "</object></mainmenu>";
+    scene += Text("text_profile_welcome", 40) + Text("rating_label", 44) + "</object></mainmenu>";
     return scene;
 }
 
@@ -443,6 +443,7 @@ TEST_F(MainMenuTest, RatingButtonOpensThePromptAndOnlyRatingHidesIt) {
         EXPECT_FALSE(cRatePromptState::Instance()->IsActive());
         EXPECT_FALSE(Near(At(kPromptMark.x, kPromptMark.y), Channels(kTargetArgb))) << "the prompt has gone";
         EXPECT_EQ(rating->IsVisible(), c.buttonStays);
+        EXPECT_EQ(menu->FindDescendant("rating_label")->IsVisible(), c.buttonStays) << "the label goes with its button";
         EXPECT_EQ(Opened(), c.linkOpened ? std::vector<std::string>{std::string(cLinks::kShortenerBase) +
                                                                     cLinks::GetShortName() + "-Rate"}
                                          : std::vector<std::string>{});
@@ -454,4 +455,5 @@ TEST_F(MainMenuTest, RatingButtonOpensThePromptAndOnlyRatingHidesIt) {
     menu->Show();
     Frames(3);
     EXPECT_FALSE(rating->IsVisible());
+    EXPECT_FALSE(menu->FindDescendant("rating_label")->IsVisible());
 }
