@@ -98,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // stay, as a restart keeps them).
     level->GetGrid().Init(nullptr, nullptr, nullptr);
     level->LoadSettings(nullptr);
-    cSceneManager::Instance()->Update(0.0f);
+    // The level form is never shown here, so the scene's walk stops at it:
+    // its own walk deletes the buildings and road tiles the reset let go.
+    level->cGameObject::Update(0.0f);
     return 0;
 }
