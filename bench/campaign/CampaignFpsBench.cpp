@@ -1,0 +1,123 @@
+// The frames a second the Release program makes playing each location of
+// the sample campaign, every frame drawn, one player from the first start to
+// the coast's result, as the campaign test plays it (tests/app/campaign: the
+// new player, then for each location its preludes, "to_map" and its own
+// script; 100 ms of play a frame). A frame of the game's loop here holds six
+// times the simulation a frame at 60 a second holds, so the figure errs on
+// the slow side. Each location is one run of the program, timed from its
+// start to its close (the main menu, the map, the level to its result and
+// back on the map). The row is a frame's time over a 60th of a second: at
+// most 1 is 60 frames a second. Offscreen unless SDL_VIDEODRIVER names
+// another driver (bench.sh gives x11 on Xvfb).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/support/GameRun.h"
+#include "bench/support/Ratio.h"
+#include "bench/support/SampleGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLocations = 6;
+
+std::vector<std::string> StagesOf(int number) {
+    std::vector<std::string> stages;
+    // The coast's stage starts with the main menu's ways out, as the campaign test's does.
+    if (number == 6)
+        stages.push_back("menu_tour");
+    stages.push_back("to_map");
+    stages.push_back("location" + std::to_string(number));
+    return stages;
+}
+
+void BM_CampaignFps(benchmark::State& state) {
+    const fs::path root = fs::temp_directory_path() / ("pellorin-campaign-fps-" + std::to_string(::getpid()));
+    struct sCleanup {
+        fs::path root;
+        ~sCleanup() {
+            std::error_code ec;
+            fs::remove_all(root, ec);
+        }
+    } cleanup{root};
+    if (!bench::MakeSampleGameFolder(root, fs::path(PELLORIN_SOURCE_DIR) / "data", PELLORIN_SAMPLE_DATA)) {
+        state.SkipWithError("the sample game could not be made");
+        return;
+    }
+    // The links the main menu's ways out follow reach a stand-in for the desktop's opener.
+    fs::create_directories(root / "desktop");
+    std::ofstream(root / "desktop/xdg-open") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(root / "desktop/xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    setenv("PATH", ((root / "desktop").string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("PELLORIN_TEST_SEED", "1", 0);
+    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+    setenv("PELLORIN_TEST_FRAME_STEP_MS", "100", 1);
+    setenv("PELLORIN_TEST_DRAW_EVERY", "1", 1);
+    const std::string video = std::getenv("SDL_VIDEODRIVER");
+    const std::string where = video == "offscreen" ? "offscreen" : video == "x11" ? "in an X window" : "video " + video;
+    const std::string input = (root / "input.txt").string();
+
+    // One run of the stages; its frames and wall seconds.
+    auto play = [&](const std::vector<std::string>& stages, bool fromTheStart, long& frames, double& seconds,
+                    std::string& log) {
+        std::string text;
+        if (!bench::ComposeStages(stages, text, frames))
+            return false;
+        std::ofstream(input) << text;
+        setenv("PELLORIN_TEST_INPUT", input.c_str(), 1);
+        setenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES", std::to_string(frames).c_str(), 1);
+        if (fromTheStart)
+            unsetenv("PELLORIN_TEST_SKIP_LOADING");
+        else
+            setenv("PELLORIN_TEST_SKIP_LOADING", "1", 1);
+        const auto t0 = std::chrono::steady_clock::now();
+        const bench::Outcome run = bench::RunMeasured(PELLORIN_PROGRAM, {}, root);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        log = run.log;
+        return run.ok;
+    };
+    for (auto _ : state) {
+        long frames = 0;
+        double seconds = 0.0;
+        std::string log;
+        if (!play({"new_player"}, true, frames, seconds, log) || !bench::FirstProblemLine(log).empty()) {
+            state.SkipWithError(("the new player's run failed: " + bench::FirstProblemLine(log)).c_str());
+            return;
+        }
+        for (int number = 1; number <= kLocations; ++number) {
+            const std::string name = "location" + std::to_string(number);
+            if (!play(StagesOf(number), false, frames, seconds, log) ||
+                log.find("Level complete: " + name) == std::string::npos) {
+                state.SkipWithError((name + " was not played to its result").c_str());
+                return;
+            }
+            if (const std::string problem = bench::FirstProblemLine(log); !problem.empty()) {
+                state.SkipWithError((name + ": the game logged: " + problem).c_str());
+                return;
+            }
+            const double fps = static_cast<double>(frames) / seconds;
+            state.counters[name + "_fps"] = fps;
+            std::printf("campaign %s (%s): %ld frames, every one drawn, in %.1f s: %.1f frames a second\n",
+                        name.c_str(), where.c_str(), frames, seconds, fps);
+            const double over = 60.0 / fps;
+            bench::AppendSummary("campaign " + name + " played, every frame drawn (" + where + "): a frame over 1/60 s",
+                                 over, over, over, 1.0);
+        }
+    }
+}
+BENCHMARK(BM_CampaignFps)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
