@@ -11,6 +11,8 @@
 # threads) on all of them, so name at least three cores for those.
 # PELLORIN_BENCH_CPU=N is the older form of a one-core list. Where Xvfb is
 # installed, bench_busy_level runs a second time in an X window on it.
+# PELLORIN_BENCH_CAMPAIGN=1 also plays the whole sample campaign, every frame
+# drawn, in an X window where there is one (bench_campaign_fps: minutes).
 # PELLORIN_BENCH_JOBS=N limits the build to N parallel jobs (every core by
 # default); PELLORIN_BENCH_NO_BUILD=1 runs what build/bench already holds.
 set -euo pipefail
@@ -27,7 +29,7 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 filter=${1:-}
 cpus=${PELLORIN_BENCH_CPUS:-${PELLORIN_BENCH_CPU:-}}
 # The benchmarks whose figure comes from several busy threads at once.
-several=" bench_busy_level bench_startup bench_memory "
+several=" bench_busy_level bench_startup bench_memory bench_campaign_fps "
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 export PELLORIN_BENCH_SUMMARY="$summary"
@@ -40,7 +42,10 @@ run() {
   before=$(wc -l <"$summary")
   start=$(load)
   echo "== $label (cores: $use, $cores of $(nproc --all); load $start)"
-  "$@"
+  # A binary that fails still leaves its line, and the others run.
+  local status=0
+  "$@" || status=$?
+  [ "$status" = 0 ] || printf '%s\t%s\n' "$label" "failed with exit status $status" >>"$summary"
   tail -n +"$((before + 1))" "$summary" | awk -F'\t' -v OFS='\t' -v c="$cores" -v l="$start-$(load)" \
     '{ print $0, c, l }' >"$summary.rows"
   head -n "$before" "$summary" >"$summary.head"
@@ -50,6 +55,7 @@ run() {
 for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do
   name=$(basename "$b")
   case "$name" in *"$filter"*) ;; *) continue ;; esac
+  if [ "$name" = bench_campaign_fps ] && [ "${PELLORIN_BENCH_CAMPAIGN:-}" != 1 ]; then continue; fi
   pin=() use=all
   if [ -n "$cpus" ]; then
     use=$cpus
@@ -57,17 +63,30 @@ for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x
     pin=(taskset -c "$use")
   fi
   cores=$(${pin[@]+"${pin[@]}"} nproc)
-  run "$name" "$cores" "$use" ${pin[@]+"${pin[@]}"} "$b" --benchmark_min_time=0.2
-  # The busy level again in an X window, where the present waits for the rasteriser.
-  if [ "$name" = bench_busy_level ] && command -v Xvfb >/dev/null; then
-    display=:$((90 + RANDOM % 9))
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  if [ "$name" != bench_campaign_fps ] || ! command -v Xvfb >/dev/null; then
+    run "$name" "$cores" "$use" ${pin[@]+"${pin[@]}"} "$b" --benchmark_min_time=0.2
+  fi
+  # The busy level again, and the campaign, in an X window, where the present waits for the rasteriser.
+  if { [ "$name" = bench_busy_level ] || [ "$name" = bench_campaign_fps ]; } && command -v Xvfb >/dev/null; then
+    # A display number no other X server holds.
+    n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    SDL_VIDEODRIVER=x11 DISPLAY=$display run "$name in an X window" "$cores" "$use" \
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    # A window manager gives the game's window the focus: without it the game counts itself in the
+    # background and waits between frames.
+    wm=
+    if command -v openbox >/dev/null; then
+      DISPLAY=:$n openbox >/dev/null 2>&1 &
+      wm=$!
+      sleep 1
+    fi
+    SDL_VIDEODRIVER=x11 DISPLAY=:$n run "$name in an X window" "$cores" "$use" \
       ${pin[@]+"${pin[@]}"} "$b" --benchmark_min_time=0.2 || true
-    kill "$xvfb"
-    wait "$xvfb" 2>/dev/null || true
+    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
   fi
 done
 echo
