@@ -27,9 +27,11 @@ function level_goals(goals)
     end
 end
 
--- Once a second: each goal's progress (task -> value), then the level ends
--- the first time every goal is met.
+-- Once a second of play: the story hears of it (it times its moments in a
+-- level by these seconds), each goal's progress (task -> value), then the
+-- level ends the first time every goal is met.
 function level_progress(values)
+    quest_check("quest_story")
     for task, value in pairs(values) do
         modify_task(task, value)
     end

@@ -3,13 +3,14 @@
 -- the meadow village, and in the forest lake the ranger's lost things,
 -- found in a hidden-object round; up in the summit village the hosts see the
 -- far coast and decide to go on; once the coast has a cup, the closing
--- dialog and the credits. Each happens once per player; the step reached is
--- kept with the player.
+-- dialog (the credits stay on the main menu). Each happens once per player;
+-- the step reached is kept with the player.
 
 local QUEST = "quest_story"
 -- Seconds of play in the meadow village before the letter comes, and in the
--- forest lake before the ranger asks. Play is the level's running clock:
--- from the player's Start, never while its goals or a dialog are up.
+-- forest lake before the ranger asks. A location's script asks this quest
+-- (quest_check) at every second of its clock, which runs from the player's
+-- Start and never while its goals or a dialog are up.
 local LETTER_AFTER = 20
 local RANGER_AFTER = 15
 -- Seconds of play in the summit village before the hosts talk of the far
@@ -54,8 +55,9 @@ function on_level_start(level)
     return false
 end
 
-function on_timer()
-    if playing == "" or not (level_running and level_running()) then
+-- A second of play in the level being played.
+function on_demand(name)
+    if playing == "" then
         return
     end
     seconds = seconds + 1
@@ -113,7 +115,7 @@ function on_level_complete(level)
     if level == "location1" and not done("movie") then
         mark("movie")
         show_video("intro", "on_movie_over")
-    elseif level == "location6" and not done("ending") and (quest_get_param("cup", level) or 0) > 0 then
+    elseif level == "location6" and not done("ending") and is_level_completed(6) then
         -- A coast left without a result is not the end of the story.
         mark("ending")
         show_dialog("outro", "on_ending_told")
@@ -121,10 +123,6 @@ function on_level_complete(level)
 end
 
 function on_ending_told()
-    -- The credits belong to the game's screens, which a run of the quests alone lacks.
-    if show_credits then
-        show_credits()
-    end
 end
 
 function on_movie_over()

@@ -155,7 +155,6 @@ public:
     void ScriptAllowDemolish(cScriptArgs* args);
     void ScriptAllowDrown(cScriptArgs* args);
     void ScriptPlayTime(cScriptArgs* args);
-    void ScriptLevelRunning(cScriptArgs* args);
 
     // One ambient sound of set_sound_effect.
     struct AmbientSound {
@@ -185,10 +184,6 @@ public:
     std::string GetLocalVar(const std::string& name) const;
     bool IsFallEnabled() const { return m_fallEnabled; }
     bool IsGameStarted() const { return m_gameStarted; }
-    // Whether the level's clock runs this frame: the player has pressed
-    // Start, no dialog, menu or goals window holds the level, and it is not
-    // over. The quests time their story by it.
-    bool IsClockRunning() const { return !m_finished && !IsHeld(); }
     bool IsDialogOpen() const { return m_dialogOpen; }
     bool IsDemolishAllowed() const { return m_demolishAllowed; }
     bool IsDrownAllowed() const { return m_drownAllowed; }

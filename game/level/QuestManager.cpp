@@ -362,12 +362,6 @@ void cQuestManager::QuestGetParam(cScriptArgs* args) {
     cGameProfile* profile = Profile();
     if (!profile)
         return;
-    if (key == "cup") {
-        // Asking about a location never played must not add a result for it.
-        const auto found = profile->m_locationResults.find(filter);
-        args->PushInt(found == profile->m_locationResults.end() ? cLocationResult::kNoCup : found->second.m_cup);
-        return;
-    }
     if (key != "blueprints")
         return;
     int count = 0;

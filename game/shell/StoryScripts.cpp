@@ -10,7 +10,6 @@
 #include "game/shell/DialogManager.h"
 #include "game/shell/DialogScene.h"
 #include "game/shell/DocumentForm.h"
-#include "game/shell/MainMenuForm.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 
 namespace {
@@ -51,22 +50,18 @@ void ShowDocumentFromScript(cScriptArgs* args) {
     OpenStoryScreen(new cDocumentForm(call.name, call.script, call.callback, call.parent));
 }
 
-// The credits close at a click and leave the screen below them as it was.
-void ShowCreditsFromScript(cScriptArgs*) { ShowCredits(nullptr); }
-
 } // namespace
 
 void RegisterStoryScreenFunctions() {
     cScriptServer* server = cScriptServer::Instance();
     server->RegisterFunction("show_dialog", MakeFunctionDelegate(&ShowDialogFromScript));
     server->RegisterFunction("show_document", MakeFunctionDelegate(&ShowDocumentFromScript));
-    server->RegisterFunction("show_credits", MakeFunctionDelegate(&ShowCreditsFromScript));
 }
 
 void UnregisterStoryScreenFunctions() {
     cScriptServer* server = cScriptServer::InstanceIfCreated();
     if (!server)
         return;
-    for (const char* name : {"show_dialog", "show_document", "show_credits"})
+    for (const char* name : {"show_dialog", "show_document"})
         server->RegisterFunction(name, cDelegatePtr());
 }

@@ -4,8 +4,7 @@
 // manager: show_dialog(name, callback) and show_document(scene, callback)
 // open their screen under the scene camera and keep it until the levels map
 // removes them; the callback (a global function of the calling script) runs
-// once the screen closes. show_credits() opens the credits over whatever is
-// shown, as the main menu's credits button does. (show_video, show_ispy and show_game belong to
+// once the screen closes. (show_video, show_ispy and show_game belong to
 // the scripted screens.)
 // Main thread only.
 void RegisterStoryScreenFunctions();

@@ -11,7 +11,6 @@
 #include "game/progress/GameProfile.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/TimeText.h"
-#include "game/ui/TouristMeter.h"
 
 namespace {
 
@@ -64,7 +63,6 @@ void cResourceHud::Init(cGamePanel* panel) {
     m_incomeText.Attach(Find("income"));
     m_touristTexts[0].Attach(Find("back_0/tourist/tourist"));
     m_touristTexts[1].Attach(Find("page_0/tourist_big_icon/tourist"));
-    m_touristMeter = m_panel ? dynamic_cast<cTouristMeter*>(m_panel->FindByPath("tourist_meter")) : nullptr;
     m_bagTexts[0].Attach(Find("back_1/bag_icon/bag"));
     m_bagTexts[1].Attach(Find("page_1/bag_big_icon/bag"));
     m_medalLines[0] = Find("line/gold");
@@ -316,8 +314,6 @@ void cResourceHud::UpdateTimeLine() {
             m_medalLines[i]->SetVisible(medal == i + 1);
     for (cShownText& text : m_touristTexts)
         text.SetInt(m_tourists);
-    if (m_touristMeter)
-        m_touristMeter->SetTourists(m_tourists);
     const cGameProfile* profile = HudProfile();
     SetTimeText(profile ? profile->m_levelTime : 0.0f, m_curTime);
     SetTimeText(medal > 0 ? m_medalTimes[medal - 1] : 3601.0f, m_goalTime);

@@ -13,12 +13,10 @@
 class cGameObject;
 class cGamePanel;
 class cGameProfile;
-class cTouristMeter;
 
 // The resource display of the game panel: money with a popup per change,
 // workers (free/total) with their cars, materials, tourists and capacity,
-// a row of little figures for the tourists when the panel has a
-// "tourist_meter", the bags of arriving tourists, the income paid at the end of each income
+// the bags of arriving tourists, the income paid at the end of each income
 // cycle, and the time line with the medal the clock still earns.
 //
 // Money, materials, workers, busy workers and the level time live in the
@@ -123,7 +121,6 @@ private:
     cGameObject* m_incomeProgress = nullptr;
     cShownText m_incomeText;
     cShownText m_touristTexts[2];
-    cTouristMeter* m_touristMeter = nullptr; // optional: not every panel has one
     cShownText m_bagTexts[2];
     cGameObject* m_medalLines[3] = {};
     cShownText m_curTime;

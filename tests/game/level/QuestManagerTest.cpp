@@ -8,6 +8,7 @@
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
+#include "game/level/GameScriptAPI.h"
 #include "game/level/QuestManager.h"
 #include "tests/game/level/LevelFormFixture.h"
 
@@ -25,17 +26,14 @@ void NoteStoryDialog(cScriptArgs* args) {
     if (cScriptInterface* script = cScriptServer::Instance()->FindInterface(*args))
         script->Call(callback);
 }
-void NoteStoryCredits(cScriptArgs*) { g_storyScreens += "credits;"; }
 
 struct sStoryScreenStandIns {
     sStoryScreenStandIns() {
         g_storyScreens.clear();
         cScriptServer::Instance()->RegisterFunction("show_dialog", MakeFunctionDelegate(&NoteStoryDialog));
-        cScriptServer::Instance()->RegisterFunction("show_credits", MakeFunctionDelegate(&NoteStoryCredits));
     }
     ~sStoryScreenStandIns() {
-        for (const char* name : {"show_dialog", "show_credits"})
-            cScriptServer::Instance()->RegisterFunction(name, cDelegatePtr());
+        cScriptServer::Instance()->RegisterFunction("show_dialog", cDelegatePtr());
         g_storyScreens.clear();
     }
 };
@@ -75,6 +73,7 @@ function got() note("got") end
             << error;
         ASSERT_TRUE(builder.WriteFile(m_dir / "game/models/quest_models.gscene", &error)) << error;
         LevelForm::SetUp();
+        cGameScriptAPI::Instance(); // the game's functions, as the start-up makes them before the quests
         quests = cQuestManager::Instance();
     }
     // A quest script in the game folder; its functions note their calls in
@@ -307,31 +306,30 @@ TEST_F(Quests, AddingAQuestTwiceOrAddingAndRemovingItInOneFrame) {
     EXPECT_TRUE(quests->GetPending().empty());
 }
 
-// The level's clock as the story reads it, for tests that hold or run it.
-bool g_levelRunning = false;
-void AnswerLevelRunning(cScriptArgs* args) { args->PushBool(g_levelRunning); }
-
-// The story's moments inside a level come after seconds of play, so that
-// the goals window a player reads before Start never has one over it.
+// The story's moments inside a level come after seconds of play, which the
+// location's script reports (quest_check at each second of its clock), so
+// that the goals window a player reads before Start never has one over it.
 TEST_F(Quests, TheSummitTalkWaitsForSecondsOfPlayNotOfTheLevelShown) {
     const sStoryScreenStandIns screens;
-    cScriptServer::Instance()->RegisterFunction("level_running", MakeFunctionDelegate(&AnswerLevelRunning));
     Start({"quest_story"});
     ASSERT_TRUE(quests->IsLoaded("quest_story"));
     EXPECT_FALSE(quests->OnLevelStart("location5"));
-    const auto play = [&](bool running, float seconds) {
-        g_levelRunning = running;
-        for (float t = 0.0f; t < seconds; t += 0.25f)
-            quests->Update(0.25f);
+    const auto play = [&](bool running, int seconds) {
+        for (int s = 0; s < seconds; ++s) {
+            for (int frame = 0; frame < 4; ++frame)
+                quests->Update(0.25f);
+            if (running)
+                RunScript(R"(quest_check("quest_story"))");
+        }
     };
-    play(false, 60.0f);
+    play(false, 60);
     EXPECT_EQ(g_storyScreens, "") << "a minute before Start";
-    play(true, 10.0f);
-    EXPECT_EQ(g_storyScreens, "") << "10 s of play";
-    play(true, 15.0f);
-    EXPECT_EQ(g_storyScreens, "dialog summit;") << "past 15 s of play";
-    cScriptServer::Instance()->RegisterFunction("level_running", cDelegatePtr());
-    g_levelRunning = false;
+    play(true, 14);
+    EXPECT_EQ(g_storyScreens, "") << "14 s of play";
+    play(true, 1);
+    EXPECT_EQ(g_storyScreens, "dialog summit;") << "at 15 s of play";
+    play(true, 30);
+    EXPECT_EQ(g_storyScreens, "dialog summit;") << "once";
 }
 
 // The ranger stands on the map while his lost things wait to be found, and
@@ -370,7 +368,7 @@ TEST_F(Quests, TheRangerLeavesTheMapOnceHisThingsAreFound) {
 
 // The story's end comes once, after the coast is won: leaving it without a
 // result, or winning it again, shows nothing.
-TEST_F(Quests, TheStoryEndsWithTheClosingDialogAndTheCreditsOnceTheCoastIsWon) {
+TEST_F(Quests, TheStoryEndsWithTheClosingDialogOnceTheCoastIsWon) {
     const sStoryScreenStandIns screens;
     Start({"quest_story"});
     ASSERT_TRUE(quests->IsLoaded("quest_story"));
@@ -380,7 +378,7 @@ TEST_F(Quests, TheStoryEndsWithTheClosingDialogAndTheCreditsOnceTheCoastIsWon) {
         const char* shown;
     } cases[] = {
         {"left without a result", cLocationResult::kNoCup, ""},
-        {"won", cLocationResult::kBronze, "dialog outro;credits;"},
+        {"won", cLocationResult::kBronze, "dialog outro;"},
         {"won again", cLocationResult::kGold, ""},
     };
     for (const auto& c : cases) {
@@ -416,13 +414,9 @@ quest_progress("out", r1 .. "|" .. r2 .. "|" .. r3 .. "|" .. r4 .. "|" .. r5 .. 
     RunScript(R"(char_enable("bo", true) char_enable("ann", false) char_enable("cy") char_enable("ann", false))");
     EXPECT_EQ(profile.m_enabledCharacters, (std::vector<std::string>{"bo", "cy"}))
         << "false sends one away; without the flag one comes";
-
-    // A location's cup, for a story that goes on only after a won level.
     profile.m_locationResults["location6"] = {cLocationResult::kSilver, 30};
-    RunScript(R"(quest_progress("cups", quest_get_param("cup", "location6") .. "|" .. quest_get_param("cup", "location2")))");
-    EXPECT_EQ(profile.m_questProgress["cups"],
-              std::to_string(cLocationResult::kSilver) + "|" + std::to_string(cLocationResult::kNoCup));
-    EXPECT_EQ(profile.m_locationResults.count("location2"), 0u) << "asking about a location adds no result";
+    RunScript(R"(local cup = quest_get_param("cup", "location6") quest_progress("cup", tostring(cup)))");
+    EXPECT_EQ(profile.m_questProgress["cup"], "nil") << "only blueprints are answered";
     EXPECT_EQ(profile.m_characterQuests["ann"], (std::vector<std::string>{"q", "p"}));
     EXPECT_EQ(profile.m_questStartup["q"], "later");
 }

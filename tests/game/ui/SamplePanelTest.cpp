@@ -106,32 +106,6 @@ TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
     EXPECT_TRUE(Near(At(32, 24), {0, 0, 0}, 8)) << "the middle of the screen is the level's";
 }
 
-// The meter on the strip follows the guests as they come and go: one
-// figure each, none once the level is reset.
-TEST_F(SamplePanelTest, TheTouristMeterShowsAFigurePerGuest) {
-    ShowPanel();
-    auto* meter = dynamic_cast<cTouristMeter*>(Obj("tourist_meter"));
-    ASSERT_NE(meter, nullptr);
-    ASSERT_NE(meter->GetModel(), nullptr) << "the figure comes from its scene";
-    cResourceHud& hud = panel->GetHud();
-    struct sCase {
-        int arrived;
-        int shown;
-    };
-    for (const sCase& c : {sCase{5, 5}, sCase{-2, 3}, sCase{40, 43}}) {
-        SCOPED_TRACE(c.arrived);
-        hud.AddArrivedTourists(c.arrived);
-        Step();
-        Frame();
-        EXPECT_EQ(meter->GetTourists(), c.shown);
-        EXPECT_EQ(meter->GetDrawnCopies(), c.shown);
-    }
-    hud.Reset();
-    Step();
-    Frame();
-    EXPECT_EQ(meter->GetDrawnCopies(), 0);
-}
-
 // The goals window and the results window of the game's scenes hold every
 // object their code fills, and the goal rows show a task.
 TEST_F(SamplePanelTest, TheLevelWindowsHaveEveryObjectTheyFill) {
