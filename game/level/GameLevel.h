@@ -18,6 +18,7 @@
 #include "game/progress/ProgressBlock.h"
 
 class cBuilding;
+class cGameProfile;
 class cGameObject;
 class cGameWindow;
 class cLevelEvent;
@@ -255,9 +256,9 @@ public:
     // level_complete: grades the time, records the cup, research points and
     // awards in the profile, freezes the level and shows the results.
     void LevelComplete();
-    // Awards 9 and 10 for forty location results; each new one is shown
-    // with then as the award window's close handler.
-    void CheckFortyLevelAwards(const std::map<std::string, cLocationResult>& results, const cDelegatePtr& then);
+    // The awards the results earn across the game's locations; each new one
+    // is shown with then as the award window's close handler.
+    void CheckCompletionAwards(cGameProfile& profile, const cDelegatePtr& then);
     void ShowResults();
     // The results window closed: the script hears "OnLevelComplete" (or
     // "OnPreLevelComplete" every fifth level), then "on_level_stop" fires.

@@ -1,4 +1,4 @@
-#include <cstdlib>
+#include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/scene/ObjectHandles.h"
@@ -15,12 +15,6 @@
 
 namespace {
 
-constexpr int kAwardManyGolds = 2;
-constexpr int kAwardAllPassed = 9;
-constexpr int kAwardAllGold = 10;
-constexpr int kGoldsForAward = 20;
-constexpr size_t kResultsForAward = 40;
-constexpr int kLastCountedLocation = 40;
 // Every fifth level ends with the script's prelude to a chapter's end.
 constexpr int kChapterLength = 5;
 
@@ -34,12 +28,6 @@ int CupOfMedal(int medal) {
     case 3: return cLocationResult::kBronze;
     default: return cLocationResult::kPassed;
     }
-}
-
-// "location17" -> 17: the digits after the key's first "n".
-int KeyLocationNumber(const std::string& key) {
-    const size_t n = key.find('n');
-    return n == std::string::npos ? 0 : std::atoi(key.c_str() + n + 1);
 }
 
 // Adds the award; a new one is shown with then as the window's close handler.
@@ -78,16 +66,11 @@ void cGameLevel::LevelComplete() {
     if (cGameProfile* profile = side.profile) {
         cLocationResult& entry = profile->m_locationResults[GetName()];
         profile->m_firstCompletedLocation = entry.m_cup == cLocationResult::kNoCup ? m_levelNumber : -1;
-        if (entry.m_cup < cup) {
-            entry.m_tourists = side.panel ? side.panel->GetTourists() : 0;
-            entry.m_cup = cup;
-        }
-        int golds = 0;
-        for (const auto& [key, result] : profile->m_locationResults)
-            golds += result.m_cup == cLocationResult::kGold;
-        if (golds >= kGoldsForAward)
-            GrantAward(*profile, kAwardManyGolds, showResults);
-        CheckFortyLevelAwards(profile->m_locationResults, showResults);
+        // The best of each: the map opens later locations by the guests
+        // counted, so a replay with more guests counts even without a better cup.
+        entry.m_cup = std::max<int32_t>(entry.m_cup, cup);
+        entry.m_tourists = std::max<int32_t>(entry.m_tourists, side.panel ? side.panel->GetTourists() : 0);
+        CheckCompletionAwards(*profile, showResults);
         profile->m_researchPoints += m_location.m_researchPoints[static_cast<size_t>(cup)];
         LOG_MSG("Level complete: %s, cup %i, research points now %i\n", GetName().c_str(), cup,
                 profile->m_researchPoints);
@@ -110,22 +93,9 @@ void cGameLevel::LevelComplete() {
     SetFinishedLevel(this);
 }
 
-void cGameLevel::CheckFortyLevelAwards(const std::map<std::string, cLocationResult>& results,
-                                       const cDelegatePtr& then) {
-    cGameProfile* profile = cGameSide::Get().profile;
-    if (!profile || results.size() < kResultsForAward)
-        return;
-    bool allGold = true;
-    for (const auto& [key, result] : results) {
-        if (KeyLocationNumber(key) > kLastCountedLocation)
-            continue;
-        if (result.m_cup == cLocationResult::kNoCup)
-            return;
-        allGold = allGold && result.m_cup == cLocationResult::kGold;
-    }
-    GrantAward(*profile, kAwardAllPassed, then);
-    if (allGold)
-        GrantAward(*profile, kAwardAllGold, then);
+void cGameLevel::CheckCompletionAwards(cGameProfile& profile, const cDelegatePtr& then) {
+    for (int32_t award : profile.DueCompletionAwards(cGameProfile::CountGameLocations()))
+        GrantAward(profile, award, then);
 }
 
 void cGameLevel::ShowResults() {

@@ -42,8 +42,11 @@ TEST_F(Completion, TheTimeGivesTheCupAndItsResearchPoints) {
         {"silver at 180.9 s", 180.9f, 0, 0, cLocationResult::kSilver, 9, kSilver, 1},
         {"no medal at 241 s", 241.0f, 0, 0, cLocationResult::kPassed, 9, kCommon, 1},
         {"gold", 100.0f, 0, 0, cLocationResult::kGold, 9, kGold, 1},
-        {"a worse replay keeps the record", 200.0f, cLocationResult::kGold, 7, cLocationResult::kGold, 7, kBronze, -1},
+        {"a worse replay keeps the cup, its guests count", 200.0f, cLocationResult::kGold, 7, cLocationResult::kGold, 9,
+         kBronze, -1},
+        {"fewer guests keep the count", 200.0f, cLocationResult::kGold, 12, cLocationResult::kGold, 12, kBronze, -1},
         {"a better replay raises it", 100.0f, cLocationResult::kBronze, 7, cLocationResult::kGold, 9, kGold, -1},
+        {"a better cup with fewer guests", 100.0f, cLocationResult::kBronze, 12, cLocationResult::kGold, 12, kGold, -1},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,27 +106,31 @@ TEST_F(Completion, MilestoneAwardsComeBeforeTheResults) {
         std::function<void(cGameProfile&)> before;
         std::vector<int> shown;
     };
+    // The game has six locations (data/config/levels_desc.xml): the gold
+    // award asks half of them, the other two every one.
     const sCase cases[] = {
-        {"the twentieth gold", [&](cGameProfile& p) { golds(p, 2, 19, cLocationResult::kGold); }, {2}},
-        {"the twenty-first gold",
+        {"the third gold", [&](cGameProfile& p) { golds(p, 2, 2, cLocationResult::kGold); }, {2}},
+        {"the fourth gold",
          [&](cGameProfile& p) {
-             golds(p, 2, 20, cLocationResult::kGold);
+             golds(p, 2, 3, cLocationResult::kGold);
              p.m_awards = {2};
          },
          {}},
-        {"forty passed", [&](cGameProfile& p) { golds(p, 2, 39, cLocationResult::kBronze); }, {9}},
-        {"forty gold", [&](cGameProfile& p) { golds(p, 2, 39, cLocationResult::kGold); }, {2, 9, 10}},
-        {"forty, one never passed",
+        {"two golds", [&](cGameProfile& p) { golds(p, 2, 1, cLocationResult::kGold); }, {}},
+        {"six passed", [&](cGameProfile& p) { golds(p, 2, 5, cLocationResult::kBronze); }, {9}},
+        {"six gold", [&](cGameProfile& p) { golds(p, 2, 5, cLocationResult::kGold); }, {2, 9, 10}},
+        {"six, one never passed",
          [&](cGameProfile& p) {
-             golds(p, 2, 39, cLocationResult::kGold);
-             p.m_locationResults["location17"].m_cup = cLocationResult::kNoCup;
+             golds(p, 2, 5, cLocationResult::kGold);
+             p.m_locationResults["location4"].m_cup = cLocationResult::kNoCup;
              p.m_awards = {2};
          },
          {}},
-        {"forty beyond the fortieth location do not count",
+        {"five passed", [&](cGameProfile& p) { golds(p, 2, 4, cLocationResult::kBronze); }, {}},
+        {"locations the game does not have do not count",
          [&](cGameProfile& p) {
-             golds(p, 2, 30, cLocationResult::kBronze);
-             golds(p, 41, 9, cLocationResult::kNoCup);
+             golds(p, 2, 5, cLocationResult::kBronze);
+             golds(p, 7, 9, cLocationResult::kNoCup);
          },
          {9}},
     };
