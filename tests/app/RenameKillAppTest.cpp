@@ -11,6 +11,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/BinaryStream.h"
 #include "engine/core/Config.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/Singleton.h"
@@ -311,6 +315,129 @@ TEST_F(RenameKill, ALostListFindsThePlayerAgainWithoutAskingForAName) {
         EXPECT_EQ(Check(7000, name), "");
         EXPECT_EQ(name, u"Mia");
         EXPECT_EQ(std::filesystem::exists(list + ".bad"), c.damaged);
+    }
+}
+
+// Starts the program traced and kills it with SIGKILL the moment the first
+// rename that keeps a file aside (renameat2 onto a name ending ".bad" in the
+// folder) has returned: after the move, before the program does anything
+// more. Answers whether it was killed there.
+bool KillAfterKeepingAside(const std::string& game, const std::string& xdg, const std::string& folder,
+                           const std::vector<std::string>& env) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        std::vector<std::string> environment = env;
+        if (chdir(game.c_str()) != 0)
+            _exit(120);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            close(quiet);
+        }
+        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        for (std::string& e : environment)
+            putenv(e.data());
+        execl(PELLORIN_BINARY, PELLORIN_BINARY, static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+        return false;
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL);
+    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    std::map<pid_t, bool> keepingAside;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool killed = false;
+    while (!killed && std::chrono::steady_clock::now() < giveUp) {
+        const pid_t tid = waitpid(-1, &status, __WALL);
+        if (tid < 0)
+            break;
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            if (tid == pid)
+                return false;
+            continue;
+        }
+        int deliver = 0;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            user_regs_struct regs{};
+            ptrace(PTRACE_GETREGS, tid, nullptr, &regs);
+            // On entry the result register holds -ENOSYS.
+            const bool entry = static_cast<long>(regs.rax) == -ENOSYS;
+            if (regs.orig_rax == SYS_renameat2 && entry) {
+                char target[4096] = {};
+                const int mem = open(("/proc/" + std::to_string(tid) + "/mem").c_str(), O_RDONLY);
+                if (mem >= 0) {
+                    (void)!pread(mem, target, sizeof target - 1, static_cast<off_t>(regs.r10));
+                    close(mem);
+                }
+                const std::string to(target);
+                keepingAside[tid] = to.starts_with(folder) && to.ends_with(".bad");
+            } else if (regs.orig_rax == SYS_renameat2 && keepingAside[tid]) {
+                keepingAside[tid] = false;
+                if (regs.rax == 0)
+                    killed = kill(pid, SIGKILL) == 0;
+            }
+        } else if (WSTOPSIG(status) != SIGTRAP && WSTOPSIG(status) != SIGSTOP) {
+            deliver = WSTOPSIG(status);
+        }
+        ptrace(PTRACE_SYSCALL, tid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(deliver)));
+    }
+    if (!killed)
+        kill(pid, SIGKILL);
+    // Every traced thread is reaped before the leader's end is reported.
+    for (;;) {
+        const pid_t tid = waitpid(-1, &status, __WALL);
+        if (tid < 0)
+            return false;
+        if (tid == pid && (WIFEXITED(status) || WIFSIGNALED(status)))
+            return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+}
+
+// Damage found at a start is noted in the folder before the damaged file is
+// moved aside: a run killed right after the move still leaves the note, and
+// the next start tells the player (without it, that start would find no
+// damaged file and begin as if nothing had been there).
+TEST_F(RenameKill, ARunKilledAfterKeepingADamagedFileAsideStillTellsTheNextStart) {
+    // A whole list, of a version older than any this game reads.
+    cMemoryStream oldList;
+    oldList.Write("PRFL", 4);
+    for (const uint32_t field : {99u, kGameProfileVersion, kGameProfileSecondNumber})
+        StreamWriteUInt(oldList, field);
+    StreamWriteBool(oldList, false);
+    StreamWriteUInt(oldList, 0);
+    StreamWriteUInt(oldList, 0);
+    const struct {
+        const char* what;
+        const char* file;
+        bool oldVersion;
+    } cases[] = {
+        {"a damaged list", kProfileListFileName, false},
+        {"a list of an old version", kProfileListFileName, true},
+        {"the player's damaged file", kOldFile, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(MakeMia(7000));
+        const std::string file = Folder() + "/" + c.file;
+        if (c.oldVersion)
+            ASSERT_TRUE(SaveChecksummedFile(file, oldList));
+        else
+            test::WriteFile(file, "damaged");
+        ASSERT_TRUE(KillAfterKeepingAside(game.Path(), xdg.Path(), Folder(),
+                                          {std::string(cGameApplication::kSkipLoadingVariable) + "=1",
+                                           "PELLORIN_TEST_CLOSE_AFTER_FRAMES=100000"}));
+        EXPECT_TRUE(std::filesystem::exists(file + ".bad"));
+        EXPECT_TRUE(std::filesystem::exists(Folder() + "/profiles.damaged"));
+        const std::string log = StartAgain();
+        EXPECT_NE(log.find("Message to the player: text keys profile_damaged"), std::string::npos) << log;
+        EXPECT_FALSE(std::filesystem::exists(Folder() + "/profiles.damaged"));
     }
 }
 
