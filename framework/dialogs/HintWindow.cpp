@@ -128,6 +128,10 @@ cVector3 cHintWindow::PlaceFor(const cVector3& position, const cBoundBox& target
             }
         }
     }
+    // The offset goes in before the clamp: added after it, a window near an
+    // edge was pushed past the screen by its own offset.
+    p.x += m_offset.x;
+    p.y += m_offset.y;
     Clamp(p);
     return p;
 }
@@ -139,8 +143,7 @@ void cHintWindow::ShowNextTo(cGameObject* target) {
             scene->UpdateObject(target);
         const cMatrix& world = target->GetTransform().GetWorldMatrix();
         cVector3 p = PlaceFor(cVector3(world.m41, world.m42, world.m43), target->GetTransform().GetWorldBox());
-        p.z = GetTransform().GetWorldMatrix().m43;
-        p = p + m_offset;
+        p.z = GetTransform().GetWorldMatrix().m43 + m_offset.z;
         GetTransform().SetWorldMatrix(MatrixTranslation(p.x, p.y, p.z));
         if (scene)
             scene->UpdateObject(this);

@@ -47,8 +47,9 @@ public:
 
     // The point of a placement kind relative to the target's position.
     cVector3 AnchorPoint(int kind) const;
-    // Where the window goes for the target (world position); the
-    // placement's whole computation without moving anything.
+    // Where the window goes for the target (world position, offset
+    // included, inside the bounds); the placement's whole computation
+    // without moving anything.
     cVector3 PlaceFor(const cVector3& targetPosition, const cBoundBox& targetBox) const;
 
     void SetAnchorRect(const cBoundBox& box) { m_anchor = box; }

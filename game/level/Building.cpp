@@ -374,10 +374,10 @@ void cBuilding::AttachInfoBubble(cGameObject* bubble) {
     cMatrix lift;
     lift.MakeTranslation(0.0f, 0.0f, -kBubbleLift);
     window->GetTransform().SetLocalMatrix(lift);
-    // The screen is y up: the panel's band is the bubble's lower limit.
+    // The screen is y up: the panel's band is the bubble's lower limit and
+    // the top bar its upper one.
     if (const iGamePanel* panel = Panel())
-        if (const float top = panel->GetAreaTop(); top >= 0.0f)
-            window->SetBounds(-1.0f, top, -1.0f, -1.0f);
+        window->SetBounds(-1.0f, panel->GetAreaTop(), -1.0f, panel->GetAreaCeiling());
     window->SetPlacement(1);
     // The bubble only shows: the pointer on it is not on the building, so it
     // neither keeps the building hovered nor takes its clicks.

@@ -381,14 +381,26 @@ cGameObject* cGamePanel::GetHintLayer() {
     return m_hintManager;
 }
 
+namespace {
+// The world box of a band of the panel; asked once per building, maybe
+// before the panel's first update.
+cBoundBox PanelBandBox(const cGameObject* panel, const char* name) {
+    cGameObject* band = panel->FindChild(name);
+    if (!band)
+        return cBoundBox();
+    band->UpdateHierarchy(true, false);
+    return band->GetTransform().GetWorldBox();
+}
+} // namespace
+
 float cGamePanel::GetAreaTop() const {
-    cGameObject* strip = FindChild("strip");
-    if (!strip)
-        return -1.0f;
-    // Asked once per building, maybe before the panel's first update.
-    strip->UpdateHierarchy(true, false);
-    const cBoundBox box = strip->GetTransform().GetWorldBox();
+    const cBoundBox box = PanelBandBox(this, "strip");
     return box.IsEmpty() ? -1.0f : box.max.y;
+}
+
+float cGamePanel::GetAreaCeiling() const {
+    const cBoundBox box = PanelBandBox(this, "topbar");
+    return box.IsEmpty() ? -1.0f : box.min.y;
 }
 
 void cGamePanel::BindEvent(const std::string& event, const cDelegatePtr& handler) {

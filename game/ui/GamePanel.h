@@ -114,6 +114,7 @@ public:
     cGameObject* GetHintLayer() override;
     // The top of "strip", the band that holds the pages.
     float GetAreaTop() const override;
+    float GetAreaCeiling() const override;
     void BindEvent(const std::string& event, const cDelegatePtr& handler) override;
     iInGameMenu* GetInGameMenu() override;
     iBuildingInfoPage* GetInfoPage() override { return &m_infoPage; }

@@ -312,6 +312,20 @@ TEST_F(BuildingBubbles, TheBubbleHangsInFrontAboveThePanelAsTheBuildingsHoverHin
     EXPECT_FLOAT_EQ(world.m43, hotel->GetTransform().GetWorldMatrix().m43 - 1200.0f);
 }
 
+// A building under the top bar: its bubble, which would go above it up to
+// the screen's edge, stays below the bar (it covered the clock).
+TEST_F(BuildingBubbles, TheBubbleOfABuildingUnderTheTopBarStaysBelowTheBar) {
+    const float ceiling = static_cast<float>(kHeight) - 10.0f;
+    side.panel.areaCeiling = ceiling;
+    cHotelBuilding* high = Hotel("hotel_button_0", 6, 1);
+    cHintWindow* bubble = BubbleOf(high, "hotel_popup_1");
+    ASSERT_NE(bubble, nullptr);
+    RestOn(high);
+    ASSERT_TRUE(bubble->IsVisible());
+    const cMatrix& world = bubble->GetTransform().GetWorldMatrix();
+    EXPECT_LE(world.m42 + bubble->GetBox().max.y, ceiling + 0.01f) << "the bubble's upper edge keeps off the top bar";
+}
+
 TEST_F(BuildingBubbles, ABubbleGoesWithItsBuildingEvenWhileShown) {
     cHotelBuilding* hotel = Hotel("hotel_button_0", 2, 2);
     auto* school = StandAs<cIncomeBuilding>("income_button_0", 4, 0);
