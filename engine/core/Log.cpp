@@ -122,7 +122,8 @@ cLog::cLog() = default;
 
 cLog::~cLog() {
     cScopedLock lock(m_lock);
-    WriteToFile("\n======== " + m_name + " Log end: " + TimeText() + " ========\n");
+    if (m_opened && m_fileLogging)
+        WriteBytes("\n======== " + m_name + " Log end: " + TimeText() + " ========\n");
     m_stream.reset();
     m_listener.Release();
 }
@@ -141,6 +142,8 @@ void cLog::Open(bool fileLogging, bool folderOnly, const std::string& folder, co
     cScopedLock lock(m_lock);
     m_fileLogging = fileLogging;
     m_name = name;
+    m_fileBytes = 0;
+    m_fileCut = false;
     if (fileLogging) {
         m_stream.reset();
         if (!folderOnly) {
@@ -267,11 +270,29 @@ void cLog::WriteLocked(const std::string& text) {
     }
 }
 
+void cLog::SetMaxFileBytes(size_t bytes) {
+    cScopedLock lock(m_lock);
+    m_maxFileBytes = bytes;
+}
+
 void cLog::WriteToFile(const std::string& text) {
     cScopedLock lock(m_lock);
     // Until the game main opens the log, lines are held (see Hold).
-    if (text.empty() || !m_opened || !m_fileLogging)
+    if (text.empty() || !m_opened || !m_fileLogging || m_fileCut)
         return;
+    if (text.size() > m_maxFileBytes - std::min(m_fileBytes, m_maxFileBytes)) {
+        m_fileCut = true;
+        WriteBytes(FormatLine(GetSystemThreadId(), kWarning, nullptr, 0,
+                              "The log file reached its limit of " + std::to_string(m_maxFileBytes) +
+                                  " bytes; later lines are not written to it") +
+                   "\n");
+        return;
+    }
+    m_fileBytes += text.size();
+    WriteBytes(text);
+}
+
+void cLog::WriteBytes(const std::string& text) {
     if (m_stream && m_stream->IsOpen()) {
         m_stream->Write(text.data(), static_cast<uint32_t>(text.size()));
         return;

@@ -41,8 +41,17 @@ public:
     // Writes text whole (no format, no length cut) as a line with this level
     // and location.
     void Write(int level, const char* file, unsigned line, const std::string& text);
-    // Appends the text to the log file once the log is opened with file logging.
+    // Appends the text to the log file once the log is opened with file
+    // logging, up to the file's size limit: the text that would pass it is
+    // replaced by one line saying that the file was cut, and nothing but the
+    // footer follows.
     void WriteToFile(const std::string& text);
+
+    // A script or a fault that logs without end must not fill the disk (five
+    // files are kept): far above what any run logs.
+    static constexpr size_t kMaxFileBytes = size_t{32} << 20;
+    // A lower limit for the file opened next (for tests).
+    void SetMaxFileBytes(size_t bytes);
 
     // Lines logged before Open (the settings' warnings among them) are kept,
     // up to this many bytes, and written into the file after its header.
@@ -71,6 +80,8 @@ private:
     void WriteLocked(const std::string& text);
     void Hold(const std::string& line);
     void WriteHeld();
+    // The text into the file, past any limit.
+    void WriteBytes(const std::string& text);
 
     mutable cCriticalSection m_lock;
     std::string m_name;
@@ -80,6 +91,9 @@ private:
     std::unique_ptr<cFileStream> m_stream;
     std::string m_held;
     unsigned m_heldDropped = 0;
+    size_t m_maxFileBytes = kMaxFileBytes;
+    size_t m_fileBytes = 0;
+    bool m_fileCut = false;
     cDelegatePtr m_listener;
     bool m_enabled = true;
     int m_level = kMessage;

@@ -58,6 +58,18 @@ sLimits& LimitsOf(lua_State* L) {
     return *static_cast<sLimits*>(ud);
 }
 
+[[noreturn]] void StopScript(lua_State* L, sLimits& limits);
+
+// Adds work to the running call's count; false once it is over the budget.
+bool Charge(sLimits& limits, uint64_t units) {
+    limits.executed += units;
+    if (limits.executed <= limits.budget)
+        return true;
+    limits.overBudget = true;
+    limits.stopping = true;
+    return false;
+}
+
 void CountHook(lua_State* L, lua_Debug*) {
     sLimits& limits = LimitsOf(L);
     if (!limits.stopping) {
@@ -73,6 +85,12 @@ void CountHook(lua_State* L, lua_Debug*) {
             return;
         limits.stopping = true;
     }
+    StopScript(L, limits);
+}
+
+// Raises the error that ends a call over its budget (or a quit), and makes
+// every further instruction of the state raise it too.
+[[noreturn]] void StopScript(lua_State* L, sLimits& limits) {
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
     if (limits.main && limits.main != L)
         lua_sethook(limits.main, CountHook, LUA_MASKCOUNT, 1);
@@ -90,6 +108,7 @@ void CountHook(lua_State* L, lua_Debug*) {
         std::snprintf(message, sizeof message, "%sstopped: the game is quitting", where);
     lua_pushstring(L, message);
     lua_error(L);
+    std::abort(); // lua_error does not return
 }
 
 // The outermost Run or Call starts the count afresh; calls the script makes
@@ -283,6 +302,29 @@ void cScriptInterface::LogError(int status, const char* during) {
     LOG_ERR("Script \"%s\" %s: %s\n", name, during, script_sandbox::ErrorText(m_state, -1, buffer));
 }
 
+bool cScriptInterface::IsRunningChunk(const std::string& name) const {
+    return std::find(m_runningChunks.begin(), m_runningChunks.end(), name) != m_runningChunks.end();
+}
+
+cScriptInterface::cRunningChunk::cRunningChunk(cScriptInterface* owner, const std::string& name) : m_owner(owner) {
+    if (m_owner)
+        m_owner->m_runningChunks.push_back(name);
+}
+
+cScriptInterface::cRunningChunk::~cRunningChunk() {
+    if (m_owner)
+        m_owner->m_runningChunks.pop_back();
+}
+
+void cScriptInterface::ChargeCompile(lua_State* L, size_t bytes) {
+    void* ud = nullptr;
+    if (lua_getallocf(L, &ud) != Allocate || !ud)
+        return; // not a state of this host: nothing counts its work
+    sLimits& limits = *static_cast<sLimits*>(ud);
+    if (!Charge(limits, static_cast<uint64_t>(bytes) * kCompileCostPerByte))
+        StopScript(L, limits);
+}
+
 bool cScriptInterface::Run(const void* bytes, size_t size) {
     if (!m_state)
         return false;
@@ -291,6 +333,12 @@ bool cScriptInterface::Run(const void* bytes, size_t size) {
         return false;
     }
     const cCallScope scope(m_state, *m_limits);
+    if (!Charge(*m_limits, static_cast<uint64_t>(size) * kCompileCostPerByte)) {
+        LOG_ERR("Script \"%s\" does not compile: stopped: more than %llu instructions in one call\n",
+                m_name.empty() ? "(unnamed)" : m_name.c_str(), static_cast<unsigned long long>(m_limits->budget));
+        return false;
+    }
+    const cRunningChunk running(m_name.empty() ? nullptr : this, m_name);
     const std::string chunk = ChunkName(m_name);
     if (const int status = luaL_loadbuffer(m_state, static_cast<const char*>(bytes), size, chunk.c_str())) {
         LogError(status, "does not compile");

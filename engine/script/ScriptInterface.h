@@ -28,6 +28,10 @@ public:
     // start runs well under a million), and a second or so of the game's time.
     static constexpr uint64_t kInstructionBudget = 200'000'000;
     static constexpr size_t kMemoryLimit = size_t{256} << 20;
+    // Compiling a byte of script costs about what running this many
+    // instructions does; chunks compiled inside a call are paid from its
+    // budget, so a script that compiles without end is stopped as a loop is.
+    static constexpr uint64_t kCompileCostPerByte = 8;
 
     cScriptInterface();
     ~cScriptInterface();
@@ -76,6 +80,27 @@ public:
     // The interface a state (or a coroutine of it) belongs to, or null.
     static cScriptInterface* FromState(lua_State* state);
 
+    // Whether the chunk of that script runs in this state right now (its own
+    // chunk during Run, and every chunk "using" runs until it returns): a
+    // script that uses itself, directly or through others, is refused there.
+    bool IsRunningChunk(const std::string& name) const;
+    // Marks a chunk as running for its lifetime (also when a script error
+    // unwinds through it).
+    class cRunningChunk {
+    public:
+        cRunningChunk(cScriptInterface* owner, const std::string& name);
+        ~cRunningChunk();
+        cRunningChunk(const cRunningChunk&) = delete;
+        cRunningChunk& operator=(const cRunningChunk&) = delete;
+
+    private:
+        cScriptInterface* m_owner;
+    };
+    // Pays for compiling a chunk of that many bytes from the running call's
+    // budget. Called from a function the script called: raises the script
+    // error of a call over its budget.
+    static void ChargeCompile(lua_State* L, size_t bytes);
+
     struct sLimits;
 
 private:
@@ -84,6 +109,7 @@ private:
 
     std::vector<cScriptValue> m_pending;
     std::string m_name;
+    std::vector<std::string> m_runningChunks;
     // The allocator's and the instruction hook's, so it outlives the state.
     std::unique_ptr<sLimits> m_limits;
     lua_State* m_state = nullptr;

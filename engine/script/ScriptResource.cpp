@@ -58,6 +58,15 @@ int ScriptUsingFunction(lua_State* L) {
         LOG_ERR("Compile error: %s\n", script_sandbox::kBinaryChunkRefused);
         return 0;
     }
+    // A script that uses itself (directly or through others) would compile
+    // and run again at every level until the compiler gives up, each level
+    // doing it anew for every "using" it holds: refused at the first repeat.
+    cScriptInterface* owner = cScriptInterface::FromState(L);
+    if (owner && owner->IsRunningChunk(name)) {
+        LOG_ERR("Compile error: \"%s\" is already running in this script; using it again is refused\n", name);
+        return 0;
+    }
+    cScriptInterface::ChargeCompile(L, bytes.Size());
     const std::string chunk = std::string("=") + name;
     if (luaL_loadbuffer(L, reinterpret_cast<const char*>(bytes.GetData()), bytes.Size(), chunk.c_str()) != 0) {
         char buffer[64];
@@ -65,6 +74,7 @@ int ScriptUsingFunction(lua_State* L) {
         lua_settop(L, top);
         return 0;
     }
+    const cScriptInterface::cRunningChunk running(owner, name);
     lua_pcall(L, 0, LUA_MULTRET, 0);
     return lua_gettop(L) - top;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/script/ScriptDispatch.h"
+#include "engine/script/ScriptInterface.h"
 
 namespace script_sandbox {
 
@@ -39,12 +40,14 @@ int CheckedLoadString(lua_State* L) {
     const char* chunkName = luaL_optstring(L, 2, text);
     if (StartsBinary(text, length))
         return RefuseBinary(L);
+    cScriptInterface::ChargeCompile(L, length);
     return LoadResult(L, luaL_loadbuffer(L, text, length, chunkName));
 }
 
 struct PieceReader {
     bool first = true;
     bool refused = false;
+    size_t bytes = 0;
 };
 
 // Calls the script's reader function (stack slot 1) for the next piece and
@@ -71,6 +74,7 @@ const char* ReadPiece(lua_State* L, void* data, size_t* size) {
             return nullptr;
         }
     }
+    reader->bytes += *size;
     return piece;
 }
 
@@ -86,6 +90,9 @@ int CheckedLoad(lua_State* L) {
         lua_pop(L, 1);
         return RefuseBinary(L);
     }
+    // Paid once the chunk is read: an error inside the load would only
+    // become its result.
+    cScriptInterface::ChargeCompile(L, reader.bytes);
     return LoadResult(L, status);
 }
 

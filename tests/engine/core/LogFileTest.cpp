@@ -266,6 +266,21 @@ TEST_F(LogFileTest, LinesHeldBeforeOpenAreCapped) {
     EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), expected + kFooter);
 }
 
+TEST_F(LogFileTest, FileStopsAtItsLimitWithOneLineSayingSoAndStillEnds) {
+    const std::string text(49, 'z');
+    const std::string line = Prefix() + text + "\n";
+    const std::string header = kHeader;
+    const size_t limit = header.size() + 3 * line.size();
+    cLog::Instance()->SetMaxFileBytes(limit);
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    for (int i = 0; i < 1000; ++i)
+        LOG_MSG("%s", text.c_str());
+    CloseLog();
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"),
+              header + line + line + line + Prefix() + "Warning: The log file reached its limit of " +
+                  std::to_string(limit) + " bytes; later lines are not written to it\n" + kFooter);
+}
+
 TEST_F(LogFileTest, LongMessageIsCutInTheFileToo) {
     cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
     LOG_MSG("%s", std::string(1500, 'y').c_str());

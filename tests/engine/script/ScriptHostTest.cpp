@@ -532,6 +532,13 @@ TEST_F(HostileScript, EndlessLoopsAndEndlessMemoryEndInAnErrorNamingTheScript) {
         {"an error handler that loops",
          "xpcall(function() error('x') end, function() while true do end end) while true do end",
          "stopped: more than 5000000 instructions", true},
+        // Few instructions, each compiling 6 KB: the compiling is what counts.
+        {"a loop that compiles text", "local s = string.rep('x = 1 ', 1000) for i = 1, 300 do loadstring(s) end",
+         "stopped: more than 5000000 instructions", true},
+        {"a loop that compiles pieces",
+         "local s = string.rep('x = 1 ', 1000) for i = 1, 300 do local n = 0 "
+         "load(function() n = n + 1 if n == 1 then return s end end) end",
+         "stopped: more than 5000000 instructions", true},
         {"one string too long", "s = string.rep('x', 64 * 1024 * 1024)", "stopped: it holds more than 16 MB", true},
         // What the script keeps stays kept: later calls may fail too, but end.
         {"a table that never stops growing", "t = {} while true do t[#t + 1] = string.rep('x', 100) .. #t end",

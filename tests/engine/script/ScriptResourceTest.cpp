@@ -94,15 +94,17 @@ TEST_F(ScriptResources, UsingReturnsTheResultsAndAlwaysFreesTheResourceLock) {
         const char* name;
         int results;
         const char* logged; // "" when nothing may be logged
+        size_t times = 1;   // lines that match logged
     } cases[] = {
         {"used_pair", 2, ""},
         {"no_such_script", 0, ""},
         {"used_broken", 0, "): Error: Compile error: "},
         {"used_fails", 1, ""},
         {"starts_like_bytecode", 0, "Compile error: attempt to load a binary chunk"},
-        // Nesting ends when the compiler refuses to go deeper, which the
-        // innermost level reports; nothing is returned through the levels.
-        {"using_self", 0, "Compile error: using_self:2: chunk has too many syntax levels"},
+        // A script that uses itself is refused at the first repeat.
+        {"using_self", 0, "Compile error: \"using_self\" is already running in this script"},
+        // Each of its two uses is refused: one line each, not two more levels.
+        {"using_self_twice", 0, "Compile error: \"using_self_twice\" is already running in this script", 2},
     };
     for (const auto& c : cases) {
         log.Clear();
@@ -112,7 +114,7 @@ TEST_F(ScriptResources, UsingReturnsTheResultsAndAlwaysFreesTheResourceLock) {
         EXPECT_TRUE(script->PopInt(results));
         EXPECT_EQ(results, c.results) << c.name;
         if (*c.logged)
-            EXPECT_EQ(log.Matching(c.logged).size(), 1u) << c.name;
+            EXPECT_EQ(log.Matching(c.logged).size(), c.times) << c.name;
         else
             EXPECT_TRUE(log.Matching("Error").empty()) << c.name;
         EXPECT_TRUE(ResourceLockIsFree()) << c.name;
@@ -141,6 +143,41 @@ TEST_F(ScriptResources, UsingReturnsTheResultsAndAlwaysFreesTheResourceLock) {
     ASSERT_FALSE(script->Run("using({})"));
     EXPECT_EQ(log.Matching("bad argument #1 to 'using'").size(), 1u);
     EXPECT_TRUE(ResourceLockIsFree());
+}
+
+TEST_F(ScriptResources, ScriptThatUsesItselfLoadsAtOnceWithOneLinePerRefusedUse) {
+    cResourcePtr<cScriptResource> self("using_self_twice");
+    ASSERT_TRUE(self && self->GetInterface());
+    EXPECT_EQ(log.Matching("Error").size(), 2u);
+    EXPECT_EQ(log.Matching("\"using_self_twice\" is already running in this script").size(), 2u);
+    EXPECT_TRUE(ResourceLockIsFree());
+}
+
+TEST_F(ScriptResources, CompilingUsedChunksIsPaidFromTheCallsBudget) {
+    cResourcePtr<cScriptResource> caller("using_caller");
+    ASSERT_TRUE(caller && caller->GetInterface());
+    cScriptInterface* script = caller->GetInterface();
+    // used_long is some 4 KB: each use costs about 34000 of these.
+    script->SetLimits(100'000, size_t{64} << 20);
+    ASSERT_TRUE(script->Run("function UseMany(n) done = 0 for i = 1, n do using('used_long') done = i end end"));
+    const struct {
+        int uses;
+        bool finishes;
+    } cases[] = {{2, true}, {50, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uses);
+        log.Clear();
+        script->PushArg(c.uses);
+        script->Call("UseMany");
+        const int done = std::stoi(GetString(script, "done"));
+        if (c.finishes)
+            EXPECT_EQ(done, c.uses);
+        else
+            EXPECT_LT(done, 5);
+        EXPECT_EQ(log.Matching("in UseMany: stopped: more than 100000 instructions").size(), c.finishes ? 0u : 1u);
+        EXPECT_TRUE(ResourceLockIsFree());
+    }
+    script->SetLimits(cScriptInterface::kInstructionBudget, cScriptInterface::kMemoryLimit);
 }
 
 TEST_F(ScriptResources, LoadedScriptsKeepSeparateStates) {
