@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     static constexpr const char* kVideoWindow = "video.window";
     static constexpr const char* kVideoWidescreen = "video.widescreen";
     static constexpr const char* kVideoSyncInterval = "video.syncinterval";
+
+    // Settings files are well under a kilobyte; one larger than this is not
+    // read (it is kept aside at the next save, as a damaged one is).
+    static constexpr uint32_t kMaxSettingsFileBytes = 1024 * 1024;
 
     // The folder below the per-user application-data folder.
     static constexpr const char* kVendorFolder = "Marrowby games";

@@ -397,6 +397,36 @@ TEST_F(ConfigFileTest, DamagedFileIsLeftAloneAtLoadAndKeptAsideAtSave) {
     }
 }
 
+TEST_F(ConfigFileTest, OversizedFileIsNotReadAndIsKeptAsideAtSave) {
+    // Good settings, padded past the limit: size alone decides.
+    const std::string good = "<config><config><item id=\"music_volume\" value=\"0.2\"/></config></config>";
+    const struct {
+        size_t padding;
+        const char* music;
+    } cases[] = {
+        {cConfig::kMaxSettingsFileBytes - good.size(), "0.2"},
+        {cConfig::kMaxSettingsFileBytes - good.size() + 1, "0.7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.padding);
+        std::filesystem::remove_all(ProfileFolder());
+        test::MakeDirs(ProfileFolder());
+        const std::string bytes = good + std::string(c.padding, '\n');
+        test::WriteFile(SettingsPath(), bytes);
+        m_log.Clear();
+        cConfig* config = StartRun();
+        const bool oversized = std::string(c.music) == "0.7";
+        EXPECT_EQ(config->GetString("music_volume"), c.music);
+        EXPECT_EQ(m_log.Contains("Warning: Settings file \"" + SettingsPath() + "\" is larger than a settings file can be"),
+                  oversized);
+        ASSERT_TRUE(config->Save());
+        EXPECT_EQ(test::FileExists(SettingsPath() + ".bad"), oversized);
+        if (oversized) {
+            EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad"), bytes);
+        }
+    }
+}
+
 TEST_F(ConfigFileTest, EveryDamagedFileIsKeptUnderANameOfItsOwn) {
     const std::string runs[] = {"first damage", "second <damage", "third"};
     test::MakeDirs(ProfileFolder());
