@@ -6,7 +6,9 @@
 // switchers or anything else. The level is then worked for a few frames
 // with the mouse pressed and released over a grid of points, and deleted as
 // a finished level is. Each input starts from fresh services and a fresh
-// player, all gone when it ends.
+// player, all gone when it ends. There is no graphics device, so no model
+// loads: the field has no box and the level no cells (script_functions
+// works a level's grid).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -11,7 +11,7 @@ setupColor take them, and functions and tables where names are wanted."""
 import pathlib
 import struct
 
-FUNCTIONS = 18  # apply_bonus ... worker_config, as the target lists them
+FUNCTIONS = 18  # at least the engine functions the target sees (apply_bonus ... worker_config)
 NAMES = 18      # the target's names: talk, letter, ... no_such
 DONE, FAIL, AGAIN = 11, 12, 13
 
