@@ -41,11 +41,11 @@ bool IsAnyMainMenuDialogShown() {
 
 void LogMissingWindow(const char* which) { LOG_MSG("The %s window is not there yet\n", which); }
 
-// A link the desktop could not open (no opener there): the player sees the
-// address, to type into a browser themselves.
+// A link the desktop could not open (no opener there): the title says so
+// and the text is the address alone, on one line, for the player to type
+// into a browser themselves.
 void ShowUnopenedLink(const std::string& target) {
-    const TextManager* texts = TextManager::Instance();
-    ShowOkBox(texts->GetText("link_failed_title"), texts->GetText("link_failed_text") + ToWide("\n" + target));
+    ShowOkBox(TextManager::Instance()->GetText("link_failed_title"), ToWide(target));
 }
 
 } // namespace
