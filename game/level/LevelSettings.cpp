@@ -106,6 +106,10 @@ void cGameLevel::LoadSettings(const cXmlNode* root) {
             ReadEvents(*child);
         }
     }
+    // The frame looks only at the head of the pending events: the events of
+    // a later "events" element must not wait behind later ones of an earlier.
+    std::stable_sort(m_timedEvents.begin(), m_timedEvents.end(),
+                     [](const auto& a, const auto& b) { return a->GetTime() < b->GetTime(); });
     ShowStockOnHud();
     // Laying a road re-tiles its neighbours already; only the overlay of
     // build mode has to show the new cells.

@@ -280,6 +280,20 @@ TEST_F(LevelForm, TimedEventsSortMergeAndRefuseTimesThatAreNoNumber) {
     EXPECT_TRUE(level->GetPendingEvents().empty()) << "a load during play arms nothing until the next restart";
 }
 
+// Only the head of the pending events is looked at each frame: events of a
+// second "events" element must not wait behind later ones of the first.
+TEST_F(LevelForm, TimedEventsOfSeveralElementsKeepOneTimeOrder) {
+    cGameLevel* level = Build("location1");
+    Load(level, R"(<l>
+        <events><e time="30" type="building_sale" target="4"/><e time="50" type="sale_by_type" target="k"/></events>
+        <events><e time="10" type="sale_by_type" target="j"/><e time="40" type="building_sale" target="9"/></events>
+    </l>)");
+    std::vector<float> times;
+    for (const auto& event : level->GetTimedEvents())
+        times.push_back(event->GetTime());
+    EXPECT_EQ(times, (std::vector<float>{10.0f, 30.0f, 40.0f, 50.0f}));
+}
+
 TEST_F(LevelForm, TimedEventsFireAtTheirLevelTimeOnce) {
     cGameLevel* level = Build("location1");
     AppearAndCloseGoals(level);
