@@ -340,6 +340,21 @@ TEST_F(Campaign, ARestartFindsEveryResultOfAFinishedCampaign) {
     EXPECT_EQ(profile.m_locationResults["location6"], (cLocationResult{cLocationResult::kBronze, 16}));
 }
 
+// A restart from the in-game menu while the helicopter flies to the guest
+// in the summit's tarn: the restarted level's guest falls into the tarn again
+// at the same time of play, and the helicopter fetches and pays for it.
+TEST_F(Campaign, ARestartWhileTheHelicopterFliesLeavesTheNextRescueAsBefore) {
+    if (Mode() == eMode::kBudget)
+        GTEST_SKIP() << "a location and a half of play: it runs with PELLORIN_CAMPAIGN=whole or stages";
+    ASSERT_NO_FATAL_FAILURE(QuickPlayer());
+    ASSERT_NO_FATAL_FAILURE(SeedResultsBefore(5));
+    ASSERT_NO_FATAL_FAILURE(Run({"to_map", "location5_rescue_restart"}, false, "rescue_restart"));
+    EXPECT_EQ(Lines(cGameLevel::kRescueLine), 2u) << log;
+    ExpectInOrder({cGameLevel::kRescueLine, cGameLevel::kRescueLine, cGameLevel::kTouristRescuedLine});
+    EXPECT_EQ(Lines(cGameLevel::kTouristRescuedLine), 1u) << "only the rescue after the restart ends";
+    EXPECT_EQ(app_test::NoisyLines(log), "");
+}
+
 class CampaignLocation : public Campaign, public testing::WithParamInterface<int> {};
 
 TEST_P(CampaignLocation, IsWonAndItsCupKeptAcrossARestart) {
