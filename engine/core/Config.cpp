@@ -203,7 +203,7 @@ void cConfig::ReadSettingsFile() {
 
 bool cConfig::ReadSettings(cStream& stream) {
     cXmlDocument document;
-    if (!document.Load(stream))
+    if (!document.Load(stream, m_settingsPath))
         return false;
     const cXmlNode* items = document.GetRoot().FindChild("config");
     if (!items)

@@ -131,14 +131,14 @@ cXmlDocument::cXmlDocument(const std::string& rootName) : m_root(rootName) {}
 
 cXmlDocument::cXmlDocument(cStream& stream) : m_root("") { Load(stream); }
 
-bool cXmlDocument::Load(cStream& stream) {
+bool cXmlDocument::Load(cStream& stream, const std::string& sourceName) {
     m_root.Clear();
     // Parsed straight into the root; a failed parse leaves the root as it
     // was apart from its children and attributes.
     std::string name, value;
     name.swap(m_root.m_name);
     value.swap(m_root.m_value);
-    cXmlReader reader(stream);
+    cXmlReader reader(stream, sourceName);
     if (reader.ParseInto(m_root))
         return true;
     m_root.Clear();

@@ -19,9 +19,9 @@ public:
     cXmlDocument(const cXmlDocument&) = delete;
     cXmlDocument& operator=(const cXmlDocument&) = delete;
 
-    // Parses XML text. On failure (logged) the root keeps its name and value
-    // but has no children or attributes.
-    bool Load(cStream& stream);
+    // Parses XML text. On failure (logged, with the source name when one is
+    // given) the root keeps its name and value but has no children or attributes.
+    bool Load(cStream& stream, const std::string& sourceName = std::string());
     // Truncates the stream and writes the declaration line, then the tree
     // indented with tabs. False when the stream did not take every byte.
     bool Save(cStream& stream) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -121,7 +122,8 @@ std::unique_ptr<char[]> ReadRest(cStream& stream, size_t& size) {
 
 } // namespace
 
-cXmlReader::cXmlReader(cStream& stream) : m_stream(stream) {}
+cXmlReader::cXmlReader(cStream& stream, std::string sourceName)
+    : m_stream(stream), m_sourceName(std::move(sourceName)) {}
 
 cXmlReader::~cXmlReader() = default;
 
@@ -245,7 +247,10 @@ void cXmlReader::SkipComment() {
 }
 
 bool cXmlReader::Fail(const std::string& message) {
-    LOG_ERR("%s", message.c_str());
+    if (m_sourceName.empty())
+        LOG_ERR("%s", message.c_str());
+    else
+        LOG_ERR("%s (in \"%s\")", message.c_str(), m_sourceName.c_str());
     return false;
 }
 

@@ -18,7 +18,9 @@ public:
     // Elements nested deeper than this fail the parse.
     static constexpr int kMaxDepth = 256;
 
-    explicit cXmlReader(cStream& stream);
+    // The source name (a file's path) is said in every error line, so a
+    // malformed document tells which file it is.
+    explicit cXmlReader(cStream& stream, std::string sourceName = std::string());
     ~cXmlReader();
 
     // The new root, or null when the document is malformed (with a log line).
@@ -55,6 +57,7 @@ private:
     bool Fail(const std::string& message);
 
     cStream& m_stream;
+    std::string m_sourceName;
     std::unique_ptr<char[]> m_copy;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;

@@ -9,7 +9,7 @@ bool cXmlResource::Load() {
     // Loose files are text; pack entries keep the binary form. A document
     // that does not parse stays empty (the reader says why in the log).
     if (!GetSource().GetPath().empty())
-        m_document.Load(bytes);
+        m_document.Load(bytes, GetSource().GetPath());
     else
         m_document.LoadBinary(bytes);
     return true;

@@ -207,6 +207,20 @@ TEST_F(ResourceManager, ResourceListDescribesResourcesThatLoadFromIt) {
     EXPECT_EQ(Manager()->GetResourceFile("data")->GetResources().size(), 4u);
 }
 
+TEST_F(ResourceManager, XmlErrorsNameTheFileTheyComeFrom) {
+    Put("data/levels_desc.xml", "");
+    Put("data/broken.xml", "<config><item></other></config>");
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    test::LogCapture log;
+    cResourcePtr<cXmlResource> levels("levels_desc"), broken("broken");
+    ASSERT_TRUE(levels && broken);
+    ASSERT_EQ(log.Matching("Error: Xml").size(), 2u) << testing::PrintToString(log.lines);
+    const std::string empty = "Xml::No element before the end of the input (in \"" + Path("data/levels_desc.xml");
+    const std::string cut = "Xml::Looking for name item but found other (in \"" + Path("data/broken.xml");
+    EXPECT_EQ(log.Matching(empty + "\")").size(), 1u);
+    EXPECT_EQ(log.Matching(cut + "\")").size(), 1u);
+}
+
 TEST_F(ResourceManager, XmlResourceFromTextAndFromItsPackForm) {
     Put("data/config.xml", "<config><item id=\"music\" value=\"0.5\"/><item id=\"sound\"/></config>");
     Put("data/broken.xml", "<config><item></other></config>");
