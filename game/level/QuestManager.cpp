@@ -334,9 +334,28 @@ void cQuestManager::QuestGetProgress(cScriptArgs* args) {
     args->PushString(profile ? profile->m_questProgress[scriptarg::Text(args, 1)] : std::string());
 }
 
+// What a script keeps here is saved with the player: bounded, so that a
+// script storing without end never makes a file the next start refuses.
 void cQuestManager::QuestProgress(cScriptArgs* args) {
-    if (cGameProfile* profile = Profile())
-        profile->m_questProgress[scriptarg::Text(args, 1)] = scriptarg::Text(args, 2);
+    static constexpr size_t kMaxOneQuestBytes = 64 * 1024;
+    static constexpr size_t kMaxAllQuestsBytes = 1024 * 1024;
+    cGameProfile* profile = Profile();
+    if (!profile)
+        return;
+    const std::string quest = scriptarg::Text(args, 1);
+    std::string text = scriptarg::Text(args, 2);
+    size_t others = 0;
+    for (const auto& [name, progress] : profile->m_questProgress)
+        if (name != quest)
+            others += name.size() + progress.size();
+    if (quest.size() + text.size() > kMaxOneQuestBytes || others + quest.size() + text.size() > kMaxAllQuestsBytes) {
+        LOG_ERR("quest_progress: the progress of %.64s (%u bytes) is not kept: a quest keeps at most %u bytes, "
+                "all quests %u",
+                quest.c_str(), static_cast<unsigned>(text.size()), static_cast<unsigned>(kMaxOneQuestBytes),
+                static_cast<unsigned>(kMaxAllQuestsBytes));
+        return;
+    }
+    profile->m_questProgress[quest] = std::move(text);
 }
 
 void cQuestManager::QuestRemove(cScriptArgs* args) {

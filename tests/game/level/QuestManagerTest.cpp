@@ -183,6 +183,16 @@ TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
     EXPECT_EQ(note->message, "quests\\intro\\lodge");
     note->Answer(0);
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_place");
+    // The first lodge stands (the camp's script asks at every building it
+    // finishes): the rating buildings' tab next, since lodges alone never
+    // raise the number of guests. Said once.
+    RunScript("quest_check('quest_intro')");
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_rating");
+    EXPECT_EQ(note->message, "quests\\intro\\rating");
+    note->Answer(0);
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_rated");
+    RunScript("quest_check('quest_intro')");
+    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_rated") << "a later building brings no second note";
 
     // The camp over: the quest stays, and Mira's help is there for the asking.
     profile.m_completedLevel = "location1";
@@ -527,6 +537,32 @@ TEST_F(Quests, TheWorkingArrowBobsOverItsObjectUntilHidden) {
         quests->HideWorkingArrow(name);
         EXPECT_FALSE(form->Motion().IsPlayingMotion(cQuestManager::kArrowMotion));
     }
+}
+
+// What quest_progress keeps is saved with the player: a script storing
+// without end is refused beyond a bound (the old text stays), long before
+// the player's file could pass what the next start reads.
+TEST_F(Quests, QuestProgressKeepsABoundedAmount) {
+    Start({});
+    RunScript(R"(
+quest_progress("q", "step 1")
+quest_progress("q", string.rep("x", 70000))
+quest_progress("fits", string.rep("y", 60000))
+)");
+    EXPECT_EQ(profile.m_questProgress["q"], "step 1");
+    EXPECT_EQ(profile.m_questProgress["fits"].size(), 60000u);
+    // Many quests at the bound each: the whole is bounded too.
+    RunScript(R"(
+for i = 1, 40 do quest_progress("many" .. i, string.rep("z", 60000)) end
+quest_progress("q", "step 2")
+)");
+    size_t total = 0;
+    for (const auto& [quest, text] : profile.m_questProgress)
+        total += quest.size() + text.size();
+    EXPECT_LE(total, 1024u * 1024u);
+    EXPECT_GT(total, 900u * 1024u);
+    EXPECT_EQ(profile.m_questProgress["q"], "step 2") << "a small change still fits";
+    EXPECT_EQ(profile.m_questProgress.count("many40"), 0u);
 }
 
 } // namespace
