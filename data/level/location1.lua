@@ -47,6 +47,8 @@ function OnBuild(building)
 end
 
 function OnBuildComplete(building)
+    -- The guide goes on from the first lodge to the rating buildings.
+    quest_check("quest_intro")
     start_animation("celebrate")
 end
 

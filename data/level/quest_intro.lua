@@ -3,7 +3,9 @@
 -- of them tell the island's story, then she points at the first location.
 -- In the lakeside camp she shows the first steps: Start opens the camp, the
 -- Lodge button and a green cell where the road reaches place the first
--- lodge. Clicking her again later asks for the same help once more; Tomas
+-- lodge, and once it stands the tab of the rating buildings: the camp takes
+-- no more guests than its rating allows, and lodges alone never raise it.
+-- Clicking her again later asks for the same help once more; Tomas
 -- has a word of advice. The step reached is kept with the player, so a new
 -- start goes on from there.
 
@@ -60,6 +62,12 @@ local function point_at_lodge()
     quest_progress(QUEST, "camp_lodge")
     quest_display_dlg("mira", "quest_note", "quests\\intro\\lodge", "on_lodge_note_read")
     show_form("super_arrow", "lodge_button")
+end
+
+local function point_at_rating()
+    quest_progress(QUEST, "camp_rating")
+    quest_display_dlg("mira", "quest_note", "quests\\intro\\rating", "on_rating_note_read")
+    show_form("super_arrow", "rating_tab")
 end
 
 -- A new player: the hosts come on and Mira speaks at once.
@@ -141,10 +149,22 @@ function on_lodge_note_read()
     quest_progress(QUEST, "camp_place")
 end
 
--- Asked by the camp's script once its goals have been read: Start next.
+function on_rating_note_read()
+    hide_form("super_arrow")
+    quest_progress(QUEST, "camp_rated")
+end
+
+-- Asked by the camp's script once its goals have been read (Start next),
+-- and each time a building of the camp is finished (after the first lodge,
+-- the rating buildings).
 function on_demand(name)
-    if step() == "camp" then
+    local at = step()
+    if at == "camp" then
         point_at_start()
+    elseif at == "camp_place" or at == "camp_lodge" then
+        hide_form("super_arrow")
+        dlg_close()
+        point_at_rating()
     end
 end
 
