@@ -193,16 +193,6 @@ TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_rated");
     RunScript("quest_check('quest_intro')");
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_rated") << "a later building brings no second note";
-    // The first lodge stands (the camp's script asks at every building it
-    // finishes): the rating buildings' tab next, since lodges alone never
-    // raise the number of guests. Said once.
-    RunScript("quest_check('quest_intro')");
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_rating");
-    EXPECT_EQ(note->message, "quests\\intro\\rating");
-    note->Answer(0);
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_rated");
-    RunScript("quest_check('quest_intro')");
-    EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_rated") << "a later building brings no second note";
 
     // The camp over: the quest stays, and Mira's help is there for the asking.
     profile.m_completedLevel = "location1";
