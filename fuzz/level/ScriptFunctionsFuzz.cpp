@@ -1,5 +1,5 @@
 // The game's, the level's and the quests' script functions called from Lua
-// with whatever arguments a script could pass (fuzz/script/ScriptCalls.h).
+// with whatever arguments a script could pass (fuzz/ScriptCalls.h).
 // Each input starts from nothing: a fresh player, a level of 24 x 16 cells,
 // a fresh script state and fresh engine services, all gone when the input
 // ends, so no call reaches into the next input and every input replays
@@ -17,7 +17,7 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/script/ScriptCalls.h"
+#include "fuzz/ScriptCalls.h"
 #include "game/level/GameLevel.h"
 #include "game/level/GameScriptAPI.h"
 #include "game/level/GameSide.h"

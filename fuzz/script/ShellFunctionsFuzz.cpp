@@ -24,7 +24,7 @@
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/script/ScriptCalls.h"
+#include "fuzz/ScriptCalls.h"
 #include "game/level/GameSide.h"
 #include "game/progress/GameProfile.h"
 #include "game/shell/DialogManager.h"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seeds of shell_functions into fuzz/corpus/shell_functions.
 
-An input is a list of calls (fuzz/script/ScriptCalls.h): a byte naming the
+An input is a list of calls (fuzz/ScriptCalls.h): a byte naming the
 function by its place in the sorted list of engine functions, a byte whose
 remainder by 9 is the argument count, then each argument as a kind byte
 (remainder by 12) and its bytes. Function numbers wrap, so the seeds stay
