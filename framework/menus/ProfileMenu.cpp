@@ -100,8 +100,12 @@ void cProfileMenu::DescribeRefusal(wstring16& title, wstring16& text) {
     }
     title = MenuText(kNotSavedTitleKey, u"Players not saved");
     text = MenuText(kNotSavedTextKey, u"The list of players could not be saved, so nothing was changed.");
-    if (!LastSaveFailure().empty())
-        text += u"\n\n" + ToWide(LastSaveFailure());
+    // The system's reason only ("No space left on device"): a path would
+    // run past the message box.
+    const std::string& failure = LastSaveFailure();
+    const size_t colon = failure.rfind(": ");
+    if (colon != std::string::npos)
+        text += u" (" + ToWide(failure.substr(colon + 2)) + u")";
 }
 
 void cProfileMenu::OnItemBound(const wstring16& name, cGameObject* item) {
