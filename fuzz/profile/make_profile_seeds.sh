@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seeds of the profile_list and profile_record targets: small
-# records of every layout, field by field.
+# records of every layout, field by field; and the step scripts of the
+# profile_manager target.
 #   fuzz/profile/make_profile_seeds.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -48,3 +49,16 @@ done
 { u32 100; u32 0; printf '\x33\x33\x33\x3f\x00\x00\x80\x3e'; byte 1; narrow old; } >"$record/player_100.bin"
 { u32 102; u32 0; printf '\x33\x33\x33\x3f\x00\x00\x80\x3e'; byte 1; byte 0; byte 1; u32 1; u32 2; u32 16; u32 1; u32 0; u32 2; u32 3; narrow mid; } >"$record/player_102.bin"
 { global_record; } >"$record/global_106.bin"
+
+# profile_manager: one byte a step (create 0, rename 1, delete 2, select 3,
+# progress 4, save 5, save list 6, restart 7, large progress 8, damage 9),
+# then its arguments; a name is its length and one byte a letter (0 a, 1 b,
+# 2 A, 3 B, ...).
+manager=$root/fuzz/corpus/profile_manager
+mkdir -p "$manager"
+seed() { printf "$(printf '\\x%02x' "${@:2}")" >"$manager/$1.bin"; }
+seed play_and_restart 0 3 2 1 0  4 5 104 101 108 108 111  5  0 3 3 0 1  4 2 104 105  3 0 1  7  1 1 3 2 0 1  2 0  6  7
+seed damaged_list 0 3 2 1 0  5  9 0 0 6 80 82 70 76 0 1
+seed damaged_player 0 3 2 1 0  4 2 104 105  5  9 3 0 4 1 2 3 4
+seed full_list 0 1 0  0 1 1  0 1 2  0 1 3  0 1 4  0 1 5  7  0 2 0 0  2 0  7
+seed large_refused 0 3 2 1 0  4 2 104 105  5  8 0 255  7
