@@ -103,9 +103,10 @@ bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
     }
     // Unguarded, a second copy would write the same profiles and settings
     // as the first, each over the other's: better not to start at all.
-    const std::string text = "The game cannot start: it cannot tell whether another copy is already running, "
-                             "because the file \"" + lockPath + "\" cannot be opened (" +
-                             m_instanceLock.GetError() + "). Remove that file and start the game again.";
+    // Short lines: the system's box does not wrap them.
+    const std::string text = "The game cannot start.\n\nIt cannot tell whether another copy is already running,\n"
+                             "because this file cannot be opened (" + m_instanceLock.GetError() + "):\n\n" +
+                             lockPath + "\n\nRemove that file and start the game again.";
     LOG_ERR("Single-instance lock %s not taken: %s; the game ends", lockPath.c_str(),
             m_instanceLock.GetError().c_str());
     ShowMessageBox(text, "Cannot start", eMessageBoxIcon::kError);

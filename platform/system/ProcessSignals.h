@@ -19,3 +19,11 @@ int TakeQuitSignal();
 void ForgetQuitSignal();
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal N" for another number.
 const char* QuitSignalName(int signal, char (&buffer)[24]);
+
+// Runs body(context) in a child process that leads a process group of its
+// own, and waits for it. A quit signal that comes meanwhile ends that whole
+// group at once (the child and anything it started), so a box shown there
+// never outlives the game, and the first signal lets the game go on to its
+// normal shut-down. Answers the body's result; -1 when the child was ended
+// by a signal. When no child can be made the body runs here.
+int RunInChildProcessGroup(int (*body)(void*), void* context);

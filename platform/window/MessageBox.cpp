@@ -1,5 +1,7 @@
 #include "platform/window/MessageBox.h"
 
+#include "platform/system/ProcessSignals.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -22,6 +24,17 @@ bool IsHeadless() {
     return !(x11 && *x11) && !(wayland && *wayland);
 }
 
+struct sBox {
+    Uint32 flags;
+    const char* caption;
+    const char* text;
+};
+
+int ShowBox(void* context) {
+    const auto* box = static_cast<const sBox*>(context);
+    return SDL_ShowSimpleMessageBox(box->flags, box->caption, box->text, nullptr) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook.store(hook); }
@@ -36,5 +49,8 @@ bool ShowMessageBox(const std::string& text, const std::string& caption, eMessag
         flags = SDL_MESSAGEBOX_WARNING;
     else if (icon == eMessageBoxIcon::kInformation)
         flags = SDL_MESSAGEBOX_INFORMATION;
-    return SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) == 0;
+    // In a process of its own that a quit signal ends with its box: the box
+    // of the system's own process would stay on screen after the game.
+    sBox box{flags, caption.c_str(), text.c_str()};
+    return RunInChildProcessGroup(&ShowBox, &box) == 0;
 }

@@ -292,7 +292,7 @@ TEST_F(Win32ApplicationTest, LockFileThatCannotBeOpenedStopsTheStartAndNamesTheF
     EXPECT_TRUE(log.Contains("Error: Single-instance lock " + lockPath + " not taken"));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("Cannot start: "), std::string::npos);
-    EXPECT_NE(shown[0].find("\"" + lockPath + "\""), std::string::npos);
+    EXPECT_NE(shown[0].find("\n" + lockPath + "\n"), std::string::npos);
 }
 
 TEST_F(Win32ApplicationTest, NoVideoSystemFailsWithItsLogLineAndLetsTheLockGo) {
