@@ -5,6 +5,7 @@
 
 #include "platform/system/Clock.h"
 #include "platform/system/ProcessSignals.h"
+#include "platform/system/SystemFile.h"
 #include "platform/window/MessageBox.h"
 #include "engine/core/Config.h"
 #include "engine/core/Folders.h"
@@ -82,7 +83,7 @@ void cWin32Application::ServeOtherCopies() {
 }
 
 bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
-    if (m_instanceLock.IsHeld())
+    if (m_instanceLock.IsHeld() || m_unguarded)
         return true;
     if (!appId)
         appId = "";
@@ -100,6 +101,18 @@ bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
         return false;
     case cInstanceLock::kFailed:
         break;
+    }
+    // No lock file, and none can be made: no copy can write in that folder,
+    // so none can harm another's files (the player was told that nothing
+    // can be saved).
+    const size_t slash = lockPath.rfind('/');
+    std::string why;
+    if (slash != std::string::npos && !platform::PathOrLinkExists(lockPath) &&
+        !CanWriteInFolder(lockPath.substr(0, slash), why)) {
+        LOG_WARN("Single-instance lock %s not taken: %s; nothing can be written there, so the game runs",
+                 lockPath.c_str(), m_instanceLock.GetError().c_str());
+        m_unguarded = true;
+        return true;
     }
     // Unguarded, a second copy would write the same profiles and settings
     // as the first, each over the other's: better not to start at all.

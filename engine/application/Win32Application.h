@@ -97,6 +97,8 @@ private:
     bool m_created = false;
     cInstanceLock m_instanceLock;
     cInstanceChannel m_otherCopies;
+    // Runs without the lock: its folder can take no file at all.
+    bool m_unguarded = false;
     WindowCursorHandle m_cursor = nullptr;
     WindowCursorHandle m_arrowCursor = nullptr;
     int m_clientLeft = 0, m_clientTop = 0, m_clientRight = 0, m_clientBottom = 0;
