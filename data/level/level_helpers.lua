@@ -37,6 +37,11 @@ function level_progress(values)
     end
     if is_level_completed() and get_loc_var("completed") ~= "1" then
         set_loc_var("completed", "1")
+        -- A guide's note or arrow still up does not stay behind the results
+        -- (nor on through the dialogs and the map after them).
+        dlg_close()
+        hide_form("super_arrow")
+        hide_form("super_arrow2")
         level_complete()
     end
 end

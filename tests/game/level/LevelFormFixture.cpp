@@ -183,7 +183,8 @@ function on_goal_closed() set_loc_var("goals_read", "1") end
     // The script functions of the game panel and the quests, which the
     // location scripts call: neither is built here (a test that builds the
     // quests registers theirs over these), and what they do is not the level's.
-    for (const char* otherFunction : {"setupColor", "material_config", "worker_config", "quest_check"})
+    for (const char* otherFunction :
+         {"setupColor", "material_config", "worker_config", "quest_check", "dlg_close", "hide_form"})
         cScriptServer::Instance()->RegisterFunction(otherFunction, MakeFunctionDelegate(&IgnoreOtherSideCall));
     cScriptServer::Instance(); // knows the "lua" files before the folders are read
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));

@@ -402,6 +402,28 @@ TEST_F(Quests, TheStoryEndsWithTheClosingDialogOnceTheCoastIsWon) {
     }
 }
 
+// A location whose goals are met puts the guide's note and arrow away
+// before its results come up: they stayed behind the results window, and an
+// arrow stayed on through the dialogs and the map after it.
+TEST_F(Quests, AGuidesNoteAndArrowGoWhenALocationsGoalsAreMet) {
+    Start({"quest_intro"});
+    cGameLevel* level = Build("location1");
+    level->UpdateHierarchy(true, true);
+    profile.m_questProgress["quest_intro"] = "camp";
+    RunScript("quest_check('quest_intro')");
+    test::FakeQuestDialog* note = Bubble("quest_note");
+    ASSERT_NE(note, nullptr);
+    note->Show();
+    cGameForm* arrow = quests->FindScene("super_arrow");
+    ASSERT_NE(arrow, nullptr);
+    arrow->Show();
+    side.goals.SetForcedDone(true);
+    ASSERT_TRUE(level->GetScriptInterface()->Run("level_progress({})"));
+    EXPECT_TRUE(level->IsCompleted());
+    EXPECT_EQ(note->GetState(), cGameForm::kDisappear) << "the note";
+    EXPECT_EQ(arrow->GetState(), cGameForm::kDisappear) << "the arrow";
+}
+
 TEST_F(Quests, ProgressParametersAndCharacterLists) {
     profile.m_blueprints = {{"hotel_button_1", true}, {"route_1", false}, {"income_button_0", true}};
     Start({});
