@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Matrix.h"
 #include "framework/dialogs/HintManager.h"
+#include "framework/dialogs/TextHintWindow.h"
 #include "game/level/BuildingManager.h"
 #include "game/progress/GameProfile.h"
 #include "game/ui/PopupTexts.h"
@@ -144,5 +145,11 @@ void CreateBuildButtonPopups(cGameObject* panel, cHintManager* hints) {
         page->FindNumbered(buttons, entry.prefix, 0);
         for (cGameObject* button : buttons)
             hints->AddObjectHint(button, cHintWindowRef{entry.make(button->GetName(), info, hints), nullptr});
+    }
+    std::vector<cGameObject*> tabs;
+    panel->FindNumbered(tabs, "button_", 0);
+    for (cGameObject* tab : tabs) {
+        const std::string key = "panel\\tabs\\tab_" + tab->GetName().substr(std::string("button_").size());
+        hints->AddObjectHint(tab, cHintWindowRef{new cTextHintWindow(tab->GetName() + "_hint", hints, "hint", key), nullptr});
     }
 }

@@ -108,5 +108,8 @@ private:
 // The game panel's popups: for each build button of pages 0 to 2 (hotels
 // with "build_info", rating buildings with "rating_info", income buildings
 // with "income_info") a popup under the hint manager, registered for the
-// button. Pages or info objects the panel lacks are skipped.
+// button. Pages or info objects the panel lacks are skipped. Each page tab
+// ("button_N") gets a text hint (scene "hint", key "panel\tabs\tab_N")
+// that says which page it opens and what its counter counts: the tabs carry
+// the counters, and without a word they read as counters only.
 void CreateBuildButtonPopups(cGameObject* panel, cHintManager* hints);

@@ -7,6 +7,8 @@
 
 #include "engine/image/Image.h"
 #include "engine/particles/ParticleEngines.h"
+#include "framework/dialogs/HintManager.h"
+#include "framework/dialogs/TextHintWindow.h"
 #include "game/ui/GoalsPanel.h"
 #include "game/ui/ResultsWindow.h"
 #include "game/ui/DeliveryPages.h"
@@ -27,12 +29,11 @@ protected:
         // The goal rows' sparkle and the results' fireworks.
         ASSERT_TRUE(peoplegen::WritePeopleContent(test::SourceDir() + "/tools/meshgen/people", m_dir / "data", &error))
             << error;
-        // The build buttons' popups come with the panel.
-        test::WriteFile(m_dir / "data/button_popup.rscene",
-                        test::ReadFile(test::SourceDir() + "/data/ui/button_popup.rscene"));
+        // The build buttons' popups and the page tabs' hints come with the panel.
+        for (const char* scene : {"button_popup", "hint"})
+            test::WriteFile(m_dir / ("data/" + std::string(scene) + ".rscene"),
+                            test::ReadFile(test::SourceDir() + "/data/ui/" + scene + ".rscene"));
         // The building page's popups come with the panel.
-        // The tourist meter's figure.
-        test::WriteFile(m_dir / "data/no_tourist.rscene", test::ReadFile(test::SourceDir() + "/data/ui/no_tourist.rscene"));
         for (const char* popup : {"buy_popup", "sell_popup", "demolish_popup", "repair_popup", "upgrade_popup"})
             test::WriteFile(m_dir / ("data/" + std::string(popup) + ".rscene"),
                             test::ReadFile(test::SourceDir() + "/data/ui/" + popup + ".rscene"));
@@ -104,6 +105,26 @@ TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
     // pixel); above it the level shows through (nothing drawn here).
     EXPECT_FALSE(Near(At(32, 4), {0, 0, 0}, 8)) << "the strip is drawn";
     EXPECT_TRUE(Near(At(32, 24), {0, 0, 0}, 8)) << "the middle of the screen is the level's";
+}
+
+// Each page tab carries a counter and reads as one: pointing at it says
+// which page it opens and what the number counts, in a text the game has.
+TEST_F(SamplePanelTest, EveryPageTabHasAHintThatSaysWhatItIs) {
+    ShowPanel();
+    auto* hints = dynamic_cast<cHintManager*>(panel->GetHintLayer());
+    ASSERT_NE(hints, nullptr);
+    const std::string texts = test::ReadFile(test::SourceDir() + "/data/texts/texts.xml");
+    for (int tab = 0; tab <= 5; ++tab) {
+        SCOPED_TRACE(tab);
+        const std::string name = "button_" + std::to_string(tab);
+        cTextHintWindow* window = nullptr;
+        for (const cHintEntry& entry : hints->GetEntries())
+            if (entry.target == Obj(name))
+                window = dynamic_cast<cTextHintWindow*>(entry.window);
+        ASSERT_NE(window, nullptr) << "no text hint";
+        EXPECT_EQ(window->GetTextKey(), "panel\\tabs\\tab_" + std::to_string(tab));
+        EXPECT_NE(texts.find("<phrase name=\"tab_" + std::to_string(tab) + "\" text="), std::string::npos);
+    }
 }
 
 // The goals window and the results window of the game's scenes hold every
