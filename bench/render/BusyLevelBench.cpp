@@ -596,9 +596,12 @@ void MeasureBusyLevel(cGameApplication& game) {
                 (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
                 (f1.raster - f0.raster) * perFrame,
                 static_cast<double>(s1.textureUploads - s0.textureUploads) / kCpuFrames,
-                static_cast<double>(s1.bufferUploads - s0.bufferUploads) / kCpuFrames,
-                static_cast<double>(loop1.bufferUploads - loop0.bufferUploads) / loopedFrames,
-                static_cast<double>(loop1.bufferBytes - loop0.bufferBytes) / loopedFrames / (1024.0 * 1024.0),
+                static_cast<double>(s1.bufferUploads + s1.batchUploads - s0.bufferUploads - s0.batchUploads) /
+                    kCpuFrames,
+                static_cast<double>(loop1.bufferUploads + loop1.batchUploads - loop0.bufferUploads - loop0.batchUploads) /
+                    loopedFrames,
+                static_cast<double>(loop1.bufferBytes + loop1.batchBytes - loop0.bufferBytes - loop0.batchBytes) /
+                    loopedFrames / (1024.0 * 1024.0),
                 where.c_str());
 }
 

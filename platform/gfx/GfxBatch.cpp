@@ -157,14 +157,14 @@ void cGfxDevice::FlushBatch() {
     gl.BindArrayBuffer(batch.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size()), batch.vertices.data(),
                  GL_STREAM_DRAW);
-    ++m_stats.bufferUploads;
-    m_stats.bufferBytes += batch.vertices.size();
+    ++m_stats.batchUploads;
+    m_stats.batchBytes += batch.vertices.size();
     if (PrepareDraw(batch.fvf, true) == GFX_OK) {
         gl.BindElementBuffer(batch.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
                      batch.indices.data(), GL_STREAM_DRAW);
-        ++m_stats.bufferUploads;
-        m_stats.bufferBytes += batch.indices.size() * sizeof(uint32_t);
+        ++m_stats.batchUploads;
+        m_stats.batchBytes += batch.indices.size() * sizeof(uint32_t);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
         ++m_stats.glDraws;
     }

@@ -334,6 +334,10 @@ struct GfxStats {
     uint64_t bufferUploads = 0;
     // Bytes of vertex and index buffers given to GL: a buffer changed in part sends that part.
     uint64_t bufferBytes = 0;
+    // The gathered draws' vertices and indices, streamed anew for every batch: kept apart from the
+    // buffers above, which go again only when written.
+    uint64_t batchUploads = 0;
+    uint64_t batchBytes = 0;
     uint64_t textureUploads = 0;
     // Pixels of the levels first given to GL, render targets included: what the driver holds for them.
     uint64_t textureBytes = 0;

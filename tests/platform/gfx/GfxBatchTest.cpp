@@ -73,9 +73,10 @@ TEST_F(BatchTest, DrawsThatDifferOnlyInTheirWorldMatrixReachGlAsOne) {
     EXPECT_EQ(after.drawCalls - before.drawCalls, 3u);
     EXPECT_EQ(after.batchedDraws - before.batchedDraws, 3u);
     EXPECT_EQ(after.glDraws - before.glDraws, 1u);
-    // The gathered vertices and indices go to GL as buffers like any other, and are counted so.
-    EXPECT_EQ(after.bufferUploads - before.bufferUploads, 2u);
-    EXPECT_EQ(after.bufferBytes - before.bufferBytes, 12 * sizeof(QuadVertex) + 18 * sizeof(uint32_t));
+    // The gathered vertices and indices go to GL as streamed buffers, and are counted so.
+    EXPECT_EQ(after.batchUploads - before.batchUploads, 2u);
+    EXPECT_EQ(after.batchBytes - before.batchBytes, 12 * sizeof(QuadVertex) + 18 * sizeof(uint32_t));
+    EXPECT_EQ(after.bufferUploads - before.bufferUploads, 0u) << "no buffer object was written";
 }
 
 TEST_F(BatchTest, AChangeBetweenOverlappingDrawsKeepsTheirOrder) {
