@@ -102,8 +102,7 @@ const std::vector<sLocationStage>& LocationStages() {
         // The main menu's ways out, each pressed and closed: the rating
         // prompt put off, more games and the store handed to the desktop,
         // the newsletter, the credits. On the map the route to the far
-        // island bought; after the coast's result the closing dialog and the
-        // credits.
+        // island bought; after the coast's result the closing dialog.
         {6,
          {"Analytics event \"Rating from main menu shown\"", "Analytics event \"ratePrompt_tiped\": button = later",
           "Opening with the shell: https://go.marrowby.example/Pellorin-More",
@@ -184,10 +183,12 @@ protected:
                     }
                 }
         if (number == kLocations) {
-            // The story ends after the last result: its closing dialog, then the credits.
-            ExpectInOrder({complete, cGameApplication::kMapShownLine, "Scripted screen shown: outro", "Credits shown"});
-            // Both closed again: the far island shows with the coast's cup.
-            EXPECT_GT(MetalPixels(880, 390, 930, 430), 100) << "the coast's cup on the map after the credits";
+            // The story ends after the last result with its closing dialog; the credits stay on the
+            // main menu, where the menu tour pressed them once.
+            ExpectInOrder({complete, cGameApplication::kMapShownLine, "Scripted screen shown: outro"});
+            EXPECT_EQ(Lines("Credits shown"), 1u) << log;
+            // The dialog closed again: the far island shows with the coast's cup.
+            EXPECT_GT(MetalPixels(880, 390, 930, 430), 100) << "the coast's cup on the map after the closing dialog";
             const std::string links = OpenedLinks();
             for (const char* link : {"Pellorin-More", "pellorin-Store"}) {
                 EXPECT_NE(links.find(link), std::string::npos) << "the desktop was asked for " << link << ": " << links;

@@ -41,9 +41,9 @@ protected:
         // loaded machine) and are still short of half full.
         const std::string script = game / "data/level/location1.lua";
         std::string text = test::ReadFile(script);
-        const std::string row = "\"material_config\", 0, 5, 300, 10.0";
+        const std::string row = "material_config(0, 5, 300, 10.0)";
         ASSERT_NE(text.find(row), std::string::npos);
-        text.replace(text.find(row), row.size(), "\"material_config\", 0, 5, 300, 60.0");
+        text.replace(text.find(row), row.size(), "material_config(0, 5, 300, 60.0)");
         test::WriteFile(script, text);
         ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
     }

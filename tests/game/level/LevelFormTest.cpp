@@ -53,7 +53,8 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     EXPECT_EQ(side.panel.medalTimes[0], 420.0f);
     EXPECT_EQ(side.panel.medalTimes[2], 720.0f);
     EXPECT_EQ(side.hud.moneyText, 17000);
-    EXPECT_TRUE(cBuildingManager::Instance()->IsAvailable("hotel_button_1"));
+    EXPECT_FALSE(cBuildingManager::Instance()->IsAvailable("hotel_button_1")) << "the camp has no water for a boathouse";
+    EXPECT_TRUE(cBuildingManager::Instance()->IsAvailable("raiting_button_0"));
     EXPECT_FALSE(cBuildingManager::Instance()->IsAvailable("workshop"));
 
     const std::vector<cBuilding*> buildings = Buildings(level);
