@@ -203,6 +203,7 @@ void RegisterObjectType(const std::string& key, cSceneManager::ObjectFactory fac
 void cSceneManager::ProcessInput() {
     cScopedLock lock(m_lock);
     ClearInputStop();
+    s_clickTaken.store(false);
     m_root.ProcessInputTree(GetModalTop() != nullptr);
 }
 

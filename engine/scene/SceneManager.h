@@ -140,6 +140,12 @@ public:
     static void SetInputStop() { s_inputStop.store(true); }
     static void ClearInputStop() { s_inputStop.store(false); }
     static bool IsInputStopped() { return s_inputStop.load(); }
+    // The click of this input pass was taken by a window over the world (a
+    // note put away by it) that lets the pass go on: the controls beside it
+    // still take the press, the world under them (a level in build mode)
+    // does not act on it. Cleared with the stop at the start of every pass.
+    static void SetClickTaken() { s_clickTaken.store(true); }
+    static bool IsClickTaken() { return s_clickTaken.load(); }
 
 private:
     friend class Singletone<cSceneManager>;
@@ -179,6 +185,7 @@ private:
 
     static inline std::atomic<bool> s_alive{false};
     static inline std::atomic<bool> s_inputStop{false};
+    static inline std::atomic<bool> s_clickTaken{false};
 };
 
 // The manager's RegisterObjectType.

@@ -107,7 +107,7 @@ void cGameLevel::PreInput() {
 bool cGameLevel::IsInputRefused() const {
     const iShell* shell = cGameSide::Get().shell;
     return !questcontrol::IsControlAllowed() || questcontrol::IsWaitingForClick() ||
-           (shell && shell->IsDialogRunning()) || !m_gameStarted;
+           (shell && shell->IsDialogRunning()) || !m_gameStarted || cSceneManager::IsClickTaken();
 }
 
 bool cGameLevel::OnInput() {

@@ -60,9 +60,10 @@ void cQuestDialogForm::PreInput() {
     // The click that brought the bubble up never closes it.
     if (!m_justShown && m_buttons.empty() && IsOpen() && StoryScreenClicked() && !Motion().IsPlayingMotion("appear")) {
         Answer(0);
-        // The click was the note's: what lies under it (a level in build
-        // mode) must not take it as well.
-        cSceneManager::SetInputStop();
+        // The click was the note's: the level under it (in build mode) must
+        // not take it as well. The pass goes on, so the button the note
+        // points at (Start, a build button, the menu) still takes it.
+        cSceneManager::SetClickTaken();
     }
     m_justShown = false;
 }

@@ -1,6 +1,10 @@
 // The player's mouse and keys on the sample level, sent through SDL's event
 // queue: the placement cursor, placing, roads, demolition, the rescue
 // helicopter and the testers' goals key.
+#include <memory>
+
+#include "engine/input/InputManager.h"
+#include "engine/scene/SceneManager.h"
 #include "framework/cheats/CheatManager.h"
 #include "framework/dialogs/MessageBox.h"
 #include "game/level/QuestControl.h"
@@ -238,8 +242,21 @@ TEST_F(LevelInput, EscapeLeavesBuildModeWhateverTheTool) {
     side.panel.kindInPlacement = nullptr;
 }
 
+// A quest note over the level: a click puts it away, and the note takes
+// that click for itself before the level's turn in the input pass.
+class cNoteOverLevel : public cGameObject {
+public:
+    using cGameObject::cGameObject;
+    void PreInput() override {
+        cGameObject::PreInput();
+        const cInputManager* input = cInputManager::InstanceIfCreated();
+        if (input && input->MouseButtons().IsPressed(cInputManager::kMouseLeft))
+            cSceneManager::SetClickTaken();
+    }
+};
+
 TEST_F(LevelInput, ClicksAreRefusedWhileSomethingElseHasTheControls) {
-    enum class eHolder { kQuestControls, kQuestClick, kDialog, kInfoPage };
+    enum class eHolder { kQuestControls, kQuestClick, kDialog, kInfoPage, kNote };
     struct Case {
         const char* name;
         eHolder holder;
@@ -247,7 +264,8 @@ TEST_F(LevelInput, ClicksAreRefusedWhileSomethingElseHasTheControls) {
     const Case cases[] = {{"a quest takes the controls", eHolder::kQuestControls},
                           {"a quest waits for a click", eHolder::kQuestClick},
                           {"a dialog scene runs", eHolder::kDialog},
-                          {"the click is on the building page", eHolder::kInfoPage}};
+                          {"the click is on the building page", eHolder::kInfoPage},
+                          {"a note put away by the click took it", eHolder::kNote}};
     cGameLevel* level = StartedLevel();
     const BuildingKind* hotel = cBuildingManager::Instance()->FindKind("hotel_button_0");
     for (const Case& c : cases) {
@@ -256,6 +274,13 @@ TEST_F(LevelInput, ClicksAreRefusedWhileSomethingElseHasTheControls) {
         questcontrol::SetClickTarget(c.holder == eHolder::kQuestClick ? ObjectHandles::Get(level->GetHelicopter()) : 0);
         side.shell.dialogRunning = c.holder == eHolder::kDialog;
         side.panel.page.open = side.panel.page.underPointer = c.holder == eHolder::kInfoPage;
+        std::unique_ptr<cNoteOverLevel> note;
+        if (c.holder == eHolder::kNote) {
+            // Ahead of the level in the pass, as the story screens are.
+            note = std::make_unique<cNoteOverLevel>("note", camera);
+            level->SetParent(nullptr, false);
+            level->SetParent(camera, false);
+        }
         const size_t before = level->GetGrid().GetBuildingCount();
         Aim(level, hotel, 12, 4);
         ClickCell(level, 12, 4);

@@ -7,6 +7,7 @@
 #include "engine/input/InputManager.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/GameText.h"
+#include "engine/scene/SceneManager.h"
 #include "game/level/QuestManager.h"
 #include "game/shell/DocumentForm.h"
 #include "game/shell/QuestDialogForm.h"
@@ -202,7 +203,7 @@ TEST_F(QuestDialogTest, ABubbleWithoutButtonsClosesOnAClickAfterItCameUp) {
     }
 }
 
-// What lies under a note (the level with its build mode) counts the presses
+// A control beside a note (the button it points at) counts the presses
 // that reach it.
 class cPressCounter : public cGameObject {
 public:
@@ -215,20 +216,32 @@ public:
     int presses = 0;
 };
 
-// The click that puts a note or a page away is the note's: the level under
-// it must not take it too (a lodge placed under "You found them all").
-TEST_F(QuestDialogTest, TheClickThatPutsANoteAwayGoesNoFurther) {
+// The click that puts a note away is the note's: it is marked as taken, so
+// the level under it places nothing with it (a lodge under "You found them
+// all"). The pass goes on: the button the note points at (Start, the
+// Lodge button, the menu) still takes the same click.
+TEST_F(QuestDialogTest, TheClickThatPutsANoteAwayIsTakenYetReachesTheButtonBeside) {
     auto* note = new cQuestDialogForm("note_r");
     note->SetParent(camera, false);
     note->SetMessage("quests\\note", script);
     note->Show();
     Advance(0.1f);
-    auto* under = new cPressCounter("level", camera);
-    Click(kNowhere);
+    auto* button = new cPressCounter("level_start", camera);
+    // Whether the press's frame marked the click as taken.
+    auto clickTaken = [this] {
+        MoveTo(kNowhere);
+        ButtonEvent(kNowhere, true);
+        Step();
+        const bool taken = cSceneManager::IsClickTaken();
+        ButtonEvent(kNowhere, false);
+        Step();
+        return taken;
+    };
+    EXPECT_TRUE(clickTaken()) << "the level must not take the note's click";
     EXPECT_FALSE(IsOpen(note));
-    EXPECT_EQ(under->presses, 0);
-    Click(kNowhere);
-    EXPECT_EQ(under->presses, 1) << "with the note gone the next click is the level's";
+    EXPECT_EQ(button->presses, 1) << "the button the note points at takes the click that put it away";
+    EXPECT_FALSE(clickTaken()) << "with the note gone the next click is the level's";
+    EXPECT_EQ(button->presses, 2);
 }
 
 TEST_F(QuestDialogTest, ABubbleWithoutItsSceneIsNotMade) {
