@@ -174,6 +174,8 @@ int RemoveStaleTempFiles(const std::string& folder, const std::string& targetNam
 
 const std::string& LastSaveFailure() { return t_lastSaveFailure; }
 
+void NoteSaveRefused(const std::string& path, const std::string& reason) { t_lastSaveFailure = path + ": " + reason; }
+
 bool CanWriteInFolder(const std::string& folder, std::string& why) {
     if (folder.empty()) {
         why = "no folder is known";

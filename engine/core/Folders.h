@@ -36,6 +36,9 @@ bool SaveFileAtomically(const std::string& path, const cMemoryStream& stream);
 // The path and the system's reason of the last save on this thread that
 // failed ("path: No space left on device"); empty before any failed.
 const std::string& LastSaveFailure();
+// Notes a save refused before any file was touched, in the same "path:
+// reason" form, so the caller tells the player why as for a system failure.
+void NoteSaveRefused(const std::string& path, const std::string& reason);
 // Whether a file can be made in the folder (a probe file is made and
 // removed); why says in plain words what stops it.
 bool CanWriteInFolder(const std::string& folder, std::string& why);

@@ -201,6 +201,7 @@ bool SaveChecksummedFile(const std::string& path, const cMemoryStream& payload) 
     if (payload.Size() > kMaxProfileFileBytes - kBlockHeaderBytes) {
         LOG_ERR("Could not save file: %s (%u bytes, more than a profile file may hold)", path.c_str(),
                 payload.Size());
+        NoteSaveRefused(path, "more than a player's file may hold");
         return false;
     }
     cMemoryStream file;

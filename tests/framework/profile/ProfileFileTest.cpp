@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Config.h"
+#include "engine/core/Folders.h"
 #include "engine/core/MemoryStream.h"
 #include "framework/profile/Profile.h"
 #include "framework/profile/ProfileDataRegistry.h"
@@ -230,6 +231,10 @@ TEST_F(ProfileFileTest, NoSaveWritesAFileTheReaderWouldRefuse) {
     test::LogCapture log;
     EXPECT_FALSE(profile.Save());
     EXPECT_EQ(log.Count("more than a profile file may hold"), 1);
+    // The player is told why, as for a full disk.
+    const std::string why = LastSaveFailure();
+    EXPECT_EQ(why.rfind(PathOf(u"Bob"), 0), 0u) << why;
+    EXPECT_TRUE(why.ends_with(": more than a player's file may hold")) << why;
     // Not EXPECT_EQ: a failure would print 64 MB.
     EXPECT_TRUE(test::ReadFile(PathOf(u"Bob")) == before) << "the file saved before stays";
     profile.progress.clear();
