@@ -93,28 +93,31 @@ bool StepOf(const inotify_event& event, eStep& step) {
     return true;
 }
 
-pid_t Spawn(const std::string& game, const std::string& xdg, const std::vector<std::string>& env) {
+// Runs in the forked child: becomes the game in GAME with its per-user folder in XDG.
+[[noreturn]] void ExecGame(const std::string& game, const std::string& xdg, const std::vector<std::string>& env) {
     std::vector<std::string> environment = env;
-    const std::string program = PELLORIN_BINARY;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(game.c_str()) != 0)
-            _exit(120);
-        // Its log is in the per-user folder; the harness's report stays readable.
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            close(quiet);
-        }
-        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        for (std::string& e : environment)
-            putenv(e.data());
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(121);
+    if (chdir(game.c_str()) != 0)
+        _exit(120);
+    // Its log is in the per-user folder; the harness's report stays readable.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) {
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        close(quiet);
     }
+    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    for (std::string& e : environment)
+        putenv(e.data());
+    execl(PELLORIN_BINARY, PELLORIN_BINARY, static_cast<char*>(nullptr));
+    _exit(121);
+}
+
+pid_t Spawn(const std::string& game, const std::string& xdg, const std::vector<std::string>& env) {
+    const pid_t pid = fork();
+    if (pid == 0)
+        ExecGame(game, xdg, env);
     return pid;
 }
 
@@ -328,22 +331,7 @@ bool KillAfterKeepingAside(const std::string& game, const std::string& xdg, cons
     if (pid == 0) {
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         raise(SIGSTOP);
-        std::vector<std::string> environment = env;
-        if (chdir(game.c_str()) != 0)
-            _exit(120);
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            close(quiet);
-        }
-        setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        for (std::string& e : environment)
-            putenv(e.data());
-        execl(PELLORIN_BINARY, PELLORIN_BINARY, static_cast<char*>(nullptr));
-        _exit(121);
+        ExecGame(game, xdg, env);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
