@@ -47,6 +47,7 @@ struct sDesignPoint {
 constexpr sDesignPoint kMiraCard{340, 130};
 constexpr sDesignPoint kTomasCard{844, 130};
 constexpr sDesignPoint kBanner{300, 633};
+constexpr sDesignPoint kPrompt{300, 363};
 constexpr sDesignPoint kBesideEverything{512, 500};
 // The letter's OK button, and the second answer of the right-hand bubble.
 constexpr sDesignPoint kLetterOk{512, 316};
@@ -210,14 +211,20 @@ TEST_F(StorySampleTest, TheOpeningDialogPlaysBothSpeakersAndEveryCommandThenCall
     Click(kBesideEverything);
     Advance(0.1f, 2);
     EXPECT_EQ(intro->GetSpeaker(), tomas);
+    EXPECT_EQ(Said(tomas).find("walk you to the map"), std::string::npos) << "the dialog is played on the map";
     Advance(0.5f);
     Click(kBesideEverything);
     Advance(0.1f);
+    Advance(0.5f);
+    EXPECT_EQ(Said(mira), "Good luck, and keep the guests happy!");
+    EXPECT_FALSE(Bright(kPrompt)) << "no word of a click while a speaker talks";
+    Click(kBesideEverything);
+    // The wait for a click has no speaker: the prompt says what to do.
+    Advance(0.1f);
     Advance(20.0f, 4);
     EXPECT_EQ(intro->GetSpeaker(), nullptr);
-    Click(kBesideEverything);
-    Advance(0.1f);
-    EXPECT_EQ(Said(mira), "Good luck, and mind the tides!");
+    EXPECT_TRUE(Bright(kPrompt)) << "the prompt to click";
+    Shot("intro_prompt");
     EXPECT_EQ(Calls(), "");
     Advance(0.5f);
     Click(kBesideEverything);
