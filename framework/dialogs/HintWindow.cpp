@@ -109,6 +109,7 @@ cVector3 cHintWindow::PlaceFor(const cVector3& position, const cBoundBox& target
         p.x = m_fixedX;
     if (m_fixedY >= 0.0f)
         p.y = m_fixedY;
+    const cVector3 asked(p.x + m_offset.x, p.y + m_offset.y, p.z);
     if (m_flip && OverflowsVertically(p)) {
         kind = 16;
         p = position + AnchorPoint(kind);
@@ -133,7 +134,49 @@ cVector3 cHintWindow::PlaceFor(const cVector3& position, const cBoundBox& target
     p.x += m_offset.x;
     p.y += m_offset.y;
     Clamp(p);
+    if (!m_skipOverlapTest)
+        MoveOffTarget(p, asked, targetBox);
     return p;
+}
+
+namespace {
+
+// Interiors meeting: a window that only touches its control leaves it readable.
+bool CoversHintTarget(const cBoundBox& a, const cBoundBox& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+} // namespace
+
+void cHintWindow::MoveOffTarget(cVector3& p, const cVector3& asked, const cBoundBox& targetBox) const {
+    // The clamp, or a kind whose point assumes a box centred on the window's
+    // origin, can leave the window over the very control it explains: it then
+    // goes to the first side of the control where it fits whole, keeping the
+    // asked-for place along that side.
+    if (targetBox.IsEmpty() || !CoversHintTarget(cBoundBox(m_box.min + p, m_box.max + p), targetBox))
+        return;
+    constexpr float kGap = 4.0f;
+    const cBoundBox& t = targetBox;
+    const cVector3 above(asked.x, t.max.y + kGap - m_box.min.y, p.z);
+    const cVector3 below(asked.x, t.min.y - kGap - m_box.max.y, p.z);
+    const cVector3 right(t.max.x + kGap - m_box.min.x, asked.y, p.z);
+    const cVector3 left(t.min.x - kGap - m_box.max.x, asked.y, p.z);
+    // The side the kind asked for comes first, then its opposite.
+    const bool belowFirst = m_placement % 16 == 2;
+    const bool leftFirst = m_placement / 16 == 1;
+    const cVector3 sides[4] = {belowFirst ? below : above, belowFirst ? above : below, leftFirst ? left : right,
+                               leftFirst ? right : left};
+    for (int i = 0; i < 4; ++i) {
+        cVector3 q = sides[i];
+        const bool vertical = i < 2;
+        const float keep = vertical ? q.y : q.x;
+        Clamp(q);
+        // The clamp may move it only along the control's side, never back over it.
+        if ((vertical ? q.y : q.x) != keep)
+            continue;
+        p = q;
+        return;
+    }
 }
 
 void cHintWindow::ShowNextTo(cGameObject* target) {

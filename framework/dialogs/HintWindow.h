@@ -62,6 +62,9 @@ public:
     }
     void SetOffset(const cVector3& offset) { m_offset = offset; }
     void SetFlip(bool on) { m_flip = on; }
+    // Off (false), the window also keeps clear of the target's own box: it
+    // moves aside, and after the screen clamp to the first side of the
+    // target where it fits whole.
     void SetSkipOverlapTest(bool skip) { m_skipOverlapTest = skip; }
 
     int GetPlacement() const { return m_placement; }
@@ -73,6 +76,8 @@ private:
     bool OverflowsVertically(const cVector3& p) const;
     bool OverflowsLeft(const cVector3& p) const { return m_bounds.min.x > p.x + m_box.min.x; }
     void Clamp(cVector3& p) const;
+    // Moves a window that covers its target to a side of it where it fits.
+    void MoveOffTarget(cVector3& p, const cVector3& asked, const cBoundBox& targetBox) const;
 
     int m_placement = kDefaultPlacement;
     cBoundBox m_box;

@@ -22,6 +22,11 @@ constexpr DrawFixture::Rgb kBubble{0x33, 0x66, 0xCC};
 class HintTest : public DialogFixture {
 protected:
     void SetUp() override {
+        // The game's popups keep their origin at a corner of their box.
+        test::MakeDirs(m_dir / "data");
+        test::WriteFile(m_dir / "data/corner_hint.rscene",
+                        R"(<hint><object name="bubble" local="1 0 0 0 1 0 0 0 1 -6 2 0">
+  <geometry name="frame" model="m.bubble" sort="5"/><geometry name="bbox" model="m.bubble"/></object></hint>)");
         DialogFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -131,6 +136,64 @@ TEST_F(HintTest, PlacementBesideTheTargetStaysInsideTheScreen) {
         EXPECT_FLOAT_EQ(at.x, c.wantX);
         EXPECT_FLOAT_EQ(at.y, c.wantY);
         EXPECT_EQ(window->GetState(), cGameForm::kAppear);
+        window->CloseNow();
+        Step();
+    }
+}
+
+// The game's popups keep their origin at a corner of their box, not its
+// centre, so a kind's point alone can put them over the control they explain
+// (the bubble's box here runs from (-6, 2) to (14, 12) of its origin). Asked
+// to keep clear of the control, the window ends whole on the screen and off
+// the control, on the asked-for side when it fits there, else on another.
+TEST_F(HintTest, AWindowToldToClearItsControlEndsBesideItInsideTheScreen) {
+    struct sCase {
+        const char* what;
+        float x, y;  // the control, 8 x 8 around its centre
+        int kind;
+        float tall;  // the control's height in eights
+        cVector3 offset;
+        float wantX, wantY; // where the window's origin ends
+    };
+    const cVector3 none(0, 0, 0);
+    const sCase cases[] = {
+        // Kind 1 puts the origin 12 above the control's centre: the box from
+        // 14 to 24 above it clears the 4 above; only the clamp brings it back.
+        {"room above: left where the kind puts it", 32, 24, 1, 1, none, 32, 36},
+        {"bottom-left corner: clamped right, still above", 2, 4, 1, 1, none, 6, 16},
+        {"top edge: clamped down over it, so below", 32, 44, 1, 1, none, 32, 24},
+        {"top-right corner: below, clamped left", 62, 44, 1, 1, none, 50, 24},
+        {"offset down onto it: above it again", 32, 24, 1, 1, cVector3(0, -14, 0), 32, 30},
+        {"below asked, no room below: above", 32, 10, 2, 1, cVector3(0, -6, 0), 32, 16},
+        {"no room above or below a tall control: to its right", 32, 24, 1, 3, cVector3(0, -10, 0), 46, 26},
+        {"and at the right edge: to its left", 56, 24, 1, 3, cVector3(0, -10, 0), 34, 26},
+    };
+    cGameObject* target = Target("target", 0, 0);
+    auto* window = new cHintWindow("corner", camera);
+    ASSERT_TRUE(window->BuildFromScene("corner_hint"));
+    ASSERT_FLOAT_EQ(window->GetBox().min.x, -6.0f);
+    ASSERT_FLOAT_EQ(window->GetBox().max.y, 12.0f);
+    window->SetSkipOverlapTest(false);
+    window->SetFlip(false);
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        target->GetTransform().SetLocalMatrix(MatrixScaling(1, c.tall, 1) * MatrixTranslation(c.x, c.y, 0));
+        window->SetPlacement(c.kind);
+        window->SetOffset(c.offset);
+        window->ShowNextTo(target);
+        const cVector3 at = Position(window);
+        const cBoundBox control = target->GetTransform().GetWorldBox();
+        ASSERT_FLOAT_EQ(control.Size().y, 8.0f * c.tall);
+        EXPECT_FLOAT_EQ(at.x, c.wantX);
+        EXPECT_FLOAT_EQ(at.y, c.wantY);
+        const cBoundBox box(window->GetBox().min + at, window->GetBox().max + at);
+        EXPECT_GE(box.min.x, 0.0f);
+        EXPECT_GE(box.min.y, 0.0f);
+        EXPECT_LE(box.max.x, 64.0f);
+        EXPECT_LE(box.max.y, 48.0f);
+        const bool covers = box.min.x < control.max.x && control.min.x < box.max.x && box.min.y < control.max.y &&
+                            control.min.y < box.max.y;
+        EXPECT_FALSE(covers) << "window " << box.min.x << "," << box.min.y << " to " << box.max.x << "," << box.max.y;
         window->CloseNow();
         Step();
     }
