@@ -7,22 +7,18 @@
 // stack is as it was, and the level's grid keeps its buildings inside it.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/core/Singleton.h"
 #include "engine/scene/GameGeometry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
+#include "fuzz/FuzzPlayer.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ScriptCalls.h"
 #include "game/level/GameLevel.h"
 #include "game/level/GameScriptAPI.h"
-#include "game/level/GameSide.h"
 #include "game/level/QuestManager.h"
-#include "game/progress/GameProfile.h"
 
 namespace {
 
@@ -49,13 +45,7 @@ void CheckLevel(const cGameLevel& level) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The log is a service too: made again below, it is quieted each time.
-    cLog::Instance()->SetEnabled(false);
-    auto profile = std::make_unique<cGameProfile>();
-    cGameSide side;
-    side.profile = profile.get();
-    cGameSide::Install(side);
-    cGameProfile::s_current = profile.get();
+    const cFuzzPlayer player;
     cGameScriptAPI::Instance();
     cQuestManager::Instance();
     cGameLevel* level = MakeLevel();
@@ -71,12 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckLevel(*level);
 
     // The level goes as a finished one does, with whatever the calls left;
-    // then every service, and what the calls made in the scene with them.
+    // the player's end takes the services.
     level->MarkForDeletion();
     cSceneManager::Instance()->Update(0.0f);
     cScriptServer::ReleaseInterface(script);
-    cGameSide::Clear();
-    SingletoneBase::DestroyAll();
-    cGameProfile::s_current = nullptr;
     return 0;
 }

@@ -7,33 +7,56 @@
 // with the mouse pressed and released over a grid of points, and deleted as
 // a finished level is. Each input starts from fresh services and a fresh
 // player, all gone when it ends. There is no graphics device, so no model
-// loads: the field has no box and the level no cells (script_functions
-// works a level's grid).
+// loads; a "collision" property of two numbers, width and height, gives its
+// object a box of that size instead (a model's name gives nothing), so a
+// field with one has cells and the level a grid to build on.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstdio>
+#include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/XmlDocument.h"
-#include "engine/core/Singleton.h"
 #include "engine/input/InputManager.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/scene/CollisionShape.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "fuzz/FuzzPlayer.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/scene/GameObjectTypes.h"
 #include "game/level/GameLevel.h"
-#include "game/level/GameSide.h"
-#include "game/progress/GameProfile.h"
 #include "game/progress/LocationDesc.h"
 
 namespace {
 
 constexpr const char* kLevelName = "location1";
+
+// Stands in for the shape of a collision model, which would need its mesh:
+// a box from the origin to the width and height the name gives.
+class cFuzzBoxShape : public cCollisionShape {
+public:
+    explicit cFuzzBoxShape(const cBoundBox& box) : m_box(box) {}
+    bool IntersectsRay(const cRay& ray) const override { return m_box.IntersectsSegment(ray); }
+    bool GetBoundingBox(cBoundBox& out) const override {
+        out = m_box;
+        return true;
+    }
+
+private:
+    cBoundBox m_box;
+};
+
+cCollisionShape* MakeFuzzBoxShape(const std::string& name) {
+    float width = 0.0f, height = 0.0f;
+    char rest = 0;
+    if (std::sscanf(name.c_str(), "%f %f %c", &width, &height, &rest) != 2)
+        return nullptr;
+    return new cFuzzBoxShape(cBoundBox(cVector3(0.0f, 0.0f, 0.0f), cVector3(width, height, 0.0f)));
+}
 
 void WorkLevel(cSceneManager* manager) {
     cInputManager* input = cInputManager::Instance();
@@ -55,13 +78,9 @@ void WorkLevel(cSceneManager* manager) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu)
         return 0;
-    // The log is a service too: made again below, it is quieted each time.
-    cLog::Instance()->SetEnabled(false);
-    auto profile = std::make_unique<cGameProfile>();
-    cGameSide side;
-    side.profile = profile.get();
-    cGameSide::Install(side);
-    cGameProfile::s_current = profile.get();
+    const cFuzzPlayer player;
+    // Before the scene manager, which installs the model files' shapes only where none is.
+    cCollisionShape::SetFactory(&MakeFuzzBoxShape);
     cSceneManager* manager = cSceneManager::Instance();
     RegisterGameObjectTypesForFuzz();
 
@@ -84,8 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     scene->Unregister();
     delete scene;
-    cGameSide::Clear();
-    SingletoneBase::DestroyAll();
-    cGameProfile::s_current = nullptr;
     return 0;
 }

@@ -16,21 +16,23 @@
 #include <memory>
 #include <string>
 
+#include <lua.hpp>
+
 #include "engine/core/Delegate.h"
-#include "engine/core/Log.h"
-#include "engine/core/Singleton.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
+#include "fuzz/FuzzPlayer.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ScriptCalls.h"
-#include "game/level/GameSide.h"
-#include "game/progress/GameProfile.h"
+#include "game/shell/CardGame.h"
 #include "game/shell/DialogManager.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/HiddenObjectGame.h"
 #include "game/shell/LevelButton.h"
 #include "game/shell/LevelMapForm.h"
+#include "game/shell/MiniGameWindow.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/GlobalPanel.h"
@@ -100,10 +102,11 @@ const char* const kCardsScene = R"(<cards>
 </cards>)";
 const char* const kMovieScene = R"(<movie><object name="movie"/></movie>)";
 
-// Callbacks the screens may name: one that returns, one that fails, one
-// that opens another screen from inside the callback.
+// Callbacks the screens may name: one that counts its calls, one that
+// fails, one that opens another screen from inside the callback.
 const char* const kCallerScript = R"(
-function done() end
+done_calls = 0
+function done() done_calls = done_calls + 1 end
 function fail() error('the callback failed') end
 function again() show_document('letter', 'done') end
 )";
@@ -123,16 +126,41 @@ const std::string& DataFolder() {
     return *folder;
 }
 
+// A mini-game round on a scene with no cards or nothing to find (the talk,
+// the letter, a level's scene, a missing one) could never be played to its
+// end: it must have closed within the frames run, and a round that names
+// "done" must have called it back.
+bool HasNothingToPlay(cGameObject* object) {
+    if (auto* cards = dynamic_cast<cCardGame*>(object))
+        return cards->GetCards().empty();
+    if (auto* search = dynamic_cast<cHiddenObjectGame*>(object))
+        return search->GetSlots().empty();
+    return false;
+}
+
+void CheckRoundsWithNothingToPlay(cGameObject* parent, cScriptInterface& script) {
+    bool calledBack = false;
+    for (cGameObject* child : parent->GetChildren()) {
+        if (!HasNothingToPlay(child))
+            continue;
+        auto* round = static_cast<cMiniGameWindow*>(child);
+        FuzzRequire(round->GetState() == cGameForm::kClosed || round->GetState() == cGameForm::kHidden);
+        calledBack |= round->GetState() == cGameForm::kClosed && round->GetCallback().GetFunction() == "done" &&
+                      round->GetCallback().GetScript() == &script;
+    }
+    if (calledBack) {
+        lua_State* L = script.GetState();
+        lua_getfield(L, LUA_GLOBALSINDEX, "done_calls");
+        const bool counted = lua_isnumber(L, -1) && lua_tonumber(L, -1) > 0;
+        lua_pop(L, 1);
+        FuzzRequire(counted);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The log is a service too: made again below, it is quieted each time.
-    cLog::Instance()->SetEnabled(false);
-    auto profile = std::make_unique<cGameProfile>();
-    cGameSide side;
-    side.profile = profile.get();
-    cGameSide::Install(side);
-    cGameProfile::s_current = profile.get();
+    const cFuzzPlayer player;
     // Scenes are a resource type once the scene manager is made.
     cSceneManager* manager = cSceneManager::Instance();
     FuzzRequire(cResourceManager::Instance()->AddResourceFile(DataFolder()));
@@ -171,10 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         manager->Update(0.25f);
     }
 
+    CheckRoundsWithNothingToPlay(manager->GetCamera(), *script);
+
     cScriptServer::ReleaseInterface(script);
     application.reset();
-    cGameSide::Clear();
-    SingletoneBase::DestroyAll(); // the panel, the map and the screens go with the scene
-    cGameProfile::s_current = nullptr;
+    // The player's end takes the services; the panel, the map and the
+    // screens go with the scene.
     return 0;
 }

@@ -14,6 +14,11 @@ import struct
 FUNCTIONS = 18  # at least the engine functions the target sees (apply_bonus ... worker_config)
 NAMES = 18      # the target's names: talk, letter, ... no_such
 DONE, FAIL, AGAIN = 11, 12, 13
+# show_game and show_ispy as the target lists them now; the scenes of the
+# talk, the letter, the card game (for show_ispy), the hidden-object picture
+# (for show_game) and a missing one hold nothing those rounds could play.
+SHOW_GAME, SHOW_ISPY = 12, 13
+TALK, LETTER, SEARCH, CARDS, NO_SUCH = 0, 1, 2, 3, 17
 
 
 def name(i):
@@ -52,6 +57,10 @@ def main():
         (out / f'names_{f:02d}.bin').write_bytes(names)
         (out / f'numbers_{f:02d}.bin').write_bytes(numbers)
         (out / f'values_{f:02d}.bin').write_bytes(values)
+    nothing = (call(SHOW_GAME, name(TALK), name(DONE)) + call(SHOW_ISPY, name(LETTER), name(DONE)) +
+               call(SHOW_GAME, name(SEARCH), name(DONE)) + call(SHOW_ISPY, name(CARDS), name(DONE)) +
+               call(SHOW_GAME, name(NO_SUCH), name(DONE)))
+    (out / 'nothing_to_play.bin').write_bytes(nothing)
 
 
 if __name__ == '__main__':
