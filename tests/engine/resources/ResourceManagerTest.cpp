@@ -221,6 +221,46 @@ TEST_F(ResourceManager, XmlErrorsNameTheFileTheyComeFrom) {
     EXPECT_EQ(log.Matching(cut + "\")").size(), 1u);
 }
 
+// Several parts of the game load one file in turn; a bad one is told once,
+// and again only when its bytes change.
+TEST_F(ResourceManager, AnUnchangedBadXmlFileIsToldOnceWhateverLoadsIt) {
+    Put("data/levels_desc.xml", "");
+    Put("data/other.xml", "<a>");
+    ASSERT_TRUE(Manager()->AddResourceFile("data"));
+    test::LogCapture log;
+    const auto loadAndRelease = [](const char* name) {
+        cResourcePtr<cXmlResource> xml(name);
+        return xml && xml->GetDocument().GetRoot().GetFirstChild() == nullptr;
+    };
+    const struct {
+        const char* content; // written before the loads; null keeps the file
+        size_t newLines;
+    } steps[] = {
+        {nullptr, 1},
+        {"<levels_desc>", 1},    // still bad, but not the same bad
+        {"<levels_desc>", 0},    // the same bytes written again
+        {"", 1},                 // back to the first bad bytes
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.content ? step.content : "(as put)");
+        if (step.content)
+            Put("data/levels_desc.xml", step.content);
+        const size_t before = log.Matching("levels_desc.xml").size();
+        for (int load = 0; load < 6; ++load)
+            EXPECT_TRUE(loadAndRelease("levels_desc"));
+        EXPECT_EQ(log.Matching("levels_desc.xml").size() - before, step.newLines)
+            << testing::PrintToString(log.lines);
+    }
+    // Another bad file still has its own line.
+    EXPECT_TRUE(loadAndRelease("other"));
+    EXPECT_EQ(log.Matching("other.xml").size(), 1u);
+    // Mended, the file loads whole.
+    Put("data/levels_desc.xml", "<levels_desc><locations_desc/></levels_desc>");
+    cResourcePtr<cXmlResource> mended("levels_desc");
+    ASSERT_TRUE(mended);
+    EXPECT_EQ(mended->GetDocument().GetRoot().m_name, "levels_desc");
+}
+
 TEST_F(ResourceManager, XmlResourceFromTextAndFromItsPackForm) {
     Put("data/config.xml", "<config><item id=\"music\" value=\"0.5\"/><item id=\"sound\"/></config>");
     Put("data/broken.xml", "<config><item></other></config>");
