@@ -402,16 +402,6 @@ const cBoundBox* cGameObject::ShapeWorldBox(const cCollisionShape& shape) {
     return &d.pickWorldBox;
 }
 
-namespace {
-// The segment's own box against the shape's: a pick ray runs nearly
-// straight into the screen, so this turns away almost every object the
-// ray does not pass over, at the price of six comparisons.
-bool BoxesApart(const cBoundBox& ray, const cBoundBox& box) {
-    return ray.max.x < box.min.x || ray.min.x > box.max.x || ray.max.y < box.min.y || ray.min.y > box.max.y ||
-           ray.max.z < box.min.z || ray.min.z > box.max.z;
-}
-} // namespace
-
 bool cGameObject::PickRayMissesShapeBox(const cCollisionShape& shape) {
     // While the world matrix waits for the hierarchy refresh, the local ray (from the fresh inverse) decides.
     if (m_details->transform.IsWorldDirty())
@@ -419,8 +409,8 @@ bool cGameObject::PickRayMissesShapeBox(const cCollisionShape& shape) {
     const cBoundBox* box = ShapeWorldBox(shape);
     if (!box)
         return true;
-    cSceneManager* manager = cSceneManager::Existing();
-    return manager && BoxesApart(manager->GetPickRayBox(), *box);
+    const cBoundBox* ray = s_pickRayBox.load(std::memory_order_relaxed);
+    return ray && BoxesApart(*ray, *box);
 }
 
 bool cGameObject::GatherPickBoxes(cBoundBox& box) {
@@ -437,9 +427,9 @@ bool cGameObject::GatherPickBoxes(cBoundBox& box) {
 
 bool cGameObject::PickRayMissesTreeBox() {
     Details& d = *m_details;
-    cSceneManager* manager = cSceneManager::Existing();
+    const cBoundBox* ray = s_pickRayBox.load(std::memory_order_relaxed);
     // Something below changed since the last refresh: the walk decides.
-    if (!manager || d.transform.NeedsRefresh())
+    if (!ray || d.transform.NeedsRefresh())
         return false;
     const uint32_t generation = d.transform.GetRefreshGeneration();
     if (!d.pickTreeValid || d.pickTreeGeneration != generation) {
@@ -450,15 +440,7 @@ bool cGameObject::PickRayMissesTreeBox() {
         d.pickTreeGeneration = generation;
         d.pickTreeValid = true;
     }
-    return d.pickTreeBox.IsEmpty() || BoxesApart(manager->GetPickRayBox(), d.pickTreeBox);
-}
-
-bool cGameObject::HitTestPickRay() {
-    // One box for a whole subtree (a building with its parts) turns a ray
-    // that passes it by away with one test instead of a walk.
-    if (!m_children.empty() && PickRayMissesTreeBox())
-        return false;
-    return HitTestPickRayTree();
+    return d.pickTreeBox.IsEmpty() || BoxesApart(*ray, d.pickTreeBox);
 }
 
 bool cGameObject::HitTestPickRayTree() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -7,6 +8,7 @@
 
 #include "engine/scene/ChildList.h"
 #include "engine/core/Delegate.h"
+#include "engine/math/BoundBox.h"
 #include "engine/scene/GameAnimator.h"
 #include "engine/scene/GameMotion.h"
 #include "engine/scene/ObjectHandles.h"
@@ -220,6 +222,18 @@ protected:
 
 private:
     friend class cGameMotion;
+    friend class cSceneManager;
+    // The live scene manager's pick ray box, null while there is none. Every
+    // building asks for it in every frame's hover test, so it is one load
+    // here rather than a call to the manager.
+    static inline std::atomic<const cBoundBox*> s_pickRayBox{nullptr};
+    // The segment's own box against the shape's: a pick ray runs nearly
+    // straight into the screen, so this turns away almost every object the
+    // ray does not pass over, at the price of six comparisons.
+    static bool BoxesApart(const cBoundBox& ray, const cBoundBox& box) {
+        return ray.max.x < box.min.x || ray.min.x > box.max.x || ray.max.y < box.min.y ||
+               ray.min.y > box.max.y || ray.max.z < box.min.z || ray.min.z > box.max.z;
+    }
     friend int32_t ObjectHandles::Get(cGameObject* object);
     friend int32_t ObjectHandles::Peek(const cGameObject* object);
     friend void ObjectHandles::Forget(cGameObject* object);
@@ -299,6 +313,24 @@ struct cGameObject::Details {
     cPropertyStore properties;
     cGameAnimator animator;
 };
+
+// One box for a whole subtree (a building with its parts) turns a ray that
+// passes it by away with one test instead of a walk. Inline, as a frame's
+// hover tests run it for every building.
+inline bool cGameObject::HitTestPickRay() {
+    if (!m_children.empty()) {
+        const Details& d = *m_details;
+        const cBoundBox* ray = s_pickRayBox.load(std::memory_order_relaxed);
+        if (ray && d.pickTreeValid && !d.transform.NeedsRefresh() &&
+            d.pickTreeGeneration == d.transform.GetRefreshGeneration()) {
+            if (BoxesApart(*ray, d.pickTreeBox) || d.pickTreeBox.IsEmpty())
+                return false;
+        } else if (PickRayMissesTreeBox()) {
+            return false;
+        }
+    }
+    return HitTestPickRayTree();
+}
 
 inline const std::string& cGameObject::GetName() const { return m_details->name; }
 inline cGameObject* cGameObject::GetParent() const { return m_details->parent; }

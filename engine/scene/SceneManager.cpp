@@ -120,9 +120,11 @@ cSceneManager::cSceneManager() : m_root("root", nullptr) {
     }
     m_root.UpdateHierarchy(true, true);
     s_alive.store(true);
+    cGameObject::s_pickRayBox.store(&m_pickRayBox);
 }
 
 cSceneManager::~cSceneManager() {
+    cGameObject::s_pickRayBox.store(nullptr);
     s_alive.store(false);
     {
         cScopedLock lock(m_lock);

@@ -142,9 +142,8 @@ bool cBuilding::CanOfferForSale() const { return !m_playerOwn && (!m_saleSign ||
 // Hover and click.
 
 void cBuilding::UpdateHover() {
-    m_hovered = false;
-    if (!IsAnyMessageBoxVisible() && !m_locked)
-        m_hovered = HitTestPickRay();
+    // The message boxes are asked last: the ray passes most buildings by.
+    m_hovered = !m_locked && HitTestPickRay() && !IsAnyMessageBoxVisible();
     if (m_glow)
         m_glow->SetVisible(false);
 }
