@@ -205,8 +205,8 @@ void BM_HasRoute(benchmark::State& state) {
     bench::RunRatio(state,
                     std::string("HasRoute x 30 on 128 x 96: road labels vs the same by hand") +
                         (changeEveryFrame ? ", roads changed every frame" : ""),
-                    1.3, 20, ours, base);
+                    1.3, changeEveryFrame ? 4 : 20, ours, base);
 }
-BENCHMARK(BM_HasRoute)->Arg(0)->Arg(1)->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HasRoute)->Arg(0)->Arg(1)->Iterations(41)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -196,8 +196,11 @@ private:
     pathsearch::cSearchScratch m_search;
     // Per cell the connected road piece it belongs to, -1 off the roads.
     std::vector<int32_t> m_roadLabels;
-    std::vector<int32_t> m_labelQueue;
-    std::vector<int32_t> m_routeLabels;
+    // The labelling's provisional labels, then their pieces' numbers.
+    std::vector<int32_t> m_labelParents;
+    // Per road piece, the stamp of the last route question that starts beside it.
+    std::vector<uint32_t> m_routeMarks;
+    uint32_t m_routeStamp = 0;
     bool m_roadLabelsValid = false;
     uint32_t m_changes = 0;
 };

@@ -146,26 +146,89 @@ void cMapGrid::FindPath(const std::vector<CellRect>& sources, const CellRect& ta
     }
 }
 
+// One pass in cell order gives each road cell the piece of its left or
+// upper neighbour, joining two pieces where both are road (union-find over
+// provisional labels, always toward the smaller one); a second pass turns
+// those into the pieces' numbers. Each cell is read once and in order, where
+// a flood from every piece reads each road cell's neighbours again. A
+// piece's smallest provisional label is the one its first cell in cell
+// order took, so the pieces are numbered in that order.
 void cMapGrid::LabelRoads() {
-    const pathsearch::GridView grid = View();
-    m_roadLabels.assign(m_cells.size(), -1);
-    int32_t label = 0;
-    for (int32_t start = 0; start < grid.Count(); ++start) {
-        if (m_cells[static_cast<size_t>(start)].state != kCellRoad || m_roadLabels[static_cast<size_t>(start)] >= 0)
-            continue;
-        m_labelQueue.assign(1, start);
-        m_roadLabels[static_cast<size_t>(start)] = label;
-        for (size_t k = 0; k < m_labelQueue.size(); ++k)
-            for (int32_t n : pathsearch::NeighboursOf(grid, m_labelQueue[k]).cell)
-                if (n >= 0 && m_cells[static_cast<size_t>(n)].state == kCellRoad &&
-                    m_roadLabels[static_cast<size_t>(n)] < 0) {
-                    m_roadLabels[static_cast<size_t>(n)] = label;
-                    m_labelQueue.push_back(n);
-                }
-        ++label;
+    const int32_t width = m_width, count = GetCellCount();
+    m_roadLabels.assign(static_cast<size_t>(count), -1);
+    std::vector<int32_t>& parent = m_labelParents;
+    parent.clear();
+    int32_t* labels = m_roadLabels.data();
+    const MapCell* cells = m_cells.data();
+    auto root = [&parent](int32_t label) {
+        while (parent[static_cast<size_t>(label)] != label) {
+            // Halving keeps the chains short whatever order the joins come in.
+            parent[static_cast<size_t>(label)] = parent[static_cast<size_t>(parent[static_cast<size_t>(label)])];
+            label = parent[static_cast<size_t>(label)];
+        }
+        return label;
+    };
+    for (int32_t y = 0, i = 0; y < m_height; ++y)
+        for (int32_t x = 0; x < width; ++x, ++i) {
+            if (cells[i].state != kCellRoad)
+                continue;
+            const int32_t left = x > 0 ? labels[i - 1] : -1, up = y > 0 ? labels[i - width] : -1;
+            if (left < 0 && up < 0) {
+                labels[i] = static_cast<int32_t>(parent.size());
+                parent.push_back(labels[i]);
+            } else if (left < 0 || up < 0 || left == up) {
+                labels[i] = left < 0 ? up : left;
+            } else {
+                const int32_t l = root(left), u = root(up);
+                parent[static_cast<size_t>(std::max(l, u))] = std::min(l, u);
+                labels[i] = left;
+            }
+        }
+    // parent[k] becomes provisional label k's piece number: a root takes the
+    // next number, every other label its parent's, which is smaller (every
+    // join and every halving points toward smaller labels), so already set.
+    int32_t pieces = 0;
+    for (size_t k = 0; k < parent.size(); ++k) {
+        const int32_t up = parent[k];
+        parent[k] = up == static_cast<int32_t>(k) ? pieces++ : parent[static_cast<size_t>(up)];
     }
+    for (int32_t i = 0; i < count; ++i)
+        if (labels[i] >= 0)
+            labels[i] = parent[static_cast<size_t>(labels[i])];
+    m_routeMarks.assign(static_cast<size_t>(pieces), 0);
+    m_routeStamp = 0;
     m_roadLabelsValid = true;
 }
+
+namespace {
+
+// The piece of each road cell beside a cell of rect that lies inside the
+// grid and outside both a and b, left, right, up, down, handed to visit
+// until it answers true; rect's cells that b covers are passed over when
+// skipB is set.
+template <class Visit>
+bool VisitRoadsBeside(const int32_t* labels, int32_t width, int32_t height, const CellRect& rect, const CellRect& a,
+                      const CellRect& b, bool skipB, Visit&& visit) {
+    const int32_t x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);
+    const int32_t x1 = std::min(rect.x1, width), y1 = std::min(rect.y1, height);
+    constexpr int32_t kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            if (skipB && b.Contains(x, y))
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                const int32_t nx = x + kDx[k], ny = y + kDy[k];
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height || a.Contains(nx, ny) || b.Contains(nx, ny))
+                    continue;
+                const int32_t label = labels[ny * width + nx];
+                if (label >= 0 && visit(label))
+                    return true;
+            }
+        }
+    return false;
+}
+
+} // namespace
 
 // A route runs over road cells outside both rectangles, from a road cell
 // beside a cell of a (one that b does not cover) to a road cell beside b.
@@ -177,33 +240,19 @@ bool cMapGrid::HasRoute(const CellRect& a, const CellRect& b) {
         return false;
     if (!m_roadLabelsValid)
         LabelRoads();
-    const pathsearch::GridView grid = View();
-    auto inRects = [&](int32_t cell) {
-        const int32_t x = cell % m_width, y = cell / m_width;
-        return a.Contains(x, y) || b.Contains(x, y);
-    };
-    // Calls visit(label) for each road cell outside both rectangles beside a cell of rect.
-    auto besides = [&](const CellRect& rect, bool skipB, auto&& visit) {
-        const CellRect in = ClipToGrid(rect, m_width, m_height);
-        for (int32_t y = in.y0; y < in.y1; ++y)
-            for (int32_t x = in.x0; x < in.x1; ++x) {
-                if (skipB && b.Contains(x, y))
-                    continue;
-                for (int32_t n : pathsearch::NeighboursOf(grid, y * m_width + x).cell)
-                    if (n >= 0 && m_roadLabels[static_cast<size_t>(n)] >= 0 && !inRects(n) &&
-                        visit(m_roadLabels[static_cast<size_t>(n)]))
-                        return true;
-            }
-        return false;
-    };
-    m_routeLabels.clear();
-    besides(a, true, [&](int32_t label) {
-        m_routeLabels.push_back(label);
+    if (++m_routeStamp == 0) {
+        std::fill(m_routeMarks.begin(), m_routeMarks.end(), 0u);
+        m_routeStamp = 1;
+    }
+    const uint32_t stamp = m_routeStamp;
+    const int32_t* labels = m_roadLabels.data();
+    uint32_t* marks = m_routeMarks.data();
+    bool any = false;
+    VisitRoadsBeside(labels, m_width, m_height, a, a, b, true, [&](int32_t label) {
+        marks[label] = stamp;
+        any = true;
         return false;
     });
-    if (m_routeLabels.empty())
-        return false;
-    return besides(b, false, [&](int32_t label) {
-        return std::find(m_routeLabels.begin(), m_routeLabels.end(), label) != m_routeLabels.end();
-    });
+    return any && VisitRoadsBeside(labels, m_width, m_height, b, a, b, false,
+                                   [&](int32_t label) { return marks[label] == stamp; });
 }

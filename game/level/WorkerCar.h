@@ -49,6 +49,9 @@ public:
 
     cBuilding* GetTarget() const;
     bool IsBoundFor(const cBuilding* building) const;
+    // The same for the building's handle (ObjectHandles::Peek), for a caller
+    // that asks it of every car.
+    bool IsBoundTo(int32_t building) const { return m_target != 0 && m_target == building; }
     bool IsFree() const { return m_free; }
     bool IsFading() const { return m_fading; }
     float GetDelay() const { return m_delay; }

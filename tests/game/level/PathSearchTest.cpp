@@ -135,6 +135,10 @@ TEST_F(PathSearchTest, RoutesFollowConnectedRoadsOnly) {
         {"A touches no road at all", {"S....T"}, false},
         {"side by side, no road", {"ST"}, false},
         {"diagonal roads do not join", {"S#..", "..#T"}, false},
+        // Pieces that meet only further down, after each arm was begun apart.
+        {"arms joined at the bottom", {"S.#.#.T", "#.#.#.#", "#######"}, true},
+        {"a stair joined from the right", {"S.....", "#...#.", "#..##.", "#.##..", "####.T", "...###"}, true},
+        {"arms joined at the bottom, one cut off", {"S.#.#.T", "#.#.#.#", "####.##"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
