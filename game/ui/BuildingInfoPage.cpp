@@ -23,9 +23,11 @@ const sPopupButton kPopupButtons[] = {{eInfoPopup::kUpgrade, "page_6/building/up
                                       {eInfoPopup::kBuy, "page_6/buy/buy"}};
 
 void SetupPopup(cBuildingActionPopup* popup) {
-    // Placed where its owner puts it, never flipped or clamped.
-    popup->SetPlacement(0);
+    // Above its button, inside the screen and never over the button: left
+    // where it stood, it covered the upgrade button and ran off the screen.
+    popup->SetPlacement(1);
     popup->SetFlip(false);
+    popup->SetSkipOverlapTest(false);
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST_F(BuildingInfoPageTest, ThePopupsHangOnTheirButtonsAndAreToldApartWithoutNa
         auto* window = dynamic_cast<cHintWindow*>(Page().GetPopup(p.popup));
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetName(), p.name);
-        EXPECT_EQ(window->GetPlacement(), 0);
+        EXPECT_EQ(window->GetPlacement(), 1);
         const cHintEntry* entry = EntryFor(Obj(p.button));
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->window, window);

@@ -107,6 +107,44 @@ TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
     EXPECT_TRUE(Near(At(32, 24), {0, 0, 0}, 8)) << "the middle of the screen is the level's";
 }
 
+// The building page's popups open over their buttons on the 1024 x 768
+// screen: each whole on the screen and clear of the button it explains
+// (the upgrade button sits at the strip's left edge).
+TEST_F(SamplePanelTest, TheBuildingPagePopupsStayOnTheScreenAndOffTheirButtons) {
+    ShowPanel();
+    const struct {
+        eInfoPopup popup;
+        const char* button;
+    } popups[] = {{eInfoPopup::kUpgrade, "page_6/building/upgrade"},
+                  {eInfoPopup::kSell, "page_6/building/sell"},
+                  {eInfoPopup::kDemolish, "page_6/building/remove"},
+                  {eInfoPopup::kBuy, "page_6/buy/buy"}};
+    for (const auto& p : popups) {
+        SCOPED_TRACE(p.button);
+        auto* window = dynamic_cast<cHintWindow*>(panel->GetBuildingInfoPage().GetPopup(p.popup));
+        cGameObject* button = Obj(p.button);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(button, nullptr);
+        window->SetBounds(0, 0, 1024, 768);
+        window->ShowNextTo(button);
+        const cMatrix& world = window->GetTransform().GetWorldMatrix();
+        const cVector3 at(world.m41, world.m42, 0.0f);
+        const cBoundBox box(window->GetBox().min + at, window->GetBox().max + at);
+        const cBoundBox control = button->GetTransform().GetWorldBox();
+        ASSERT_FALSE(control.IsEmpty());
+        EXPECT_GE(box.min.x, 0.0f);
+        EXPECT_GE(box.min.y, 0.0f);
+        EXPECT_LE(box.max.x, 1024.0f);
+        EXPECT_LE(box.max.y, 768.0f);
+        EXPECT_GE(box.min.y, control.max.y) << "above the button, not over it";
+        // Still told apart from its neighbours: it reaches over its own button.
+        EXPECT_LT(box.min.x, control.max.x);
+        EXPECT_GT(box.max.x, control.min.x);
+        window->CloseNow();
+        Step();
+    }
+}
+
 // Each page tab carries a counter and reads as one: pointing at it says
 // which page it opens and what the number counts, in a text the game has.
 TEST_F(SamplePanelTest, EveryPageTabHasAHintThatSaysWhatItIs) {
