@@ -1,5 +1,6 @@
 #include "game/level/MapObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/math/Matrix.h"
@@ -57,6 +58,23 @@ void AddShownBounds(const cGameObject* object, const cMatrix& toRoot, cBoundBox&
     for (const cGameObject* child : object->GetChildren())
         if (child->IsVisible())
             AddShownBounds(child, child->GetTransform().GetLocalMatrix() * toRoot, out);
+}
+
+// Room left free at each side of a footprint, so that the bars of two
+// buildings side by side never meet.
+constexpr float kBarMargin = 4.0f;
+
+// The x range the bar's pieces cover, relative to the bar's origin.
+void BarExtent(const cGameObject* node, float offsetX, float& minX, float& maxX) {
+    for (const cGameObject* child : node->GetChildren()) {
+        const float x = offsetX + child->GetTransform().GetLocalMatrix().GetTranslation().x;
+        const cBoundBox& box = child->GetTransform().GetLocalBox();
+        if (!box.IsEmpty()) {
+            minX = std::min(minX, x + box.min.x);
+            maxX = std::max(maxX, x + box.max.x);
+        }
+        BarExtent(child, x, minX, maxX);
+    }
 }
 
 } // namespace
@@ -163,6 +181,22 @@ void cMapObject::StartProgressBar(const cSceneResource* barScene, float duration
         at = pb->GetTransform().GetLocalMatrix().GetTranslation();
     cMatrix place;
     place.MakeTranslation(at.x, at.y, at.z - kBarLift);
+    // One bar scene serves every size of building: over a narrow one it is
+    // narrowed and moved inside the footprint, or it ran into the bar of
+    // the building beside it.
+    float barMin = INFINITY, barMax = -INFINITY;
+    BarExtent(bar, 0.0f, barMin, barMax);
+    const cBoundBox& footprint = m_footprintBox;
+    const float left = footprint.min.x + kBarMargin, right = footprint.max.x - kBarMargin;
+    if (barMin < barMax && !footprint.IsEmpty() && left < right) {
+        const float scale = std::min(1.0f, (right - left) / (barMax - barMin));
+        float x = at.x;
+        if (x + scale * barMin < left)
+            x = left - scale * barMin;
+        else if (x + scale * barMax > right)
+            x = right - scale * barMax;
+        place = MatrixScaling(scale, 1.0f, 1.0f) * MatrixTranslation(x, at.y, at.z - kBarLift);
+    }
     bar->GetTransform().SetLocalMatrix(place);
     // A process of no time (a kind or a script saying 0 or less) ends at the
     // next update, with no clip of zero length to play.

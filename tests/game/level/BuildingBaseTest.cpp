@@ -76,6 +76,9 @@ void LevelFixture::WriteContent() {
     WriteFile("data/tall.rscene", R"(<tall><geometry name="body" model="m.wide"/></tall>)");
     WriteFile("data/wide.rscene", R"(<wide><geometry name="body" model="m.wide"/></wide>)");
     WriteFile("data/flat.rscene", R"(<flat><object name="nothing"/></flat>)");
+    // One cell wide (0..40), its bar's place starting left of it.
+    WriteFile("data/post.rscene", R"(<post><geometry name="body" model="m.sign"/>
+      <object name="pb" local="1 0 0 0 1 0 0 0 1 -30 20 0"/></post>)");
     WriteFile("data/building_bars.rscene", R"(<building_bars><geometry name="fill" model="m.bar"/></building_bars>)");
 }
 
@@ -203,6 +206,37 @@ TEST_F(MapObjects, TheBarCompletesByItsClipTimeAndWaitsWhileThePanelIsBusy) {
     Steps(20);
     EXPECT_EQ(object->completions, 1);
     EXPECT_EQ(object->FindChild("progress"), nullptr);
+}
+
+// The 40-unit bar fits in its object's footprint, 4 units in from each
+// side, so the bars of neighbours never meet: narrowed over a single cell,
+// moved in when it starts outside, left alone where it fits.
+TEST_F(MapObjects, TheBarStaysInsideItsFootprint) {
+    struct sCase {
+        const char* scene;
+        float left, right; // the bar's ends in the object's space
+    };
+    const sCase cases[] = {
+        {"post", 4.0f, 36.0f},
+        {"wide", 0.0f, 40.0f},
+        {"hotel_button_0", 10.0f, 50.0f},
+    };
+    cSceneResource* bars = cBuildingManager::Instance()->GetBar(cBuildingManager::kBuildingBar);
+    ASSERT_NE(bars, nullptr);
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.scene);
+        cMapObject* object = BuildMapObject(c.scene, level);
+        object->StartProgressBar(bars, 5.0f);
+        cGameObject* bar = object->GetProgressBar();
+        ASSERT_NE(bar, nullptr);
+        const cMatrix& place = bar->GetTransform().GetLocalMatrix();
+        EXPECT_NEAR(place.m41, c.left, 1e-3);
+        EXPECT_NEAR(place.m41 + 40.0f * place.m11, c.right, 1e-3);
+        EXPECT_FLOAT_EQ(place.m22, 1.0f) << "only its length changes";
+        const cBoundBox& footprint = object->GetFootprintBox();
+        EXPECT_GE(place.m41, footprint.min.x + 4.0f - 1e-3f);
+        EXPECT_LE(place.m41 + 40.0f * place.m11, footprint.max.x - 4.0f + 1e-3f);
+    }
 }
 
 // Buildings.
