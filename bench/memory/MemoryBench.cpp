@@ -160,6 +160,10 @@ void BM_LevelPeakMemory(benchmark::State& state) {
         }
         if (!game.ok || !floor.ok || textures < 0 || game.log.find(kLevelLine + location) == std::string::npos ||
             game.log.find("Level complete: " + location) == std::string::npos) {
+            // The end of the game's log says how far it got.
+            const size_t tail = game.log.size() > 3000 ? game.log.size() - 3000 : 0;
+            std::fprintf(stderr, "game %s, floor %s; the end of the game's log:\n%s\n", game.ok ? "ran" : "failed",
+                         floor.ok ? "ran" : "failed", game.log.c_str() + tail);
             state.SkipWithError("a run failed, or the game did not play the level to its result");
             return;
         }

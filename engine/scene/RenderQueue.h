@@ -107,8 +107,12 @@ public:
 // between them, as nothing of theirs would show there.
 class cRenderQueue {
 public:
-    static constexpr size_t kReservedEntries = 50000;
-    static constexpr size_t kReservedTargetEntries = 30000;
+    // Room for a busy frame's entries from the start; a larger frame grows
+    // the list once and it keeps that room. Reserved memory is no free
+    // memory: the heap's pages the start faults in ahead are resident
+    // whether a list fills them or not.
+    static constexpr size_t kReservedEntries = 4096;
+    static constexpr size_t kReservedTargetEntries = 1024;
     // The sort key of the entry a window's subtree is collected as.
     static constexpr int kWindowSort = INT_MIN;
 
