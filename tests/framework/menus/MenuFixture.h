@@ -10,6 +10,7 @@
 #include "engine/core/Config.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/XmlDocument.h"
+#include "engine/scene/GameMenuItem.h"
 #include "engine/scene/GameText.h"
 #include "engine/text/TextManager.h"
 #include "engine/scene/GameTextButton.h"
@@ -120,8 +121,12 @@ protected:
     static Names Shown(const std::vector<cGameObject*>& items) {
         Names shown;
         for (cGameObject* item : items) {
-            auto* row = dynamic_cast<cGameTextButton*>(item);
-            shown.push_back(row ? row->GetTextVisual().GetText() : u"(not a text row)");
+            if (auto* row = dynamic_cast<cGameTextButton*>(item))
+                shown.push_back(row->GetTextVisual().GetText());
+            else if (auto* line = dynamic_cast<cGameMenuItem*>(item))
+                shown.push_back(line->GetTextVisual().GetText());
+            else
+                shown.push_back(u"(not a text row)");
         }
         return shown;
     }

@@ -61,4 +61,42 @@ TEST_F(SampleMenusTest, ProfileMenuAndPagedSlotsBuildFromTheGamesLayout) {
     EXPECT_EQ(Shown(saves->GetListItems())[8], u"i");
 }
 
+// Whether a row shows its mark: the selection a menu line shows while
+// checked (a row of another kind has none to show).
+bool Marked(cGameObject* row) {
+    auto* line = dynamic_cast<cGameMenuItem*>(row);
+    return line && line->GetSelection() && line->GetSelection()->IsEffectivelyVisible();
+}
+
+TEST_F(SampleMenusTest, TheChosenPlayersRowIsMarkedAndTheMarkFollowsAClick) {
+    test::MakeDirs(m_dir / "profiles");
+    cConfig::Instance()->SetString(cConfig::kEngineDirectory, m_dir / "profiles");
+    for (const char16_t* name : {u"Ana", u"Bea"}) {
+        test::TestProfile player;
+        player.SetName(name);
+        ASSERT_TRUE(player.Save());
+    }
+    cProfileManager* profiles = StartProfiles();
+    ASSERT_TRUE(profiles->SelectProfile(u"Bea", true));
+    auto* menu = new cProfileMenu("main_menu", nullptr);
+    Step();
+    menu->Show();
+    Settle();
+    const std::vector<cGameObject*>& rows = menu->GetListItems();
+    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(Shown(rows)[1], u"Bea");
+    const struct {
+        int clicked; // -1: as the menu opens
+        bool marks[4];
+    } steps[] = {{-1, {false, true, false, false}}, {0, {true, false, false, false}}, {3, {true, false, false, false}}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.clicked);
+        if (step.clicked >= 0)
+            menu->OnItemClicked(rows[static_cast<size_t>(step.clicked)]);
+        Step();
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(Marked(rows[i]), step.marks[i]) << "row " << i;
+    }
+}
+
 } // namespace
