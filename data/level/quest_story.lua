@@ -96,9 +96,19 @@ function on_character_click(character)
     end
 end
 
+-- The ranger's thanks for his things: money for the forest lake while it
+-- is played, map money when the round was played from the map.
+local RANGER_MONEY = 4000
+local RANGER_MAP_MONEY = 250
+
 function on_items_found()
     if not done("found") then
         mark("found")
+        if playing == "" then
+            add_param("wealth", RANGER_MAP_MONEY)
+        else
+            add_param("money", RANGER_MONEY)
+        end
         -- He thanks the player, then leaves the map.
         quest_display_dlg("ranger", "quest_note", "quests\\story\\found", "on_ranger_thanked")
     end

@@ -21,8 +21,31 @@ function OnTryHouse()
     show_game("card_round", "on_card_round_closed")
 end
 
--- Played or skipped, the round is over; the house stays for another go.
+-- A round pays map money, which opens the locations that ask for it: the
+-- first round, and the first after each location won (so the house is
+-- worth a visit after every location, and is no mint). The count of paid
+-- rounds is kept with the player.
+local CARD_ROUND_PRIZE = 250
+local CARD_ROUNDS = "card_rounds"
+local LOCATIONS = 6
+
+local function locations_won()
+    local won = 0
+    for number = 1, LOCATIONS do
+        if is_level_completed(number) then
+            won = won + 1
+        end
+    end
+    return won
+end
+
+-- The house stays for another go.
 function on_card_round_closed()
+    local paid = tonumber(quest_get_progress(CARD_ROUNDS)) or 0
+    if paid <= locations_won() then
+        quest_progress(CARD_ROUNDS, tostring(paid + 1))
+        add_param("wealth", CARD_ROUND_PRIZE)
+    end
 end
 
 -- Nothing is sold in this game: the house for sale is never put up.

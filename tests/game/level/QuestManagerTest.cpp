@@ -38,6 +38,22 @@ struct sStoryScreenStandIns {
     }
 };
 
+// The hidden-object round as a stand-in: it is found through at once and
+// calls the quest back.
+void FinishRoundAtOnce(cScriptArgs* args) {
+    std::string name, callback;
+    args->GetString(1, name);
+    args->GetString(2, callback);
+    g_storyScreens += "round " + name + ";";
+    if (cScriptInterface* script = cScriptServer::Instance()->FindInterface(*args))
+        script->Call(callback);
+}
+
+struct sRoundStandIn {
+    sRoundStandIn() { cScriptServer::Instance()->RegisterFunction("show_ispy", MakeFunctionDelegate(&FinishRoundAtOnce)); }
+    ~sRoundStandIn() { cScriptServer::Instance()->RegisterFunction("show_ispy", cDelegatePtr()); }
+};
+
 class Quests : public LevelForm {
 protected:
     void SetUp() override {
@@ -340,6 +356,89 @@ TEST_F(Quests, TheSummitTalkWaitsForSecondsOfPlayNotOfTheLevelShown) {
     EXPECT_EQ(g_storyScreens, "dialog summit;") << "at 15 s of play";
     play(true, 30);
     EXPECT_EQ(g_storyScreens, "dialog summit;") << "once";
+}
+
+// The ranger pays for his things once: money for the forest lake while it
+// is played, map money when he was asked from the map.
+TEST_F(Quests, TheRangerPaysForHisThingsOnceInTheLevelOrOnTheMap) {
+    const sStoryScreenStandIns screens;
+    const sRoundStandIn round;
+    const struct {
+        const char* what;
+        bool inTheLevel;
+        int money, wealth;
+    } cases[] = {
+        {"asked in the forest lake", true, 4000, 0},
+        {"asked again from the map", false, 0, 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_storyScreens.clear();
+        side.hud.money = 0;
+        profile.m_wealth = 0;
+        profile.m_questStartup.clear();
+        profile.m_questProgress["quest_story"] = c.inTheLevel ? "" : "ranger;";
+        // The welcome quest, its greeting long answered, makes the bubbles.
+        profile.m_questStartup["quest_intro"] = "on_resume";
+        profile.m_questProgress["quest_intro"] = "done";
+        Start({"quest_intro", "quest_story"});
+        ASSERT_TRUE(quests->IsLoaded("quest_story"));
+        if (c.inTheLevel) {
+            EXPECT_FALSE(quests->OnLevelStart("location3"));
+            for (int second = 0; second < 15; ++second)
+                RunScript(R"(quest_check("quest_story"))");
+        } else {
+            side.globalPanel.visible = true;
+            side.globalPanel.characters = {"mira", "tomas", "ranger"};
+            quests->OnCharacterClick("ranger");
+        }
+        test::FakeQuestDialog* bubble = Bubble("quest_bubble");
+        if (!c.inTheLevel)
+            bubble = Bubble("quest_bubble_r");
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->message, "quests\\story\\lost");
+        bubble->Show();
+        bubble->Answer(0);
+        EXPECT_EQ(g_storyScreens, "round ispy_round;");
+        EXPECT_EQ(side.hud.money, c.money);
+        EXPECT_EQ(profile.m_wealth, c.wealth);
+        // Asked once more, the round pays nothing again.
+        quests->OnCharacterClick("ranger");
+        EXPECT_EQ(g_storyScreens, "round ispy_round;") << "no second question once found";
+        RunScript(R"(quest_check("quest_story"))");
+        EXPECT_EQ(side.hud.money, c.money);
+        EXPECT_EQ(profile.m_wealth, c.wealth);
+        side.globalPanel.visible = false;
+        side.globalPanel.characters.clear();
+        profile.m_questProgress.erase("quest_story");
+    }
+}
+
+// The trial house's card round pays map money: the first round, and the
+// first after each location won; the count of paid rounds stays with the
+// player.
+TEST_F(Quests, TheCardRoundPaysItsFirstRoundAndOneAfterEachLocationWon) {
+    Start({});
+    RunScript(test::ReadFile(test::SourceDir() + "/data/scripts/main.lua"));
+    profile.m_wealth = 100;
+    const struct {
+        const char* what;
+        int locationsWon;
+        int wealth;
+    } steps[] = {
+        {"a new player's first round", 0, 350}, {"a second round", 0, 350},
+        {"after the camp's cup", 1, 600},      {"again", 1, 600},
+        {"after two more cups", 3, 850},       {"one more round", 3, 1100},
+        {"and no further", 3, 1100},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (int n = 1; n <= step.locationsWon; ++n)
+            profile.m_locationResults["location" + std::to_string(n)] = {cLocationResult::kBronze, 10};
+        RunScript("on_card_round_closed()");
+        EXPECT_EQ(profile.m_wealth, step.wealth);
+    }
+    EXPECT_EQ(profile.m_questProgress["card_rounds"], "4");
 }
 
 // The ranger stands on the map while his lost things wait to be found, and

@@ -193,6 +193,25 @@ TEST_F(SampleScreensTest, TheCardRoundIsWonPairByPair) {
         }
     }
     EXPECT_TRUE(game->IsFinished());
+    // The last pair gone, the banner grows with its words on it (dark
+    // letters on the yellow bar, y up); it began as the pair went, about
+    // 0.4 s ago, and takes 1.2 s.
+    for (int i = 0; i < 20; ++i)
+        Step();
+    // Letters on a light ground: pixels between the ground and the dark
+    // brown of the letters (the table's green is darker than either).
+    const auto darkIn = [this](int x0, int y0, int x1, int y1) {
+        int dark = 0;
+        for (int y = y0; y < y1; y += 4)
+            for (int x = x0; x < x1; x += 4)
+                if (Red(At(x, y)) > 60 && Red(At(x, y)) < 200)
+                    ++dark;
+        return dark;
+    };
+    Shot("card_round_won");
+    EXPECT_GT(darkIn(400, 366, 624, 402), 8) << "the words on the winning banner";
+    // The note at the top says what a round is worth.
+    EXPECT_GT(darkIn(300, 636, 724, 700), 20) << "the note's words";
     EXPECT_TRUE(StepUntilCalledBack(3.0f));
     EXPECT_EQ(callbacks, 1);
 }
@@ -232,28 +251,39 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
         EXPECT_GT(light, 3) << "the label of the button at " << left;
     }
     const std::vector<uint32_t> withItems = m_pixels;
-    Click(208, 532); // the key
+    Click(384, 238); // the key
     for (int i = 0; i < 4; ++i)
         Step();
     Shot("ispy_round");
-    Click(630, 454); // the cup
-    Click(762, 576); // the hat
+    Click(820, 180); // the cup
+    Click(888, 584); // the hat
     for (int i = 0; i < 16; ++i)
         Step(); // every item faded out, the round not closed yet
-    // Each item stood out from the picture it hid in: its box changed
-    // strongly once it had gone (key, cup, hat boxes, y up).
-    const int boxes[3][4] = {{180, 520, 236, 544}, {610, 430, 650, 478}, {730, 560, 794, 592}};
+    // Each item hides in the picture: its pixels differ from the ground it
+    // lies on, so a searching eye finds it, but on average only a little, so
+    // it does not stand out at a glance (key, cup, hat boxes, y up).
+    const int boxes[3][4] = {{356, 226, 412, 250}, {800, 156, 840, 204}, {856, 568, 920, 600}};
     for (const auto& b : boxes) {
-        int most = 0;
+        int most = 0, changed = 0;
+        long sum = 0;
         for (int y = b[1]; y < b[3]; y += 4)
             for (int x = b[0]; x < b[2]; x += 4) {
                 const uint32_t then = withItems[static_cast<size_t>((kHeight - 1 - y / 4) * kWidth + x / 4)];
                 const uint32_t now = At(x, y);
+                int pixel = 0;
                 for (int shift : {0, 8, 16})
-                    most = std::max(most, std::abs(static_cast<int>((then >> shift) & 0xFF) -
-                                                   static_cast<int>((now >> shift) & 0xFF)));
+                    pixel = std::max(pixel, std::abs(static_cast<int>((then >> shift) & 0xFF) -
+                                                     static_cast<int>((now >> shift) & 0xFF)));
+                most = std::max(most, pixel);
+                if (pixel > 8) {
+                    sum += pixel;
+                    ++changed;
+                }
             }
-        EXPECT_GT(most, 80) << "the item at " << b[0] << ", " << b[1] << " against its ground";
+        ASSERT_GT(changed, 0) << "the item at " << b[0] << ", " << b[1] << " was drawn";
+        const double mean = static_cast<double>(sum) / changed;
+        EXPECT_GT(most, 40) << "the item at " << b[0] << ", " << b[1] << " can be made out";
+        EXPECT_LT(mean, 65.0) << "the item at " << b[0] << ", " << b[1] << " blends with its ground";
     }
     EXPECT_TRUE(StepUntilCalledBack(5.0f));
     EXPECT_EQ(callbacks, 1);
