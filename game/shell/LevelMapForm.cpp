@@ -233,7 +233,11 @@ void cLevelMapForm::RefreshLocation(const std::string& name, const cLocationDesc
     if (button && m_hints)
         m_hints->SetHintEnabled(button, cLevelCriteriaWindow::IsHintEnabled(*this, name));
     if (cGameObject* shadow = FindShadow(name)) {
-        shadow->SetVisible(open);
+        // The technologies screen hides the buttons with their copies and
+        // the groups of five are not shown again until it closes: a copy
+        // brought back meanwhile would stand alone as a dark box.
+        if (!cGlobalPanel::s_technologiesOpen)
+            shadow->SetVisible(open);
         shadow->SetEnabled(!playable);
     }
     cLocationResult none;

@@ -2,7 +2,8 @@
 // in the main menu leads to the map with location 1 open and lit under the
 // pointer while the others show closed and location 6 is not there yet;
 // clicking location 1 zooms into its level, which opens with its goals;
-// the in-game menu's "Map" (after its question) brings the map back.
+// the in-game menu's "Map" (after its question) brings the map back; the
+// technologies screen keeps the locations out of sight while it is open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/image/PngReader.h"
+#include "game/progress/GameProfile.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 #include "tests/app/SampleGame.h"
@@ -45,6 +47,24 @@ protected:
     }
     // Location N's face, 24 x 16 design points round its middle.
     int Face(int x, int y, app_test::Tint colour) const { return Count(x + 36, y + 28, x + 60, y + 44, colour); }
+
+    // The one player's file as the game reads it.
+    void ReadProfile(cGameProfile& profile, std::string& path) const {
+        for (const auto& entry : std::filesystem::directory_iterator(xdg / "Marrowby games/Pellorin"))
+            if (entry.path().extension() == ".profile")
+                path = entry.path().string();
+        ASSERT_FALSE(path.empty()) << "the player's file";
+        ASSERT_TRUE(profile.LoadFromFile(path)) << path;
+    }
+    // The player's file, changed the way played locations leave it.
+    template <class Change>
+    void EditProfile(Change change) {
+        cGameProfile profile;
+        std::string path;
+        ASSERT_NO_FATAL_FAILURE(ReadProfile(profile, path));
+        change(profile);
+        ASSERT_TRUE(profile.SaveToFile(path)) << path;
+    }
 };
 
 TEST_F(LevelsMapRun, PlayShowsTheMapWithLocationOneOpen) {
@@ -93,6 +113,39 @@ TEST_F(LevelsMapRun, TheInGameMenusMapButtonLeadsBackToTheMap) {
     EXPECT_GT(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "location 1 is there again";
     // The strait between the islands, meadow in the level.
     EXPECT_EQ(Meadow(684, 200, 698, 380), 0) << "the level has gone";
+}
+
+// The map's income comes every 30 seconds while the technologies screen is
+// open; the map's refresh then must not bring back the closed-look copies
+// of the hidden location buttons, which would stand there as dark boxes.
+TEST_F(LevelsMapRun, TheTechnologiesScreenKeepsTheLocationsHiddenAsTheIncomeComes) {
+    ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
+    // Three cups bring the technologies button; the welcome quest is over.
+    ASSERT_NO_FATAL_FAILURE(EditProfile([](cGameProfile& profile) {
+        for (const char* name : {"location1", "location2", "location3"})
+            profile.m_locationResults[name] = {cLocationResult::kBronze, 20};
+        profile.m_questStartup["quest_intro"] = "on_resume";
+        profile.m_questProgress["quest_intro"] = "done";
+    }));
+    // The technologies button; the pointer then rests on the first
+    // technology's button, so its bubble shows; 100 ms a frame, so the
+    // income comes while the screen is open.
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; 100 move 946 96; 105 down; 107 up; 150 move 372 346", 500,
+                                {"PELLORIN_TEST_FRAME_STEP_MS=100", "PELLORIN_TEST_DRAW_EVERY=10"}));
+    EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
+    EXPECT_EQ(Lines(cGameApplication::kTechnologiesShownLine), 1u) << log;
+    EXPECT_EQ(Lines(cGameApplication::kTechnologiesClosedLine), 0u) << log;
+    cGameProfile profile;
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(ReadProfile(profile, path));
+    EXPECT_GT(profile.m_wealth, 0) << "the map's income came meanwhile";
+    // The closed look: the plain white quad under the shadow's tint.
+    constexpr app_test::Tint kClosedLook{0.3f, 0.28f, 0.32f};
+    for (const auto& [x, y] : {std::pair{90, 180}, {250, 300}, {110, 420}}) {
+        SCOPED_TRACE(x);
+        EXPECT_LT(Count(x, y, x + 96, y + 72, kClosedLook), 50) << "no dark box where a location stood";
+        EXPECT_EQ(Face(x, y, kNormalFace) + Face(x, y, kHoverFace), 0) << "the location itself stays hidden";
+    }
 }
 
 } // namespace

@@ -326,15 +326,31 @@ TEST_F(LevelMap, BonusesAreAppliedOnceAndRemovedByName) {
     EXPECT_FALSE(snow->IsVisible());
 }
 
-TEST_F(LevelMap, WhileTheTechnologiesAreOpenTheButtonsStayAsTheyAre) {
+// The technologies screen hides the buttons with their closed-look copies;
+// a refresh meanwhile (income, a finished blueprint) would otherwise leave
+// the copies standing alone as dark boxes.
+TEST_F(LevelMap, WhileTheTechnologiesAreOpenTheButtonsAndTheirCopiesStayHidden) {
     MakeMap()->Show();
-    for (cGameObject* button : map->GetLocationButtons())
+    for (cGameObject* button : map->GetLocationButtons()) {
         button->SetVisible(false);
+        map->FindShadow(button->GetName())->SetVisible(false);
+    }
     cGlobalPanel::s_technologiesOpen = true;
     SetCup(5, 1);
     map->Refresh();
-    for (cGameObject* button : map->GetLocationButtons())
-        EXPECT_FALSE(button->IsVisible());
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(Location(n)->IsVisible());
+        EXPECT_FALSE(Shadow(n)->IsVisible());
+    }
+    // Once the screen has gone the map shows them as the progress has it.
+    cGlobalPanel::s_technologiesOpen = false;
+    map->Refresh();
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(Location(n)->IsVisible());
+        EXPECT_TRUE(Shadow(n)->IsVisible());
+    }
 }
 
 // Records the awards the map announces.
