@@ -34,11 +34,14 @@
 // PELLORIN_BENCH_SHOTS=folder keeps the game's frame and the floor's as
 // pictures there, to look at, and the recorded frame.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -407,6 +410,74 @@ bool FillTheLevel(cGameApplication& game, int& buildings) {
 
 double ThreadlessSeconds(bench::Clock::time_point t0) { return bench::Seconds(t0, bench::Clock::now()); }
 
+// The pixels a recorded frame shades on the back buffer, in screens: every
+// triangle's area inside its scissor box (or the picture), and the colour
+// clears apart. What is drawn over something already drawn counts again.
+struct sShaded {
+    double draws = 0.0, clears = 0.0;
+};
+
+double ClippedArea(std::vector<std::array<double, 2>> polygon, const double box[4]) {
+    // Sutherland-Hodgman against the box's four edges, then the shoelace formula.
+    for (int edge = 0; edge < 4 && !polygon.empty(); ++edge) {
+        const int axis = edge % 2;
+        const double limit = box[edge];
+        const double keep = edge < 2 ? 1.0 : -1.0; // left and top keep what is past them, right and bottom what is before
+        std::vector<std::array<double, 2>> out;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const auto& a = polygon[i];
+            const auto& b = polygon[(i + 1) % polygon.size()];
+            const bool inA = (a[axis] - limit) * keep >= 0.0, inB = (b[axis] - limit) * keep >= 0.0;
+            if (inA)
+                out.push_back(a);
+            if (inA != inB) {
+                const double t = (limit - a[axis]) / (b[axis] - a[axis]);
+                out.push_back({a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])});
+            }
+        }
+        polygon = std::move(out);
+    }
+    double twice = 0.0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const auto& a = polygon[i];
+        const auto& b = polygon[(i + 1) % polygon.size()];
+        twice += a[0] * b[1] - a[1] * b[0];
+    }
+    return std::abs(twice) / 2.0;
+}
+
+sShaded ShadedScreens(const GfxFrameRecord& record) {
+    sShaded shaded;
+    const double w = record.width, h = record.height;
+    for (const GfxRecordedDraw& d : record.draws) {
+        if (d.target != 0)
+            continue;
+        if (d.clear) {
+            if (d.clear & GL_COLOR_BUFFER_BIT)
+                shaded.clears += 1.0;
+            continue;
+        }
+        const bool scissor = d.scissor[0] != 0 || d.scissor[1] != 0 || d.scissor[2] != 0 || d.scissor[3] != 0;
+        const double box[4] = {scissor ? d.scissor[0] : 0.0, scissor ? d.scissor[1] : 0.0,
+                               scissor ? d.scissor[0] + d.scissor[2] : w, scissor ? d.scissor[1] + d.scissor[3] : h};
+        double area = 0.0;
+        for (uint32_t i = 0; i + 2 < d.vertexCount; i += 3) {
+            std::vector<std::array<double, 2>> triangle;
+            for (uint32_t k = 0; k < 3; ++k) {
+                const GfxRecordedVertex& v = record.vertices[d.firstVertex + i + k];
+                if (v.w <= 0.0f)
+                    break;
+                // Rows top first in the recorded clip space.
+                triangle.push_back({(v.x / v.w * 0.5 + 0.5) * w, (v.y / v.w * 0.5 + 0.5) * h});
+            }
+            if (triangle.size() == 3)
+                area += ClippedArea(std::move(triangle), box);
+        }
+        shaded.draws += area / (w * h);
+    }
+    return shaded;
+}
+
 // CPU seconds a process's threads have used so far: the rasteriser's
 // (Mesa names them "llvmpipe-N") and all the others'. Shows which side of
 // the driver a frame's time goes to, on both sides of the comparison.
@@ -471,6 +542,7 @@ void MeasureBusyLevel(cGameApplication& game) {
     // What the driver is given, and what the game asked the device for.
     const uint64_t gameCalls = device->GetStats().glDraws - before.glDraws;
     const uint64_t deviceDraws = device->GetStats().drawCalls - before.drawCalls;
+    const sShaded shaded = ShadedScreens(record);
     const std::string frameFile = (g_run->folder / "busy_frame.bin").string();
     if (!WriteFrame(record, frameFile)) {
         g_run->error = "the frame could not be written";
@@ -577,6 +649,7 @@ void MeasureBusyLevel(cGameApplication& game) {
     state.counters["game_device_draws"] = static_cast<double>(deviceDraws);
     state.counters["floor_draw_calls"] = floor.calls;
     state.counters["triangles"] = static_cast<double>(record.vertices.size() / 3);
+    state.counters["screens_shaded"] = shaded.draws;
     state.counters["buildings"] = buildings;
     state.counters["holiday_makers"] = holidayMakers;
     state.counters["game_fps"] = 1.0 / looped;
@@ -584,6 +657,7 @@ void MeasureBusyLevel(cGameApplication& game) {
     std::printf("busy level: %d buildings, %d holiday-makers; draw calls per frame: game %llu (of %llu draws "
                 "asked of the device), floor %d; "
                 "%zu triangles, %zu textures, %u draws into targets, %u not recorded; "
+                "pixels drawn into the picture: %.2f screens, and %.0f colour clears; "
                 "in the game's loop %.2f ms a frame (%.1f fps); "
                 "each frame alone, finished before the next, %.2f ms median (%.1f), quartiles %.2f - %.2f ms; "
                 "CPU per drawn frame: game %.2f ms on its other threads, %.2f ms rasterising; "
@@ -591,7 +665,8 @@ void MeasureBusyLevel(cGameApplication& game) {
                 "in the loop: %.1f buffers of %.2f MB a frame%s\n",
                 buildings, holidayMakers, static_cast<unsigned long long>(gameCalls),
                 static_cast<unsigned long long>(deviceDraws), floor.calls,
-                record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, looped * 1e3,
+                record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, shaded.draws,
+                shaded.clears, looped * 1e3,
                 1.0 / looped, median * 1e3, 1.0 / median, low * 1e3, high * 1e3, (g1.other - g0.other) * perFrame,
                 (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
                 (f1.raster - f0.raster) * perFrame,
