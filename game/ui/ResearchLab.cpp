@@ -69,6 +69,7 @@ cResearchLabForm::cResearchLabForm(const std::string& name, cGameObject* parent)
     m_finish = FindChild("buy");
     m_progress = FindByPath("back/research_progress");
     m_finishPopup = new cResearchTimePopup(cResearchTimePopup::kSceneName, this);
+    m_finishPopup->SetArea(FindChild("board"));
     for (const char* hidden : kLabTemplates)
         ShowLabChild(this, hidden, false);
     if (m_back)

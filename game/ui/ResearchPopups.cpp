@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PropertyValue.h"
 #include "engine/resources/Resource.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "game/level/BuildingManager.h"
 #include "game/progress/GameProfile.h"
@@ -161,6 +162,10 @@ void cRatingResearchPopup::WriteValues() { SetChildText("bag", IntToText(m_peopl
 
 cResearchTimePopup::cResearchTimePopup(const std::string& name, cGameObject* parent) : cHintWindow(name, parent) {
     BuildFromScene(kSceneName);
+    // Above the finish button and clear of it: beside it, the popup ran past
+    // the lab's board.
+    SetPlacement(1);
+    SetSkipOverlapTest(false);
 }
 
 cResearchTimePopup::~cResearchTimePopup() = default;
@@ -169,6 +174,13 @@ void cResearchTimePopup::ShowNextTo(cGameObject* target) {
     const ResearchRecord* record = FindResearchRecord(m_research);
     if (!record || IsResearched(m_research) || !AreRequirementsDone(*record))
         return;
+    if (m_area) {
+        if (cSceneManager* scene = cSceneManager::Existing())
+            scene->UpdateObject(m_area);
+        const cBoundBox area = m_area->GetTransform().GetWorldBox();
+        if (!area.IsEmpty())
+            SetBounds(area.min.x, area.min.y, area.max.x, area.max.y);
+    }
     cHintWindow::ShowNextTo(target);
     cGameObject* time = FindByPath("research/time");
     const int32_t price = time ? record->money_time : record->money_fast;

@@ -116,10 +116,14 @@ public:
 
     void SetResearch(const std::string& research) { m_research = research; }
     const std::string& GetResearch() const { return m_research; }
+    // The object whose box the popup stays inside (the lab's board); the
+    // screen without one.
+    void SetArea(cGameObject* area) { m_area = area; }
     void ShowNextTo(cGameObject* target) override;
 
 private:
     std::string m_research;
+    cGameObject* m_area = nullptr;
 };
 
 // The research's record in the building catalogue, or null.
