@@ -3,10 +3,13 @@
 // the message-box service fills, and the Ok box draws and answers a click
 // on the 1024 x 768 design screen.
 #include <filesystem>
+#include <vector>
 
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/GameText.h"
+#include "engine/scene/SceneResource.h"
+#include "engine/resources/Resource.h"
 #include "framework/dialogs/TextHintWindow.h"
 #include "tests/framework/dialogs/DialogFixture.h"
 #include "tools/scenec/SampleContent.h"
@@ -20,7 +23,7 @@ protected:
     void SetUp() override {
         m_writeScenes = false;
         test::MakeDirs(m_dir / "data/ui");
-        for (const char* scene : {"mb_ok", "mb_yn", "edit_box", "hint"})
+        for (const char* scene : {"mb_ok", "mb_yn", "edit_box", "hint", "in_game_options"})
             std::filesystem::copy_file(test::SourceDir() + "/data/ui/" + scene + ".rscene",
                                        m_dir / ("data/ui/" + std::string(scene) + ".rscene"));
         std::string error;
@@ -92,4 +95,35 @@ TEST_F(SampleDialogsTest, TheOkBoxDrawsOverTheScreenAndAnswersItsButton) {
     Settle();
     EXPECT_EQ(answers.Take(), "ok");
     EXPECT_FALSE(OkBox()->IsVisible());
+}
+
+// The Yes/No box asked over the in-game menu (its restart, map and main menu
+// questions) covers the menu whole: none of the menu's frame, buttons or
+// labels shows through the box.
+TEST_F(SampleDialogsTest, TheYesNoBoxCoversTheInGameMenuUnderIt) {
+    MakeDialogs();
+    ASSERT_TRUE(ShowYesNoBox(u"Title", u"Text", cDelegatePtr(), cDelegatePtr()));
+    Step();
+    // The box spans design x 292..732, y 274..494: window pixels 19..45
+    // across, 18..30 up. Its look alone first, then with the menu under it.
+    std::vector<uint32_t> alone;
+    for (int y = 18; y < 31; ++y)
+        for (int x = 19; x < 46; ++x)
+            alone.push_back(At(x, y));
+    cResourcePtr<cSceneResource> scene("in_game_options");
+    ASSERT_TRUE(scene && scene->GetRoot());
+    auto* menu = new cGameObject("menu", camera);
+    menu->BuildFromNode(scene->GetRoot());
+    menu->LoadMaterials();
+    Step();
+    // The menu is drawn (its frame reaches below the box, from design y 200) ...
+    EXPECT_FALSE(Near(At(32, 14), {0, 0, 0}, 8));
+    // ... and the box looks as it did alone.
+    size_t i = 0;
+    int changed = 0;
+    for (int y = 18; y < 31; ++y)
+        for (int x = 19; x < 46; ++x, ++i)
+            if (!Near(At(x, y), {int(alone[i] >> 16 & 0xFF), int(alone[i] >> 8 & 0xFF), int(alone[i] & 0xFF)}, 12))
+                ++changed;
+    EXPECT_EQ(changed, 0) << "pixels of the box that the menu changed";
 }
