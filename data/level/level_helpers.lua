@@ -1,7 +1,8 @@
 -- What every location's script does alike: its settings, its goals, the
--- goals' progress each second and the end of the level once they are met.
--- A location's script runs this file with using("level_helpers") before it
--- defines its own event functions.
+-- goals' progress each second and the end of the level once they are met,
+-- and Mira's word on a thing the first time it matters. A location's script
+-- runs this file with using("level_helpers") before it defines its own
+-- event functions; the story quest runs it for Mira's words on the map.
 
 -- A location's own counters, kept as level variables.
 function loc_count(name)
@@ -44,4 +45,25 @@ function level_progress(values)
         hide_form("super_arrow2")
         level_complete()
     end
+end
+
+-- Mira's note on a thing the player meets for the first time (the text
+-- "quests\tips\" .. tip), said once to each player: what has been said is
+-- kept with the player. The note goes with the player's next click.
+local TIPS = "tips"
+
+function tell_once(tip)
+    local said = quest_get_progress(TIPS)
+    if string.find(said, ";" .. tip .. ";", 1, true) then
+        return false
+    end
+    if said == "" then
+        said = ";"
+    end
+    quest_progress(TIPS, said .. tip .. ";")
+    quest_display_dlg("mira", "quest_note", "quests\\tips\\" .. tip, "on_tip_read")
+    return true
+end
+
+function on_tip_read()
 end

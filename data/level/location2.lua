@@ -45,6 +45,8 @@ end
 
 function OnNoticeClosed()
     loc_bump("notice_read")
+    -- Income buildings and the income warning are new here.
+    tell_once("income")
     local workshop = build_custom(2 * 24 + 2, "workshop")
     if workshop then
         custom_command(workshop, "open")
@@ -64,6 +66,8 @@ function OnTimer(seconds)
     local built = tonumber(get_loc_var("last_built"))
     if built and ticks % 90 == 0 then
         break_building(built)
+        -- The first breakdown a player meets.
+        tell_once("breakdown")
     end
     level_progress({guests = get_param("cur_tourist"), income = get_param("income"), money = get_param("money")})
 end

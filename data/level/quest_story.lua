@@ -6,6 +6,9 @@
 -- dialog (the credits stay on the main menu). Each happens once per player;
 -- the step reached is kept with the player.
 
+-- Mira's words on the map, said once, come from the locations' helpers.
+using("level_helpers")
+
 local QUEST = "quest_story"
 -- Seconds of play in the meadow village before the letter comes, and in the
 -- forest lake before the ranger asks. A location's script asks this quest
@@ -125,6 +128,9 @@ function on_level_complete(level)
     if level == "location1" and not done("movie") then
         mark("movie")
         show_video("intro", "on_movie_over")
+    elseif level == "location3" and is_level_completed(3) then
+        -- Before the ski slope, whose lodges are raised level by level.
+        tell_once("upgrades")
     elseif level == "location6" and not done("ending") and is_level_completed(6) then
         -- A coast left without a result is not the end of the story.
         mark("ending")
@@ -135,5 +141,8 @@ end
 function on_ending_told()
 end
 
+-- The camp's result brought the first research points: what the map's
+-- research cards do with them.
 function on_movie_over()
+    tell_once("research")
 end

@@ -7,6 +7,7 @@
 #include "engine/scene/ObjectHandles.h"
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptResource.h"
 #include "engine/script/ScriptServer.h"
 #include "game/level/GameScriptAPI.h"
 #include "game/level/QuestManager.h"
@@ -412,6 +413,64 @@ TEST_F(Quests, TheRangerPaysForHisThingsOnceInTheLevelOrOnTheMap) {
         side.globalPanel.characters.clear();
         profile.m_questProgress.erase("quest_story");
     }
+}
+
+// Mira says a thing the first time it matters, once to each player: the
+// research cards after the camp's opening movie, upgrades on the map before
+// the ski slope, the income figure and the first breakdown in the meadow
+// village.
+TEST_F(Quests, MiraSaysEachNewThingOnceWhenItFirstMatters) {
+    profile.m_questStartup["quest_intro"] = "on_resume";
+    profile.m_questProgress["quest_intro"] = "done";
+    Start({"quest_intro", "quest_story"});
+    ASSERT_TRUE(quests->IsLoaded("quest_story"));
+    test::FakeQuestDialog* note = Bubble("quest_note");
+    ASSERT_NE(note, nullptr);
+    const auto said = [&](const std::string& what) {
+        note->message.clear();
+        if (what == "movie") {
+            // The movie screen calls the story back when the movie is over.
+            const cResourcePtr<cScriptResource> story("quest_story");
+            ASSERT_TRUE(story && story->GetInterface());
+            story->GetInterface()->Call("on_movie_over");
+        } else if (what == "ski slope ahead") {
+            profile.m_locationResults["location3"] = {cLocationResult::kBronze, 10};
+            profile.m_completedLevel = "location3";
+            quests->Update(kStep);
+        } else {
+            cGameLevel* level = Build("location2");
+            ASSERT_NE(level, nullptr);
+            cScriptInterface* script = level->GetScriptInterface();
+            ASSERT_NE(script, nullptr);
+            if (what == "notice read") {
+                script->Call("OnNoticeClosed");
+            } else {
+                script->Run("set_loc_var('last_built', '1') set_loc_var('ticks', '89')");
+                script->Call("OnTimer");
+            }
+        }
+    };
+    const struct {
+        const char* what;
+        const char* tip;
+    } moments[] = {
+        {"movie", "quests\\tips\\research"},
+        {"ski slope ahead", "quests\\tips\\upgrades"},
+        {"notice read", "quests\\tips\\income"},
+        {"breakdown", "quests\\tips\\breakdown"},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.what);
+        ASSERT_NO_FATAL_FAILURE(said(m.what));
+        EXPECT_EQ(note->message, m.tip);
+        EXPECT_EQ(note->answers, std::vector<std::string>{"on_tip_read"});
+    }
+    for (const auto& m : moments) {
+        SCOPED_TRACE(std::string(m.what) + ", again");
+        ASSERT_NO_FATAL_FAILURE(said(m.what));
+        EXPECT_EQ(note->message, "") << "said once";
+    }
+    EXPECT_EQ(profile.m_questProgress["tips"], ";research;upgrades;income;breakdown;");
 }
 
 // The trial house's card round pays map money: the first round, and the
