@@ -334,19 +334,19 @@ TEST_F(Autopilot, Location5) {
 TEST_F(Autopilot, Location6) {
     // The coast: lodges on both roads, boathouses on the shore with their
     // slips in the sea, a ski school and saunas off the boardwalk.
-    const sRun run{"location6", 1440.0f,
-                   {{1, "hotel_button_0", 12, 9},
-                    {1, "hotel_button_0", 14, 9},
-                    {2, "hotel_button_1", 3, 18},
-                    {20, "hotel_button_1", 7, 18},
-                    {40, "income_button_0", 19, 12},
-                    {60, "hotel_button_0", 21, 15},
-                    {80, "hotel_button_0", 24, 15},
-                    {100, "raiting_button_1", 15, 18},
-                    {120, "raiting_button_1", 17, 18},
-                    {140, "hotel_button_0", 27, 15},
-                    {150, "raiting_button_0", 10, 11},
-                    {160, "raiting_button_0", 11, 11}},
+    const sRun run{"location6", 1080.0f,
+                   {{1, "hotel_button_0", 12, 3},
+                    {1, "hotel_button_0", 14, 3},
+                    {2, "hotel_button_1", 3, 12},
+                    {20, "hotel_button_1", 7, 12},
+                    {40, "income_button_0", 19, 6},
+                    {60, "hotel_button_0", 21, 9},
+                    {80, "hotel_button_0", 24, 9},
+                    {100, "raiting_button_1", 15, 12},
+                    {120, "raiting_button_1", 17, 12},
+                    {140, "hotel_button_0", 18, 9},
+                    {150, "raiting_button_0", 10, 5},
+                    {160, "raiting_button_0", 11, 5}},
                    600.0f, cLocationResult::kGold};
     ASSERT_NE(PlayToGold(run), nullptr);
 }

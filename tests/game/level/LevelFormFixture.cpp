@@ -42,19 +42,20 @@ void CopySampleSources(const std::filesystem::path& to) {
     std::filesystem::copy_file(from / "game_config.xml", to / "game_config.xml");
 }
 
-// The sample's meshes: the meadow with the lake along its bottom, one road
-// piece per tile index, and the three kinds standing on location1.
+// The sample's meshes: the meadow with the lake along its bottom (the
+// field's 12 rows of 40 units from 160 up, the last the lake's edge), one
+// road piece per tile index, and the three kinds standing on location1.
 std::string Models() {
     std::string text = R"(
 mesh field xyz,tex1
 part grass
-quad 0 0 960 640 0 uv 0 0 1 1
+quad 0 160 960 640 0 uv 0 0 1 1
 
 mesh ground xyz,tex1
 part grass
-quad 0 80 960 640 0 uv 0 0 1 1
+quad 0 200 960 640 0 uv 0 0 1 1
 part lake
-quad 0 0 960 80 0 uv 0 0 1 1
+quad 0 0 960 200 0 uv 0 0 1 1
 
 mesh hq xyz,tex1
 part office
@@ -155,7 +156,7 @@ void LevelForm::SetUp() {
     // A level of its own for the opening drop: owned buildings placed in
     // the order rating, plain, hotel, plain, and two that never drop.
     test::WriteFile(m_dir / "game/droptest.rscene",
-                    R"(<droptest><geometry name="field" model="location1_models.field" width="24" height="16"/></droptest>)");
+                    R"(<droptest><geometry name="field" model="location1_models.field" width="24" height="12"/></droptest>)");
     test::WriteFile(m_dir / "game/droptest.lua", R"(
 function Initialize() load_xml("droptest_settings") end
 function on_game_started() set_loc_var("started", "1") end

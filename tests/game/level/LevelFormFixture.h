@@ -1,7 +1,8 @@
 #pragma once
 // The sample level "location1" of data/level on a hidden window's device:
-// the camera shows its whole 960 x 640 field in a 480 x 320 window (two
-// world units a pixel, y up). The meshes the sample's scenes name are made
+// the camera shows 960 x 640 world units, its whole field (960 x 480 from
+// 160 up) and the lake below it, in a 480 x 320 window (two world units a
+// pixel, y up). The meshes the sample's scenes name are made
 // here (the game makes them with its sample content); the recording fakes
 // and a progress profile are installed, the generator seeded, two event
 // types recorded. Every singleton and the event table are gone after each

@@ -42,7 +42,7 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     EXPECT_EQ(side.panel.level, level);
     EXPECT_EQ(cGameLevel::GetCurrent(), level);
     ASSERT_EQ(level->GetGrid().GetWidth(), 24);
-    ASSERT_EQ(level->GetGrid().GetHeight(), 16);
+    ASSERT_EQ(level->GetGrid().GetHeight(), 12);
 
     level->Show();
     EXPECT_TRUE(side.panel.frozen) << "a restart freezes the panel until its start button";
@@ -85,10 +85,10 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
         ASSERT_EQ(cell->state, kCellRoad);
         EXPECT_EQ(grid.GetRoadTiles()[static_cast<size_t>(cell->occupant)]->GetTileIndex(), r.tile);
     }
-    EXPECT_EQ(grid.GetCell(Index(5, 14))->water, 1);
-    EXPECT_EQ(grid.GetCell(Index(5, 13))->water, 0);
+    EXPECT_EQ(grid.GetCell(Index(5, 11))->water, 1);
+    EXPECT_EQ(grid.GetCell(Index(5, 10))->water, 0);
     EXPECT_EQ(grid.GetCell(Index(9, 4))->cellType, "sunny");
-    EXPECT_EQ(grid.GetCell(Index(0, 13))->cellType, "lakeview");
+    EXPECT_EQ(grid.GetCell(Index(17, 10))->cellType, "lakeview");
     EXPECT_EQ(level->GetCarDepots(), (std::vector<CellRect>{{0, 8, 1, 9}, {23, 8, 24, 9}}));
 
     // Sorted by time; the two sales at 30 s are one event for both lots.
@@ -205,7 +205,7 @@ TEST_F(LevelForm, IndicesOutsideTheGridAreRefusedWithALogLine) {
     EXPECT_EQ(level->GetGrid().GetBuildingCount(), 0u);
     EXPECT_TRUE(level->GetGrid().GetRoadTiles().empty());
     EXPECT_TRUE(level->GetCarDepots().empty());
-    EXPECT_EQ(m_log->Count("outside the 24 x 16 grid"), 4);
+    EXPECT_EQ(m_log->Count("outside the 24 x 12 grid"), 4);
 
     // Past the int range: clamped, so refused, not wrapped onto cell 50
     // (4294967346 is 2^32 + 50).
@@ -218,7 +218,7 @@ TEST_F(LevelForm, IndicesOutsideTheGridAreRefusedWithALogLine) {
     EXPECT_EQ(level->GetGrid().GetCell(50)->water, 0);
     EXPECT_TRUE(level->GetGrid().GetRoadTiles().empty());
     EXPECT_TRUE(level->GetCarDepots().empty());
-    EXPECT_EQ(m_log->Count("outside the 24 x 16 grid"), 3);
+    EXPECT_EQ(m_log->Count("outside the 24 x 12 grid"), 3);
 }
 
 TEST_F(LevelForm, SettingsBuildingsOnTakenCellsAndOverlongFilesAreRefused) {

@@ -63,10 +63,10 @@ TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
         // Row 8 is the camp road.
         {Kind("three", 3, 3), 10, 7, {9, 6, 12, 9}, false},
         {Kind("four_two", 4, 2), 16, 7, {14, 6, 18, 8}, true},
-        {Kind("three", 3, 3), 18, 11, {17, 10, 20, 13}, true},
-        {Kind("hotel_button_0", 2, 2), 12, 12, {11, 11, 13, 13}, true},
+        {Kind("three", 3, 3), 18, 5, {17, 4, 20, 7}, true},
+        {Kind("hotel_button_0", 2, 2), 12, 10, {11, 9, 13, 11}, true},
         {Kind("on_the_road", 2, 2), 10, 8, {9, 7, 11, 9}, false},
-        {Kind("in_the_lake", 1, 1, BuildingKind::kPadWater), 10, 14, {10, 14, 11, 15}, true},
+        {Kind("in_the_lake", 1, 1, BuildingKind::kPadWater), 10, 11, {10, 11, 11, 12}, true},
         {Kind("over_the_edge", 3, 3), 0, 0, {-1, -1, 2, 2}, false},
     };
     cGameLevel* level = StartedLevel();
@@ -97,7 +97,7 @@ TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
 TEST_F(LevelInput, OverThePanelsBandTheGhostLeavesAndNothingMayBePlaced) {
     cGameLevel* level = StartedLevel();
     const BuildingKind three = Kind("three", 3, 3);
-    const float y = CellCentre(level, 18, 11).y;
+    const float y = CellCentre(level, 18, 5).y;
     // The band's top just above the pointer, just below it, and no band.
     const struct {
         float areaTop;
@@ -106,7 +106,7 @@ TEST_F(LevelInput, OverThePanelsBandTheGhostLeavesAndNothingMayBePlaced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.areaTop);
         side.panel.areaTop = c.areaTop;
-        Aim(level, &three, 18, 11);
+        Aim(level, &three, 18, 5);
         EXPECT_EQ(level->IsPlacementAllowed(), !c.covered);
         if (c.covered)
             EXPECT_EQ(side.buildMode.ghost, cGameLevel::GhostAway());
@@ -158,30 +158,30 @@ TEST_F(LevelInput, DraggingWithTheRoadToolLaysRoadsOnFreeLandOnly) {
     cGameLevel* level = StartedLevel();
     side.panel.buildTool = eBuildTool::kLayRoad;
     const size_t roads = level->GetGrid().GetRoadTiles().size();
-    // Down on (10, 12), dragged over (10, 13) to the lake at (10, 14) and
-    // along the shore to (11, 13), then released over (12, 13).
-    const std::pair<int, int> path[] = {{10, 12}, {10, 13}, {10, 14}, {11, 13}};
-    cVector3 at = CellCentre(level, 10, 12);
+    // Down on (10, 9), dragged over (10, 10) to the lake at (10, 11) and
+    // along the shore to (11, 10), then released over (12, 10).
+    const std::pair<int, int> path[] = {{10, 9}, {10, 10}, {10, 11}, {11, 10}};
+    cVector3 at = CellCentre(level, 10, 9);
     Frame(at.x, at.y, eButton::kPress);
     for (const auto& [column, row] : path) {
         at = CellCentre(level, column, row);
         Frame(at.x, at.y);
     }
-    at = CellCentre(level, 12, 13);
+    at = CellCentre(level, 12, 10);
     Frame(at.x, at.y, eButton::kRelease);
     Frame(at.x, at.y);
     const cMapGrid& grid = level->GetGrid();
     EXPECT_EQ(grid.GetRoadTiles().size(), roads + 3);
     for (const auto& [column, row] : path)
-        EXPECT_EQ(grid.GetCell(Index(column, row))->state == kCellRoad, row != 14) << column << ", " << row;
-    EXPECT_NE(grid.GetCell(Index(12, 13))->state, kCellRoad) << "no road once the button is up";
+        EXPECT_EQ(grid.GetCell(Index(column, row))->state == kCellRoad, row != 11) << column << ", " << row;
+    EXPECT_NE(grid.GetCell(Index(12, 10))->state, kCellRoad) << "no road once the button is up";
 
     // Out of build mode the new road shows where it was laid.
     level->GetGrid().SetBuildMode(false);
     Frame(at.x, at.y);
     const std::vector<uint32_t> pixels = test::DrawAndReadBack(kWidth, kHeight);
     ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
-    for (const auto& [column, row] : {std::pair{10, 12}, {10, 13}, {11, 13}, {12, 13}}) {
+    for (const auto& [column, row] : {std::pair{10, 9}, {10, 10}, {11, 10}, {12, 10}}) {
         // Two world units a pixel, row 0 at the top of the field.
         const uint32_t got = pixels[static_cast<size_t>((40 * row + 20) / 2 * kWidth + (40 * column + 20) / 2)];
         EXPECT_EQ((got & 0xFFFFFF) == (kRoad & 0xFFFFFF), column != 12) << column << ", " << row << ": " << std::hex << got;

@@ -36,7 +36,7 @@ TEST_F(LevelForm, Location1ShowsItsBuildingsAndRoads) {
     };
     const sProbe probes[] = {
         {12, 2, kGrass, "the meadow"},
-        {5, 15, kLake, "the lake"},
+        {5, 11, kLake, "the lake's edge"},
         {0, 8, kRoad, "the road's west end"},
         {16, 8, kRoad, "the road across the meadow"},
         {3, 6, kRoad, "the lane up to the office"},

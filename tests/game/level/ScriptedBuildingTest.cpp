@@ -29,7 +29,7 @@ protected:
         // The yard's files, in the game folder before it is read.
         test::MakeDirs(m_dir / "game");
         test::WriteFile(m_dir / "game/yard.rscene",
-                        R"(<yard><geometry name="field" model="location1_models.field" width="24" height="16"/></yard>)");
+                        R"(<yard><geometry name="field" model="location1_models.field" width="24" height="12"/></yard>)");
         test::WriteFile(m_dir / "game/yard.lua", R"(
 function OnLoading() add_building("workshop") end
 function Initialize() load_xml("yard_settings") end
