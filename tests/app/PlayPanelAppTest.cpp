@@ -73,13 +73,27 @@ TEST_F(PlayPanelRun, ABuildButtonPutsTheLevelInBuildMode) {
 TEST_F(PlayPanelRun, ATabLeavesBuildModeAndBuyingMaterialsRunsTheDeliveryClocks) {
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kIntoTheLevel) + "; " + kPressHotel + "; " + kBuyMaterials, 540));
     EXPECT_GT(Road(), 800 * 15 / 2) << "the tab took the build view away";
-    // A bar of 160 x 8 points on the page, one on the tab: each runs, neither is full.
-    for (const auto& [x, y] : {std::pair{170, 104}, {500, 108}}) {
-        SCOPED_TRACE(x);
-        const int filled = Count(x, y, x + 160, y + 8, kClock);
+    // The clocks stand where the page's hidden buttons were, under the
+    // page's big counter and along the foot of the materials tab: each runs,
+    // none is full.
+    const struct {
+        const char* where;
+        int x, y, width, height;
+    } clocks[] = {
+        {"the buttons' place", 175, 49, 380, 12},
+        {"under the counter", 40, 47, 130, 6},
+        {"on the tab", 498, 115, 94, 4},
+    };
+    for (const auto& clock : clocks) {
+        SCOPED_TRACE(clock.where);
+        const int filled = Count(clock.x, clock.y, clock.x + clock.width, clock.y + clock.height, kClock);
         EXPECT_GT(filled, 0);
-        EXPECT_LT(filled, 160 * 8 / 2);
+        EXPECT_LT(filled, clock.width * clock.height / 2);
     }
+    // Nothing of them between the buttons and the tabs, nor in the middle
+    // of the panel's right half.
+    EXPECT_EQ(Count(0, 101, 1024, 112, kClock), 0) << "under the tabs";
+    EXPECT_EQ(Count(580, 10, 1024, 100, kClock), 0) << "mid-panel";
 }
 
 } // namespace

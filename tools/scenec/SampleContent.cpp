@@ -439,6 +439,8 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "lodge", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "bench", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "panel", error) &&
+           WritePicture(sampleFolder, folder, "panel_tab", &DrawingFromText, error) &&
+           WritePicture(sampleFolder, folder, "tab_open", &DrawingFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "level_windows", error) &&
            WritePicture(sampleFolder, folder, "plain", &TileFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "map", error) &&
