@@ -6,7 +6,9 @@
 // technologies screen keeps the locations out of sight while it is open.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,33 @@ TEST_F(LevelsMapRun, TheTechnologiesScreenKeepsTheLocationsHiddenAsTheIncomeCome
         EXPECT_LT(Count(x, y, x + 96, y + 72, kClosedLook), 50) << "no dark box where a location stood";
         EXPECT_EQ(Face(x, y, kNormalFace) + Face(x, y, kHoverFace), 0) << "the location itself stays hidden";
     }
+}
+
+// The trial house under the pointer shows its whole lit picture, and the
+// fountain by the lake tower is a fountain, not another house.
+TEST_F(LevelsMapRun, TheTrialHouseLightsUpWholeAndTheFountainIsAFountain) {
+    ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 100));
+    ASSERT_NO_FATAL_FAILURE(EditProfile([](cGameProfile& profile) {
+        profile.m_locationResults["location5"] = {cLocationResult::kBronze, 20};
+        profile.m_appliedBonuses.push_back("fountain");
+        profile.m_questStartup["quest_intro"] = "on_resume";
+        profile.m_questProgress["quest_intro"] = "done";
+    }));
+    // The trial house stands at 600..648 x 140..188 (y up).
+    ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; 120 move 624 604", 160));
+    EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
+    // The lit house's dark outline and door under the house's blue tint,
+    // as much of it in each half, and its door in the middle.
+    constexpr app_test::Tint kLitOutline{0x24 / 255.0f * 0.5f, 0x22 / 255.0f * 0.8f, 0x1f / 255.0f * 0.95f};
+    const int left = Count(600, 140, 624, 188, kLitOutline);
+    const int right = Count(624, 140, 648, 188, kLitOutline);
+    EXPECT_GT(left, 100);
+    EXPECT_GT(right, 100);
+    EXPECT_LT(std::abs(left - right), (left + right) / 4) << "the whole house, not a part of it";
+    EXPECT_GT(Count(622, 145, 626, 154, kLitOutline), 4 * 9 / 2) << "its door in the middle";
+    // The fountain's picture where it stands (416..464 x 226..274, y up).
+    const std::set<uint32_t> fountain = app_test::DrawnColours("fountain");
+    EXPECT_GT(app_test::CountNearAny(shot, 416, 226, 464, 274, fountain, 6), 48 * 48 / 4) << "the fountain";
 }
 
 } // namespace

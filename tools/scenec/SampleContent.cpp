@@ -433,6 +433,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePicture(sampleFolder, folder, "flakes", &DrawingFromText, error) &&
            WritePicture(sampleFolder, folder, "route", &DrawingFromText, error) &&
            WritePicture(sampleFolder, folder, "tech_house", &DrawingFromText, error) &&
+           WritePicture(sampleFolder, folder, "fountain", &DrawingFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "quest_models", error) &&
            WritePicture(sampleFolder, folder, "lot", &TileFromText, error) &&
            WritePicture(sampleFolder, folder, "office", &TileFromText, error) &&
