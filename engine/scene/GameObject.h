@@ -287,6 +287,14 @@ struct cGameObject::Details {
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size);
 
+    // The union of the pickable subtree's world boxes (see the pick boxes
+    // below), as of the transform's refresh generation it was made at. First,
+    // beside the transform's refresh marks: a frame's hover tests read these
+    // of every building, and one cache line then holds all they read.
+    bool pickTreeValid = false;
+    uint32_t pickTreeGeneration = 0;
+    cBoundBox pickTreeBox;
+    cTransform transform;
     cGameObject* parent = nullptr;
     cMotionPlayerBase* motionPlayer = nullptr; // owned; driven through motion
     int debugMode = 0;
@@ -294,7 +302,6 @@ struct cGameObject::Details {
     uint64_t windowStamp = 0;
     // The script handle (ObjectHandles); 0 until a script is given the object.
     int32_t scriptHandle = 0;
-    cTransform transform;
     // The collision shape's box in world space, as of the world matrix and
     // shape box it was made from: most objects a pick ray passes are far
     // from it, and one world-space box test turns them away before the ray
@@ -302,11 +309,6 @@ struct cGameObject::Details {
     cBoundBox pickLocalBox, pickWorldBox;
     uint32_t pickWorldGeneration = 0;
     bool pickBoxValid = false;
-    // The union of those boxes over the pickable subtree, as of the
-    // transform's refresh generation it was made at.
-    bool pickTreeValid = false;
-    uint32_t pickTreeGeneration = 0;
-    cBoundBox pickTreeBox;
     cGameMotion motion;
     std::string name;
     std::map<int, cDelegatePtr> events;

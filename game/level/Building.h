@@ -156,9 +156,14 @@ public:
     // max_people); get_param("max_tourist") adds them up. 0 for the others.
     virtual int GetGuestPlaces() const { return 0; }
 
+private:
+    // What every frame's hover test reads (with m_locked), kept together.
+    cGameObject* m_glow = nullptr;
+    bool m_hovered = false;
+
 protected:
-    int m_state = kWorking;
     bool m_locked = false;
+    int m_state = kWorking;
     bool m_offerClosed = false;
     std::string m_cancelName;
     std::string m_processSound;
@@ -205,8 +210,7 @@ private:
     cHintManager* m_hints = nullptr;
     cSoundHandle m_clickSound;
     std::unique_ptr<iActionPopup> m_sellHint;
-    // Children looked up by OnCreated; null when absent or never built.
-    cGameObject* m_glow = nullptr;
+    // Children looked up by OnCreated (m_glow too); null when absent or never built.
     cGameObject* m_info = nullptr;
     cGameObject* m_light = nullptr;
     cGameObject* m_workersDisplay = nullptr;
@@ -217,7 +221,6 @@ private:
     int32_t m_maxCost = kDefaultMaxCost;
     int32_t m_salePrice = 0;
     bool m_playerOwn = true;
-    bool m_hovered = false;
     int32_t m_noRoadSign = 0; // handle: the scene owns the sign
     uint8_t m_noRoadReasons = 0;
 
