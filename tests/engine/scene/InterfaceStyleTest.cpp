@@ -278,7 +278,8 @@ protected:
         // The four-look button atlases: a label reads on the normal, the
         // pointed-at and the pressed face (the cells right of and below).
         std::vector<std::pair<uint32_t, uint32_t>> looks{{0, 0}};
-        if (surface.mesh->texture == "dialog_button" || surface.mesh->texture == "start_button")
+        if (surface.mesh->texture == "dialog_button" || surface.mesh->texture == "start_button" ||
+            surface.mesh->texture == "panel_tab")
             looks = {{0, 0}, {image.width / 2, 0}, {0, image.height / 2}};
         double worst = 1e9;
         for (const auto& [dx, dy] : looks)
@@ -401,6 +402,58 @@ TEST_F(InterfaceStyleTest, EveryModelAndClickBoxAScenesNamesExists) {
             }
         }
     }
+}
+
+// A window's dark "border" lies behind its "frame" and must show all round
+// it: a border narrower than its frame leaves the fill's ends bare.
+TEST_F(InterfaceStyleTest, EveryBorderEnclosesTheFrameBesideIt) {
+    int checked = 0;
+    for (const std::string& path : Scenes()) {
+        SCOPED_TRACE(std::filesystem::path(path).filename().string());
+        cXmlDocument document;
+        ASSERT_TRUE(LoadScene(path, document));
+        for (const cXmlNode* parent : Elements(document)) {
+            const cXmlNode* border = nullptr;
+            const cXmlNode* frame = nullptr;
+            for (const cXmlNode* c = parent->GetFirstChild(); c; c = c->GetNext()) {
+                std::string name;
+                GetXmlAttribute(name, c, "name", "");
+                if (name == "border")
+                    border = c;
+                else if (name == "frame")
+                    frame = c;
+            }
+            std::string visible;
+            if (border)
+                GetXmlAttribute(visible, border, "visible", "1");
+            if (!border || !frame || visible == "0")
+                continue;
+            // The box a child's mesh covers in its parent's space.
+            const auto place = [this](const cXmlNode* e, sStyleRect& out) {
+                std::string model, local;
+                GetXmlAttribute(model, e, "model", "");
+                GetXmlAttribute(local, e, "local", "");
+                const sStyleMesh* mesh = FindMesh(model);
+                if (!mesh || mesh->quads.empty())
+                    return false;
+                out = {1e9f, 1e9f, -1e9f, -1e9f};
+                for (const sStyleQuad& q : mesh->quads) {
+                    const sStyleRect r = Bounds(q, sStyleMatrix::Parse(local));
+                    out = {std::min(out.x0, r.x0), std::min(out.y0, r.y0), std::max(out.x1, r.x1),
+                           std::max(out.y1, r.y1)};
+                }
+                return true;
+            };
+            sStyleRect b, f;
+            if (!place(border, b) || !place(frame, f))
+                continue;
+            ++checked;
+            EXPECT_TRUE(b.x0 <= f.x0 && b.y0 <= f.y0 && b.x1 >= f.x1 && b.y1 >= f.y1)
+                << "border " << b.x0 << "," << b.y0 << " to " << b.x1 << "," << b.y1 << " around frame " << f.x0 << ","
+                << f.y0 << " to " << f.x1 << "," << f.y1;
+        }
+    }
+    EXPECT_GT(checked, 10);
 }
 
 TEST_F(InterfaceStyleTest, EveryPictureQuadShowsADrawnPartOfItsTexture) {
