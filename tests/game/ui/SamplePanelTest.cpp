@@ -2,6 +2,7 @@
 // content made from tools/scenec/sample: every object the panel, its
 // resource display and the menu drive is there, and the panel draws on the
 // 1024 x 768 design screen. PELLORIN_UI_SHOT=<file.png> keeps the picture.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,6 +144,38 @@ TEST_F(SamplePanelTest, TheBuildingPagePopupsStayOnTheScreenAndOffTheirButtons) 
         window->CloseNow();
         Step();
     }
+}
+
+// The "+N" of a money change rises and fades in the panel's dark text
+// colour, readable on the level's light ground, and stops below the top bar
+// instead of over the money figure.
+TEST_F(SamplePanelTest, TheMoneyPopupRisesInDarkTextBelowTheMoney) {
+    ShowPanel();
+    cGameObject* popup = Obj("small_money");
+    cGameObject* money = Obj("money_icon/money");
+    cGameObject* topbar = Obj("topbar");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(topbar, nullptr);
+    panel->GetHud().ChangeMoney(100, false);
+    EXPECT_TRUE(popup->IsVisible());
+    float highest = -1.0f, mostOpaque = 0.0f;
+    for (int i = 0; i < 16 && popup->IsVisible(); ++i) {
+        Step(0.1f);
+        popup->UpdateHierarchy(true, true);
+        const float* colour = popup->GetTransform().GetInheritedColour();
+        SCOPED_TRACE(i);
+        if (colour[3] > 0.05f) {
+            EXPECT_LE(std::max({colour[0], colour[1], colour[2]}), 0.3f) << "dark, whatever its alpha";
+            mostOpaque = std::max(mostOpaque, colour[3]);
+        }
+        const cBoundBox box = popup->GetTransform().GetWorldBox();
+        highest = std::max(highest, box.max.y);
+        EXPECT_LT(box.max.y, topbar->GetTransform().GetWorldBox().min.y) << "under the top bar";
+        EXPECT_LT(box.max.y, money->GetTransform().GetWorldBox().min.y) << "under the money figure";
+    }
+    EXPECT_GT(mostOpaque, 0.9f) << "it was shown";
+    EXPECT_GT(highest, 0.0f);
 }
 
 // Each page tab carries a counter and reads as one: pointing at it says
