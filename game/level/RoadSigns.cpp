@@ -1,13 +1,12 @@
 // The "no road" sign: a building the player owns that no road joins to a
-// depot of the workers' cars waits for them in vain (and the player cannot
-// lay roads), so it says why over itself.
-#include <algorithm>
-
+// depot of the workers' cars waits for them in vain and takes no guests
+// (and the player cannot lay roads), so it says why over itself.
 #include "engine/math/Matrix.h"
 #include "engine/scene/ObjectHandles.h"
 #include "game/level/Building.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameLevel.h"
+#include "game/level/WalkerGround.h"
 
 namespace {
 
@@ -56,15 +55,12 @@ void cBuilding::ShowNoRoadSign(bool show) {
 }
 
 void cGameLevel::RefreshRoadSigns() {
+    const cWalkerGround* ground = cWalkerGround::For(this);
     for (size_t i = 0; i < m_grid.GetBuildingCount(); ++i) {
         auto* building = dynamic_cast<cBuilding*>(m_grid.GetBuilding(i));
         if (!building)
             continue;
-        const CellRect& footprint = m_grid.GetFootprint(i);
-        const bool reached = !NeedsRoad(*building) || m_carDepots.empty() ||
-                             std::any_of(m_carDepots.begin(), m_carDepots.end(), [&](const CellRect& depot) {
-                                 return m_grid.HasRoute(depot, footprint);
-                             });
-        building->SetNoRoad(cBuilding::kNoRoadForCars, !reached);
+        const bool cutOff = NeedsRoad(*building) && ground && ground->IsCutOff(m_grid.GetFootprint(i));
+        building->SetNoRoad(cBuilding::kNoRoadForCars, cutOff);
     }
 }

@@ -102,8 +102,12 @@ void cTouristWaitBuilding::FillAtOpening() {
     const std::vector<cHotelBuilding*> hotels = cHotelBuilding::ForLevel(GetLevel());
     for (auto it = hotels.rbegin(); it != hotels.rend(); ++it) {
         cHotelBuilding* hotel = *it;
-        if (!hotel->HasRoom())
+        if (!hotel->HasRoom() || IsUnreachable(hotel))
             continue;
+        if (IsCutOff(hotel)) {
+            MarkUnreachable(hotel);
+            continue;
+        }
         const int n = std::max(std::min(freeCapacity, hotel->GetFreePlaces()), 0);
         freeCapacity -= n;
         if (side.hud)
@@ -141,10 +145,15 @@ void cTouristWaitBuilding::RunArrivals(float dt) {
     for (cHotelBuilding* hotel : cHotelBuilding::ForLevel(level)) {
         if (!hotel->HasRoom() || IsUnreachable(hotel))
             continue;
-        if (Send(hotel))
+        if (!IsCutOff(hotel) && Send(hotel))
             return;
         MarkUnreachable(hotel);
     }
+}
+
+bool cTouristWaitBuilding::IsCutOff(const cHotelBuilding* hotel) const {
+    const cWalkerGround* ground = cWalkerGround::For(GetLevel());
+    return ground && ground->IsCutOff(hotel->GetFootprint());
 }
 
 bool cTouristWaitBuilding::IsUnreachable(const cHotelBuilding* hotel) const {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/level/MapGrid.h"
+
 namespace {
 
 struct sLevelGround {
@@ -38,4 +40,11 @@ const cWalkerGround* cWalkerGround::For(const cGameObject* level) {
         if (entry.level == level)
             return &entry.ground;
     return nullptr;
+}
+
+bool cWalkerGround::IsCutOff(const CellRect& footprint) const {
+    if (!grid || workCells.empty())
+        return false;
+    return std::none_of(workCells.begin(), workCells.end(),
+                        [&](const CellRect& depot) { return grid->HasRoute(depot, footprint); });
 }

@@ -84,31 +84,44 @@ bool cWorkerPool::IsKnownUnreachable(const cBuilding* building) const {
     });
 }
 
-bool cWorkerPool::CanReach(const cWorkerCar& car, const cBuilding* building) const {
-    if (!car.IsVisible())
-        return true;
-    const cWalkerGround* ground = cWalkerGround::For(building->GetLevel());
-    return ground && ground->grid && ground->grid->HasRoute(car.GetCell(), building->GetFootprint());
-}
-
 bool cWorkerPool::DispatchWorkers(int count, cBuilding* building) {
     // Asked every frame by a waiting site: one the roads do not reach costs
     // nothing until the grid changes.
     if (!building || IsKnownUnreachable(building))
         return false;
-    std::vector<cWorkerCar*> candidates;
+    // What every car is asked about the site, looked up once per call.
+    const int32_t target = ObjectHandles::Peek(building);
+    const cWalkerGround* ground = cWalkerGround::For(building->GetLevel());
+    cMapGrid* grid = ground ? ground->grid : nullptr;
+    const CellRect& site = building->GetFootprint();
+    // Every car leaves from a depot: a site no road joins to one gets
+    // nobody, parked cars included.
+    if (ground && ground->IsCutOff(site)) {
+        MarkUnreachable(building);
+        return false;
+    }
+    // A hidden car is parked off the roads and starts from the work cells.
+    auto candidate = [&](const cWorkerCar& car) {
+        return car.IsFree() && (!car.IsVisible() || (grid && grid->HasRoute(car.GetCell(), site)));
+    };
+    // The cars are counted first: a site keeps asking while too few can go,
+    // and that answer needs no list.
+    size_t found = 0;
     for (size_t i = 0; i < m_cars.size(); ++i) {
-        cWorkerCar* car = GetCar(i);
+        const cWorkerCar* car = GetCar(i);
         if (!car)
             continue;
-        if (car->IsBoundFor(building))
+        if (car->IsBoundTo(target))
             return false;
-        if (car->IsFree() && CanReach(*car, building))
-            candidates.push_back(car);
+        found += candidate(*car);
     }
     count = std::max(count, 0);
-    if (candidates.size() < static_cast<size_t>(count))
+    if (found < static_cast<size_t>(count))
         return false;
+    std::vector<cWorkerCar*> candidates;
+    for (size_t i = 0; i < m_cars.size() && candidates.size() < static_cast<size_t>(count); ++i)
+        if (cWorkerCar* car = GetCar(i); car && candidate(*car))
+            candidates.push_back(car);
     for (int k = 0; k < count; ++k) {
         ++Busy();
         cWorkerCar* car = candidates[static_cast<size_t>(k)];
@@ -136,6 +149,11 @@ void cWorkerPool::RecallWorker(cBuilding* building) {
 }
 
 void cWorkerPool::OnNoRoute(cBuilding* building) {
+    MarkUnreachable(building);
+    RecallWorker(building);
+}
+
+void cWorkerPool::MarkUnreachable(cBuilding* building) {
     if (const cMapGrid* grid = GridOf(building)) {
         const int32_t id = ObjectHandles::Get(building);
         m_unreachable.erase(std::remove_if(m_unreachable.begin(), m_unreachable.end(),
@@ -145,5 +163,4 @@ void cWorkerPool::OnNoRoute(cBuilding* building) {
                             m_unreachable.end());
         m_unreachable.push_back({id, grid, grid->GetChangeCount()});
     }
-    RecallWorker(building);
 }

@@ -1,6 +1,8 @@
 // The sample level's own grid, car depots and update drive a placed
 // building's construction: the grid's placement starts it, the level's
 // frame sends the cars along the camp road and runs the bar.
+#include "game/level/HotelBuilding.h"
+#include "game/level/WalkerGround.h"
 #include "game/level/WorkerCar.h"
 #include "game/level/WorkerPool.h"
 #include "tests/game/level/LevelFormFixture.h"
@@ -91,6 +93,70 @@ TEST_F(LevelForm, ABuildingNoRoadReachesShowsTheNoRoadSign) {
     for (const cGameObject* child : lonely->GetChildren())
         signs += child->GetName() == "no_road";
     EXPECT_EQ(signs, 1);
+}
+
+// Guests and workers come only along a road from the depots: a lodge by the
+// road is built and fills; one placed off every road waits for cars that
+// never leave, and a standing lodge off every road takes nobody, at the
+// opening or later. Both say why.
+TEST_F(LevelForm, OnlyALodgeARoadReachesIsBuiltAndFills) {
+    side.hud.MakePool(camera);
+    cGameLevel* level = Build("location1");
+    AppearAndCloseGoals(level);
+    cMapGrid& grid = level->GetGrid();
+    auto* standing = dynamic_cast<cHotelBuilding*>(grid.PlaceBuilding(Index(20, 2), "hotel_button_0", true));
+    ASSERT_NE(standing, nullptr);
+    Steps(120); // the opening drop fills the lodges at once
+    side.panel.frozen = false;
+    EXPECT_EQ(standing->GetGuests(), 0) << "no opening guests off the road";
+
+    auto* byRoad = dynamic_cast<cHotelBuilding*>(grid.PlaceBuilding(Index(12, 9), "hotel_button_0", false));
+    auto* offRoad = dynamic_cast<cHotelBuilding*>(grid.PlaceBuilding(Index(16, 2), "hotel_button_0", false));
+    ASSERT_NE(byRoad, nullptr);
+    ASSERT_NE(offRoad, nullptr);
+    side.panel.capacity += 40; // room for every bed
+    int carsForOffRoad = 0;
+    for (int frame = 0; frame < 60 * 60 && byRoad->GetGuests() < 4; ++frame) {
+        Steps(1);
+        if (side.awards.shown) // the first building's award holds the level
+            side.awards.CloseByPlayer();
+        for (size_t i = 0; i < side.hud.pool->GetCarCount(); ++i)
+            carsForOffRoad += side.hud.pool->GetCar(i)->IsBoundFor(offRoad);
+    }
+    EXPECT_EQ(byRoad->GetState(), cBuilding::kWorking);
+    EXPECT_EQ(byRoad->GetGuests(), 4);
+    EXPECT_FALSE(byRoad->IsNoRoadSignShown());
+
+    EXPECT_EQ(carsForOffRoad, 0);
+    EXPECT_EQ(offRoad->GetState(), cBuilding::kUnderConstruction);
+    EXPECT_TRUE(offRoad->IsNoRoadSignShown());
+    EXPECT_EQ(standing->GetGuests() + standing->GetIncoming(), 0);
+    EXPECT_TRUE(standing->IsNoRoadSignShown());
+    EXPECT_EQ(profile.m_busyWorkers, 0);
+}
+
+// Since nobody comes where no road leads, every building the camp stands up
+// at its opening (the player's or one offered for sale) must be joined by a
+// road to a depot.
+TEST_F(LevelForm, EveryStandingBuildingOfTheCampIsReachedByRoad) {
+    cGameLevel* level = Build("location1");
+    AppearAndCloseGoals(level);
+    Steps(2);
+    const cWalkerGround* ground = cWalkerGround::For(level);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_FALSE(ground->workCells.empty());
+    const cMapGrid& grid = level->GetGrid();
+    int checked = 0;
+    for (size_t i = 0; i < grid.GetBuildingCount(); ++i) {
+        const auto* building = dynamic_cast<const cBuilding*>(grid.GetBuilding(i));
+        if (!building || building->GetKindName() == "hq")
+            continue;
+        const CellRect& footprint = grid.GetFootprint(i);
+        EXPECT_FALSE(ground->IsCutOff(footprint))
+            << building->GetKindName() << " at cell " << footprint.x0 << ", " << footprint.y0;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2) << "the first lodge and the bench for sale";
 }
 
 } // namespace

@@ -154,8 +154,10 @@ TEST_F(TouristArrival, AHotelNoRouteReachesGetsNoTouristsAndShowsWhy) {
     ASSERT_GT(FramesUntil([&] { return Arrivals()->GetWalkers().empty(); }, 60 * 20), 0);
     side.panel.capacity = 4;
     close(false);
+    for (int column : {6, 7, 9}) // mended, and led on below the hotel
+        grid->PlaceRoad(Index(column, kRoadRow));
     Frame();
-    EXPECT_FALSE(sign->IsVisible()) << "the grid changed";
+    EXPECT_FALSE(sign->IsVisible()) << "a road joins it now";
     EXPECT_FALSE(Arrivals()->IsUnreachable(cut));
     ASSERT_GT(FramesUntil([&] { return cut->GetIncoming() == 1; }, 60), 0);
     EXPECT_GT(FramesUntil([&] { return cut->GetGuests() == 1; }, 60 * 20), 0);
