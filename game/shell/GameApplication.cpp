@@ -427,6 +427,9 @@ void cGameApplication::ShowLevelMap() {
     GetScreen(cLevelMapForm::kFormName);
     if (!m_levelMap)
         return;
+    // The map's scripts (the trial house's round, the quests' rewards) change
+    // the player's progress as a level's do, also before the first level.
+    cGameSide::Get().profile = CurrentProfile();
     m_levelMap->Show();
     LOG_MSG("%s\n", kMapShownLine);
 }

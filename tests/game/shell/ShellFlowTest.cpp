@@ -13,9 +13,12 @@
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/ObjectHandles.h"
 #include "game/level/GameLevel.h"
+#include "game/level/GameScriptAPI.h"
+#include "game/level/GameSide.h"
 #include "tests/support/TestSupport.h"
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "framework/notices/OkMessage.h"
 #include "game/progress/GameProfile.h"
@@ -249,6 +252,31 @@ TEST_F(ShellFlow, GiftsAndAddsNeverWrapRound) {
     profile.m_wealth = 5;
     app.AddWealthGift();
     EXPECT_EQ(profile.m_wealth, 1000005);
+}
+
+// The map's scripts (the trial house's round, the quests) change the
+// player's progress as a level's do: before any level was played, and again
+// after the main menu, where the level's hold on the progress ends.
+TEST_F(ShellFlow, TheMapsScriptsReachThePlayersProgress) {
+    cGameScriptAPI::Instance();
+    cGameApplication app;
+    cGameProfile profile;
+    cGameProfile::s_current = &profile;
+    profile.m_locationResults["location1"] = {cLocationResult::kBronze, 10};
+    cScriptInterface* script = cScriptServer::Instance()->CreateInterface();
+    ASSERT_NE(script, nullptr);
+    ASSERT_TRUE(script->Run("function won() return is_level_completed(1) end"));
+    for (const char* visit : {"the first visit", "after the main menu"}) {
+        SCOPED_TRACE(visit);
+        profile.m_wealth = 100;
+        app.OnPlay(nullptr);
+        ASSERT_TRUE(script->Run("add_param('wealth', 250)"));
+        EXPECT_EQ(profile.m_wealth, 350);
+        ASSERT_TRUE(script->Run("assert(won())"));
+        app.OnMainMenu(nullptr);
+    }
+    cScriptServer::ReleaseInterface(script);
+    cGameSide::Clear();
 }
 
 TEST_F(ShellFlow, TheFigureAnimationPlaysOnlyWhenTheFigureChanges) {
