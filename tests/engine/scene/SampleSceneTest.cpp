@@ -362,3 +362,56 @@ TEST(SampleLevelModels, EveryRoadPieceShowsItsOwnAtlasCell) {
     }
     EXPECT_GE(pieces, 16) << "no level's road pieces were found";
 }
+
+// A morph frame of a one-quad mesh lists its corners in the quad's own
+// order (x0 y0, x0 y1, x1 y1, x1 y0): in another order the quad turns over
+// while the clip plays and the renderer culls it, so the mesh vanishes
+// exactly while it should move.
+TEST(SampleLevelModels, EveryMorphFrameOfAQuadKeepsItsFaceUp) {
+    const std::filesystem::path sample = test::SourceDir() + "/tools/scenec/sample";
+    // Twice the signed area of the corners in order, in the xy plane.
+    auto turn = [](const float (&p)[4][2]) {
+        float sum = 0.0f;
+        for (int i = 0; i < 4; ++i)
+            sum += p[i][0] * p[(i + 1) % 4][1] - p[(i + 1) % 4][0] * p[i][1];
+        return sum;
+    };
+    int frames = 0;
+    for (const auto& file : std::filesystem::directory_iterator(sample)) {
+        const std::string name = file.path().filename().string();
+        std::istringstream lines(test::ReadFile(file.path().string()));
+        std::string line, mesh;
+        int quads = 0;
+        float base = 0.0f;
+        while (std::getline(lines, line)) {
+            if (line.rfind("mesh ", 0) == 0) {
+                mesh = line.substr(5);
+                quads = 0;
+                continue;
+            }
+            float x0, y0, x1, y1;
+            if (std::sscanf(line.c_str(), "quad %f %f %f %f", &x0, &y0, &x1, &y1) == 4) {
+                const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+                base = turn(corners);
+                // A quad that starts as a point takes the way round of one
+                // drawn from its low corner to its high one.
+                if (base == 0.0f)
+                    base = -1.0f;
+                ++quads;
+                continue;
+            }
+            float v[12];
+            if (quads != 1 || std::sscanf(line.c_str(), "frame %f %f %f %f %f %f %f %f %f %f %f %f", &v[0], &v[1],
+                                          &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]) != 12)
+                continue;
+            const float corners[4][2] = {{v[0], v[1]}, {v[3], v[4]}, {v[6], v[7]}, {v[9], v[10]}};
+            const float t = turn(corners);
+            // A frame that folds the quad flat (a card on its edge) shows nothing either way.
+            if (t != 0.0f) {
+                EXPECT_GT(t * base, 0.0f) << name << ": mesh " << mesh << ", " << line;
+            }
+            ++frames;
+        }
+    }
+    EXPECT_GE(frames, 10) << "no morph frames were found";
+}

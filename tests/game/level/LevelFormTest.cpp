@@ -73,7 +73,7 @@ TEST_F(LevelForm, Location1StartsFromItsSceneScriptAndSettings) {
     EXPECT_EQ(buildings[2]->GetMaxCost(), 2500);
 
     const cMapGrid& grid = level->GetGrid();
-    EXPECT_EQ(grid.GetRoadTiles().size(), 30u);
+    EXPECT_EQ(grid.GetRoadTiles().size(), 36u);
     struct sRoad {
         int column, row, tile;
     };
