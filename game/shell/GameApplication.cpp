@@ -174,6 +174,7 @@ bool cGameApplication::Update(float step) {
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
     UpdateMapScreens(step);
+    UpdateMenuFigure();
     scene->Update(step);
     if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
         cursors->Update(step);
@@ -478,16 +479,34 @@ void cGameApplication::OnIncreaseIncome(cGameObject*) {
         m_levelMap->Refresh();
 }
 
+void cGameApplication::ShowFigure(cGameObject* menu, bool male) {
+    if (male == m_lastMale)
+        return;
+    m_lastMale = male;
+    const char* figure = m_lastMale ? "show_male" : "show_female";
+    menu->Motion().Play(figure);
+    menu->Animator().PlayClip(figure);
+}
+
+void cGameApplication::UpdateMenuFigure() {
+    if (!m_mainMenu || !m_mainMenu->IsVisible())
+        return;
+    // The name box stands beside the figure: while it is open its
+    // "A gentleman" tick decides the figure, afterwards the player's own
+    // choice does again (a box cancelled leaves no trace).
+    auto* box = dynamic_cast<cEditBoxDialog*>(
+        cSceneManager::Instance()->GetFormParent()->FindChild(cEditBoxDialog::kFormName));
+    if (cGameObject* tick = box && box->IsOpen() ? box->FindByPath("window_profile_small_q/male") : nullptr)
+        ShowFigure(m_mainMenu, tick->Properties().GetString("checked") == "true");
+    else if (const cGameProfile* profile = CurrentProfile())
+        ShowFigure(m_mainMenu, profile->m_male);
+}
+
 void cGameApplication::OnChangeProfile(cGameObject* sender) {
     cGameProfile* profile = CurrentProfile();
     if (!sender || !profile)
         return;
-    if (profile->m_male != m_lastMale) {
-        m_lastMale = profile->m_male;
-        const char* figure = m_lastMale ? "show_male" : "show_female";
-        sender->Motion().Play(figure);
-        sender->Animator().PlayClip(figure);
-    }
+    ShowFigure(sender, profile->m_male);
     if (cGameObject* logo = sender->FindDescendant("logo"))
         logo->Properties().SetByName("logo", std::to_string(profile->m_logo));
     if (cGameObject* name = sender->FindDescendant("name"))
