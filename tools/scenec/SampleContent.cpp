@@ -426,7 +426,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WriteMeshScene(sampleFolder, folder, "location6_models", error) &&
            WriteMeshScene(sampleFolder, folder, "earning_models", error) &&
            WritePicture(sampleFolder, folder, "rock", &TileFromText, error) &&
-           WritePicture(sampleFolder, folder, "forest", &TileFromText, error) &&
+           WritePicture(sampleFolder, folder, "forest", &PaintFromText, error) &&
            WriteMeshScene(sampleFolder, folder, "grounds", error) &&
            WritePicture(sampleFolder, folder, "guide_arrow", &DrawingFromText, error) &&
            WritePicture(sampleFolder, folder, "eagle", &DrawingFromText, error) &&
