@@ -51,20 +51,24 @@ void cBoundBox::Transform(const cMatrix& m) {
 }
 
 bool cBoundBox::IntersectsSegment(const cRay& seg) const {
-    cVector3 half = seg.direction * 0.5f;
-    cVector3 mid = seg.origin + half;
-    float len = Vec3Length(seg.direction);
-    cVector3 u = Vec3Normalized(seg.direction);
-    cVector3 e = (max - min) * 0.5f;
-    cVector3 c = (max + min) * 0.5f;
-    cVector3 t = c - mid;
-    if (std::fabs(t.x) > len * std::fabs(u.x) + e.x) return false;
-    if (std::fabs(t.y) > len * std::fabs(u.y) + e.y) return false;
-    if (std::fabs(t.z) > len * std::fabs(u.z) + e.z) return false;
-    if (std::fabs(t.y * u.z - t.z * u.y) > e.y * std::fabs(u.z) + e.z * std::fabs(u.y)) return false;
-    if (std::fabs(t.z * u.x - t.x * u.z) > e.x * std::fabs(u.z) + e.z * std::fabs(u.x)) return false;
-    if (std::fabs(t.x * u.y - t.y * u.x) > e.x * std::fabs(u.y) + e.y * std::fabs(u.x)) return false;
-    return true;
+    // A separating-axis test in which the face axes allow the segment's whole
+    // length, not half of it, around its midpoint. Every bound is written
+    // with the direction itself rather than its unit vector: each side of a
+    // test scales by the same positive length, so no square root or
+    // division is needed.
+    const cVector3& d = seg.direction;
+    const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    const float ex = (max.x - min.x) * 0.5f, ey = (max.y - min.y) * 0.5f, ez = (max.z - min.z) * 0.5f;
+    const float tx = (max.x + min.x) * 0.5f - (seg.origin.x + d.x * 0.5f);
+    const float ty = (max.y + min.y) * 0.5f - (seg.origin.y + d.y * 0.5f);
+    const float tz = (max.z + min.z) * 0.5f - (seg.origin.z + d.z * 0.5f);
+    if (std::fabs(tx) > ax + ex || std::fabs(ty) > ay + ey || std::fabs(tz) > az + ez)
+        return false;
+    if (std::fabs(ty * d.z - tz * d.y) > ey * az + ez * ay)
+        return false;
+    if (std::fabs(tz * d.x - tx * d.z) > ex * az + ez * ax)
+        return false;
+    return std::fabs(tx * d.y - ty * d.x) <= ex * ay + ey * ax;
 }
 
 namespace {

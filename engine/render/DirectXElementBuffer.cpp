@@ -66,6 +66,12 @@ uint8_t* cDirectXElementBuffer::LockElements(uint32_t first, uint32_t n, int fla
     return static_cast<uint8_t*>(p);
 }
 
+const uint8_t* cDirectXElementBuffer::PeekElements(uint32_t first) const {
+    if (first >= m_count || !m_storage || m_storage->IsWriteLocked())
+        return nullptr;
+    return m_storage->Data() + static_cast<size_t>(first) * m_elementSize;
+}
+
 void cDirectXElementBuffer::Unlock() {
     if (m_storage)
         m_storage->Unlock();

@@ -31,6 +31,12 @@ public:
     void Unlock();
 
     uint32_t GetCount() const { return m_count; }
+    // The elements from first to the end of the count as the last unlock
+    // left them, read in place without taking a lock. Only for the thread
+    // that writes the buffer (the main thread), and only until its next
+    // lock, resize or create. Null out of range, without a device buffer, or
+    // while a write lock is held.
+    const uint8_t* PeekElements(uint32_t first) const;
     uint32_t GetCapacity() const { return m_capacity; }
     bool IsDynamic() const { return m_dynamic; }
 

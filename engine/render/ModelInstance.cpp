@@ -159,6 +159,22 @@ void cModelInstance::UnlockVertices() {
         m_mesh->UnlockVertices();
 }
 
+const uint8_t* cModelInstance::PeekVertices() const {
+    if (m_ownVertices)
+        return m_ownVertices->PeekElements(0);
+    const cDirectXVertexBuffer* vb = m_mesh ? m_mesh->GetVertexBuffer() : nullptr;
+    if (!vb || m_mesh->vertices.IsEmpty() || m_mesh->vertices.end > vb->GetCount())
+        return nullptr;
+    return vb->PeekElements(m_mesh->vertices.first);
+}
+
+const uint16_t* cModelInstance::PeekIndices() const {
+    const cDirectXIndexBuffer* ib = m_mesh ? m_mesh->GetIndexBuffer() : nullptr;
+    if (!ib || m_mesh->indices.IsEmpty() || m_mesh->indices.end > ib->GetCount())
+        return nullptr;
+    return reinterpret_cast<const uint16_t*>(ib->PeekElements(m_mesh->indices.first));
+}
+
 uint16_t* cModelInstance::LockIndices(int flags) {
     cDirectXIndexBuffer* ib = m_mesh ? m_mesh->GetIndexBuffer() : nullptr;
     if (!ib || m_mesh->indices.IsEmpty())

@@ -47,6 +47,11 @@ public:
     // The own buffer whole, else the mesh's vertex range; null without a mesh.
     uint8_t* LockVertices(int flags);
     void UnlockVertices();
+    // The vertices and the picking indices read in place, without a lock
+    // (cDirectXElementBuffer::PeekElements): for the main thread's picking,
+    // valid until the next write to the instance or its mesh.
+    const uint8_t* PeekVertices() const;
+    const uint16_t* PeekIndices() const;
     // The mesh's picking indices; null without a mesh.
     uint16_t* LockIndices(int flags);
     void UnlockIndices();

@@ -76,7 +76,7 @@ cMeshTriangleIterator::cMeshTriangleIterator(const cGSceneResource& resource, co
     }
 }
 
-cMeshTriangleIterator::cMeshTriangleIterator(cModelInstance& model) {
+cMeshTriangleIterator::cMeshTriangleIterator(const cModelInstance& model) {
     const cGSceneMesh* mesh = model.GetMesh();
     cDirectXVertexBuffer* vb = model.GetDrawVertexBuffer();
     if (!mesh || !vb || mesh->indices.IsEmpty())
@@ -85,14 +85,13 @@ cMeshTriangleIterator::cMeshTriangleIterator(cModelInstance& model) {
     const uint32_t stride = vb->GetStride();
     if (stride == 0 || offset + sizeof(float) * 3 > stride)
         return;
-    const uint8_t* vertices = model.LockVertices(kLockReadOnly);
-    if (!vertices)
+    // Picking runs on the thread that writes model buffers, so it reads them
+    // in place: a lock and unlock of both buffers cost more than a house's
+    // box test.
+    const uint8_t* vertices = model.PeekVertices();
+    const uint16_t* indices = model.PeekIndices();
+    if (!vertices || !indices)
         return;
-    m_locked = &model;
-    const uint16_t* indices = model.LockIndices(kLockReadOnly);
-    if (!indices)
-        return;
-    m_indicesLocked = true;
     m_positions = vertices + offset;
     m_stride = stride;
     m_vertexCount = model.GetVertexEnd() > model.GetFirstVertex() ? model.GetVertexEnd() - model.GetFirstVertex() : 0;
@@ -101,14 +100,6 @@ cMeshTriangleIterator::cMeshTriangleIterator(cModelInstance& model) {
     // The loader refuses meshes whose picking indices leave their vertices;
     // an instance drawing fewer vertices than its mesh has is checked here.
     m_indicesChecked = m_vertexCount == mesh->GetVertexCount();
-}
-
-cMeshTriangleIterator::~cMeshTriangleIterator() {
-    if (!m_locked)
-        return;
-    if (m_indicesLocked)
-        m_locked->UnlockIndices();
-    m_locked->UnlockVertices();
 }
 
 bool cMeshTriangleIterator::Position(uint32_t vertex, cVector3& out) const {

@@ -45,10 +45,9 @@ public:
     // The shape's packed positions and its own index list, or consecutive
     // vertex triples without one. Polygon shapes have no triangles.
     cMeshTriangleIterator(const cGSceneResource& resource, const cGSceneCollision& shape);
-    // The instance's vertices and picking indices, both locked for reading
-    // until the iterator ends.
-    explicit cMeshTriangleIterator(cModelInstance& model);
-    ~cMeshTriangleIterator();
+    // The instance's vertices and picking indices, read in place
+    // (cModelInstance::PeekVertices); nothing may write them while it walks.
+    explicit cMeshTriangleIterator(const cModelInstance& model);
     cMeshTriangleIterator(const cMeshTriangleIterator&) = delete;
     cMeshTriangleIterator& operator=(const cMeshTriangleIterator&) = delete;
 
@@ -73,8 +72,6 @@ private:
     bool m_indicesChecked = false;
     uint32_t m_remaining = 0;
     uint32_t m_next = 0;
-    cModelInstance* m_locked = nullptr;
-    bool m_indicesLocked = false;
 };
 
 template <class Visit>

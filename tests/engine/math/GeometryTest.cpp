@@ -109,6 +109,14 @@ TEST(BoundBox, SegmentTest) {
         {{-1, -1, 1}, {4, 4, 0}, true},   // diagonal through
         {{-1, 2.5f, 1}, {2, 2, 0}, false},// diagonal missing the corner
         {{5, 1, 1}, {1, 0, 0}, false},    // beyond the end
+        {{-3, 1, 1}, {2, 0, 0}, true},    // ends short, within the whole length the face tests allow
+        {{-3.5f, 1, 1}, {2, 0, 0}, false},// ends short by more than that
+        {{1, 1, 1}, {0, 0, 0}, true},     // a point inside
+        {{3, 1, 1}, {0, 0, 0}, false},    // a point outside
+        {{1, -5, 1}, {0, 10, 0}, true},   // along y through the middle
+        {{3, -5, 1}, {0, 10, 0}, false},  // along y beside the box
+        {{-1, 1, -1}, {4, 0, 4}, true},   // diagonal in x and z
+        {{-1, 1, 1.5f}, {2, 0, 2}, false},// diagonal in x and z missing the edge
     };
     for (const Case& c : cases)
         EXPECT_EQ(b.IntersectsSegment(cRay(c.o, c.d)), c.hit) << c.o.x << "," << c.o.y;

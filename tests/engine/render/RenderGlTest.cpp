@@ -402,8 +402,21 @@ TEST_F(RenderTest, GrowingBuffersKeepWhatTheyHeld) {
     EXPECT_EQ(p[149], 1099);
     ib.Unlock();
     EXPECT_EQ(ib.Lock(150, 1, 0), nullptr);
-    EXPECT_EQ(ib.Lock(10, 0, 0) != nullptr, true);
+    // Read in place: the grown storage from the element asked for, none past
+    // the count, and none while a writer holds the buffer.
+    const auto* peeked = reinterpret_cast<const uint16_t*>(ib.PeekElements(50));
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_EQ(peeked[0], 1000);
+    EXPECT_EQ(peeked[99], 1099);
+    EXPECT_EQ(ib.PeekElements(150), nullptr);
+    uint16_t* written = ib.Lock(10, 0, 0);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(ib.PeekElements(0), nullptr);
+    written[40] = 7;
     ib.Unlock();
+    peeked = reinterpret_cast<const uint16_t*>(ib.PeekElements(50));
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_EQ(peeked[0], 7);
 }
 
 TEST_F(RenderTest, BuffersMadeBeforeTheDeviceGetStorageWhenItComes) {
