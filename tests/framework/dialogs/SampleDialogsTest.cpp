@@ -123,7 +123,7 @@ TEST_F(SampleDialogsTest, TheYesNoBoxCoversTheInGameMenuUnderIt) {
     int changed = 0;
     for (int y = 18; y < 31; ++y)
         for (int x = 19; x < 46; ++x, ++i)
-            if (!Near(At(x, y), {int(alone[i] >> 16 & 0xFF), int(alone[i] >> 8 & 0xFF), int(alone[i] & 0xFF)}, 12))
+            if (!Near(At(x, y), {int(alone[i] >> 16 & 0xFF), int(alone[i] >> 8 & 0xFF), int(alone[i] & 0xFF)}, 4))
                 ++changed;
     EXPECT_EQ(changed, 0) << "pixels of the box that the menu changed";
 }
