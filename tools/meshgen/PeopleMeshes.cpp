@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/math/BoundBox.h"
+#include "tools/meshgen/Coverage.h"
 
 namespace peoplegen {
 
@@ -477,6 +478,43 @@ std::vector<bool> FacesTowardCamera(const std::vector<std::vector<cVector3>>& fr
     return keep;
 }
 
+std::vector<bool> TrianglesShown(const std::vector<std::vector<cVector3>>& frames, const std::vector<bool>& opaque,
+                                 float samplesPerUnit, int minSamples) {
+    if (frames.empty() || samplesPerUnit <= 0.0f)
+        return {};
+    const size_t faces = frames.front().size() / 4;
+    std::vector<bool> opaqueTriangle(faces * 2);
+    for (size_t t = 0; t < faces * 2; ++t)
+        opaqueTriangle[t] = t / 2 < opaque.size() && opaque[t / 2];
+    // The level blends between a clip's keys, so the poses between them are
+    // looked at too.
+    constexpr int kBetween = 4;
+    std::vector<std::vector<cVector3>> poses;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const bool lastKey = k + 1 == frames.size();
+        for (int step = 0; step < (lastKey ? 1 : kBetween); ++step) {
+            const float s = static_cast<float>(step) / kBetween;
+            const std::vector<cVector3>& from = frames[k];
+            const std::vector<cVector3>& to = lastKey ? frames[k] : frames[k + 1];
+            std::vector<cVector3>& corners = poses.emplace_back(faces * 6);
+            for (size_t f = 0; f < faces; ++f) {
+                cVector3 q[4];
+                for (int n = 0; n < 4; ++n)
+                    q[n] = from[f * 4 + n] + Scaled(to[f * 4 + n] - from[f * 4 + n], s);
+                // The two triangles of a face as the mesh draws them: 0 1 2 and 0 2 3.
+                const size_t at = f * 6;
+                corners[at] = q[0], corners[at + 1] = q[1], corners[at + 2] = q[2];
+                corners[at + 3] = q[0], corners[at + 4] = q[2], corners[at + 5] = q[3];
+            }
+        }
+    }
+    const std::vector<int> won = meshgen::SamplesWon(poses, opaqueTriangle, samplesPerUnit);
+    std::vector<bool> shown(faces * 2);
+    for (size_t t = 0; t < shown.size(); ++t)
+        shown[t] = !opaqueTriangle[t] || won[t] >= minSamples;
+    return shown;
+}
+
 namespace {
 
 std::vector<cVector3> KeptCorners(const std::vector<cVector3>& corners, const std::vector<bool>& keep) {
@@ -489,8 +527,8 @@ std::vector<cVector3> KeptCorners(const std::vector<cVector3>& corners, const st
 }
 
 // Only the faces the camera can see in some pose: the device would cull
-// the others on every draw.
-FaceMesh KeptFaces(const FaceMesh& mesh, const std::vector<bool>& keep) {
+// the others on every draw. Of a kept face, only the triangles shown.
+FaceMesh KeptFaces(const FaceMesh& mesh, const std::vector<bool>& keep, const std::vector<bool>& shown) {
     FaceMesh out;
     for (size_t f = 0; f < keep.size(); ++f) {
         if (!keep[f])
@@ -501,10 +539,34 @@ FaceMesh KeptFaces(const FaceMesh& mesh, const std::vector<bool>& keep) {
             out.normals.push_back(mesh.normals[k]);
             out.colours.push_back(mesh.colours[k]);
         }
-        for (uint16_t i : {0, 1, 2, 0, 2, 3})
-            out.indices.push_back(static_cast<uint16_t>(first + i));
+        for (int half = 0; half < 2; ++half) {
+            if (!shown[f * 2 + static_cast<size_t>(half)])
+                continue;
+            for (uint16_t i : {0, 1 + half, 2 + half})
+                out.indices.push_back(static_cast<uint16_t>(first + i));
+        }
     }
     return out;
+}
+
+// The level draws a figure's unit as about one pixel. A triangle that
+// shows less than a tenth of a pixel in every pose is left out: a sliver of
+// a thin face, or a face the figure's nearer blocks cover.
+constexpr float kSamplesPerUnit = 8.0f;
+constexpr int kMinSamples = 6;
+
+// Which faces to write: turned toward the camera in some frame and with a
+// triangle the camera sees; shown holds that per triangle.
+std::vector<bool> FacesToWrite(const FaceMesh& rest, const std::vector<std::vector<cVector3>>& frames,
+                               std::vector<bool>& shown) {
+    std::vector<bool> keep = FacesTowardCamera(frames);
+    std::vector<bool> opaque(keep.size());
+    for (size_t f = 0; f < keep.size(); ++f)
+        opaque[f] = (rest.colours[f * 4] >> 24) == 0xFFu;
+    shown = TrianglesShown(frames, opaque, kSamplesPerUnit, kMinSamples);
+    for (size_t f = 0; f < keep.size(); ++f)
+        keep[f] = keep[f] && (shown[f * 2] || shown[f * 2 + 1]);
+    return keep;
 }
 
 } // namespace
@@ -518,14 +580,15 @@ bool AddAnimatedMesh(gscenefix::cGSceneBuilder& builder, cPalette& palette, cons
     std::vector<std::vector<cVector3>> frames;
     for (const Pose& pose : poses)
         frames.push_back(PosedPositions(blocks, pose, rig, view));
-    const std::vector<bool> keep = FacesTowardCamera(frames);
+    std::vector<bool> shown;
+    const std::vector<bool> keep = FacesToWrite(rest, frames, shown);
     cBoundBox bounds;
     for (std::vector<cVector3>& frame : frames) {
         frame = KeptCorners(frame, keep);
         for (const cVector3& p : frame)
             bounds.AddPoint(p);
     }
-    FaceMesh first = KeptFaces(rest, keep);
+    FaceMesh first = KeptFaces(rest, keep, shown);
     if (!frames.empty())
         first.positions = frames.front();
     if (!WriteFaces(builder, palette, name, texture, first))
@@ -541,7 +604,9 @@ bool AddAnimatedMesh(gscenefix::cGSceneBuilder& builder, cPalette& palette, cons
 bool AddStillMesh(gscenefix::cGSceneBuilder& builder, cPalette& palette, const std::string& name,
                   const std::string& texture, const std::vector<Block>& blocks, const Rig& rig, const ViewSpec& view) {
     const FaceMesh faces = BuildFaces(blocks, Pose(), rig, view);
-    return WriteFaces(builder, palette, name, texture, KeptFaces(faces, FacesTowardCamera({faces.positions})));
+    std::vector<bool> shown;
+    const std::vector<bool> keep = FacesToWrite(faces, {faces.positions}, shown);
+    return WriteFaces(builder, palette, name, texture, KeptFaces(faces, keep, shown));
 }
 
 bool cPalette::Place(uint32_t argb, float& u, float& v) {

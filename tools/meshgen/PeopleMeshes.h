@@ -158,6 +158,14 @@ private:
 // of the frames; the others are never drawn and are left out of the meshes.
 std::vector<bool> FacesTowardCamera(const std::vector<std::vector<cVector3>>& frames);
 
+// Which triangles of the faces (four corners each, drawn as the triangles
+// 0 1 2 and 0 2 3) show in some frame or between two frames: each drawn,
+// as the device culls, into a grid of samplesPerUnit samples a unit, and
+// shown when it is the nearest, or the last drawn, at minSamples samples
+// or more. Faces not opaque hide nothing and are always shown.
+std::vector<bool> TrianglesShown(const std::vector<std::vector<cVector3>>& frames, const std::vector<bool>& opaque,
+                                 float samplesPerUnit, int minSamples);
+
 // A morph-animated mesh into the builder: the first pose's faces drawn with
 // texture, one position frame per pose at the given key times, and clips
 // {name, start key time, end key time, seconds, flags}.

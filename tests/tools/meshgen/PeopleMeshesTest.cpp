@@ -317,3 +317,124 @@ TEST(PeopleEffects, BuildingDustStopsBeforeAnyConstructionEnds) {
     }
     EXPECT_TRUE(found) << "the bar plays \"build\"";
 }
+
+namespace {
+
+// A quad facing the camera (clockwise on the screen, y up) at depth z.
+std::vector<cVector3> FacingQuad(float x0, float y0, float x1, float y1, float z) {
+    return {{x0, y0, z}, {x0, y1, z}, {x1, y1, z}, {x1, y0, z}};
+}
+
+std::vector<cVector3> Joined(std::initializer_list<std::vector<cVector3>> quads) {
+    std::vector<cVector3> out;
+    for (const std::vector<cVector3>& q : quads)
+        out.insert(out.end(), q.begin(), q.end());
+    return out;
+}
+
+} // namespace
+
+// A triangle is left out only when no frame, and no pose between two
+// frames, shows a tenth of a unit of it: covered by an opaque face that is
+// nearer and drawn later, turned away, or too thin to reach a sample.
+TEST(PeopleFaces, TrianglesShownLeavesOutOnlyWhatNoPoseShows) {
+    const std::vector<cVector3> back = FacingQuad(0, 0, 2, 2, 5);
+    const std::vector<cVector3> cover = FacingQuad(-1, -1, 3, 3, 1);
+    const std::vector<cVector3> turned = {{0, 0, 1}, {2, 0, 1}, {2, 2, 1}, {0, 2, 1}};
+    const struct {
+        const char* what;
+        std::vector<std::vector<cVector3>> frames;
+        std::vector<bool> opaque, expected; // by face
+    } rows[] = {
+        {"a face behind a nearer one drawn after it", {Joined({back, cover})}, {true, true}, {false, true}},
+        {"a farther face drawn last shows where the level draws without depth",
+         {Joined({cover, back})}, {true, true}, {true, true}},
+        {"a translucent face hides nothing", {Joined({back, cover})}, {true, false}, {true, true}},
+        {"a face turned away in every frame", {turned, turned}, {true}, {false}},
+        {"a sliver thinner than a sample row", {FacingQuad(0, 0.01f, 0.5f, 0.02f, 1)}, {true}, {false}},
+        // Covered at both keys, each time by another face; halfway both have moved off it.
+        {"a face shown only between two keys",
+         {Joined({back, FacingQuad(-1, -1, 3, 3, 1), FacingQuad(7, -1, 11, 3, 1)}),
+          Joined({back, FacingQuad(-11, -1, -7, 3, 1), FacingQuad(-1, -1, 3, 3, 1)})},
+         {true, true, true},
+         {true, true, true}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<bool> shown = TrianglesShown(row.frames, row.opaque, 8.0f, 6);
+        ASSERT_EQ(shown.size(), row.expected.size() * 2);
+        for (size_t t = 0; t < shown.size(); ++t)
+            EXPECT_EQ(shown[t], row.expected[t / 2]) << "triangle " << t;
+    }
+}
+
+// The walkers' meshes keep every pixel the figure shows: drawn at the
+// level's size (a unit a pixel) in each pose, the triangles left out
+// change next to nothing, and they are many.
+TEST(PeopleFaces, WalkerSpritesDrawTheSameWithFewerTriangles) {
+    const Rig rig;
+    Look look = PlainLook();
+    look.colours["skin"] = 0xFFE8B890;
+    const std::vector<Block> blocks = WalkerBlocks(look, rig);
+    const std::vector<Pose> walk = WalkCycle(7, 0.45f, rig);
+    for (const ViewSpec& view : kViews) {
+        if (view.view == View::Overhead)
+            continue;
+        SCOPED_TRACE(ViewName(view));
+        std::vector<std::vector<cVector3>> frames;
+        for (const Pose& pose : walk)
+            frames.push_back(PosedPositions(blocks, pose, rig, view));
+        const FaceMesh rest = BuildFaces(blocks, Pose(), rig, view);
+        std::vector<bool> opaque(rest.positions.size() / 4, true);
+        const std::vector<bool> all(opaque.size() * 2, true);
+        const std::vector<bool> shown = TrianglesShown(frames, opaque, 8.0f, 6);
+        ASSERT_EQ(shown.size(), all.size());
+        size_t kept = 0;
+        for (bool s : shown)
+            kept += s ? 1 : 0;
+        // Fewer than three quarters of the triangles the camera may face.
+        size_t facing = 0;
+        for (bool k : FacesTowardCamera(frames))
+            facing += k ? 2 : 0;
+        EXPECT_LT(kept * 4, facing * 3);
+        // Each frame's colour at the middle of every pixel, all against the kept.
+        for (const std::vector<cVector3>& frame : frames) {
+            const auto picture = [&](const std::vector<bool>& use) {
+                std::vector<uint32_t> px(64 * 64, 0);
+                std::vector<float> depth(px.size(), 1e9f);
+                for (size_t t = 0; t < use.size(); ++t) {
+                    if (!use[t])
+                        continue;
+                    const size_t f = t / 2, h = t % 2;
+                    const cVector3 a = frame[f * 4], b = frame[f * 4 + 1 + h], c = frame[f * 4 + 2 + h];
+                    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+                    if (area >= 0.0f)
+                        continue;
+                    for (int j = 0; j < 64; ++j)
+                        for (int i = 0; i < 64; ++i) {
+                            const float x = static_cast<float>(i) - 32.0f + 0.5f, y = static_cast<float>(j) - 8.0f + 0.5f;
+                            const float wa = ((c.x - b.x) * (y - b.y) - (c.y - b.y) * (x - b.x)) / area;
+                            const float wb = ((a.x - c.x) * (y - c.y) - (a.y - c.y) * (x - c.x)) / area;
+                            if (wa < 0.0f || wb < 0.0f || wa + wb > 1.0f)
+                                continue;
+                            const float z = wa * a.z + wb * b.z + (1.0f - wa - wb) * c.z;
+                            const size_t at = static_cast<size_t>(j * 64 + i);
+                            if (z < depth[at]) {
+                                depth[at] = z;
+                                px[at] = rest.colours[f * 4];
+                            }
+                        }
+                }
+                return px;
+            };
+            const std::vector<uint32_t> full = picture(all), reduced = picture(shown);
+            size_t differ = 0, drawn = 0;
+            for (size_t i = 0; i < full.size(); ++i) {
+                differ += full[i] != reduced[i] ? 1 : 0;
+                drawn += full[i] != 0 ? 1 : 0;
+            }
+            EXPECT_GT(drawn, 100u);
+            EXPECT_LE(differ, 1u);
+        }
+    }
+}
