@@ -7,6 +7,7 @@
 
 #include "engine/image/PixelFormat.h"
 #include "tools/gscene/GSceneBuilder.h"
+#include "tools/meshgen/Coverage.h"
 
 namespace meshgen {
 
@@ -100,6 +101,9 @@ bool cMeshSet::MakePalette(cImage& out) const {
 
 namespace {
 
+// Samples a unit (a pixel at the level's size) the hidden faces are found with.
+constexpr float kCoverageSamplesPerUnit = 8.0f;
+
 struct sWorldCorner {
     cVector3 position, normal;
     float u, v;
@@ -119,6 +123,7 @@ void cMeshSet::AddMeshes(gscenefix::cGSceneBuilder& builder, const std::string& 
         struct sWorldTriangle {
             sWorldCorner c[3];
             float depth;
+            uint32_t colour;
         };
         std::vector<sWorldTriangle> triangles;
         cBoundBox bounds;
@@ -146,12 +151,29 @@ void cMeshSet::AddMeshes(gscenefix::cGSceneBuilder& builder, const std::string& 
             if (Vec3Cross(w.c[1].position - w.c[0].position, w.c[2].position - w.c[0].position).z >= 0.0f)
                 continue;
             w.depth = (w.c[0].position.z + w.c[1].position.z + w.c[2].position.z) / 3.0f;
+            w.colour = t.colour;
             triangles.push_back(w);
         }
         // Farthest first: drawn in this order the model is right even where
         // nothing tests depth.
         std::stable_sort(triangles.begin(), triangles.end(),
                          [](const sWorldTriangle& a, const sWorldTriangle& b) { return a.depth > b.depth; });
+        // A face the model's nearer faces cover wherever it lies (a wall's
+        // top under its roof, a plinth under its house) costs the
+        // rasteriser and shows nothing at any size the level draws.
+        std::vector<cVector3> corners;
+        std::vector<bool> opaque;
+        for (const sWorldTriangle& t : triangles) {
+            for (const sWorldCorner& c : t.c)
+                corners.push_back(c.position);
+            opaque.push_back((m_colours[std::min<size_t>(t.colour, m_colours.size() - 1)] >> 24) == 0xFFu);
+        }
+        const std::vector<int> won = SamplesWon({corners}, opaque, kCoverageSamplesPerUnit);
+        size_t kept = 0;
+        for (size_t i = 0; i < triangles.size(); ++i)
+            if (won[i] > 0)
+                triangles[kept++] = triangles[i];
+        triangles.resize(kept);
 
         builder.BeginMesh(entry.model.GetName(), GFXFVF_XYZ | GFXFVF_NORMAL | GFXFVF_TEX1);
         builder.BeginPart({paletteTexture}, {{kGSceneAddressClamp, kGSceneAddressClamp}});

@@ -3,6 +3,7 @@
 // read back by the game's own reader.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -330,3 +331,86 @@ TEST(MeshSetText, BadLinesAreRefusedWithTheirLine) {
 }
 
 } // namespace
+
+namespace {
+
+// The depth of the nearest surface at the middle of every unit of a grid
+// over the model's space, as the level's camera sees it.
+std::vector<float> NearestDepths(const std::vector<std::array<cVector3, 3>>& triangles) {
+    constexpr int kSize = 120;
+    std::vector<float> depth(kSize * kSize, 1e9f);
+    for (const auto& t : triangles) {
+        const cVector3 &a = t[0], &b = t[1], &c = t[2];
+        const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (area == 0.0f)
+            continue;
+        for (int j = 0; j < kSize; ++j)
+            for (int i = 0; i < kSize; ++i) {
+                const float x = static_cast<float>(i - kSize / 2) + 0.5f, y = static_cast<float>(j - kSize / 2) + 0.5f;
+                const float wa = ((c.x - b.x) * (y - b.y) - (c.y - b.y) * (x - b.x)) / area;
+                const float wb = ((a.x - c.x) * (y - c.y) - (a.y - c.y) * (x - c.x)) / area;
+                if (wa < 0.0f || wb < 0.0f || wa + wb > 1.0f)
+                    continue;
+                float& d = depth[static_cast<size_t>(j * kSize + i)];
+                d = std::min(d, wa * a.z + wb * b.z + (1.0f - wa - wb) * c.z);
+            }
+    }
+    return depth;
+}
+
+} // namespace
+
+// Faces the model's nearer faces cover (the wall's top under the roof) are
+// not written, and what the camera sees of the model stays as it was.
+TEST(MeshSetFile, FacesCoveredByNearerOnesAreLeftOutAndThePictureStays) {
+    cMeshSet set;
+    std::string error;
+    ASSERT_TRUE(ReadMeshText(kHouse, set, &error)) << error;
+    const cGSceneFile file = ReadBack(set);
+    const cGSceneMeshRecord& mesh = file.tables.meshes[0];
+    const cGScenePart& part = file.tables.parts[mesh.parts.first];
+    const cGSceneVertexData& vb = file.vertexBuffers[0];
+    const std::vector<uint16_t>& ib = file.indexBuffers[mesh.indexBuffer];
+    std::vector<std::array<cVector3, 3>> written, all;
+    bool wallTop = false;
+    for (uint32_t i = part.firstIndex; i < part.firstIndex + part.triangleCount * 3; i += 3) {
+        std::array<cVector3, 3> t;
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(&t[k], vb.bytes.data() + (mesh.vertices.first + ib[i + k]) * vb.vertexSize, 12);
+        written.push_back(t);
+        // The wall's top: every corner at height 20 (world z = 0.25 Y - 50) inside the walls.
+        bool top = true;
+        for (const cVector3& p : t) {
+            const float h = ((0.25f * (p.y - 0.9f * 20.0f)) - p.z) / 2.5f;
+            top = top && std::fabs(h - 20.0f) < 1e-3f && std::fabs(p.x) <= 30.0f && std::fabs(p.y - 18.0f) <= 20.0f;
+        }
+        wallTop = wallTop || top;
+    }
+    EXPECT_FALSE(wallTop) << "the wall's top under the roof was written";
+    // The house and the tree (small faces of a ball over a post), drawn from
+    // all their shapes and from what was written.
+    for (size_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        const cGSceneMeshRecord& model = file.tables.meshes[m];
+        const cGScenePart& drawn = file.tables.parts[model.parts.first];
+        written.clear();
+        all.clear();
+        for (uint32_t i = drawn.firstIndex; i < drawn.firstIndex + drawn.triangleCount * 3; i += 3) {
+            std::array<cVector3, 3> t;
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(&t[k], vb.bytes.data() + (model.vertices.first + ib[i + k]) * vb.vertexSize, 12);
+            written.push_back(t);
+        }
+        for (const sTriangle& t : set.GetModels()[m].model.GetTriangles())
+            all.push_back({ToWorld(t.corners[0].position), ToWorld(t.corners[1].position), ToWorld(t.corners[2].position)});
+        EXPECT_LT(written.size(), all.size());
+        const std::vector<float> before = NearestDepths(all), after = NearestDepths(written);
+        size_t differ = 0, covered = 0;
+        for (size_t i = 0; i < before.size(); ++i) {
+            differ += std::fabs(before[i] - after[i]) > 1e-3f ? 1 : 0;
+            covered += before[i] < 1e9f ? 1 : 0;
+        }
+        EXPECT_GT(covered, 150u);
+        EXPECT_EQ(differ, 0u);
+    }
+}
