@@ -22,6 +22,7 @@ class cGameProfile;
 class cGameObject;
 class cGameWindow;
 class cLevelEvent;
+class cRoadTile;
 class cScriptArgs;
 class cScriptInterface;
 class cXmlNode;
@@ -297,6 +298,7 @@ public:
     void ScriptCustomCommand(cScriptArgs* args);
 
 private:
+    void AddRoadCornerFills(cRoadTile& tile, cGameObject& piece, const std::string& model);
     void BuildScene();
     void CreateEffectChildren();
     void RegisterProperties();

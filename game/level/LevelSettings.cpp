@@ -131,6 +131,44 @@ void cGameLevel::RefreshRoadPieces() {
             return;
         piece->SetModel(model + std::to_string(tile->GetTileIndex()));
         piece->LoadMaterials();
+        AddRoadCornerFills(*tile, *piece, model);
+    }
+}
+
+// A piece knows only its four sides, so where roads lie two cells deep
+// (a boardwalk along a shore road) the ground would show through at each
+// corner shared by four road cells, like the teeth of a comb. A small patch
+// of road covers each corner whose two sides and diagonal neighbour are
+// roads too.
+void cGameLevel::AddRoadCornerFills(cRoadTile& tile, cGameObject& piece, const std::string& model) {
+    const int32_t width = m_grid.GetWidth(), height = m_grid.GetHeight();
+    const int32_t column = tile.GetCellIndex() % width, row = tile.GetCellIndex() / width;
+    auto isRoad = [&](int32_t x, int32_t y) {
+        const MapCell* cell = x >= 0 && y >= 0 && x < width && y < height ? m_grid.GetCell(y * width + x) : nullptr;
+        return cell && cell->state == kCellRoad;
+    };
+    // Row 0 is the top of the map: "up" is the row above.
+    static const struct {
+        const char* name;
+        int dx, dy;
+    } kCorners[] = {{"ul", -1, -1}, {"ur", 1, -1}, {"dl", -1, 1}, {"dr", 1, 1}};
+    for (const auto& corner : kCorners) {
+        const std::string name = std::string("fill_") + corner.name;
+        cGameObject* fill = piece.FindChild(name);
+        const bool needed =
+            isRoad(column + corner.dx, row) && isRoad(column, row + corner.dy) && isRoad(column + corner.dx, row + corner.dy);
+        if (!needed) {
+            if (fill)
+                fill->SetVisible(false);
+            continue;
+        }
+        if (!fill)
+            fill = cSceneManager::Instance()->CreateObject("geometry", name, &piece);
+        if (!fill)
+            return;
+        fill->SetVisible(true);
+        fill->SetModel(model + "fill_" + corner.name);
+        fill->LoadMaterials();
     }
 }
 

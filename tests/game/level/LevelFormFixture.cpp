@@ -82,6 +82,8 @@ quad -16 -16 16 16 0 uv 0 0 1 1
 )";
     for (int i = 0; i < 16; ++i)
         text += "\nmesh road" + std::to_string(i) + " xyz,tex1\npart road\nquad -20 -20 20 20 0 uv 0 0 1 1\n";
+    for (const char* corner : {"ul", "ur", "dl", "dr"})
+        text += std::string("\nmesh roadfill_") + corner + " xyz,tex1\npart road\nquad -4 -4 4 4 0 uv 0 0 1 1\n";
     // The process bars' clock (it fills a bar over the process's time) and
     // the signs' pulse, as the sample has them.
     text += R"(

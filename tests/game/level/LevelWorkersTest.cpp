@@ -159,5 +159,44 @@ TEST_F(LevelForm, EveryStandingBuildingOfTheCampIsReachedByRoad) {
     EXPECT_EQ(checked, 2) << "the first lodge and the bench for sale";
 }
 
+// Roads two cells deep (a boardwalk along a shore road): each corner that
+// four road cells share gets a patch of road from each of them, and only
+// such corners do.
+TEST_F(LevelForm, RoadsTwoCellsDeepPaveTheCornersTheyShare) {
+    cGameLevel* level = Build("location1");
+    AppearAndCloseGoals(level);
+    cMapGrid& grid = level->GetGrid();
+    // A block of 3 x 2 below the camp road's row 8, cells 4..6 of row 9:
+    // with the road above, two rows of three pieces each.
+    for (int column = 4; column <= 6; ++column)
+        grid.PlaceRoad(Index(column, 9));
+    level->RefreshRoadPieces();
+    auto fills = [&](int column, int row) {
+        std::string shown;
+        const MapCell* cell = grid.GetCell(Index(column, row));
+        if (!cell || cell->state != kCellRoad)
+            return std::string("no road");
+        const cGameObject* tile = grid.GetRoadTiles()[static_cast<size_t>(cell->occupant)];
+        const cGameObject* piece = tile->FindChild("piece");
+        if (!piece)
+            return std::string("no piece");
+        for (const char* corner : {"ul", "ur", "dl", "dr"})
+            if (const cGameObject* fill = piece->FindChild(std::string("fill_") + corner); fill && fill->IsVisible())
+                shown += std::string(shown.empty() ? "" : " ") + corner;
+        return shown;
+    };
+    const struct {
+        int column, row;
+        const char* fills;
+    } cases[] = {
+        {4, 8, "dr"}, {5, 8, "dl dr"}, {6, 8, "dl"}, {4, 9, "ur"}, {5, 9, "ul ur"}, {6, 9, "ul"},
+        {3, 8, ""},   // beside the block: its lane to the office goes up, no corner is shared
+        {10, 8, ""},  // a plain stretch of road
+        {8, 7, ""},   // the lane up to the first lodge
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fills(c.column, c.row), c.fills) << "road at " << c.column << ", " << c.row;
+}
+
 } // namespace
 } // namespace leveltest
