@@ -1,6 +1,7 @@
 #include "tests/game/level/LevelFormFixture.h"
 
 #include <filesystem>
+#include <map>
 
 #include "engine/core/XmlDocument.h"
 #include "engine/core/MemoryStream.h"
@@ -103,8 +104,19 @@ key 2 scale 0 0 0
 // signs and scaffolds, the props round a field), made from their
 // descriptions as the game's content step makes them.
 void WriteSolidModels(const std::filesystem::path& game) {
+    // Making the models weighs every face against the others, which takes
+    // seconds under the sanitizers: each is made once a run, from sources
+    // that do not change while it lasts, and its bytes written again after.
+    static std::map<std::string, std::pair<std::string, std::string>> made;
     for (const char* name : {"buildings", "props"}) {
         SCOPED_TRACE(name);
+        const std::filesystem::path scene = game / "models" / (std::string(name) + ".gscene");
+        const std::filesystem::path png = game / "textures" / (std::string(name) + ".png");
+        if (const auto it = made.find(name); it != made.end()) {
+            test::WriteFile(scene, it->second.first);
+            test::WriteFile(png, it->second.second);
+            continue;
+        }
         meshgen::cMeshSet set;
         std::string error;
         const std::string text = test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + name + ".txt");
@@ -113,8 +125,10 @@ void WriteSolidModels(const std::filesystem::path& game) {
         ASSERT_TRUE(set.MakePalette(palette));
         gscenefix::cGSceneBuilder builder;
         set.AddMeshes(builder, name);
-        ASSERT_TRUE(builder.WriteFile(game / "models" / (std::string(name) + ".gscene"), &error)) << error;
-        test::WriteFile(game / "textures" / (std::string(name) + ".png"), texfix::WritePng(palette, 0));
+        ASSERT_TRUE(builder.WriteFile(scene, &error)) << error;
+        const std::string pngBytes = texfix::WritePng(palette, 0);
+        test::WriteFile(png, pngBytes);
+        made[name] = {test::ReadFile(scene), pngBytes};
     }
 }
 
