@@ -60,9 +60,9 @@ TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
         bool allowed;
     };
     const Case cases[] = {
-        // Row 8 is the camp road.
+        // Row 8 is the camp road; the bench path climbs column 14.
         {Kind("three", 3, 3), 10, 7, {9, 6, 12, 9}, false},
-        {Kind("four_two", 4, 2), 16, 7, {14, 6, 18, 8}, true},
+        {Kind("four_two", 4, 2), 17, 7, {15, 6, 19, 8}, true},
         {Kind("three", 3, 3), 18, 5, {17, 4, 20, 7}, true},
         {Kind("hotel_button_0", 2, 2), 12, 10, {11, 9, 13, 11}, true},
         {Kind("on_the_road", 2, 2), 10, 8, {9, 7, 11, 9}, false},
