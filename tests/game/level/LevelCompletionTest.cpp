@@ -202,10 +202,10 @@ TEST_F(Completion, Location5HoldsItsDropThenStartsLateInTheSeasonAndEndsTheChapt
     PlayUntil(level, 45.05f);
     EXPECT_EQ(level->GetLocalVar("offers"), "1") << "the neighbour's lodge at 45 s";
     // One guest, and only one, falls into the tarn.
-    PlayUntil(level, 89.9f);
+    PlayUntil(level, 84.9f);
     EXPECT_EQ(level->GetLocalVar("drowned"), "");
-    PlayUntil(level, 90.05f);
-    EXPECT_EQ(level->GetLocalVar("drowned"), "1") << "the tarn's swimmer at 90 s";
+    PlayUntil(level, 85.05f);
+    EXPECT_EQ(level->GetLocalVar("drowned"), "1") << "the tarn's swimmer at 85 s";
     PlayUntil(level, 200.0f);
     EXPECT_EQ(level->GetLocalVar("drowned"), "1");
 }
