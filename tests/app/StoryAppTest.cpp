@@ -45,6 +45,8 @@ protected:
     }
     // The middle of Mira's page (580..1020 x 196..416, y up), above its buttons.
     int BubblePage() const { return PagePixels(600, 290, 1000, 390); }
+    // His note is shorter and stands lower, above the hosts' names.
+    int NotePage() const { return PagePixels(600, 210, 1000, 310); }
 
     // The two hosts' portraits: Mira (her pink dress) in the panel's first
     // place, Tomas (his blue shirt) in the second; the colours shade from top
@@ -102,10 +104,10 @@ TEST_F(StoryRun, TomassNoteGoesAwayOnTheNextClick) {
     // Mira's question answered "Later" first, so that only his note is up.
     const std::string later = std::string(kNameAndPlay) + "; " + kAnswerLater;
     ASSERT_NO_FATAL_FAILURE(Run(later + "; 240 move 840 719; 245 down; 247 up", 275));
-    EXPECT_GT(BubblePage(), 400 * 100 / 2) << "his note stands beside the hosts";
+    EXPECT_GT(NotePage(), 400 * 100 / 2) << "his note stands beside the hosts";
     // A click on the sea beside it.
     ASSERT_NO_FATAL_FAILURE(Run(later + "; 240 move 840 719; 245 down; 247 up; 280 move 520 200; 285 down; 287 up", 320));
-    EXPECT_LT(BubblePage(), 400 * 100 / 10) << "the note has gone";
+    EXPECT_LT(NotePage(), 400 * 100 / 10) << "the note has gone";
     EXPECT_FALSE(Logged(cGameApplication::kLevelShownLine)) << log;
 }
 
