@@ -90,8 +90,8 @@ TEST_F(LevelsMapRun, ALocationLeadsIntoItsLevel) {
     EXPECT_EQ(Lines(cGameApplication::kMapShownLine), 1u) << log;
     EXPECT_EQ(log.find("has no level scene"), std::string::npos) << log;
     EXPECT_EQ(Face(90, 180, kNormalFace) + Face(90, 180, kHoverFace), 0) << "the map has gone for the level";
-    // The level's meadow fills the screen above the panel's strip.
-    EXPECT_GT(Meadow(300, 160, 500, 210), 200 * 50 / 2) << "the level is drawn";
+    // The level's meadow below the camp's road, left of the goals window.
+    EXPECT_GT(Meadow(20, 232, 240, 272), 220 * 40 / 2) << "the level is drawn";
 }
 
 TEST_F(LevelsMapRun, TheTrialHouseOpensARoundOfTheCardGame) {
