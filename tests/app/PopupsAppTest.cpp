@@ -59,13 +59,20 @@ TEST_F(PopupsRun, RestingOnALocationShowsWhatOpensIt) {
 }
 
 TEST_F(PopupsRun, RestingOnABuildButtonShowsWhatItTakes) {
-    // Above the lodge's button, on the meadow, where its popup comes up.
+    // Above the lodge's button, on the camp's lake, where its popup comes up
+    // on its paper.
     const int area[4] = {20, 168, 230, 190};
+    const auto paper = [&] {
+        const app_test::Tint kPaper{246 / 255.0f, 234 / 255.0f, 205 / 255.0f};
+        return static_cast<double>(app_test::CountNear(shot, area[0], area[1], area[2], area[3], kPaper, 12)) /
+               ((area[2] - area[0]) * (area[3] - area[1]));
+    };
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kCloseGoals + "; 400 move 600 300", 460));
     EXPECT_NE(log.find(std::string(cGameApplication::kLevelShownLine) + "location1"), std::string::npos) << log;
-    EXPECT_GT(Share(area[0], area[1], area[2], area[3], kMeadow), 0.9) << "nothing covers the meadow";
+    EXPECT_GT(Share(20, 232, 240, 272, kMeadow), 0.9) << "the level is in view";
+    EXPECT_LT(paper(), 0.1) << "nothing covers the lake";
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kCloseGoals + "; " + kOverLodgeButton, 460));
-    EXPECT_LT(Share(area[0], area[1], area[2], area[3], kMeadow), 0.1) << "the popup covers it";
+    EXPECT_GT(paper(), 0.9) << "the popup covers it";
 }
 
 TEST_F(PopupsRun, RestingOnABuiltLodgeShowsItsBubbleAboveIt) {
