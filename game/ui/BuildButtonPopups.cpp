@@ -150,6 +150,10 @@ void CreateBuildButtonPopups(cGameObject* panel, cHintManager* hints) {
     panel->FindNumbered(tabs, "button_", 0);
     for (cGameObject* tab : tabs) {
         const std::string key = "panel\\tabs\\tab_" + tab->GetName().substr(std::string("button_").size());
-        hints->AddObjectHint(tab, cHintWindowRef{new cTextHintWindow(tab->GetName() + "_hint", hints, "hint", key), nullptr});
+        auto* hint = new cTextHintWindow(tab->GetName() + "_hint", hints, "hint", key);
+        // Above its tab and never over it: the player reads the tab it names.
+        hint->SetPlacement(1);
+        hint->SetSkipOverlapTest(false);
+        hints->AddObjectHint(tab, cHintWindowRef{hint, nullptr});
     }
 }

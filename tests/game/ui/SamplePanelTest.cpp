@@ -146,6 +146,38 @@ TEST_F(SamplePanelTest, TheBuildingPagePopupsStayOnTheScreenAndOffTheirButtons) 
     }
 }
 
+// A page tab's hint names the tab it stands by: it is never drawn over it.
+TEST_F(SamplePanelTest, APageTabsHintStaysOffItsTab) {
+    ShowPanel();
+    std::vector<cGameObject*> tabs;
+    panel->FindNumbered(tabs, "button_", 0);
+    ASSERT_FALSE(tabs.empty());
+    auto* hints = dynamic_cast<cHintManager*>(panel->GetHintLayer());
+    ASSERT_NE(hints, nullptr);
+    for (cGameObject* tab : tabs) {
+        SCOPED_TRACE(tab->GetName());
+        auto* window = dynamic_cast<cHintWindow*>(hints->FindChild(tab->GetName() + "_hint"));
+        ASSERT_NE(window, nullptr);
+        window->SetBounds(0, 0, 1024, 768);
+        window->ShowNextTo(tab);
+        const cMatrix& world = window->GetTransform().GetWorldMatrix();
+        const cVector3 at(world.m41, world.m42, 0.0f);
+        const cBoundBox box(window->GetBox().min + at, window->GetBox().max + at);
+        const cBoundBox control = tab->GetTransform().GetWorldBox();
+        ASSERT_FALSE(control.IsEmpty());
+        EXPECT_GE(box.min.x, 0.0f);
+        EXPECT_LE(box.max.x, 1024.0f);
+        EXPECT_LE(box.max.y, 768.0f);
+        const bool overlaps = box.min.x < control.max.x && box.max.x > control.min.x && box.min.y < control.max.y &&
+                              box.max.y > control.min.y;
+        EXPECT_FALSE(overlaps) << "hint " << box.min.x << "," << box.min.y << "-" << box.max.x << "," << box.max.y
+                               << " over its tab " << control.min.x << "," << control.min.y << "-" << control.max.x
+                               << "," << control.max.y;
+        window->CloseNow();
+        Step();
+    }
+}
+
 // The "+N" of a money change rises and fades in the panel's dark text
 // colour, readable on the level's light ground, and stops below the top bar
 // instead of over the money figure.
