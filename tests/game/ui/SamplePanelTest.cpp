@@ -108,6 +108,20 @@ TEST_F(SamplePanelTest, EveryObjectThePanelDrivesIsThereAndItDraws) {
     EXPECT_TRUE(Near(At(32, 24), {0, 0, 0}, 8)) << "the middle of the screen is the level's";
 }
 
+namespace {
+
+// Shows the window beside its control on a 1024 x 768 screen; answers the
+// screen box it then covers.
+cBoundBox ShowOnScreenNextTo(cHintWindow* window, cGameObject* control) {
+    window->SetBounds(0, 0, 1024, 768);
+    window->ShowNextTo(control);
+    const cMatrix& world = window->GetTransform().GetWorldMatrix();
+    const cVector3 at(world.m41, world.m42, 0.0f);
+    return cBoundBox(window->GetBox().min + at, window->GetBox().max + at);
+}
+
+} // namespace
+
 // The building page's popups open over their buttons on the 1024 x 768
 // screen: each whole on the screen and clear of the button it explains
 // (the upgrade button sits at the strip's left edge).
@@ -126,11 +140,7 @@ TEST_F(SamplePanelTest, TheBuildingPagePopupsStayOnTheScreenAndOffTheirButtons) 
         cGameObject* button = Obj(p.button);
         ASSERT_NE(window, nullptr);
         ASSERT_NE(button, nullptr);
-        window->SetBounds(0, 0, 1024, 768);
-        window->ShowNextTo(button);
-        const cMatrix& world = window->GetTransform().GetWorldMatrix();
-        const cVector3 at(world.m41, world.m42, 0.0f);
-        const cBoundBox box(window->GetBox().min + at, window->GetBox().max + at);
+        const cBoundBox box = ShowOnScreenNextTo(window, button);
         const cBoundBox control = button->GetTransform().GetWorldBox();
         ASSERT_FALSE(control.IsEmpty());
         EXPECT_GE(box.min.x, 0.0f);
@@ -158,11 +168,7 @@ TEST_F(SamplePanelTest, APageTabsHintStaysOffItsTab) {
         SCOPED_TRACE(tab->GetName());
         auto* window = dynamic_cast<cHintWindow*>(hints->FindChild(tab->GetName() + "_hint"));
         ASSERT_NE(window, nullptr);
-        window->SetBounds(0, 0, 1024, 768);
-        window->ShowNextTo(tab);
-        const cMatrix& world = window->GetTransform().GetWorldMatrix();
-        const cVector3 at(world.m41, world.m42, 0.0f);
-        const cBoundBox box(window->GetBox().min + at, window->GetBox().max + at);
+        const cBoundBox box = ShowOnScreenNextTo(window, tab);
         const cBoundBox control = tab->GetTransform().GetWorldBox();
         ASSERT_FALSE(control.IsEmpty());
         EXPECT_GE(box.min.x, 0.0f);
