@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 
@@ -167,6 +168,8 @@ bool cGameObject::IsInSubtree(const cGameObject* object) const {
 void cGameObject::RemoveChild(cGameObject* child) {
     m_children.erase(m_children.find_last(child));
     m_childListValid = false;
+    // The subtree's pick box may shrink, or go with the last child.
+    m_details->transform.MarkForRefresh();
 }
 
 void cGameObject::SetParent(cGameObject* newParent, bool keepWorld) {
@@ -373,6 +376,13 @@ cDelegatePtr cGameObject::GetEventHandler(const std::string& event) const {
 
 // Picking.
 
+const cBoundBox cGameObject::s_noPickRayBox = [] {
+    cBoundBox all;
+    all.min = cVector3(-INFINITY, -INFINITY, -INFINITY);
+    all.max = cVector3(INFINITY, INFINITY, INFINITY);
+    return all;
+}();
+
 cRay cGameObject::GetLocalPickRay() {
     cRay world;
     if (cSceneManager* manager = cSceneManager::Existing())
@@ -409,8 +419,7 @@ bool cGameObject::PickRayMissesShapeBox(const cCollisionShape& shape) {
     const cBoundBox* box = ShapeWorldBox(shape);
     if (!box)
         return true;
-    const cBoundBox* ray = s_pickRayBox.load(std::memory_order_relaxed);
-    return ray && BoxesApart(*ray, *box);
+    return BoxesApart(*s_pickRayBox.load(std::memory_order_relaxed), *box);
 }
 
 bool cGameObject::GatherPickBoxes(cBoundBox& box) {
@@ -427,20 +436,18 @@ bool cGameObject::GatherPickBoxes(cBoundBox& box) {
 
 bool cGameObject::PickRayMissesTreeBox() {
     Details& d = *m_details;
-    const cBoundBox* ray = s_pickRayBox.load(std::memory_order_relaxed);
     // Something below changed since the last refresh: the walk decides.
-    if (!ray || d.transform.NeedsRefresh())
+    if (m_children.empty() || d.transform.NeedsRefresh())
         return false;
     const uint32_t generation = d.transform.GetRefreshGeneration();
-    if (!d.pickTreeValid || d.pickTreeGeneration != generation) {
+    if (d.pickTreeGeneration != generation) {
         cBoundBox box;
         if (!GatherPickBoxes(box))
             return false;
         d.pickTreeBox = box;
         d.pickTreeGeneration = generation;
-        d.pickTreeValid = true;
     }
-    return d.pickTreeBox.IsEmpty() || BoxesApart(*ray, d.pickTreeBox);
+    return BoxesApart(*s_pickRayBox.load(std::memory_order_relaxed), d.pickTreeBox);
 }
 
 bool cGameObject::HitTestPickRayTree() {

@@ -180,6 +180,11 @@ public:
     // The local pick ray hits the collision model, or a visible and enabled
     // child's hit test answers true.
     bool HitTestPickRay();
+    // True when the box kept around the pickable subtree shows that the pick
+    // ray passes it by; false when the ray may hit or no current box is kept
+    // (HitTestPickRay then decides). A caller that tests many objects turns
+    // most of them away with this alone.
+    bool PickRayPassesBy() const;
 
     // Applies a scene node to this object (model, clip durations, matrix,
     // colour, motion, properties), creates its children from the node's
@@ -223,10 +228,12 @@ protected:
 private:
     friend class cGameMotion;
     friend class cSceneManager;
-    // The live scene manager's pick ray box, null while there is none. Every
-    // building asks for it in every frame's hover test, so it is one load
-    // here rather than a call to the manager.
-    static inline std::atomic<const cBoundBox*> s_pickRayBox{nullptr};
+    // The live scene manager's pick ray box; while there is no manager, a
+    // box of all space, which no box is apart from, so the walk decides.
+    // Every building asks for it in every frame's hover test, so it is one
+    // load here rather than a call to the manager, and never null.
+    static const cBoundBox s_noPickRayBox;
+    static inline std::atomic<const cBoundBox*> s_pickRayBox{&s_noPickRayBox};
     // The segment's own box against the shape's: a pick ray runs nearly
     // straight into the screen, so this turns away almost every object the
     // ray does not pass over, at the price of six comparisons.
@@ -241,7 +248,8 @@ private:
     // True when the pick ray surely passes the shape by (its world-space box test).
     bool PickRayMissesShapeBox(const cCollisionShape& shape);
     // True when the pick ray surely passes the whole pickable subtree by:
-    // the union of its shapes' world boxes, kept until the subtree changes.
+    // the union of its shapes' world boxes, kept until the subtree changes
+    // (never for an object without children).
     bool PickRayMissesTreeBox();
     // Grows box by the world boxes of the shapes HitTestPickRay would test;
     // false when one of them waits for the hierarchy refresh.
@@ -288,10 +296,10 @@ struct cGameObject::Details {
     static void operator delete(void* block, size_t size);
 
     // The union of the pickable subtree's world boxes (see the pick boxes
-    // below), as of the transform's refresh generation it was made at. First,
-    // beside the transform's refresh marks: a frame's hover tests read these
-    // of every building, and one cache line then holds all they read.
-    bool pickTreeValid = false;
+    // below), as of the transform's refresh generation it was made at (0:
+    // never made). First, beside the transform's refresh generation: a
+    // frame's hover tests read these of every building, and one cache line
+    // then holds all they read.
     uint32_t pickTreeGeneration = 0;
     cBoundBox pickTreeBox;
     cTransform transform;
@@ -318,20 +326,27 @@ struct cGameObject::Details {
 
 // One box for a whole subtree (a building with its parts) turns a ray that
 // passes it by away with one test instead of a walk. Inline, as a frame's
-// hover tests run it for every building.
+// hover tests run it for every building. The box kept is current exactly
+// while the refresh generation is the one it was made at (see
+// cTransform::GetRefreshGeneration), so the test reads one generation and
+// the box. A box of nothing (no pickable part) is apart from every ray's box
+// but that of all space. An object without children keeps no box: its own
+// shape's box test does the same.
 inline bool cGameObject::HitTestPickRay() {
-    if (!m_children.empty()) {
-        const Details& d = *m_details;
-        const cBoundBox* ray = s_pickRayBox.load(std::memory_order_relaxed);
-        if (ray && d.pickTreeValid && !d.transform.NeedsRefresh() &&
-            d.pickTreeGeneration == d.transform.GetRefreshGeneration()) {
-            if (BoxesApart(*ray, d.pickTreeBox) || d.pickTreeBox.IsEmpty())
-                return false;
-        } else if (PickRayMissesTreeBox()) {
+    const Details& d = *m_details;
+    if (d.pickTreeGeneration == d.transform.GetRefreshGeneration()) {
+        if (BoxesApart(*s_pickRayBox.load(std::memory_order_relaxed), d.pickTreeBox))
             return false;
-        }
+    } else if (PickRayMissesTreeBox()) {
+        return false;
     }
     return HitTestPickRayTree();
+}
+
+inline bool cGameObject::PickRayPassesBy() const {
+    const Details& d = *m_details;
+    return d.pickTreeGeneration == d.transform.GetRefreshGeneration() &&
+           BoxesApart(*s_pickRayBox.load(std::memory_order_relaxed), d.pickTreeBox);
 }
 
 inline const std::string& cGameObject::GetName() const { return m_details->name; }

@@ -124,7 +124,7 @@ cSceneManager::cSceneManager() : m_root("root", nullptr) {
 }
 
 cSceneManager::~cSceneManager() {
-    cGameObject::s_pickRayBox.store(nullptr);
+    cGameObject::s_pickRayBox.store(&cGameObject::s_noPickRayBox);
     s_alive.store(false);
     {
         cScopedLock lock(m_lock);

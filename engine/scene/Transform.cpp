@@ -8,11 +8,16 @@ void ColorMin(const float a[4], const float b[4], float out[4]) {
 cTransform::~cTransform() = default;
 
 void cTransform::MarkForRefresh() {
-    m_refreshPending = true;
+    if (!m_refreshPending) {
+        m_refreshPending = true;
+        ++m_refreshGeneration;
+    }
     // A marked transform's ancestors are marked too (refreshes clear marks
     // top down), so the climb ends at the first marked one.
-    for (cTransform* t = m_parent; t && !t->m_refreshPending; t = t->m_parent)
+    for (cTransform* t = m_parent; t && !t->m_refreshPending; t = t->m_parent) {
         t->m_refreshPending = true;
+        ++t->m_refreshGeneration;
+    }
 }
 
 void cTransform::UpdateWorld(bool& changed) {

@@ -60,9 +60,12 @@ public:
         m_refreshPending = false;
         ++m_refreshGeneration;
     }
-    // Changes with every refresh that walked this transform, so a value
-    // derived from the whole subtree (its pick box) can tell it is stale:
-    // whatever changed below was marked and made the refresh walk here.
+    // Changes when the transform is marked and with every refresh that
+    // walked it, so a value derived from the whole subtree (its pick box)
+    // and kept while no mark was pending is current exactly while this
+    // still reads what it read then: whatever changed below marked the
+    // transform. One comparison thus answers both "marked since?" and
+    // "refreshed since?". It starts at 1, so a kept 0 reads as never kept.
     uint32_t GetRefreshGeneration() const { return m_refreshGeneration; }
 
     const cMatrix& GetLocalMatrix() const { return m_local; }
@@ -126,7 +129,7 @@ private:
     bool m_inverseValid = false;
     bool m_refreshPending = true;
     uint32_t m_worldGeneration = 0;
-    uint32_t m_refreshGeneration = 0;
+    uint32_t m_refreshGeneration = 1;
     cTransformDigest m_ownDigest;
     cTransformDigest* m_digest = &m_ownDigest;
     float m_inheritedColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -192,6 +192,10 @@ protected:
     static cGameObject* ShowInfoGroup(eInfoObject which);
 
 private:
+    // The hover test of a building its kept box did not turn away; out of
+    // line, so the common case needs no frame.
+    [[gnu::noinline]] void UpdateHoverByWalk();
+    void HideGlow();
     void RegisterProperties();
     void FindChildren();
     void SelectOwned();

@@ -601,6 +601,17 @@ TEST_F(GameObjectTest, PickRayFollowsMovesAndShapeBoxChanges) {
     EXPECT_FALSE(hitAt(205.0f, 0.5f));
     box = cBoundBox(cVector3(-1, -1, -1), cVector3(10, 1, 1));
     EXPECT_TRUE(hitAt(205.0f, 0.5f));
+
+    // With a part it keeps a box around its subtree; once the last part is
+    // gone, its own shape decides again, growth in place included.
+    cGameObject* part = new cGameObject("part", button);
+    manager->UpdateObject(manager->GetRoot());
+    EXPECT_FALSE(hitAt(300.0f, 0.5f));
+    EXPECT_TRUE(button->PickRayPassesBy());
+    EXPECT_TRUE(hitAt(205.0f, 0.5f));
+    delete part;
+    box = cBoundBox(cVector3(-1, -1, -1), cVector3(20, 1, 1));
+    EXPECT_TRUE(hitAt(215.0f, 0.5f));
 }
 
 // A parent keeps one box around its pickable subtree and turns rays that
@@ -681,6 +692,8 @@ TEST_F(GameObjectTest, ASubtreesPickBoxFollowsEveryChangeBelowIt) {
         const auto hitsAt = [&](int x, bool& walk) {
             manager->SetPickRay(cRay(cVector3(static_cast<float>(x), 0.5f, -10), cVector3(0, 0, 20)));
             walk = walkHits(p.building);
+            // The kept box alone never turns away a ray that hits.
+            EXPECT_FALSE(walk && p.building->PickRayPassesBy()) << "at " << x;
             return p.building->HitTestPickRay();
         };
         // Every probe once, so the box is kept before the change.
