@@ -1,4 +1,5 @@
 #include "game/shell/GameApplication.h"
+#include <malloc.h> // EXPERIMENT
 
 #include <algorithm>
 #include <chrono>
@@ -250,11 +251,15 @@ void cGameApplication::Render() {
     RenderFrame();
     // Without vertical sync (the default, and always headless) the loop would
     // spin as fast as the processor allows.
-    const double now = GetMonotonicSeconds();
-    const double due = m_lastPresent + kFrameSeconds;
-    if (m_lastPresent > 0.0 && now < due)
-        std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
-    m_lastPresent = GetMonotonicSeconds();
+    if (const double now = GetMonotonicSeconds(); m_presentDue > 0.0 && now < m_presentDue)
+        std::this_thread::sleep_for(std::chrono::duration<double>(m_presentDue - now));
+    m_presentDue = NextPresentDue(m_presentDue, GetMonotonicSeconds());
+}
+
+double cGameApplication::NextPresentDue(double due, double now) {
+    if (due <= 0.0 || now - due >= kFrameSeconds)
+        return now + kFrameSeconds;
+    return due + kFrameSeconds;
 }
 
 void cGameApplication::RenderFrame() {
@@ -460,6 +465,7 @@ void cGameApplication::OnLevelStop(cGameObject*) {
     }
     if (profile)
         profile->UnlockResearches();
+    if (getenv("EXP_A")) malloc_trim(0); // EXPERIMENT
     ShowLevelMap();
     SaveCurrentProfile();
 }

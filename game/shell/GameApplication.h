@@ -50,6 +50,12 @@ int ParseLogoNumber(const std::string& text);
 class cGameApplication : public cApplicationHandler {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // When the frame that has just been drawn may be shown, given when it was
+    // due (0 before the first) and the time now: the next tick of a steady
+    // 60-a-second clock, so a frame a little late is made up by the next ones
+    // instead of pushing every later frame back; a frame more than a whole
+    // tick late starts the clock again from now.
+    static double NextPresentDue(double due, double now);
     // A test run that sets this to anything but "" or "0" starts with the
     // statistics overlay shown.
     static constexpr const char* kShowStatsVariable = "PELLORIN_TEST_SHOW_STATS";
@@ -219,7 +225,7 @@ private:
 
     long m_frames = 0;
     double m_gameTime = 0.0;
-    double m_lastPresent = 0.0;
+    double m_presentDue = 0.0;
     int m_drawEvery = 1;
     cScreenShot* m_screenShot = nullptr;
     cInputScript* m_inputScript = nullptr;

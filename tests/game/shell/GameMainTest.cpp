@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -150,4 +151,32 @@ TEST_F(GameApplication, FramesKeepTimeAndNeverEndTheLoop) {
     handler.Render();
     EXPECT_EQ(handler.GetFrameCount(), 2);
     EXPECT_FLOAT_EQ(static_cast<float>(handler.GetGameTime()), 0.05f);
+}
+
+// The pacing clock: a frame a little late is made up by the next, so frames
+// whose times scatter around a 60th of a second still show 60 a second.
+TEST(FramePacing, LateFramesAreMadeUpUnlessAWholeTickLate) {
+    const double tick = cGameApplication::kFrameSeconds;
+    struct {
+        const char* what;
+        double due, now, next;
+    } const cases[] = {
+        {"the first frame starts the clock", 0.0, 5.0, 5.0 + tick},
+        {"a frame on time keeps the clock", 5.0, 5.0, 5.0 + tick},
+        {"a frame early keeps the clock", 5.0, 4.99, 5.0 + tick},
+        {"a frame a little late keeps the clock", 5.0, 5.0 + tick / 2, 5.0 + tick},
+        {"a tick and a half late restarts it", 5.0, 5.0 + tick * 3 / 2, 5.0 + tick * 5 / 2},
+        {"long late restarts it from now", 5.0, 9.0, 9.0 + tick},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(cGameApplication::NextPresentDue(c.due, c.now), c.next, 1e-9) << c.what;
+    // Frames alternating a third faster and a third slower than a tick, each
+    // shown when drawn or when due, whichever is later, keep a tick on average.
+    double shown = 1.0;
+    double due = cGameApplication::NextPresentDue(0.0, shown);
+    for (int frame = 0; frame < 60; ++frame) {
+        shown = std::max(shown + (frame % 2 ? tick * 4 / 3 : tick * 2 / 3), due);
+        due = cGameApplication::NextPresentDue(due, shown);
+    }
+    EXPECT_NEAR(shown, 1.0 + 60 * tick, tick / 2);
 }
