@@ -4,13 +4,15 @@
 // new player, then for each location its preludes, "to_map" and its own
 // script; 100 ms of play a frame). A frame of the game's loop here holds six
 // times the simulation a frame at 60 a second holds, so the figure errs on
-// the slow side. Each location is one run of the program, timed from its
-// start to its close (the main menu, the map, the level to its result and
-// back on the map). The row is a frame's time over a 60th of a second: at
+// the slow side. Each location is one run of the program (the main menu, the
+// map, the level to its result and back on the map), timed from its start to
+// its close, less the time the program takes to start, draw one frame and
+// close (the median of three such runs), which holds no frames of play. The row is a frame's time over a 60th of a second: at
 // most 1 is 60 frames a second. Offscreen unless SDL_VIDEODRIVER names
 // another driver (bench.sh gives x11 on Xvfb).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +99,24 @@ void BM_CampaignFps(benchmark::State& state) {
             state.SkipWithError(("the new player's run failed: " + bench::FirstProblemLine(log)).c_str());
             return;
         }
+        // Starting and closing the program: the median of three runs that draw one frame.
+        std::vector<double> overheads;
+        for (int run = 0; run < 3; ++run) {
+            std::ofstream(input) << "";
+            setenv("PELLORIN_TEST_INPUT", input.c_str(), 1);
+            setenv("PELLORIN_TEST_CLOSE_AFTER_FRAMES", "1", 1);
+            setenv("PELLORIN_TEST_SKIP_LOADING", "1", 1);
+            const auto t0 = std::chrono::steady_clock::now();
+            const bench::Outcome run1 = bench::RunMeasured(PELLORIN_PROGRAM, {}, root);
+            overheads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            if (!run1.ok) {
+                state.SkipWithError("a run of one frame failed");
+                return;
+            }
+        }
+        std::sort(overheads.begin(), overheads.end());
+        const double overhead = overheads[1];
+        std::printf("campaign (%s): starting the program, one frame and closing it: %.2f s\n", where.c_str(), overhead);
         for (int number = 1; number <= kLocations; ++number) {
             const std::string name = "location" + std::to_string(number);
             if (!play(StagesOf(number), false, frames, seconds, log) ||
@@ -108,10 +128,11 @@ void BM_CampaignFps(benchmark::State& state) {
                 state.SkipWithError((name + ": the game logged: " + problem).c_str());
                 return;
             }
-            const double fps = static_cast<double>(frames) / seconds;
+            const double fps = static_cast<double>(frames - 1) / (seconds - overhead);
             state.counters[name + "_fps"] = fps;
-            std::printf("campaign %s (%s): %ld frames, every one drawn, in %.1f s: %.1f frames a second\n",
-                        name.c_str(), where.c_str(), frames, seconds, fps);
+            std::printf("campaign %s (%s): %ld frames, every one drawn, in %.1f s (%.1f s less start and close): "
+                        "%.1f frames a second\n",
+                        name.c_str(), where.c_str(), frames, seconds, seconds - overhead, fps);
             const double over = 60.0 / fps;
             bench::AppendSummary("campaign " + name + " played, every frame drawn (" + where + "): a frame over 1/60 s",
                                  over, over, over, 1.0);
