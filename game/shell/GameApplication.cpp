@@ -1,5 +1,4 @@
 #include "game/shell/GameApplication.h"
-#include <malloc.h> // EXPERIMENT
 
 #include <algorithm>
 #include <chrono>
@@ -465,7 +464,6 @@ void cGameApplication::OnLevelStop(cGameObject*) {
     }
     if (profile)
         profile->UnlockResearches();
-    if (getenv("EXP_A")) malloc_trim(0); // EXPERIMENT
     ShowLevelMap();
     SaveCurrentProfile();
 }
