@@ -193,9 +193,12 @@ void BM_HoverRatio(benchmark::State& state) {
         return;
     }
     state.counters["hits"] = ours;
+    // 16 passes a round, about 0.8 ms a side: a round of a few passes lasts
+    // no longer than one preemption by another process, so its ratio, and
+    // the quartiles of the rounds, showed those rather than the picking.
     bench::RunRatio(
         state,
-        bench::cRatio("hover picking: 60 buildings x 98 triangles, ours vs world boxes first by hand", 1.3, "us"), 4,
+        bench::cRatio("hover picking: 60 buildings x 98 triangles, ours vs world boxes first by hand", 1.3, "us"), 16,
         [&] { benchmark::DoNotOptimize(OursPass(s)); }, [&] { benchmark::DoNotOptimize(BoxFirstPass(s)); });
 }
 BENCHMARK(BM_HoverRatio)->Iterations(60)->Unit(benchmark::kMicrosecond);
