@@ -1,9 +1,12 @@
 #include "tools/scenec/SampleContent.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -396,9 +399,7 @@ bool WriteInterfacePictures(const std::string& sampleFolder, const std::string& 
     return WriteMeshScene(sampleFolder, folder, "pictures", error);
 }
 
-} // namespace
-
-bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+bool MakeSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(folder + "/models", ec);
     std::filesystem::create_directories(folder + "/textures", ec);
@@ -448,6 +449,66 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
            WritePaintings(sampleFolder, folder, error) && WriteResearchContent(sampleFolder, folder, error) &&
            WriteInterfacePictures(sampleFolder, folder, error) && WriteSounds(sampleFolder, folder, error) &&
            WriteSolidModels(sampleFolder, folder, "buildings", error) && WriteSolidModels(sampleFolder, folder, "props", error);
+}
+
+using tFiles = std::vector<std::pair<std::string, std::string>>;
+
+// Every file under root with its path below it, in a stable order; false
+// when one cannot be read.
+bool ReadTree(const std::filesystem::path& root, tFiles& files, bool withBytes) {
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        std::string bytes;
+        if (withBytes) {
+            if (!toolfiles::ReadWholeFile(it->path().string(), bytes))
+                return false;
+        } else {
+            bytes = std::to_string(it->file_size(ec)) + ":" +
+                    std::to_string(it->last_write_time(ec).time_since_epoch().count());
+        }
+        files.emplace_back(std::filesystem::relative(it->path(), root, ec).generic_string(), std::move(bytes));
+    }
+    std::sort(files.begin(), files.end());
+    return !ec;
+}
+
+} // namespace
+
+bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
+    // Making the content takes seconds (the models' faces are weighed by
+    // sampling them) and test fixtures ask for it case after case, so a
+    // process makes it once for each state of its descriptions and writes
+    // copies after that.
+    static std::mutex mutex;
+    static std::map<tFiles, tFiles> made;
+    const std::lock_guard lock(mutex);
+    tFiles descriptions;
+    ReadTree(sampleFolder, descriptions, false);
+    descriptions.emplace_back("", std::filesystem::absolute(sampleFolder).string());
+    auto it = made.find(descriptions);
+    if (it == made.end()) {
+        static int runs = 0;
+        const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+            ("pellorin-sample-content-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+        tFiles files;
+        const bool ok = MakeSampleContent(sampleFolder, scratch.string(), error) && ReadTree(scratch, files, true);
+        std::filesystem::remove_all(scratch, ec);
+        if (!ok)
+            return error && !error->empty() ? false : Fail(error, "cannot read back the content made in " + scratch.string());
+        it = made.emplace(std::move(descriptions), std::move(files)).first;
+    }
+    for (const auto& [path, bytes] : it->second) {
+        const std::filesystem::path output = std::filesystem::path(folder) / path;
+        std::error_code ec;
+        std::filesystem::create_directories(output.parent_path(), ec);
+        if (!toolfiles::WriteFileReplacing(output.string(), bytes))
+            return Fail(error, "cannot write " + output.string());
+    }
+    return true;
 }
 
 } // namespace samplecontent
