@@ -121,6 +121,7 @@ void BM_CampaignFps(benchmark::State& state) {
             const std::string name = "location" + std::to_string(number);
             if (!play(StagesOf(number), false, frames, seconds, log) ||
                 log.find("Level complete: " + name) == std::string::npos) {
+                std::fprintf(stderr, "%s\n", log.substr(log.size() > 4000 ? log.size() - 4000 : 0).c_str());
                 state.SkipWithError((name + " was not played to its result").c_str());
                 return;
             }
