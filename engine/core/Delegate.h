@@ -104,7 +104,7 @@ public:
         // Captured by value: capturing by reference makes GCC's UBSan build warn
         // (maybe-uninitialized) for every delegate taking a pointer.
         M method = m_method;
-        return CallAndWrap<R>([target, method, argument] { return (target->*method)(FromWord<A>(argument)...); });
+        return CallAndWrap<R>([=] { return (target->*method)(FromWord<A>(argument)...); });
     }
 private:
     M m_method;

@@ -70,7 +70,7 @@ public:
     // Offers the building for duration seconds at a price drawn from
     // min_cost..max_cost (whole hundreds unless the price is fixed).
     virtual void OnForSale(float duration);
-    virtual void AddCellType(const std::string&) {}
+    void AddCellType(const std::string&) override {}
     virtual bool IsActionAllowed(const std::string&, int) const { return true; }
     virtual void FillInfo() {}
 
