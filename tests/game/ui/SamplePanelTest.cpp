@@ -267,3 +267,37 @@ TEST_F(SamplePanelTest, TheLevelWindowsHaveEveryObjectTheyFill) {
 }
 
 } // namespace
+
+namespace {
+
+cGameObject* FindGuideMarker(cGameObject* from, const std::string& name) {
+    for (cGameObject* child : from->GetChildren()) {
+        if (child->Properties().GetString("marker") == name)
+            return child;
+        if (cGameObject* found = FindGuideMarker(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The guide's arrow stands on a marker, 40 points above it, and points down:
+// each marker the guide names in the panel puts the arrow over the middle of
+// its control, with its tip on the control or just above it.
+TEST_F(SamplePanelTest, TheGuidesArrowPointsAtTheMiddleOfEachControlItNames) {
+    ShowPanel();
+    constexpr float kArrowRise = 40.0f;
+    for (const char* name : {"lodge_button", "rating_tab", "level_start"}) {
+        SCOPED_TRACE(name);
+        cGameObject* marker = FindGuideMarker(panel, name);
+        ASSERT_NE(marker, nullptr);
+        ASSERT_NE(marker->GetParent(), nullptr);
+        const cBoundBox control = marker->GetParent()->GetTransform().GetWorldBox();
+        ASSERT_FALSE(control.IsEmpty());
+        const cMatrix& world = marker->GetTransform().GetWorldMatrix();
+        EXPECT_NEAR(world.m41, (control.min.x + control.max.x) / 2, 1.0f) << "the arrow stands over the middle";
+        EXPECT_GE(world.m42 + kArrowRise, control.min.y);
+        EXPECT_LE(world.m42 + kArrowRise, control.max.y + 10.0f) << "the tip reaches its control";
+    }
+}
