@@ -5,11 +5,18 @@
 // script; 100 ms of play a frame). A frame of the game's loop here holds six
 // times the simulation a frame at 60 a second holds, so the figure errs on
 // the slow side. Each location is one run of the program (the main menu, the
-// map, the level to its result and back on the map), timed from its start to
-// its close, less the time the program takes to start, draw one frame and
-// close (the median of three such runs), which holds no frames of play. The row is a frame's time over a 60th of a second: at
-// most 1 is 60 frames a second. Offscreen unless SDL_VIDEODRIVER names
-// another driver (bench.sh gives x11 on Xvfb).
+// map, the level to its result and back on the map). Offscreen unless
+// SDL_VIDEODRIVER names another driver (bench.sh gives x11 on Xvfb).
+//
+// The game shows at most 60 frames a second (it waits for its clock between
+// frames), so a rate taken over a whole run can only fall short of 60: by the
+// frames that load a level or build a screen. The row therefore reads the
+// run as a frame counter does: a small library preloaded into the game notes
+// when each frame is shown, and each 60 frames in a row are one span; a span
+// counts the ticks of a 60 Hz clock it took (its time times 60, to the
+// nearest tick) over its 60 frames: 1 when not one tick went by without a
+// new frame. Median and quartiles are over the spans; the run's average rate,
+// loading frames included, and its slowest span are printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +39,22 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLocations = 6;
+constexpr int kSpanFrames = 60;
+
+// Ticks of the 60 Hz clock per frame shown, for each span of kSpanFrames
+// frames in a row; empty when the run showed fewer.
+std::vector<double> TicksPerFrame(const fs::path& presentLog) {
+    std::vector<double> times;
+    std::ifstream in(presentLog);
+    for (double t = 0.0; in >> t;)
+        times.push_back(t);
+    std::vector<double> spans;
+    for (size_t first = 0; first + kSpanFrames < times.size(); first += kSpanFrames) {
+        const double ticks = std::round((times[first + kSpanFrames] - times[first]) * 60.0);
+        spans.push_back(ticks / kSpanFrames);
+    }
+    return spans;
+}
 
 std::vector<std::string> StagesOf(int number) {
     std::vector<std::string> stages;
@@ -71,6 +95,7 @@ void BM_CampaignFps(benchmark::State& state) {
     const std::string video = std::getenv("SDL_VIDEODRIVER");
     const std::string where = video == "offscreen" ? "offscreen" : video == "x11" ? "in an X window" : "video " + video;
     const std::string input = (root / "input.txt").string();
+    const fs::path presentLog = root / "presents.txt";
 
     // One run of the stages; its frames and wall seconds.
     auto play = [&](const std::vector<std::string>& stages, bool fromTheStart, long& frames, double& seconds,
@@ -85,9 +110,15 @@ void BM_CampaignFps(benchmark::State& state) {
             unsetenv("PELLORIN_TEST_SKIP_LOADING");
         else
             setenv("PELLORIN_TEST_SKIP_LOADING", "1", 1);
+        std::error_code ec;
+        fs::remove(presentLog, ec);
+        setenv("LD_PRELOAD", PELLORIN_PRESENT_CLOCK, 1);
+        setenv("PELLORIN_BENCH_PRESENT_LOG", presentLog.c_str(), 1);
         const auto t0 = std::chrono::steady_clock::now();
         const bench::Outcome run = bench::RunMeasured(PELLORIN_PROGRAM, {}, root);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        unsetenv("LD_PRELOAD");
+        unsetenv("PELLORIN_BENCH_PRESENT_LOG");
         log = run.log;
         return run.ok;
     };
@@ -131,12 +162,22 @@ void BM_CampaignFps(benchmark::State& state) {
             }
             const double fps = static_cast<double>(frames - 1) / (seconds - overhead);
             state.counters[name + "_fps"] = fps;
+            std::vector<double> spans = TicksPerFrame(presentLog);
+            if (spans.size() < 4) {
+                state.SkipWithError((name + ": too few frames were noted as shown (is the clock preloaded?)").c_str());
+                return;
+            }
+            std::sort(spans.begin(), spans.end());
+            const auto at = [&](double share) { return spans[static_cast<size_t>(share * (spans.size() - 1))]; };
+            const long late = std::count_if(spans.begin(), spans.end(), [](double v) { return v > 1.0; });
             std::printf("campaign %s (%s): %ld frames, every one drawn, in %.1f s (%.1f s less start and close): "
-                        "%.1f frames a second\n",
-                        name.c_str(), where.c_str(), frames, seconds, seconds - overhead, fps);
-            const double over = 60.0 / fps;
-            bench::AppendSummary("campaign " + name + " played, every frame drawn (" + where + "): a frame over 1/60 s",
-                                 over, over, over, 1.0);
+                        "%.1f frames a second on average; %zu spans of %d frames, %ld of them a tick or more "
+                        "late, the slowest at %.1f frames a second\n",
+                        name.c_str(), where.c_str(), frames, seconds, seconds - overhead, fps, spans.size(),
+                        kSpanFrames, late, 60.0 / spans.back());
+            bench::AppendSummary("campaign " + name + " played, every frame drawn (" + where +
+                                     "): 60 Hz ticks per frame shown, spans of 60 frames",
+                                 at(0.5), at(0.25), at(0.75), 1.0);
         }
     }
 }
