@@ -31,6 +31,24 @@ inline void AddFixedSeed(std::vector<std::string>& env) {
 inline std::string SampleDescriptions() { return SourceDir() + "/tools/scenec/sample"; }
 inline std::string PeopleDescriptions() { return SourceDir() + "/tools/meshgen/people"; }
 
+// The sample content below folder. The app tests' build makes it once with
+// the same code (pellorin_sample_content, PELLORIN_SAMPLE_CONTENT names its
+// output) and each process copies it: made in every test process, it took
+// about twenty seconds a process under the sanitizers.
+inline bool WriteSampleContentInto(const std::string& folder, std::string* error) {
+#ifdef PELLORIN_SAMPLE_CONTENT
+    std::error_code ec;
+    std::filesystem::copy(PELLORIN_SAMPLE_CONTENT, folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    if (ec && error)
+        *error = "cannot copy the sample content from " PELLORIN_SAMPLE_CONTENT ": " + ec.message();
+    return !ec;
+#else
+    return samplecontent::WriteSampleContent(SampleDescriptions(), folder, error);
+#endif
+}
+
 // Without the main menu's scene the program starts in the first screen.
 inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std::string* error) {
     MakeDirs(game + "/data/ui");
@@ -45,7 +63,7 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
     MakeDirs(game + "/data/config");
     for (const char* table : {"flurry_engine_events.xml", "flurry_game_events.xml"})
         std::filesystem::copy_file(SourceDir() + "/data/config/" + table, game + "/data/config/" + table);
-    return samplecontent::WriteSampleContent(SampleDescriptions(), game + "/data", error) &&
+    return WriteSampleContentInto(game + "/data", error) &&
            peoplegen::WritePeopleContent(PeopleDescriptions(), game + "/data", error) &&
            fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game + "/data", error);
 }
