@@ -35,6 +35,20 @@ bool cImage::Allocate(uint32_t w, uint32_t h, int pixelFormat) {
     return true;
 }
 
+bool cImage::AllocateForOverwrite(uint32_t w, uint32_t h, int pixelFormat) {
+    const uint32_t rowPitch = PixelFormatRowPitch(pixelFormat, w);
+    if (!IsImageSizeAllowed(w, h) || rowPitch == 0) {
+        Clear();
+        return false;
+    }
+    pixels.resize(static_cast<size_t>(rowPitch) * PixelFormatRowCount(pixelFormat, h));
+    width = w;
+    height = h;
+    format = pixelFormat;
+    pitch = rowPitch;
+    return true;
+}
+
 uint32_t cImage::ArgbAt(uint32_t x, uint32_t y) const {
     if (format != kPixelA8R8G8B8 || x >= width || y >= height)
         return 0;

@@ -19,6 +19,11 @@ struct cImage {
     // leaving the image empty, for a zero or too large size or a format
     // without a stored layout.
     bool Allocate(uint32_t w, uint32_t h, int pixelFormat);
+    // The same for a decoder that writes every byte: the pixel storage the
+    // image holds (its bytes, whatever its size fields say) is reused, so a
+    // picture decoded into the storage of the one before lands on resident
+    // pages; only bytes beyond the storage's old size are cleared.
+    bool AllocateForOverwrite(uint32_t w, uint32_t h, int pixelFormat);
     void Clear() { *this = cImage(); }
     uint8_t* Row(uint32_t y) { return pixels.data() + static_cast<size_t>(y) * pitch; }
     const uint8_t* Row(uint32_t y) const { return pixels.data() + static_cast<size_t>(y) * pitch; }

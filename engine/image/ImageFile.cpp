@@ -21,7 +21,7 @@ ImageFileType DetectImageFile(cByteSpan bytes) {
 }
 
 bool DecodeImageFile(cByteSpan bytes, cImage& out, ImageFileType* type) {
-    out.Clear();
+    // Each reader empties out itself (the PNG reader keeps its storage to decode into).
     const ImageFileType kind = DetectImageFile(bytes);
     if (type)
         *type = kind;
@@ -31,7 +31,7 @@ bool DecodeImageFile(cByteSpan bytes, cImage& out, ImageFileType* type) {
     case ImageFileType::kDds: return ReadDdsImage(bytes, out);
     case ImageFileType::kBmp: return ReadBmpImage(bytes, out);
     case ImageFileType::kTga: return ReadTgaImage(bytes, out);
-    default: return false;
+    default: out.Clear(); return false;
     }
 }
 

@@ -30,13 +30,11 @@ bool ChunksLieInside(cByteSpan bytes) {
     }
     return true;
 }
-} // namespace
+bool IsPngSignature(cByteSpan bytes) { return bytes.size >= 8 && std::memcmp(bytes.data, kSignature, 8) == 0; }
 
-bool IsPngData(cByteSpan bytes) { return bytes.size >= 8 && std::memcmp(bytes.data, kSignature, 8) == 0; }
-
-bool ReadPngImage(cByteSpan bytes, cImage& out) {
-    out.Clear();
-    if (!IsPngData(bytes))
+// Decodes into out's storage, which it reuses; out is left unspecified on failure.
+bool DecodePngInto(cByteSpan bytes, cImage& out) {
+    if (!IsPngSignature(bytes))
         return false;
     if (!ChunksLieInside(bytes)) {
         LOG_WARN("PNG image damaged: a chunk runs past the end of the file");
@@ -58,16 +56,26 @@ bool ReadPngImage(cByteSpan bytes, cImage& out) {
         return false;
     }
     image.format = PNG_FORMAT_BGRA;
-    if (!out.Allocate(image.width, image.height, kPixelA8R8G8B8)) {
+    // libpng writes every byte of every row.
+    if (!out.AllocateForOverwrite(image.width, image.height, kPixelA8R8G8B8)) {
         png_image_free(&image);
         return false;
     }
     if (!png_image_finish_read(&image, nullptr, out.pixels.data(), static_cast<png_int_32>(out.pitch), nullptr)) {
         LOG_WARN("PNG image damaged: %s", image.message);
         png_image_free(&image);
-        out.Clear();
         return false;
     }
     png_image_free(&image);
     return true;
+}
+} // namespace
+
+bool IsPngData(cByteSpan bytes) { return IsPngSignature(bytes); }
+
+bool ReadPngImage(cByteSpan bytes, cImage& out) {
+    if (DecodePngInto(bytes, out))
+        return true;
+    out.Clear();
+    return false;
 }

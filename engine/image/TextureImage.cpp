@@ -7,8 +7,11 @@
 #include "engine/image/PvrImage.h"
 
 bool DecodeTextureImage(cByteSpan bytes, int requestedFormat, int defaultFormat, cTextureImage& out) {
-    out = cTextureImage();
+    // The file decodes into the pixel storage out held (only its bytes: the
+    // reader sets the rest).
     cImage decoded;
+    decoded.pixels.swap(out.image.pixels);
+    out = cTextureImage();
     ImageFileType type = ImageFileType::kUnknown;
     if (DecodeImageFile(bytes, decoded, &type)) {
         int format = requestedFormat;

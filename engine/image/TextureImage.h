@@ -19,6 +19,7 @@ struct cTextureImage {
 // format, where 0 means automatic (a DDS file keeps its own format, any other
 // file takes defaultFormat); files that are none of these are tried as PVR
 // (uncompressed pixels in their own format, PVRTC decompressed to A8R8G8B8)
-// and then as GIM (a power-of-two A8R8G8B8 level). False when nothing reads
-// the bytes.
+// and then as GIM (a power-of-two A8R8G8B8 level). A PNG file decodes into
+// the pixel storage out.image holds already (its bytes, reused as they are).
+// False when nothing reads the bytes.
 bool DecodeTextureImage(cByteSpan bytes, int requestedFormat, int defaultFormat, cTextureImage& out);

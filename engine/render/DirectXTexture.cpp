@@ -68,16 +68,35 @@ cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, st
     if (device && gfxFormat != GFXFMT_UNKNOWN && pitch == GfxRowPitch(gfxFormat, width)) {
         m_texture = device->CreateTexture(width, height, gfxFormat, GFXPOOL_MANAGED, std::move(pixels));
         if (m_texture) {
-            m_pool = GFXPOOL_MANAGED;
-            RefreshDesc();
-            m_imageWidth = width;
-            m_imageHeight = height;
-            m_format = format;
-            ComputeScales();
+            AdoptLevel(width, height, format);
             return;
         }
     }
     CreateFilled(width, height, format, pixels.data(), pixels.size(), pitch);
+}
+
+cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, const std::vector<uint8_t>& pixels,
+                                 uint32_t pitch, UploadNow) {
+    const uint32_t gfxFormat = PixelFormatToGfx(format);
+    cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
+    if (device && IsMainThread() && gfxFormat != GFXFMT_UNKNOWN && pitch == GfxRowPitch(gfxFormat, width)) {
+        m_texture = device->CreateUploadedTexture(width, height, gfxFormat, GFXPOOL_MANAGED, pixels.data(),
+                                                  pixels.size());
+        if (m_texture) {
+            AdoptLevel(width, height, format);
+            return;
+        }
+    }
+    CreateFilled(width, height, format, pixels.data(), pixels.size(), pitch);
+}
+
+void cDirectXTexture::AdoptLevel(uint32_t width, uint32_t height, int format) {
+    m_pool = GFXPOOL_MANAGED;
+    RefreshDesc();
+    m_imageWidth = width;
+    m_imageHeight = height;
+    m_format = format;
+    ComputeScales();
 }
 
 void cDirectXTexture::CreateFilled(uint32_t width, uint32_t height, int format, const uint8_t* src, size_t sourceSize,

@@ -35,6 +35,13 @@ public:
     // The same, taking the pixels over without a copy when their rows are
     // tight and the device takes the exact size (else they are copied).
     cDirectXTexture(uint32_t width, uint32_t height, int format, std::vector<uint8_t>&& pixels, uint32_t pitch);
+    // The same, its pixels sent to the device now (on the main thread) from
+    // the caller's rows when they are tight and the device takes the exact
+    // size: the texture then keeps no copy of them, so the caller may reuse
+    // pixels at once. Otherwise made as the copying constructor makes it.
+    struct UploadNow {};
+    cDirectXTexture(uint32_t width, uint32_t height, int format, const std::vector<uint8_t>& pixels, uint32_t pitch,
+                    UploadNow);
     ~cDirectXTexture() override;
 
     Locked Lock();
@@ -65,6 +72,8 @@ public:
 
 private:
     void CreateLevel(uint32_t width, uint32_t height, uint32_t usage, uint32_t gfxFormat, uint32_t pool);
+    // Takes on the device texture just made for a level of exactly this size.
+    void AdoptLevel(uint32_t width, uint32_t height, int format);
     void CreateFilled(uint32_t width, uint32_t height, int format, const uint8_t* source, size_t sourceSize,
                       uint32_t sourcePitch);
     void RefreshDesc();

@@ -1,25 +1,37 @@
 #include "engine/render/TextureFromImage.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/render/DirectXTexture.h"
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
+#include "engine/render/DirectXGraphics.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/image/TextureImage.h"
+#include "platform/system/SystemThread.h"
 
-cDirectXTexture* CreateTextureFromImage(cMemoryStream& stream, int requestedFormat, bool /*managed*/) {
-    const uint32_t position = stream.Position(), size = stream.Size();
-    const cByteSpan bytes = position < size ? cByteSpan(stream.GetData() + position, size - position) : cByteSpan();
-    cTextureImage decoded;
-    if (!DecodeTextureImage(bytes, requestedFormat, GetDefaultTextureFormat(), decoded)) {
-        LOG_ERR("Loading image failed: %x\n", kImageInvalidData);
-        return new cDirectXTexture();
-    }
-    return CreateTextureFromDecoded(decoded);
+namespace {
+
+// Pictures decoded on the main thread go to the device at once, so the next
+// one decodes into the same pixel storage: a fresh block of a megabyte or
+// more is mapped by the heap on its own, its pages faulted in and zeroed for
+// each picture and given back after it, which cost more than the decode. A
+// picture larger than this keeps to a block of its own, so one rare large
+// picture is not held for the rest of the process.
+constexpr size_t kKeptDecodeStorage = 4u << 20;
+
+std::vector<uint8_t>& MainThreadDecodeStorage() {
+    static std::vector<uint8_t> storage;
+    return storage;
 }
 
-cDirectXTexture* CreateTextureFromDecoded(cTextureImage& decoded) {
+cDirectXTexture* MakeTexture(cTextureImage& decoded, bool uploadNow) {
     cImage& level = decoded.image;
-    auto* texture = new cDirectXTexture(level.width, level.height, level.format, std::move(level.pixels), level.pitch);
+    auto* texture = uploadNow ? new cDirectXTexture(level.width, level.height, level.format, level.pixels, level.pitch,
+                                                    cDirectXTexture::UploadNow{})
+                              : new cDirectXTexture(level.width, level.height, level.format, std::move(level.pixels),
+                                                    level.pitch);
     if (texture->IsEmpty()) {
         if (decoded.kind == TextureImageKind::kPvr)
             LOG_ERR("Create texture failed\n");
@@ -30,3 +42,24 @@ cDirectXTexture* CreateTextureFromDecoded(cTextureImage& decoded) {
         texture->SetImageSize(decoded.width, decoded.height);
     return texture;
 }
+
+} // namespace
+
+cDirectXTexture* CreateTextureFromImage(cMemoryStream& stream, int requestedFormat, bool /*managed*/) {
+    const uint32_t position = stream.Position(), size = stream.Size();
+    const cByteSpan bytes = position < size ? cByteSpan(stream.GetData() + position, size - position) : cByteSpan();
+    const bool uploadNow = IsMainThread() && cDirectXGraphics::GetGfxDevice();
+    cTextureImage decoded;
+    if (uploadNow)
+        decoded.image.pixels.swap(MainThreadDecodeStorage());
+    if (!DecodeTextureImage(bytes, requestedFormat, GetDefaultTextureFormat(), decoded)) {
+        LOG_ERR("Loading image failed: %x\n", kImageInvalidData);
+        return new cDirectXTexture();
+    }
+    cDirectXTexture* texture = MakeTexture(decoded, uploadNow);
+    if (uploadNow && decoded.image.pixels.capacity() <= kKeptDecodeStorage)
+        MainThreadDecodeStorage().swap(decoded.image.pixels);
+    return texture;
+}
+
+cDirectXTexture* CreateTextureFromDecoded(cTextureImage& decoded) { return MakeTexture(decoded, false); }

@@ -358,6 +358,17 @@ std::shared_ptr<cGfxTexture> cGfxDevice::CreateTexture(uint32_t width, uint32_t 
     return std::shared_ptr<cGfxTexture>(new cGfxTexture(m_link, width, height, 0, format, pool, std::move(level)));
 }
 
+std::shared_ptr<cGfxTexture> cGfxDevice::CreateUploadedTexture(uint32_t width, uint32_t height, uint32_t format,
+                                                               uint32_t pool, const uint8_t* level, size_t size) {
+    ASSERT_MAIN_THREAD();
+    if (pool == GFXPOOL_DEFAULT || !level || size != GfxLevelSize(format, width, height) ||
+        !CanCreateTexture(width, height, 1, 0, format, pool))
+        return nullptr;
+    std::shared_ptr<cGfxTexture> texture(new cGfxTexture(m_link, width, height, format, pool, level));
+    PreloadTexture(*texture);
+    return texture;
+}
+
 std::shared_ptr<cGfxVertexDeclaration> cGfxDevice::CreateVertexDeclaration(const GfxVertexElement* elements) {
     uint32_t n = GfxDeclLength(elements);
     if (!elements || elements[n].stream != 0xFF)

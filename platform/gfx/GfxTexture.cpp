@@ -10,6 +10,11 @@ cGfxTexture::cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, ui
         m_data.assign(GfxLevelSize(format, width, height), 0);
 }
 
+cGfxTexture::cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, uint32_t height, uint32_t format,
+                         uint32_t pool, const uint8_t* borrowed)
+    : cGfxResource(std::move(link), kTexture), m_width(width), m_height(height), m_usage(0), m_format(format),
+      m_pool(pool), m_pitch(GfxRowPitch(format, width)), m_borrowed(borrowed) {}
+
 GfxResult cGfxTexture::GetLevelDesc(uint32_t level, GfxSurfaceDesc* desc) const {
     if (level != 0 || !desc)
         return GFX_ERR_INVALIDCALL;
@@ -71,10 +76,11 @@ bool cGfxTexture::HasCpuCopy() const {
 }
 
 bool cGfxTexture::PixelsOpaque() const {
-    if (m_format != GFXFMT_A8R8G8B8 || m_data.size() < static_cast<size_t>(m_pitch) * m_height)
+    const uint8_t* level = Data();
+    if (m_format != GFXFMT_A8R8G8B8 || !level || (!m_data.empty() && m_data.size() < static_cast<size_t>(m_pitch) * m_height))
         return false;
     for (uint32_t y = 0; y < m_height; ++y) {
-        const uint8_t* row = m_data.data() + static_cast<size_t>(y) * m_pitch;
+        const uint8_t* row = level + static_cast<size_t>(y) * m_pitch;
         uint8_t all = 0xFF;
         for (uint32_t x = 0; x < m_width; ++x)
             all &= row[x * 4 + 3];
@@ -88,6 +94,7 @@ void cGfxTexture::OnUploaded(uint64_t version) {
     std::lock_guard<std::mutex> guard(m_cpuMutex);
     // Pixels changed since (or being changed) may not be what the device got.
     m_opaque = !m_locked && version == GetContentVersion() && PixelsOpaque();
+    m_borrowed = nullptr;
     // A lock taken since, or an Unlock the device has not sent yet, still needs the pixels.
     if (m_keepCopy || m_locked || (m_usage & GFXUSAGE_DYNAMIC) || version != GetContentVersion())
         return;

@@ -28,8 +28,9 @@ public:
     uint32_t GetPool() const { return m_pool; }
     uint32_t GetPitch() const { return m_pitch; }
     bool IsRenderTarget() const { return (m_usage & GFXUSAGE_RENDERTARGET) != 0; }
-    // The CPU copy, or null once the device holds the only one.
-    const uint8_t* Data() const { return m_data.empty() ? nullptr : m_data.data(); }
+    // The CPU copy, or null once the device holds the only one (while a
+    // texture made from the caller's rows is uploaded: those rows).
+    const uint8_t* Data() const { return m_data.empty() ? m_borrowed : m_data.data(); }
     bool HasCpuCopy() const;
     // Device side: the level of this content version is on the GPU now.
     void OnUploaded(uint64_t version);
@@ -42,6 +43,9 @@ private:
     // level: the processor copy to take over, or empty for a zero level.
     cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, uint32_t height, uint32_t usage,
                 uint32_t format, uint32_t pool, std::vector<uint8_t>&& level);
+    // Holds no copy: its first upload reads borrowed (tight rows of the level), which the caller keeps.
+    cGfxTexture(std::shared_ptr<GfxDeviceLink> link, uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
+                const uint8_t* borrowed);
 
     // Refills the copy from the device (under m_cpuMutex); false off the drawing thread.
     bool RestoreCpuCopy();
@@ -53,6 +57,8 @@ private:
     // Guards the copy against the device dropping it while another thread locks.
     mutable std::mutex m_cpuMutex;
     std::vector<uint8_t> m_data;
+    // The caller's rows until the upload that reads them.
+    const uint8_t* m_borrowed = nullptr;
     bool m_locked = false;
     // Locked again after an upload: the copy stays from then on.
     bool m_keepCopy = false;

@@ -97,10 +97,39 @@ TEST(PngReader, DamagedOrOversizedFilesFailWithALogLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::LogCapture log;
+        // The image holds a picture already, whose storage the reader reuses.
         cImage image;
+        ASSERT_TRUE(ReadPngImage(Span(good), image));
         EXPECT_FALSE(ReadPngImage(Span(c.bytes), image));
         EXPECT_TRUE(image.IsEmpty());
+        EXPECT_EQ(image.width, 0u);
         EXPECT_TRUE(log.Contains(c.log));
+    }
+}
+
+// Pictures decode into the storage of the one before, larger or smaller,
+// and nothing of its bytes shows through (libpng writes every byte,
+// interlaced passes and narrow bit depths included).
+TEST(PngReader, PicturesDecodedIntoEarlierStorageMatchFreshDecodes) {
+    const cImage wide = MakePattern(40, 30, true);
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"rgba 40x30", WritePng(wide, 0)},
+        {"rgba 12x10", WritePng(kPattern, 0)},
+        {"interlaced rgb 40x30", WritePngLayout(wide, {2, 8, true, false, false, false})},
+        {"palette 4x4", WritePng(kFew, 4)},
+        {"interlaced grey, 1 bit", WritePngLayout(kPattern, {0, 1, true, false, false, false})},
+        {"grey with alpha, 16 bits", WritePngLayout(kOpaque, {4, 16, false, false, false, false})},
+        {"rgba 40x30 again", WritePng(wide, 0)},
+    };
+    cImage reused;
+    reused.pixels.assign(40 * 30 * 4 + 100, 0xEE);
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        cImage fresh;
+        ASSERT_TRUE(ReadPngImage(Span(bytes), fresh));
+        ASSERT_TRUE(ReadPngImage(Span(bytes), reused));
+        EXPECT_TRUE(SamePixels(reused, fresh));
+        EXPECT_EQ(reused.pixels.size(), fresh.pixels.size());
     }
 }
 

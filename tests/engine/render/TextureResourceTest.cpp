@@ -16,6 +16,7 @@
 #include "engine/image/DxtCodec.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxDisplay.h"
+#include "platform/gfx/GfxTexture.h"
 #include "engine/render/GraphicsCamera.h"
 #include "engine/image/ImageConvert.h"
 #include "engine/resources/ResourceManager.h"
@@ -463,6 +464,37 @@ TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
         EXPECT_EQ(pixels[56 * kSide + 8], 0xFF0000FFu);
         EXPECT_EQ(pixels[56 * kSide + 56], 0xFFFFFFFFu);
         g->EndFrame();
+    }
+}
+
+// Pictures loaded on the main thread go to the device as they are decoded,
+// each decoded into the storage of the one before: every texture still
+// holds its own picture once later, smaller and larger, loads reused that
+// storage, and the device knows which ones are opaque.
+TEST_F(TextureResources, TexturesLoadedOneAfterAnotherKeepTheirOwnPictures) {
+    const cImage large = MakePattern(40, 24, true);
+    const cImage small = Opaque(MakePattern(6, 5, true));
+    const cImage wide = MakePattern(48, 8, false);
+    Open({{"large.png", WritePng(large)}, {"small.png", WritePng(small)}, {"wide.png", WritePng(wide)}});
+    struct Case {
+        const char* name;
+        const cImage& picture;
+        bool opaque;
+    } cases[] = {{"large", large, false}, {"small", small, true}, {"wide", wide, true}};
+    std::vector<cResourcePtr<cResourceTexture>> handles;
+    for (const Case& c : cases) {
+        handles.emplace_back(c.name);
+        ASSERT_TRUE(handles.back());
+    }
+    for (size_t i = 0; i < handles.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        cDirectXTexture* texture = GetHandleTexture(handles[i]);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_FALSE(texture->IsEmpty());
+        // The driver has the pixels already, and the texture no copy of them.
+        EXPECT_FALSE(texture->GetGfxTexture()->HasCpuCopy());
+        EXPECT_EQ(texture->GetGfxTexture()->IsOpaque(), cases[i].opaque);
+        EXPECT_TRUE(SameBytes(LevelOf(texture), cases[i].picture));
     }
 }
 
