@@ -53,7 +53,36 @@ uint32_t ReadIndex(const uint8_t* data, uint32_t size, uint32_t i) {
     return v;
 }
 
+// Colour operations that read nothing but their two arguments (and the
+// texture's or the current alpha), so an argument may come from another
+// source holding the same value.
+bool TwoArgumentOp(uint32_t op) {
+    return (op >= GFXTOP_DISABLE && op <= GFXTOP_ADDSMOOTH) || op == GFXTOP_BLENDTEXTUREALPHA ||
+           op == GFXTOP_BLENDCURRENTALPHA;
+}
+
+constexpr uint32_t kArgumentStates[] = {GFXTSS_COLORARG1, GFXTSS_COLORARG2, GFXTSS_ALPHAARG1, GFXTSS_ALPHAARG2};
+
 } // namespace
+
+bool cGfxDevice::FactorAsVertexColour() const {
+    if (m_declaration || m_renderStates[GFXRS_LIGHTING])
+        return false;
+    bool readsFactor = false;
+    for (int stage = 0; stage < 8 && m_stageStates[stage][GFXTSS_COLOROP] != GFXTOP_DISABLE; ++stage) {
+        const uint32_t* ts = m_stageStates[stage];
+        if (!TwoArgumentOp(ts[GFXTSS_COLOROP]) || !TwoArgumentOp(ts[GFXTSS_ALPHAOP]))
+            return false;
+        for (uint32_t state : kArgumentStates) {
+            const uint32_t source = ts[state] & GFXTA_SELECTMASK;
+            // The first stage's current colour is the vertex colour.
+            if (source == GFXTA_DIFFUSE || (source == GFXTA_CURRENT && stage == 0))
+                return false;
+            readsFactor = readsFactor || source == GFXTA_TFACTOR;
+        }
+    }
+    return readsFactor;
+}
 
 bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed) {
     const float* w = m_world.m;
@@ -83,24 +112,55 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     if (layout.normal >= 0 && !NormalMatrix(w, normalMatrix))
         return false;
 
+    // Draws tinted by the texture factor alone carry it in their vertices'
+    // colour, so that differently tinted draws of one texture still make
+    // one GL draw (a colour put in where the format has none).
+    const bool fold = !layout.diffuseIsFloat && FactorAsVertexColour();
+    const bool insertColour = fold && layout.diffuse < 0;
+    const uint32_t batchFvf = fold ? (m_fvf | GFXFVF_DIFFUSE) : m_fvf;
+    const uint32_t sourceStride = m_streamStride;
+    const uint32_t stride = sourceStride + (insertColour ? 4u : 0u);
+    const int colourAt = !fold ? -1 : insertColour ? GfxLayoutFromFvf(batchFvf).diffuse : layout.diffuse;
+    if (fold && (colourAt < 0 || static_cast<uint32_t>(colourAt) + 4 > stride))
+        return false;
+    const uint32_t factor = m_renderStates[GFXRS_TEXTUREFACTOR];
+
     Batch& batch = m_batch;
-    if (batch.draws != 0 && (batch.fvf != m_fvf || batch.declaration != m_declaration ||
-                             batch.stride != m_streamStride || batch.vertexCount + vertices > kMaxBatchVertices))
+    if (batch.draws != 0 &&
+        (batch.fvf != batchFvf || batch.declaration != m_declaration || batch.stride != stride ||
+         batch.factorInColour != fold || batch.vertexCount + vertices > kMaxBatchVertices))
         FlushBatch();
     if (batch.draws == 0) {
-        batch.fvf = m_fvf;
+        batch.fvf = batchFvf;
         batch.declaration = m_declaration;
-        batch.stride = m_streamStride;
+        batch.stride = stride;
+        batch.factorInColour = fold;
     }
-    const uint32_t stride = m_streamStride;
     const uint32_t first = batch.vertexCount;
     const size_t at = batch.vertices.size();
     batch.vertices.resize(at + static_cast<size_t>(vertices) * stride);
     uint8_t* out = batch.vertices.data() + at;
-    std::memcpy(out, m_stream->Data() + m_streamOffset + static_cast<size_t>(lo) * stride,
-                static_cast<size_t>(vertices) * stride);
+    const uint8_t* source = m_stream->Data() + m_streamOffset + static_cast<size_t>(lo) * sourceStride;
+    if (!insertColour) {
+        std::memcpy(out, source, static_cast<size_t>(vertices) * stride);
+    } else {
+        // Every element after the colour's place moves on by the colour's four bytes.
+        const size_t head = static_cast<size_t>(colourAt);
+        for (uint32_t v = 0; v < vertices; ++v) {
+            uint8_t* vertex = out + static_cast<size_t>(v) * stride;
+            const uint8_t* from = source + static_cast<size_t>(v) * sourceStride;
+            std::memcpy(vertex, from, head);
+            std::memcpy(vertex + head + 4, from + head, sourceStride - head);
+        }
+    }
+    if (fold) {
+        // B G R A in memory, as Direct3D's colours lie.
+        for (uint32_t v = 0; v < vertices; ++v)
+            std::memcpy(out + static_cast<size_t>(v) * stride + colourAt, &factor, sizeof(factor));
+        batch.coloursOpaque = batch.coloursOpaque && (factor >> 24) == 0xFF;
+    }
     for (uint32_t v = 0; v < vertices; ++v, out += stride) {
-        if (layout.diffuse >= 0 && batch.coloursOpaque) {
+        if (!fold && layout.diffuse >= 0 && batch.coloursOpaque) {
             if (layout.diffuseIsFloat) {
                 float alpha = 0.0f;
                 std::memcpy(&alpha, out + layout.diffuse + 12, sizeof(alpha));
@@ -142,10 +202,6 @@ void cGfxDevice::FlushBatch() {
     if (batch.draws == 0)
         return;
     GfxDeviceGl& gl = *m_gl;
-    if (batch.vbo == 0) {
-        glGenBuffers(1, &batch.vbo);
-        glGenBuffers(1, &batch.ibo);
-    }
     // The draw's own state, but for its world matrix: the vertices are there already.
     const GfxMatrix world = m_world;
     const uint32_t fvf = m_fvf;
@@ -154,28 +210,46 @@ void cGfxDevice::FlushBatch() {
     m_fvf = batch.fvf;
     m_declaration = batch.declaration;
     m_dirty |= kDirtyTransform | kDirtyVertex;
-    gl.BindArrayBuffer(batch.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size()), batch.vertices.data(),
-                 GL_STREAM_DRAW);
+    // A batch carrying the texture factor in its colours has its stages read that colour.
+    uint32_t factorArguments[8][4] = {};
+    if (batch.factorInColour) {
+        for (int stage = 0; stage < 8; ++stage)
+            for (int a = 0; a < 4; ++a) {
+                uint32_t& argument = m_stageStates[stage][kArgumentStates[a]];
+                factorArguments[stage][a] = argument;
+                if ((argument & GFXTA_SELECTMASK) == GFXTA_TFACTOR)
+                    argument = (argument & ~uint32_t(GFXTA_SELECTMASK)) | GFXTA_DIFFUSE;
+            }
+        m_dirty |= kDirtyStages;
+    }
+    // Drawn from the batch's own memory: GL reads client arrays during the
+    // call, so a software driver takes the vertices where they are instead
+    // of copying them into a fresh buffer object for every batch.
     ++m_stats.batchUploads;
     m_stats.batchBytes += batch.vertices.size();
     if (PrepareDraw(batch.fvf, true) == GFX_OK) {
-        gl.BindElementBuffer(batch.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
-                     batch.indices.data(), GL_STREAM_DRAW);
+        gl.BindElementBuffer(0);
         ++m_stats.batchUploads;
         m_stats.batchBytes += batch.indices.size() * sizeof(uint32_t);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
+        glDrawRangeElements(GL_TRIANGLES, 0, batch.vertexCount - 1, static_cast<GLsizei>(batch.indices.size()),
+                            GL_UNSIGNED_INT, batch.indices.data());
         ++m_stats.glDraws;
     }
     m_world = world;
     m_fvf = fvf;
     m_declaration = declaration;
     m_dirty |= kDirtyTransform | kDirtyVertex;
+    if (batch.factorInColour) {
+        for (int stage = 0; stage < 8; ++stage)
+            for (int a = 0; a < 4; ++a)
+                m_stageStates[stage][kArgumentStates[a]] = factorArguments[stage][a];
+        m_dirty |= kDirtyStages;
+    }
     batch.vertices.clear();
     batch.indices.clear();
     batch.vertexCount = 0;
     batch.draws = 0;
     batch.coloursOpaque = true;
+    batch.factorInColour = false;
     batch.declaration.reset();
 }

@@ -108,10 +108,6 @@ cGfxDevice::~cGfxDevice() {
     if (!m_gl->context)
         return;
     SDL_GL_MakeCurrent(m_gl->window, m_gl->context);
-    if (m_batch.vbo != 0) {
-        glDeleteBuffers(1, &m_batch.vbo);
-        glDeleteBuffers(1, &m_batch.ibo);
-    }
     // Live resources keep their CPU data; their GL objects go with the context.
     for (auto& t : m_textures)
         t.reset();

@@ -62,6 +62,11 @@ public:
     // pixels are taken only when a texture is made.
     std::shared_ptr<cGfxTexture> CreateTexture(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
                                                std::vector<uint8_t>&& level);
+    // A one-level texture uploaded at once from the caller's tight rows
+    // (size bytes, exactly the level's), keeping no processor copy of them
+    // (main thread). Null on invalid arguments.
+    std::shared_ptr<cGfxTexture> CreateUploadedTexture(uint32_t width, uint32_t height, uint32_t format,
+                                                       uint32_t pool, const uint8_t* level, size_t size);
     std::shared_ptr<cGfxVertexDeclaration> CreateVertexDeclaration(const GfxVertexElement* elements);
     std::shared_ptr<cGfxQuery> CreateQuery(uint32_t type);
 
@@ -194,6 +199,10 @@ private:
     // per draw dwarfs the transform of a few vertices. True when the draw
     // joined the batch; false when it must be drawn on its own.
     bool TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed);
+    // Whether the stages read the texture factor and no vertex colour, with
+    // operations that give the same result when the factor comes as the
+    // vertex colour instead (an unlit format, no declaration).
+    bool FactorAsVertexColour() const;
     // Draws what the batch holds and empties it (nothing when it is empty).
     void FlushBatch();
     // Before a state change: what was gathered is drawn with the state it was gathered under.
@@ -211,7 +220,9 @@ private:
         uint32_t draws = 0;
         // Every vertex gathered has a colour of alpha 1 (or none).
         bool coloursOpaque = true;
-        uint32_t vbo = 0, ibo = 0; // GL buffer names, made at the first flush
+        // The vertices' colour holds the texture factor each draw had; the
+        // stages read it in the factor's place (FactorAsVertexColour).
+        bool factorInColour = false;
     };
     // Binds the target's framebuffer and sizes the shared depth buffer;
     // answers the dirty bits of state it changed behind the caches.
@@ -239,8 +250,9 @@ private:
     bool AlphaIsOne(int activeStages, bool colourAlphaOne) const;
     void FlushBlendEnable(int activeStages, bool colourAlphaOne);
     void FlushVertexArrays(const GfxVertexLayout& layout, int activeStages);
-    // Points the arrays into the bound array buffer at offset, with stride.
-    void PointVertexArrays(const GfxVertexLayout& layout, int activeStages, uint32_t offset, uint32_t stride);
+    // Points the arrays into the bound array buffer at offset (or, with
+    // none bound, at that address), with stride.
+    void PointVertexArrays(const GfxVertexLayout& layout, int activeStages, uintptr_t offset, uint32_t stride);
     // Appends the draw about to be made to m_record (start: its first index, or vertex when not indexed).
     void RecordDraw(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed);
     void RecordClear(uint32_t flags, uint32_t argb, float z);

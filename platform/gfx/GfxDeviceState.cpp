@@ -15,7 +15,9 @@ GfxResult cGfxDevice::SetRenderState(uint32_t state, uint32_t value) {
     ++m_stats.renderStates;
     if (m_renderStates[state] == value)
         return GFX_OK;
-    BatchBarrier();
+    // A batch that holds the factor in its vertex colours does not read it.
+    if (!(state == GFXRS_TEXTUREFACTOR && m_batch.factorInColour))
+        BatchBarrier();
     m_renderStates[state] = value;
     switch (state) {
     case GFXRS_LIGHTING: case GFXRS_AMBIENT: case GFXRS_COLORVERTEX: case GFXRS_LOCALVIEWER:

@@ -42,8 +42,8 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw, bool batchArrays) {
         UploadStageTextures(activeStages);
     FlushBlendEnable(activeStages, layout.diffuse < 0 || (batchArrays && m_batch.coloursOpaque));
     if (batchArrays) {
-        m_gl->BindArrayBuffer(m_batch.vbo);
-        PointVertexArrays(layout, activeStages, 0, m_batch.stride);
+        m_gl->BindArrayBuffer(0);
+        PointVertexArrays(layout, activeStages, reinterpret_cast<uintptr_t>(m_batch.vertices.data()), m_batch.stride);
         m_dirty = kDirtyVertex; // the next draw points them at its own stream again
         return GFX_OK;
     }
@@ -692,12 +692,12 @@ void cGfxDevice::FlushVertexArrays(const GfxVertexLayout& layout, int activeStag
     PointVertexArrays(layout, activeStages, m_streamOffset, m_streamStride);
 }
 
-void cGfxDevice::PointVertexArrays(const GfxVertexLayout& layout, int activeStages, uint32_t base,
+void cGfxDevice::PointVertexArrays(const GfxVertexLayout& layout, int activeStages, uintptr_t base,
                                    uint32_t vertexStride) {
     GfxDeviceGl& gl = *m_gl;
     const GLsizei stride = static_cast<GLsizei>(vertexStride);
     auto at = [&](int offset) {
-        return reinterpret_cast<const void*>(static_cast<uintptr_t>(base + static_cast<uint32_t>(offset)));
+        return reinterpret_cast<const void*>(base + static_cast<uintptr_t>(offset));
     };
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(layout.positionSize, GL_FLOAT, stride, at(layout.position));

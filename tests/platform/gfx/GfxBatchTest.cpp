@@ -73,7 +73,7 @@ TEST_F(BatchTest, DrawsThatDifferOnlyInTheirWorldMatrixReachGlAsOne) {
     EXPECT_EQ(after.drawCalls - before.drawCalls, 3u);
     EXPECT_EQ(after.batchedDraws - before.batchedDraws, 3u);
     EXPECT_EQ(after.glDraws - before.glDraws, 1u);
-    // The gathered vertices and indices go to GL as streamed buffers, and are counted so.
+    // The gathered vertices and indices go to GL from the batch's memory, and are counted as given.
     EXPECT_EQ(after.batchUploads - before.batchUploads, 2u);
     EXPECT_EQ(after.batchBytes - before.batchBytes, 12 * sizeof(QuadVertex) + 18 * sizeof(uint32_t));
     EXPECT_EQ(after.bufferUploads - before.bufferUploads, 0u) << "no buffer object was written";
@@ -116,6 +116,80 @@ TEST_F(BatchTest, AChangeBetweenOverlappingDrawsKeepsTheirOrder) {
         EXPECT_EQ(Pixel(12, 12), 0xFFFF0000u);
         EXPECT_EQ(Pixel(17, 12), 0xFF00FF00u); // green on top
         EXPECT_EQ(m_device->GetStats().glDraws - before.glDraws, row.glDraws);
+    }
+}
+
+// Draws of one texture tinted by different texture factors: where the stage
+// reads the factor and no vertex colour, the factor travels in the gathered
+// vertices' colour and the draws stay one GL draw, each in its own tint.
+TEST_F(BatchTest, DrawsTintedOnlyByTheTextureFactorReachGlAsOne) {
+    struct PlainVertex {
+        float x, y, z, u, v;
+    };
+    const uint32_t plainFvf = GFXFVF_XYZ | GFXFVF_TEX1;
+    const PlainVertex pv[4] = {{-0.5f, -0.5f, 0.5f, 0, 0}, {7.5f, -0.5f, 0.5f, 1, 0}, {7.5f, 7.5f, 0.5f, 1, 1},
+                               {-0.5f, 7.5f, 0.5f, 0, 1}};
+    UnitQuad plain = MakeQuad(8, 0xFFFFFFFF);
+    plain.vb = m_device->CreateVertexBuffer(sizeof(pv), 0, plainFvf, GFXPOOL_MANAGED);
+    void* p = nullptr;
+    ASSERT_EQ(plain.vb->Lock(0, 0, &p, 0), GFX_OK);
+    std::memcpy(p, pv, sizeof(pv));
+    plain.vb->Unlock();
+    const UnitQuad coloured = MakeQuad(8, 0xFF00FF00); // a vertex colour the stage does not read
+    const auto texture = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    const struct {
+        const char* what;
+        bool vertexColour;
+        uint32_t alphaArg2; // what the alpha takes beside the texture
+        bool blend;
+        uint32_t firstTint;
+        uint64_t glDraws;
+        uint32_t firstPixel;
+    } rows[] = {
+        {"a format without a colour", false, GFXTA_TFACTOR, false, 0xFFFF0000, 1, 0xFFFF0000},
+        {"a vertex colour the stage leaves", true, GFXTA_TFACTOR, false, 0xFFFF0000, 1, 0xFFFF0000},
+        {"a half-transparent tint, blended", false, GFXTA_TFACTOR, true, 0x80FF0000, 1, 0xBF800000},
+        {"a stage that reads the vertex colour too", true, GFXTA_DIFFUSE, false, 0xFFFF0000, 2, 0xFFFF0000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        PlainState();
+        SetPixelProjection(kWidth, kHeight);
+        m_device->SetTexture(0, texture);
+        m_device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG2, GFXTA_TFACTOR);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG2, row.alphaArg2);
+        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, row.blend ? 1 : 0);
+        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        const UnitQuad& quad = row.vertexColour ? coloured : plain;
+        const uint32_t fvf = row.vertexColour ? gfxtest::kQuadFvf : plainFvf;
+        const uint32_t stride = row.vertexColour ? sizeof(QuadVertex) : sizeof(PlainVertex);
+        const GfxStats before = m_device->GetStats();
+        float m[16];
+        const uint32_t tints[2] = {row.firstTint, 0xFF0000FF};
+        for (int i = 0; i < 2; ++i) {
+            m_device->SetRenderState(GFXRS_TEXTUREFACTOR, tints[i]);
+            m_device->SetTransform(GFXTS_WORLD, Translation(m, 10.0f + 4.0f * i, 10));
+            m_device->SetStreamSource(quad.vb, 0, stride);
+            m_device->SetIndices(quad.ib);
+            m_device->SetFVF(fvf);
+            ASSERT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+        }
+        // The factor set after the draws is no tint of theirs.
+        m_device->SetRenderState(GFXRS_TEXTUREFACTOR, 0xFF00FF00);
+        EXPECT_COLOR_NEAR(Pixel(12, 12), row.firstPixel, 1);
+        EXPECT_EQ(Pixel(17, 12), 0xFF0000FFu); // the second on top
+        EXPECT_EQ(Pixel(23, 12), 0xFF000000u);
+        EXPECT_EQ(m_device->GetStats().glDraws - before.glDraws, row.glDraws);
+        // The stages read the factor again afterwards.
+        m_device->SetTransform(GFXTS_WORLD, Translation(m, 0, 0));
+        DrawRect(30, 30, 34, 34, 0xFFFFFFFF);
+        EXPECT_EQ(Pixel(31, 31), 0xFF00FF00u);
     }
 }
 
