@@ -31,11 +31,12 @@ inline void AddFixedSeed(std::vector<std::string>& env) {
 inline std::string SampleDescriptions() { return SourceDir() + "/tools/scenec/sample"; }
 inline std::string PeopleDescriptions() { return SourceDir() + "/tools/meshgen/people"; }
 
-// The sample content below folder. The app tests' build makes it once with
-// the same code (pellorin_sample_content, PELLORIN_SAMPLE_CONTENT names its
-// output) and each process copies it: made in every test process, it took
-// about twenty seconds a process under the sanitizers.
-inline bool WriteSampleContentInto(const std::string& folder, std::string* error) {
+// The sample content and the people content below folder. The app tests'
+// build makes both once with the same code (pellorin_sample_content, then
+// pellorin_people_content; PELLORIN_SAMPLE_CONTENT names their output) and
+// each folder copies them: made for every folder, they took about twenty
+// seconds a process and three a case under the sanitizers.
+inline bool WriteMadeContent(const std::string& folder, std::string* error) {
 #ifdef PELLORIN_SAMPLE_CONTENT
     std::error_code ec;
     std::filesystem::copy(PELLORIN_SAMPLE_CONTENT, folder,
@@ -45,7 +46,8 @@ inline bool WriteSampleContentInto(const std::string& folder, std::string* error
         *error = "cannot copy the sample content from " PELLORIN_SAMPLE_CONTENT ": " + ec.message();
     return !ec;
 #else
-    return samplecontent::WriteSampleContent(SampleDescriptions(), folder, error);
+    return samplecontent::WriteSampleContent(SampleDescriptions(), folder, error) &&
+           peoplegen::WritePeopleContent(PeopleDescriptions(), folder, error);
 #endif
 }
 
@@ -63,8 +65,7 @@ inline bool MakeSampleGameFolder(const std::string& game, bool withMainMenu, std
     MakeDirs(game + "/data/config");
     for (const char* table : {"flurry_engine_events.xml", "flurry_game_events.xml"})
         std::filesystem::copy_file(SourceDir() + "/data/config/" + table, game + "/data/config/" + table);
-    return WriteSampleContentInto(game + "/data", error) &&
-           peoplegen::WritePeopleContent(PeopleDescriptions(), game + "/data", error) &&
+    return WriteMadeContent(game + "/data", error) &&
            fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, game + "/data", error);
 }
 
