@@ -9,16 +9,19 @@
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/ResourceTexture.h"
 #include "engine/image/TextureImage.h"
+#include "platform/system/SystemMemory.h"
 #include "platform/system/SystemThread.h"
 
 namespace {
 
 // Pictures decoded on the main thread go to the device at once, so the next
-// one decodes into the same pixel storage: a fresh block of a megabyte or
-// more is mapped by the heap on its own, its pages faulted in and zeroed for
-// each picture and given back after it, which cost more than the decode. A
-// picture larger than this keeps to a block of its own, so one rare large
-// picture is not held for the rest of the process.
+// one can decode into the same pixel storage. That matters for blocks the
+// heap maps on their own (kHeapMapThreshold and up): a fresh one has its
+// pages faulted in and zeroed for each picture and is given back after it,
+// which cost more than the decode. Smaller blocks come from the heap's own
+// resident memory, so no storage is held for them; nor for a picture larger
+// than kKeptDecodeStorage, so one rare large picture is not held for the rest
+// of the process.
 constexpr size_t kKeptDecodeStorage = 4u << 20;
 
 std::vector<uint8_t>& MainThreadDecodeStorage() {
@@ -57,7 +60,8 @@ cDirectXTexture* CreateTextureFromImage(cMemoryStream& stream, int requestedForm
         return new cDirectXTexture();
     }
     cDirectXTexture* texture = MakeTexture(decoded, uploadNow);
-    if (uploadNow && decoded.image.pixels.capacity() <= kKeptDecodeStorage)
+    const size_t storage = decoded.image.pixels.capacity();
+    if (uploadNow && storage >= kHeapMapThreshold && storage <= kKeptDecodeStorage)
         MainThreadDecodeStorage().swap(decoded.image.pixels);
     return texture;
 }

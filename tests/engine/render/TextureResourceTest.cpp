@@ -468,13 +468,13 @@ TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
 }
 
 // Pictures loaded on the main thread go to the device as they are decoded,
-// each decoded into the storage of the one before: every texture still
-// holds its own picture once later, smaller and larger, loads reused that
-// storage, and the device knows which ones are opaque.
+// those of a megabyte and more each into the storage of the one before:
+// every texture still holds its own picture once later, smaller and larger,
+// loads reused that storage, and the device knows which ones are opaque.
 TEST_F(TextureResources, TexturesLoadedOneAfterAnotherKeepTheirOwnPictures) {
-    const cImage large = MakePattern(40, 24, true);
+    const cImage large = MakePattern(520, 512, true);
     const cImage small = Opaque(MakePattern(6, 5, true));
-    const cImage wide = MakePattern(48, 8, false);
+    const cImage wide = MakePattern(512, 528, false);
     Open({{"large.png", WritePng(large)}, {"small.png", WritePng(small)}, {"wide.png", WritePng(wide)}});
     struct Case {
         const char* name;
