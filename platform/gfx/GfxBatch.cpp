@@ -42,15 +42,45 @@ bool NormalMatrix(const float* m, float out[9]) {
     return true;
 }
 
-uint32_t ReadIndex(const uint8_t* data, uint32_t size, uint32_t i) {
-    if (size == 2) {
+template <uint32_t Size>
+uint32_t ReadIndex(const uint8_t* data, uint32_t i) {
+    if constexpr (Size == 2) {
         uint16_t v;
         std::memcpy(&v, data + static_cast<size_t>(i) * 2, 2);
         return v;
+    } else {
+        uint32_t v;
+        std::memcpy(&v, data + static_cast<size_t>(i) * 4, 4);
+        return v;
     }
-    uint32_t v;
-    std::memcpy(&v, data + static_cast<size_t>(i) * 4, 4);
-    return v;
+}
+
+// The least and greatest of count indices from start.
+template <uint32_t Size>
+void IndexRange(const uint8_t* data, uint32_t start, uint32_t count, uint32_t& least, uint32_t& greatest) {
+    uint32_t a = ~0u, b = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t index = ReadIndex<Size>(data, start + i);
+        a = std::min(a, index);
+        b = std::max(b, index);
+    }
+    least = a;
+    greatest = b;
+}
+
+// The batch's indices of count indices from start, whose vertices were
+// copied from the stream's vertex lo on to the batch's vertex first.
+template <uint32_t Size>
+void RebaseIndices(const uint8_t* data, uint32_t start, uint32_t count, int64_t fromLo, uint32_t first,
+                   uint32_t* out) {
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = first + static_cast<uint32_t>(int64_t(ReadIndex<Size>(data, start + i)) - fromLo);
+}
+
+// Copies four-byte words: every element of a vertex format is a multiple of them.
+void CopyWords(uint8_t* to, const uint8_t* from, size_t bytes) {
+    for (size_t k = 0; k + 4 <= bytes; k += 4)
+        std::memcpy(to + k, from + k, 4);
 }
 
 // Colour operations that read nothing but their two arguments (and the
@@ -96,12 +126,11 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     const uint32_t indexSize = indexed ? m_indices->GetIndexSize() : 0;
     int64_t lo = start, hi = static_cast<int64_t>(start) + count - 1;
     if (indexed) {
-        uint32_t a = ~0u, b = 0;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t index = ReadIndex(indexData, indexSize, start + i);
-            a = std::min(a, index);
-            b = std::max(b, index);
-        }
+        uint32_t a = 0, b = 0;
+        if (indexSize == 2)
+            IndexRange<2>(indexData, start, count, a, b);
+        else
+            IndexRange<4>(indexData, start, count, a, b);
         lo = int64_t(baseVertex) + a;
         hi = int64_t(baseVertex) + b;
     }
@@ -149,8 +178,8 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
         for (uint32_t v = 0; v < vertices; ++v) {
             uint8_t* vertex = out + static_cast<size_t>(v) * stride;
             const uint8_t* from = source + static_cast<size_t>(v) * sourceStride;
-            std::memcpy(vertex, from, head);
-            std::memcpy(vertex + head + 4, from + head, sourceStride - head);
+            CopyWords(vertex, from, head);
+            CopyWords(vertex + head + 4, from + head, sourceStride - head);
         }
     }
     if (fold) {
@@ -187,10 +216,13 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     const size_t indexAt = batch.indices.size();
     batch.indices.resize(indexAt + count);
     uint32_t* indices = batch.indices.data() + indexAt;
-    for (uint32_t i = 0; i < count; ++i) {
-        const int64_t vertex = indexed ? int64_t(baseVertex) + ReadIndex(indexData, indexSize, start + i)
-                                       : int64_t(start) + i;
-        indices[i] = first + static_cast<uint32_t>(vertex - lo);
+    if (!indexed) {
+        for (uint32_t i = 0; i < count; ++i)
+            indices[i] = first + static_cast<uint32_t>(int64_t(start) + i - lo);
+    } else if (indexSize == 2) {
+        RebaseIndices<2>(indexData, start, count, lo - baseVertex, first, indices);
+    } else {
+        RebaseIndices<4>(indexData, start, count, lo - baseVertex, first, indices);
     }
     batch.vertexCount += vertices;
     ++batch.draws;

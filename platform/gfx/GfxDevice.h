@@ -210,9 +210,24 @@ private:
         if (m_batch.draws != 0)
             FlushBatch();
     }
+    // Grows a vector without clearing what the gathering writes at once.
+    template <class T>
+    struct UncleanedAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UncleanedAllocator<U>;
+        };
+        UncleanedAllocator() = default;
+        template <class U>
+        UncleanedAllocator(const UncleanedAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+    };
     struct Batch {
-        std::vector<uint8_t> vertices;
-        std::vector<uint32_t> indices;
+        std::vector<uint8_t, UncleanedAllocator<uint8_t>> vertices;
+        std::vector<uint32_t, UncleanedAllocator<uint32_t>> indices;
         uint32_t fvf = 0;
         std::shared_ptr<cGfxVertexDeclaration> declaration;
         uint32_t stride = 0;
