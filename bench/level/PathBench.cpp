@@ -12,9 +12,13 @@
 // site) on 128 x 96: ours is cMapGrid::HasRoute, which answers from its road
 // labels; the baseline is the same rule written by hand over flat arrays
 // (gridbench::cHandRoads). Once with the roads unchanged between frames,
-// once with a change before every frame (both sides label again each
-// frame). Identical answers, and answers the same as a flood's, are checked
-// first.
+// once with a road cell laid or taken up before every frame, through
+// EditCell, on both sides alike (the cells taken in turn from a fixed list,
+// each laid on one pass and taken up on the next, so joins and splits of
+// the road pieces both come up): the baseline labels the whole grid again,
+// ours brings its labels up to date around the cell. Identical answers,
+// and answers the same as a flood's, are checked first, also after every
+// change of a whole pass of the list.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -172,34 +176,72 @@ struct cRouteScene {
             yes += hand.Route(car, site);
         return yes;
     }
+    // Cells whose road is laid and taken up in turn: outside every
+    // question's rectangles, half of them road to begin with.
+    std::vector<int32_t> toggled;
+    size_t nextToggle = 0;
+    void ChooseToggled() {
+        const cMapGrid& grid = *bench.grid;
+        SeedRand(901);
+        int roads = 0, free = 0;
+        while (roads + free < 64) {
+            const int32_t cell = Rand() % grid.GetCellCount();
+            const bool road = grid.GetCells()[static_cast<size_t>(cell)].state == kCellRoad;
+            bool inQuestion = false;
+            for (const auto& [car, site] : questions)
+                inQuestion = inQuestion || car.Contains(cell % 128, cell / 128) || site.Contains(cell % 128, cell / 128);
+            if (inQuestion || std::find(toggled.begin(), toggled.end(), cell) != toggled.end() ||
+                (road ? roads : free) == 32)
+                continue;
+            (road ? roads : free) += 1;
+            toggled.push_back(cell);
+        }
+    }
+    // Writing through EditCell is how a change of the roads reaches the grid.
+    void Toggle() {
+        MapCell& cell = *bench.grid->EditCell(toggled[nextToggle]);
+        cell.state = cell.state == kCellRoad ? kCellFree : kCellRoad;
+        nextToggle = (nextToggle + 1) % toggled.size();
+    }
+    // Ours, the hand's and a flood's answers alike, counted.
+    int Agreeing(int& yes) {
+        int agree = 0;
+        yes = 0;
+        hand.Label(*bench.grid);
+        for (const auto& [car, site] : questions) {
+            const bool answer = bench.grid->HasRoute(car, site);
+            agree += answer == Flood(car, site) && answer == hand.Route(car, site);
+            yes += answer;
+        }
+        return agree;
+    }
 };
 
 void BM_HasRoute(benchmark::State& state) {
     const bool changeEveryFrame = state.range(0) != 0;
     cRouteScene scene;
-    int agree = 0, yes = 0;
-    scene.hand.Label(*scene.bench.grid);
-    for (const auto& [car, site] : scene.questions) {
-        const bool answer = scene.bench.grid->HasRoute(car, site);
-        agree += answer == scene.Flood(car, site) && answer == scene.hand.Route(car, site);
-        yes += answer;
+    scene.ChooseToggled();
+    int yes = 0;
+    bool agree = scene.Agreeing(yes) == kQuestions && yes != 0 && yes != kQuestions;
+    // Two passes of the list: every cell laid or taken up, then back.
+    for (size_t i = 0; agree && changeEveryFrame && i < 2 * scene.toggled.size(); ++i) {
+        scene.Toggle();
+        agree = scene.Agreeing(yes) == kQuestions;
     }
-    if (agree != kQuestions || yes == 0 || yes == kQuestions) {
+    if (!agree) {
         state.SkipWithError("the route answers disagree (or are all alike)");
         return;
     }
-    // Writing through EditCell is how a change of the roads reaches the grid.
-    auto change = [&] {
-        if (changeEveryFrame)
-            benchmark::DoNotOptimize(scene.bench.grid->EditCell(0));
-    };
     auto ours = [&] {
-        change();
+        if (changeEveryFrame)
+            scene.Toggle();
         benchmark::DoNotOptimize(scene.Ours());
     };
     auto base = [&] {
-        if (changeEveryFrame)
+        if (changeEveryFrame) {
+            scene.Toggle();
             scene.hand.Label(*scene.bench.grid);
+        }
         benchmark::DoNotOptimize(scene.Base());
     };
     bench::RunRatio(state,

@@ -127,9 +127,16 @@ void cMapGrid::Reset() {
 }
 
 MapCell* cMapGrid::EditCell(int32_t index) {
-    m_roadLabelsValid = false;
     ++m_changes;
-    return index >= 0 && index < GetCellCount() ? &m_cells[static_cast<size_t>(index)] : nullptr;
+    if (index < 0 || index >= GetCellCount())
+        return nullptr;
+    if (m_roadLabelsValid) {
+        if (m_editedCells.size() < kMaxEditedCells)
+            m_editedCells.push_back(index);
+        else
+            m_roadLabelsValid = false;
+    }
+    return &m_cells[static_cast<size_t>(index)];
 }
 
 const MapCell* cMapGrid::GetCell(int32_t index) const {

@@ -93,7 +93,8 @@ public:
     // grid remembers of its roads stays valid.
     const MapCell* GetCell(int32_t index) const;
     // The same for writing: a write may change roads, so the road routes
-    // are worked out again afterwards and the change count grows.
+    // are brought up to date before the next route question (only around
+    // the cells written, for a few of them) and the change count grows.
     MapCell* EditCell(int32_t index);
     const std::vector<MapCell>& GetCells() const { return m_cells; }
     pathsearch::GridView View() const { return {m_width, m_height, m_cells.data()}; }
@@ -178,6 +179,12 @@ private:
     void RefreshRoadTilesAround(int32_t index);
     int OverlayTileOf(const MapCell& cell, int padType) const;
     void LabelRoads();
+    // Brings the labels up to date with the cells written since, one cell
+    // at a time: a new road cell joins the pieces beside it, a road cell
+    // gone may split its piece.
+    void RelabelEditedCells();
+    // Gives every cell of the piece to that holds start the label to.
+    void FloodLabel(int32_t start, int32_t to);
 
     cGameObject* m_field = nullptr;
     cGameObject* m_owner = nullptr;
@@ -202,5 +209,9 @@ private:
     std::vector<uint32_t> m_routeMarks;
     uint32_t m_routeStamp = 0;
     bool m_roadLabelsValid = false;
+    // Cells written through EditCell while the labels were valid; past
+    // kMaxEditedCells the labels are made again whole instead.
+    std::vector<int32_t> m_editedCells;
+    static constexpr size_t kMaxEditedCells = 64;
     uint32_t m_changes = 0;
 };

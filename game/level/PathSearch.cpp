@@ -198,6 +198,80 @@ void cMapGrid::LabelRoads() {
     m_routeMarks.assign(static_cast<size_t>(pieces), 0);
     m_routeStamp = 0;
     m_roadLabelsValid = true;
+    m_editedCells.clear();
+}
+
+void cMapGrid::FloodLabel(int32_t start, int32_t to) {
+    // Only the labels are read: they hold exactly the road cells as the
+    // cells handled so far left them.
+    int32_t* labels = m_roadLabels.data();
+    const int32_t from = labels[start], width = m_width, count = GetCellCount();
+    if (from == to)
+        return;
+    std::vector<int32_t>& stack = m_labelParents;
+    stack.clear();
+    labels[start] = to;
+    stack.push_back(start);
+    while (!stack.empty()) {
+        const int32_t i = stack.back(), x = i % width;
+        stack.pop_back();
+        const int32_t next[4] = {x > 0 ? i - 1 : -1, x + 1 < width ? i + 1 : -1, i - width,
+                                 i + width < count ? i + width : -1};
+        for (int32_t n : next)
+            if (n >= 0 && labels[n] == from) {
+                labels[n] = to;
+                stack.push_back(n);
+            }
+    }
+}
+
+void cMapGrid::RelabelEditedCells() {
+    int32_t* labels = m_roadLabels.data();
+    const int32_t width = m_width, count = GetCellCount();
+    // Each cell in turn, against labels that hold every cell before it as
+    // it is now and every cell after it as it was.
+    for (const int32_t i : m_editedCells) {
+        const bool road = m_cells[static_cast<size_t>(i)].state == kCellRoad;
+        if (road == (labels[i] >= 0))
+            continue;
+        const int32_t x = i % width;
+        const int32_t next[4] = {x > 0 ? i - 1 : -1, x + 1 < width ? i + 1 : -1, i - width,
+                                 i + width < count ? i + width : -1};
+        if (road) {
+            // The first piece beside it takes it and every other piece beside it.
+            int32_t joined = -1;
+            for (int32_t n : next) {
+                if (n < 0 || labels[n] < 0)
+                    continue;
+                if (joined < 0)
+                    joined = labels[n];
+                else
+                    FloodLabel(n, joined);
+            }
+            if (joined < 0) {
+                joined = static_cast<int32_t>(m_routeMarks.size());
+                m_routeMarks.push_back(0);
+            }
+            labels[i] = joined;
+        } else {
+            // The road beside it may no longer be one piece: each part
+            // reached from one of its neighbours takes a new number, but
+            // the last, which keeps the old one.
+            const int32_t was = labels[i];
+            labels[i] = -1;
+            int32_t last = -1;
+            for (int32_t n : next) {
+                if (n < 0 || labels[n] != was)
+                    continue;
+                if (last >= 0 && labels[last] == was) {
+                    FloodLabel(last, static_cast<int32_t>(m_routeMarks.size()));
+                    m_routeMarks.push_back(0);
+                }
+                last = n;
+            }
+        }
+    }
+    m_editedCells.clear();
 }
 
 namespace {
@@ -228,18 +302,50 @@ bool VisitRoadsBeside(const int32_t* labels, int32_t width, int32_t height, cons
     return false;
 }
 
+// Whether a road cell of a that b does not cover lies beside a road cell
+// of b: the labels join through such a pair pieces that meet nowhere else.
+bool RoadsMeetAcross(const MapCell* cells, int32_t width, int32_t height, const CellRect& a, const CellRect& b) {
+    // Only rectangles that overlap or touch have such a pair.
+    if (a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0)
+        return false;
+    const CellRect in = ClipToGrid(a, width, height);
+    constexpr int32_t kDx[4] = {-1, 1, 0, 0}, kDy[4] = {0, 0, -1, 1};
+    for (int32_t y = in.y0; y < in.y1; ++y)
+        for (int32_t x = in.x0; x < in.x1; ++x) {
+            if (b.Contains(x, y) || cells[y * width + x].state != kCellRoad)
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                const int32_t nx = x + kDx[k], ny = y + kDy[k];
+                if (nx >= 0 && ny >= 0 && nx < width && ny < height && b.Contains(nx, ny) &&
+                    cells[ny * width + nx].state == kCellRoad)
+                    return true;
+            }
+        }
+    return false;
+}
+
 } // namespace
 
 // A route runs over road cells outside both rectangles, from a road cell
 // beside a cell of a (one that b does not cover) to a road cell beside b.
 // Road pieces joined only through cells of a or b answer the same: the
 // road cells beside a joining cell of a are all starts, those beside a
-// joining cell of b all ends.
+// joining cell of b all ends. Only a road cell of a beside one of b joins
+// a start to an end through the rectangles alone: such a question (the
+// rectangles touch, both hold road there) is answered by a search.
 bool cMapGrid::HasRoute(const CellRect& a, const CellRect& b) {
     if (m_cells.empty())
         return false;
+    if (RoadsMeetAcross(m_cells.data(), m_width, m_height, a, b)) {
+        const pathsearch::GridView view = View();
+        pathsearch::PrepareRoute(view, a, b, m_search.table);
+        pathsearch::Relax(view, pathsearch::kRouteSource, m_search);
+        return pathsearch::FindEntry(view, m_search.table) >= 0;
+    }
     if (!m_roadLabelsValid)
         LabelRoads();
+    else if (!m_editedCells.empty())
+        RelabelEditedCells();
     if (++m_routeStamp == 0) {
         std::fill(m_routeMarks.begin(), m_routeMarks.end(), 0u);
         m_routeStamp = 1;

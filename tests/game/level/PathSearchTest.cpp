@@ -157,6 +157,8 @@ TEST_F(PathSearchTest, RoutesSeeRoadsLaidLaterAndIgnoreRoadsInsideTheRectangles)
     EXPECT_FALSE(grid->HasRoute({0, 0, 2, 1}, {2, 0, 5, 1})) << "no road cell outside both";
     EXPECT_FALSE(grid->HasRoute({1, 0, 2, 1}, {0, 0, 5, 1})) << "b covers all of a";
     EXPECT_TRUE(grid->HasRoute({2, 0, 3, 1}, {0, 0, 1, 1})) << "a road piece inside a starts nothing, those beside it do";
+    EXPECT_FALSE(grid->HasRoute({1, 0, 2, 1}, {2, 0, 4, 1})) << "roads that meet only where a touches b";
+    EXPECT_TRUE(grid->HasRoute({1, 0, 2, 1}, {3, 0, 4, 1})) << "a road beside both";
     grid->EditCell(2)->state = kCellFree;
     EXPECT_FALSE(grid->HasRoute(a, b)) << "cells written directly count too";
     grid->Init(nullptr, nullptr, nullptr);
@@ -373,6 +375,37 @@ TEST_F(PathSearchTest, RandomGridsMatchTheReferenceSearches) {
     EXPECT_GT(found, 100);
     EXPECT_GT(routes, 10);
     EXPECT_LT(routes, 190);
+}
+
+// Roads laid and taken up a few cells at a time between the questions
+// (joining pieces, splitting them, now and then more cells than the grid
+// follows one by one): every answer equals the reference's on the grid as
+// it is then.
+TEST_F(PathSearchTest, RoutesFollowRoadsChangedAFewCellsAtATime) {
+    MakeGrid("40", "30");
+    const cReferenceGrid ref{grid->GetWidth(), grid->GetHeight(), grid->GetCells()};
+    for (int32_t i = 0; i < grid->GetCellCount(); ++i)
+        grid->EditCell(i)->state = Rand() % 100 < 60 ? kCellRoad : kCellFree;
+    int routes = 0, questions = 0;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        const int changes = step % 60 == 59 ? 100 : 1 + Rand() % 3;
+        for (int k = 0; k < changes; ++k) {
+            // Six in ten road, as the grid began: near the density where
+            // small changes join and split the largest pieces.
+            grid->EditCell(Rand() % grid->GetCellCount())->state = Rand() % 100 < 60 ? kCellRoad : kCellFree;
+        }
+        for (int q = 0; q < 4; ++q, ++questions) {
+            const CellRect a = RandomRect(40, 30), b = RandomRect(40, 30);
+            std::vector<int32_t> roads = ref.RouteTable(a, b);
+            ref.Dijkstra(roads, -1);
+            const bool route = grid->HasRoute(a, b);
+            ASSERT_EQ(route, !ref.Trace(roads).empty());
+            routes += route;
+        }
+    }
+    EXPECT_GT(routes, questions / 10);
+    EXPECT_LT(routes, questions * 9 / 10);
 }
 
 } // namespace
