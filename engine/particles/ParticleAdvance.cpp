@@ -1,5 +1,6 @@
 #include "engine/particles/ParticleAdvance.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -47,35 +48,38 @@ struct cFrame {
     float dt;
 };
 
+// The angle a particle of age a turns to (a x a / 2 is half).
+[[gnu::always_inline]] inline float TurnAt(const cEmitterParticle& p, const cEmitterParticle& e, float a, float half) {
+    return a * (p.m_spin + e.m_spin) + (p.m_angle + e.m_angle) + half * (p.m_spinAcceleration + e.m_spinAcceleration);
+}
+
 // Active: the groups that are not 0 in both the particles and the record;
-// the colour bit: the particles have colours of their own.
+// the colour bit: the particles have colours of their own. cs and sn: the
+// cosine and sine of the particle's turn at its new age (1 and 0 without one).
 template <uint32_t Active>
-[[gnu::always_inline]] inline bool Advance(cEmitterParticle& p, cParticleQuad& quad, const cFrame& f) {
+[[gnu::always_inline]] inline bool Advance(cEmitterParticle& p, cParticleQuad& quad, const cFrame& f, float cs,
+                                           float sn) {
     const cEmitterParticle& e = f.record;
     p.m_age += f.dt;
     const float a = p.m_age;
     const float half = a * a / 2.0f;
-    float cs = 1.0f, sn = 0.0f;
-    if constexpr ((Active & kFieldsTurn) != 0) {
-        const float angle = a * (p.m_spin + e.m_spin) + (p.m_angle + e.m_angle) +
-                            half * (p.m_spinAcceleration + e.m_spinAcceleration);
-        cs = std::cos(angle);
-        sn = std::sin(angle);
-    }
     // A particle without a colour of its own is white: the record's colour.
     const uint32_t argb =
         (Active & kFieldsColour) != 0 ? PackParticleColor(ColorMin(p.m_color, e.m_color)) : f.recordArgb;
     const cVector3 position = PositionAt<Active>(p, e, a, half);
     p.m_depth = Vec3Dot(position, f.basis.forward);
     const float h = Sum<Active, kFieldsSize>(p.m_size, e.m_size) * 0.5f;
-    for (int i = 0; i < 4; ++i) {
-        const cVector3 v = f.basis.corners[i] * h;
-        cParticleVertex& out = quad.corners[i];
-        out.x = position.x + (cs * v.x - sn * v.y);
-        out.y = position.y + (cs * v.y + sn * v.x);
-        out.z = position.z + v.z;
-        out.argb = argb;
-    }
+    // Corners 2 and 3 lie opposite 0 and 1 (see FromAxes): negating is
+    // exact, so their offsets are those of 0 and 1 negated, to the bit.
+    const cVector3 v0 = f.basis.corners[0] * h, v1 = f.basis.corners[1] * h;
+    const float x0 = cs * v0.x - sn * v0.y, y0 = cs * v0.y + sn * v0.x;
+    const float x1 = cs * v1.x - sn * v1.y, y1 = cs * v1.y + sn * v1.x;
+    cParticleVertex* out = quad.corners;
+    out[0].x = position.x + x0, out[0].y = position.y + y0, out[0].z = position.z + v0.z;
+    out[1].x = position.x + x1, out[1].y = position.y + y1, out[1].z = position.z + v1.z;
+    out[2].x = position.x - x0, out[2].y = position.y - y0, out[2].z = position.z - v0.z;
+    out[3].x = position.x - x1, out[3].y = position.y - y1, out[3].z = position.z - v1.z;
+    out[0].argb = out[1].argb = out[2].argb = out[3].argb = argb;
     // Cleared for the next frame's controllers while the particle is at hand.
     if constexpr ((Active & kFieldsColour) != 0)
         p.m_color = cParticleColor();
@@ -95,19 +99,64 @@ template <uint32_t Active>
 }
 
 template <uint32_t Active>
+[[gnu::always_inline]] inline bool AdvanceOne(cEmitterParticle& p, cParticleQuad& quad, const cFrame& f) {
+    float cs = 1.0f, sn = 0.0f;
+    if constexpr ((Active & kFieldsTurn) != 0) {
+        const float a = p.m_age + f.dt;
+        const float angle = TurnAt(p, f.record, a, a * a / 2.0f);
+        cs = std::cos(angle);
+        sn = std::sin(angle);
+    }
+    return Advance<Active>(p, quad, f, cs, sn);
+}
+
+// Particles turn in blocks: first the block's sines and cosines (a library
+// call each, after which every value of the frame held in a register would
+// have to be loaded again), then its quads, with the frame's values kept in
+// registers throughout.
+constexpr size_t kTurnBlock = 64;
+
+template <uint32_t Active>
 void AdvanceAll(std::vector<cEmitterParticle>& particles, std::vector<cParticleQuad>& quads, const cFrame& frame) {
     // A copy of its own, which no store into the particles can touch.
     const cFrame f = frame;
-    for (size_t i = 0; i < particles.size();) {
-        if (Advance<Active>(particles[i], quads[i], f)) {
-            ++i;
-        } else {
-            // The last one takes the place and is advanced in this same pass.
-            particles[i] = particles.back();
-            particles.pop_back();
-            quads[i] = quads.back();
-            quads.pop_back();
+    cEmitterParticle* const ps = particles.data();
+    cParticleQuad* const qs = quads.data();
+    const size_t count = particles.size();
+    bool ended = false;
+    if constexpr ((Active & kFieldsTurn) != 0) {
+        float cs[kTurnBlock], sn[kTurnBlock];
+        for (size_t first = 0; first < count; first += kTurnBlock) {
+            const size_t n = std::min(kTurnBlock, count - first);
+            for (size_t j = 0; j < n; ++j) {
+                const cEmitterParticle& p = ps[first + j];
+                // The age and the angle exactly as Advance reaches them.
+                const float a = p.m_age + f.dt;
+                const float angle = TurnAt(p, f.record, a, a * a / 2.0f);
+                cs[j] = std::cos(angle);
+                sn[j] = std::sin(angle);
+            }
+            for (size_t j = 0; j < n; ++j)
+                ended |= !Advance<Active>(ps[first + j], qs[first + j], f, cs[j], sn[j]);
         }
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            ended |= !Advance<Active>(ps[i], qs[i], f, 1.0f, 0.0f);
+    }
+    if (!ended)
+        return;
+    // A particle whose life is over takes the last one's place (its quad
+    // the last quad's), in the order a pass that advanced the last one in
+    // its place would leave them.
+    for (size_t i = 0; i < particles.size();) {
+        if (particles[i].m_life > particles[i].m_age) {
+            ++i;
+            continue;
+        }
+        particles[i] = particles.back();
+        particles.pop_back();
+        quads[i] = quads.back();
+        quads.pop_back();
     }
 }
 
@@ -143,7 +192,8 @@ cFrame MakeFrame(const cEmitterParticle& record, const cEmitterBasis& basis, flo
 } // namespace
 
 cEmitterBasis cEmitterBasis::FromAxes(const cVector3& right, const cVector3& up, const cVector3& forward) {
-    return {forward, {-right - up, up - right, right + up, right - up}};
+    const cVector3 a = -right - up, b = up - right;
+    return {forward, {a, b, -a, -b}};
 }
 
 uint32_t ParticleFieldGroupOf(int kind) {
@@ -168,7 +218,7 @@ uint32_t ParticleFieldGroupOf(int kind) {
 
 bool AdvanceParticle(cEmitterParticle& p, cParticleQuad& quad, const cEmitterParticle& record,
                      const cEmitterBasis& basis, float dt) {
-    return Advance<kFieldsAll>(p, quad, MakeFrame(record, basis, dt));
+    return AdvanceOne<kFieldsAll>(p, quad, MakeFrame(record, basis, dt));
 }
 
 void AdvanceParticles(std::vector<cEmitterParticle>& particles, std::vector<cParticleQuad>& quads,

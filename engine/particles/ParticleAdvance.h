@@ -9,7 +9,8 @@
 // particles, the four corner directions span each quad.
 struct cEmitterBasis {
     cVector3 forward;
-    // -right - up, up - right, right + up, right - up.
+    // -right - up, up - right, right + up, right - up: the last two are
+    // exactly the first two negated, which the quads rely on.
     cVector3 corners[4];
 
     // From the camera's right, up and forward axes.

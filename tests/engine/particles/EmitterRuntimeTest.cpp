@@ -125,6 +125,58 @@ TEST_F(EmitterFixture, ParticlesMoveByTheirSumsAndFaceTheCamera) {
     EXPECT_FALSE(AdvanceParticle(stillborn, quad, record, basis, 0.0f)) << "a life of 0 ends at once";
 }
 
+// A layer's particles moved together equal each moved alone, to the bit,
+// and those whose life ends leave as when each took the last one's place
+// at once (the last one then moved in its place): several blocks of
+// particles, turning, some ending in a row and the last ones too.
+TEST_F(EmitterFixture, ParticlesMovedTogetherEqualEachMovedAlone) {
+    const cEmitterBasis basis = cEmitterBasis::FromAxes({0.6f, 0.8f, 0}, {-0.8f, 0.6f, 0}, {0, 0, 1});
+    cEmitterParticle record = MakeFreshParticle();
+    record.m_velocity = {0.5f, -1, 0.25f};
+    record.m_size = 3;
+    record.m_spin = 0.3f;
+    std::vector<cEmitterParticle> particles;
+    for (int i = 0; i < 150; ++i) {
+        cEmitterParticle p = MakeFreshParticle();
+        p.m_origin = {static_cast<float>(i), 2.0f * static_cast<float>(i), 1};
+        p.m_velocity = {static_cast<float>(i % 7), 1, 0};
+        p.m_angle = 0.1f * static_cast<float>(i);
+        p.m_spin = static_cast<float>(i % 5) - 2.0f;
+        p.m_size = static_cast<float>(i % 3);
+        p.m_age = 0.5f;
+        // Ends this frame: a run of three, one at a block's edge and the last two.
+        const bool ends = (i >= 10 && i < 13) || i == 63 || i == 64 || i >= 148;
+        p.m_life = ends ? 0.6f : 5.0f;
+        particles.push_back(p);
+    }
+    std::vector<cEmitterParticle> alone = particles;
+    std::vector<cParticleQuad> quads(particles.size(), MakeFreshQuad()), aloneQuads = quads;
+    for (size_t i = 0; i < alone.size();) {
+        if (AdvanceParticle(alone[i], aloneQuads[i], record, basis, 0.25f)) {
+            ++i;
+            continue;
+        }
+        alone[i] = alone.back();
+        alone.pop_back();
+        aloneQuads[i] = aloneQuads.back();
+        aloneQuads.pop_back();
+    }
+    AdvanceParticles(particles, quads, record, basis, 0.25f, kFieldsAll);
+    ASSERT_EQ(particles.size(), 143u);
+    ASSERT_EQ(particles.size(), alone.size());
+    ASSERT_EQ(quads.size(), particles.size());
+    for (size_t i = 0; i < particles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(particles[i].m_origin, alone[i].m_origin);
+        EXPECT_EQ(particles[i].m_depth, alone[i].m_depth);
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_EQ(quads[i].corners[v].x, aloneQuads[i].corners[v].x);
+            EXPECT_EQ(quads[i].corners[v].y, aloneQuads[i].corners[v].y);
+            EXPECT_EQ(quads[i].corners[v].z, aloneQuads[i].corners[v].z);
+        }
+    }
+}
+
 TEST_F(EmitterFixture, LayersIndexTheirControllersOnce) {
     const cEmitterData& data = Data(
         "layer\n"
