@@ -56,6 +56,9 @@ fi
 if [ "${PELLORIN_RELEASE_TESTS:-1}" != "0" ]; then
   cmake --preset release-tests >/dev/null
   cmake --build build/release-tests -j"$JOBS"
-  ctest --test-dir build/release-tests -j"$JOBS" --output-on-failure --no-tests=error
+  # Optimised, a test of the real program leaves its core idle for much of
+  # its run (the first screen's: 19 s of CPU in 42 s), so twice as many
+  # tests as cores run at once.
+  ctest --test-dir build/release-tests -j"$((JOBS * 2))" --output-on-failure --no-tests=error
   echo "test.sh: release tests done after ${SECONDS}s"
 fi

@@ -34,6 +34,16 @@ function(pellorin_library name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${PELLORIN_UNITY_BUILD})
 endfunction()
 
+# ccache takes a compile that uses precompiled headers only when told the
+# headers' build time and defines may differ (ccache's manual, "Precompiled
+# headers"); test code has no time macros that matter.
+function(pellorin_cache_with_pch target)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 function(pellorin_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT PELLORIN_TESTS)
@@ -42,6 +52,10 @@ function(pellorin_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pellorin_testmain GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${PELLORIN_UNITY_BUILD})
+  # gtest and the common standard headers, precompiled once (tests/support).
+  target_compile_definitions(${name} PRIVATE _REENTRANT)
+  target_precompile_headers(${name} REUSE_FROM pellorin_testpch)
+  pellorin_cache_with_pch(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
