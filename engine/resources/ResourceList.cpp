@@ -26,18 +26,49 @@ void cResourceManager::DestroyListDispatcher() {
     m_dispatcher = nullptr;
 }
 
+std::shared_ptr<cXmlDocument> cResourceManager::ReadList(const std::string& path, bool warnIfBad) {
+    cScopedLock lock(m_lock);
+    if (m_listReuseScopes > 0) {
+        auto kept = m_parsedLists.find(path);
+        if (kept != m_parsedLists.end())
+            return kept->second;
+    }
+    cFileStream file(path, kOpenExisting, kAccessRead, kShareRead);
+    if (!file.IsOpen())
+        return nullptr;
+    auto document = std::make_shared<cXmlDocument>();
+    if (!document->Load(file)) {
+        if (warnIfBad)
+            LOG_WARN("resource list \"%s\" does not parse", path.c_str());
+        return nullptr;
+    }
+    if (m_listReuseScopes > 0)
+        m_parsedLists[path] = document;
+    return document;
+}
+
+cResourceManager::cListReuseScope::cListReuseScope() {
+    cResourceManager* manager = Instance();
+    cScopedLock lock(manager->m_lock);
+    ++manager->m_listReuseScopes;
+}
+
+cResourceManager::cListReuseScope::~cListReuseScope() {
+    cResourceManager* manager = InstanceIfCreated();
+    if (!manager)
+        return;
+    cScopedLock lock(manager->m_lock);
+    if (--manager->m_listReuseScopes == 0)
+        manager->m_parsedLists.clear();
+}
+
 void cResourceManager::LoadResourceList(const std::string& fileName, std::vector<cResource*>& resources) {
     m_listPath = IsAbsolute(fileName) ? fileName : GetCurrentDir() + "/" + fileName;
-    cFileStream file(m_listPath, kOpenExisting, kAccessRead, kShareRead);
-    if (!file.IsOpen())
+    const std::shared_ptr<cXmlDocument> document = ReadList(m_listPath, true);
+    if (!document)
         return;
-    cXmlDocument document;
-    if (!document.Load(file)) {
-        LOG_WARN("resource list \"%s\" does not parse", m_listPath.c_str());
-        return;
-    }
     m_currentList = &resources;
-    m_dispatcher->Dispatch(document);
+    m_dispatcher->Dispatch(*document);
     m_currentList = nullptr;
 }
 
@@ -68,13 +99,18 @@ void cResourceManager::LoadFromResourceList(cResource& resource) {
 
 bool cResourceManager::VisitResourceList(
     const std::string& path, const std::function<bool(const std::string& name, const cXmlNode& element)>& visit) {
-    cFileStream file(path, kOpenExisting, kAccessRead, kShareRead);
-    if (!file.IsOpen())
+    std::shared_ptr<cXmlDocument> document;
+    if (cResourceManager* manager = InstanceIfCreated(); manager && !IsBeingDestroyed()) {
+        document = manager->ReadList(path, false);
+    } else {
+        auto parsed = std::make_shared<cXmlDocument>();
+        cFileStream file(path, kOpenExisting, kAccessRead, kShareRead);
+        if (file.IsOpen() && parsed->Load(file))
+            document = std::move(parsed);
+    }
+    if (!document)
         return false;
-    cXmlDocument document;
-    if (!document.Load(file))
-        return false;
-    for (const cXmlNode* child = document.GetRoot().GetFirstChild(); child; child = child->GetNext()) {
+    for (const cXmlNode* child = document->GetRoot().GetFirstChild(); child; child = child->GetNext()) {
         const cXmlNode* name = child->FindAttribute("name");
         if (name && !visit(name->m_value, *child))
             break;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class cResourceFile;
 class cResourceSource;
 class cXmlNode;
 class cXmlDispatcher;
+class cXmlDocument;
 
 // Turns files on disk into resources: keeps the factories of the resource
 // types and the extensions that map to them, opens resource files (packs and
@@ -80,6 +82,21 @@ public:
     static bool VisitResourceList(const std::string& path,
                                   const std::function<bool(const std::string& name, const cXmlNode& element)>& visit);
 
+    // While one is alive, each resource list is read and parsed once: the
+    // reads that follow (the first loads of what a list describes, a font's
+    // pages looked up ahead) take the parsed document instead of the file.
+    // For a burst of loads such as the start-up's, where one list of many
+    // glyphs is read for its listing, again for each font and for the fonts'
+    // pages; the documents go with the last scope, so the memory they take
+    // does not stay.
+    class cListReuseScope {
+    public:
+        cListReuseScope();
+        ~cListReuseScope();
+        cListReuseScope(const cListReuseScope&) = delete;
+        cListReuseScope& operator=(const cListReuseScope&) = delete;
+    };
+
     // Writes the resource file opened under path as a pack named outputFileName
     // (through a temporary file renamed over it, so a failed write keeps the
     // old pack). A path never opened creates the output file when missing and
@@ -96,6 +113,9 @@ private:
     cResourceManager();
     void CreateListDispatcher();
     void DestroyListDispatcher();
+    // The list's document, parsed now or kept from an earlier read while a
+    // reuse scope is alive; null when the file does not open or parse.
+    std::shared_ptr<cXmlDocument> ReadList(const std::string& path, bool warnIfBad);
 
     cCriticalSection m_lock;
     std::map<std::string, cResourceFile*> m_files;
@@ -104,4 +124,6 @@ private:
     cXmlDispatcher* m_dispatcher = nullptr;
     std::vector<cResource*>* m_currentList = nullptr;
     std::string m_listPath;
+    int m_listReuseScopes = 0;
+    std::map<std::string, std::shared_ptr<cXmlDocument>> m_parsedLists;
 };

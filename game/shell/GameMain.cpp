@@ -61,6 +61,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 bool IsTextureTestCommand(const char* commandLine) {
     std::vector<std::string> args;
@@ -340,6 +341,10 @@ int GameMain(const cWindowParams& params) {
     // Resource packs or folders; "-pack" writes them out as packs and ends
     // without the game and without saving settings.
     const std::string localisation = ChooseLocalizationFolder("");
+    // The start reads the font list for its listing, for the fonts' pages
+    // and for each font it loads: it is parsed once, and let go once the
+    // first screen is built.
+    std::optional<cResourceManager::cListReuseScope> listReuse(std::in_place);
     OpenGameResourceFiles(localisation);
     if (IsPackCommand(params.commandLine))
         return WriteResourcePacks({"data", localisation}, PackModeOf(params.commandLine)) ? 0 : 1;
@@ -377,6 +382,7 @@ int GameMain(const cWindowParams& params) {
         cFrameworkButtonServices buttonServices;
         cGameApplication handler;
         handler.Start(StartMode());
+        listReuse.reset();
         cScreenShot shot;
         const std::string shotPath = cScreenShot::RequestedPath();
         if (!shotPath.empty())

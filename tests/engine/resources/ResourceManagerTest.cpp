@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,51 @@ TEST_F(ResourceManager, ResourceListDescribesResourcesThatLoadFromIt) {
     cResourcePtr<cDataResource> fonts("fonts");
     EXPECT_FALSE(fonts);
     EXPECT_EQ(Manager()->GetResourceFile("data")->GetResources().size(), 4u);
+}
+
+// A list read while a reuse scope is alive is parsed once: what loads from it
+// or looks into it then takes that document, whatever the file holds by now;
+// once the last scope ends, the file is read again.
+TEST_F(ResourceManager, ListsReadInAReuseScopeAreParsedOnce) {
+    const std::string list = "<resources>\n"
+                             "  <resource name=\"title\" type=\"probe\" value=\"big letters\"/>\n"
+                             "  <resource name=\"body\" type=\"probe\" value=\"small letters\"/>\n"
+                             "  <resource name=\"note\" type=\"probe\" value=\"first\"/>\n"
+                             "</resources>\n";
+    Put("data/fonts.resource", list);
+    auto described = [&](const std::string& name) {
+        std::string value;
+        cResourceManager::VisitResourceList(Path("data/fonts.resource"), [&](const std::string& n, const cXmlNode& e) {
+            if (n != name)
+                return true;
+            GetXmlAttribute(value, &e, "value", "");
+            return false;
+        });
+        return value;
+    };
+    {
+        std::optional<cResourceManager::cListReuseScope> outer(std::in_place);
+        ASSERT_TRUE(Manager()->AddResourceFile("data"));
+        Put("data/fonts.resource", "<resources>\n  <resource name=\"title\" type=\"probe\" value=\"changed\"/>\n"
+                                   "  <resource name=\"body\" type=\"probe\" value=\"changed\"/>\n"
+                                   "  <resource name=\"note\" type=\"probe\" value=\"changed\"/>\n</resources>\n");
+        cResourcePtr<cProbeResource> title("title");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->m_described, "big letters");
+        EXPECT_EQ(described("body"), "small letters");
+        {
+            // Scopes nest: the inner one's end keeps what the outer one reads.
+            cResourceManager::cListReuseScope inner;
+        }
+        cResourcePtr<cProbeResource> body("body");
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->m_described, "small letters");
+        outer.reset();
+        EXPECT_EQ(described("body"), "changed");
+        cResourcePtr<cProbeResource> note("note");
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->m_described, "changed");
+    }
 }
 
 TEST_F(ResourceManager, XmlErrorsNameTheFileTheyComeFrom) {
