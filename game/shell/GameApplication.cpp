@@ -55,6 +55,7 @@
 #include "game/ui/ResultsWindow.h"
 #include "game/ui/ResearchLab.h"
 #include "platform/system/Clock.h"
+#include "platform/system/SystemMemory.h"
 #include "platform/window/InputKeys.h"
 
 cGameApplication* cGameApplication::s_instance = nullptr;
@@ -166,9 +167,16 @@ bool cGameApplication::Update(float step) {
     if (m_globalPanel && m_researchLab)
         m_globalPanel->SetEnabled(!IsShown(m_researchLab));
     cInputManager::Instance()->Update(step);
-    // A level that closed itself is gone from the flow.
-    if (m_level && !m_level->IsVisible())
+    // A level that closed itself is gone from the flow, and goes now rather
+    // than at its parent's update later in this frame: its memory is then
+    // free before the next frames and the map's answers to its end need it.
+    if (m_level && !m_level->IsVisible()) {
+        if (m_level->IsMarkedForDeletion()) {
+            delete m_level;
+            m_levelDrainFrames = kLevelDrainFrames;
+        }
         m_level = nullptr;
+    }
     UpdateProgress(step);
     UpdateDebugKeys();
     cSceneManager* scene = cSceneManager::Instance();
@@ -206,7 +214,7 @@ bool cGameApplication::QuestsMayRun() const {
     // dialog, a document or a mini-game.
     if (const cDialogManager* dialogs = cDialogManager::InstanceIfCreated(); dialogs && dialogs->IsDialogRunning())
         return false;
-    const bool levelReady = !m_level || m_level->GetState() == cGameForm::kWorking;
+    const bool levelReady = m_level ? m_level->GetState() == cGameForm::kWorking : m_levelDrainFrames == 0;
     const int panelState = StateOf(m_globalPanel);
     return m_globalPanel && !IsShown(m_effect) && panelState != cGameForm::kAppear &&
            panelState != cGameForm::kDisappear && levelReady;
@@ -272,6 +280,12 @@ void cGameApplication::RenderFrame() {
         if (m_screenShot)
             m_screenShot->Capture();
         graphics->EndFrame();
+        // Once the driver has begun frames enough without the level, the
+        // level's draws it held are free as well: the heap gives the pages
+        // back, and what comes next (the map's answer to the level's end,
+        // an opening movie) starts from there instead of on top of them.
+        if (m_levelDrainFrames > 0 && --m_levelDrainFrames == 0)
+            ReturnFreeHeapPages();
     }
 }
 

@@ -246,6 +246,11 @@ private:
     cLevelMapForm* m_levelMap = nullptr;
     cResearchLabForm* m_researchLab = nullptr;
     cGameLevel* m_level = nullptr;
+    // Frames still to draw after a level went before its memory is all free:
+    // the GL driver keeps the binned draws of the two frames it drew last
+    // until it begins two more. The map's quests wait for them.
+    static constexpr int kLevelDrainFrames = 2;
+    int m_levelDrainFrames = 0;
     cGlobalPanel* m_globalPanel = nullptr;
     cGameForm* m_effect = nullptr;
     cAwardRoom* m_awardRoom = nullptr;

@@ -23,6 +23,12 @@ void SetUpProcessHeap() {
 #endif
 }
 
+void ReturnFreeHeapPages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 cHeapHeadStart::cHeapHeadStart(size_t bytes) {
     static_assert(kBlock < kHeapMapThreshold, "head-start blocks must come from the heap, not their own mappings");
     for (size_t taken = 0; taken < bytes; taken += kBlock)

@@ -29,6 +29,12 @@ void AdviseLargePages(void* block, size_t size);
 constexpr size_t kHeapTrimThreshold = 32u << 20;
 constexpr size_t kHeapMapThreshold = 1u << 20;
 void SetUpProcessHeap();
+// Gives the system back every whole free page the heap holds, in the middle
+// of the heap as well as at its top (the thresholds above only ever trim the
+// top): for the moment a large part of the program's memory has just been
+// freed (a level gone), which the heap would otherwise keep resident until
+// it is asked for again. The thresholds stay as they are.
+void ReturnFreeHeapPages();
 
 // Faults in the heap's next megabytes on a helper thread while the calling
 // thread waits on something else (the window and the GL driver's loading):

@@ -75,6 +75,41 @@ long MinorFaults() {
     std::_Exit(refaulted < 200 ? 0 : 1);
 }
 
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4096;
+}
+
+// A level's worth of small blocks freed beneath one that stays (so the free
+// memory lies in the middle of the heap, where no threshold trims it):
+// exits 0 when the resident memory then fell by most of what was freed.
+[[noreturn]] void FreedMemoryGoesBack(bool giveBack) {
+    SetUpProcessHeap();
+    constexpr size_t kBlock = 64u << 10;
+    constexpr int kBlocks = 128; // 8 MB
+    std::vector<void*> blocks;
+    blocks.reserve(kBlocks);
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(Escape(std::malloc(kBlock)));
+        std::memset(blocks.back(), 1, kBlock);
+    }
+    void* stays = Escape(std::malloc(kBlock));
+    std::memset(stays, 1, kBlock);
+    for (void* b : blocks)
+        std::free(b);
+    const long before = ResidentBytes();
+    if (giveBack)
+        ReturnFreeHeapPages();
+    const long fell = before - ResidentBytes();
+    std::fprintf(stderr, "resident memory fell by %ld KB of %zu KB freed\n", fell / 1024, kBlocks * kBlock / 1024);
+    std::_Exit(fell > static_cast<long>(kBlocks * kBlock * 3 / 4) ? 0 : 1);
+}
+
 long ThreadMinorFaults() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
@@ -115,6 +150,14 @@ TEST(SystemMemoryDeathTest, AHeadStartLeavesResidentPagesForWhatComesNext) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(AllocationsAfterAHeadStart(true), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(AllocationsAfterAHeadStart(false), ::testing::ExitedWithCode(1), "");
+}
+
+// The heap keeps freed memory by itself (the per-frame case above); asked,
+// it gives it back.
+TEST(SystemMemoryDeathTest, FreedHeapPagesGoBackWhenAsked) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FreedMemoryGoesBack(true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(FreedMemoryGoesBack(false), ::testing::ExitedWithCode(1), "");
 }
 
 TEST(SystemMemoryDeathTest, HeapKeepsPerFrameMemory) {
