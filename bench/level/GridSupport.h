@@ -82,6 +82,44 @@ public:
         m_stamp = 0;
     }
 
+    // The labels brought up to date after one cell changed, without
+    // labelling the whole grid: a new road cell takes the first piece
+    // beside it and gives that piece every other piece beside it; a road
+    // cell taken up leaves each neighbour's part of its piece with a label
+    // of its own, but the last, which keeps the old one.
+    void Changed(const cMapGrid& grid, int32_t cell) {
+        const bool road = grid.GetCells()[static_cast<size_t>(cell)].state == kCellRoad;
+        if (road == (m_labels[static_cast<size_t>(cell)] >= 0))
+            return;
+        const int32_t count = m_width * m_height, x = cell % m_width;
+        const int32_t next[4] = {x > 0 ? cell - 1 : -1, x + 1 < m_width ? cell + 1 : -1, cell - m_width,
+                                 cell + m_width < count ? cell + m_width : -1};
+        if (road) {
+            int32_t into = -1;
+            for (int32_t n : next)
+                if (n >= 0 && m_labels[static_cast<size_t>(n)] >= 0) {
+                    if (into < 0)
+                        into = m_labels[static_cast<size_t>(n)];
+                    else
+                        Relabel(n, into);
+                }
+            if (into < 0)
+                into = NewLabel();
+            m_labels[static_cast<size_t>(cell)] = into;
+            return;
+        }
+        const int32_t old = m_labels[static_cast<size_t>(cell)];
+        m_labels[static_cast<size_t>(cell)] = -1;
+        int32_t previous = -1;
+        for (int32_t n : next) {
+            if (n < 0 || m_labels[static_cast<size_t>(n)] != old)
+                continue;
+            if (previous >= 0 && m_labels[static_cast<size_t>(previous)] == old)
+                Relabel(previous, NewLabel());
+            previous = n;
+        }
+    }
+
     bool Route(const CellRect& a, const CellRect& b) {
         if (++m_stamp == 0) {
             std::fill(m_marks.begin(), m_marks.end(), 0u);
@@ -97,6 +135,30 @@ public:
     }
 
 private:
+    int32_t NewLabel() {
+        m_marks.push_back(0);
+        return static_cast<int32_t>(m_marks.size() - 1);
+    }
+    // Every cell of start's piece (as the labels hold it) takes label to.
+    void Relabel(int32_t start, int32_t to) {
+        const int32_t from = m_labels[static_cast<size_t>(start)], count = m_width * m_height;
+        if (from == to)
+            return;
+        size_t head = 0, tail = 0;
+        m_queue[tail++] = start;
+        m_labels[static_cast<size_t>(start)] = to;
+        while (head < tail) {
+            const int32_t i = m_queue[head++], x = i % m_width;
+            const int32_t next[4] = {x > 0 ? i - 1 : -1, x + 1 < m_width ? i + 1 : -1, i - m_width,
+                                     i + m_width < count ? i + m_width : -1};
+            for (int32_t n : next)
+                if (n >= 0 && m_labels[static_cast<size_t>(n)] == from) {
+                    m_labels[static_cast<size_t>(n)] = to;
+                    m_queue[tail++] = n;
+                }
+        }
+    }
+
     template <class Visit>
     bool Beside(const CellRect& rect, const CellRect& a, const CellRect& b, bool skipB, Visit&& visit) const {
         const int32_t x0 = std::max(rect.x0, 0), y0 = std::max(rect.y0, 0);

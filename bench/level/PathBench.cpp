@@ -15,8 +15,9 @@
 // once with a road cell laid or taken up before every frame, through
 // EditCell, on both sides alike (the cells taken in turn from a fixed list,
 // each laid on one pass and taken up on the next, so joins and splits of
-// the road pieces both come up): the baseline labels the whole grid again,
-// ours brings its labels up to date around the cell. Identical answers,
+// the road pieces both come up): each side brings its labels up to date
+// around every cell changed since it last answered (the baseline by the
+// same rule by hand, gridbench::cHandRoads::Changed). Identical answers,
 // and answers the same as a flood's, are checked first, also after every
 // change of a whole pass of the list.
 #include <benchmark/benchmark.h>
@@ -180,6 +181,8 @@ struct cRouteScene {
     // question's rectangles, half of them road to begin with.
     std::vector<int32_t> toggled;
     size_t nextToggle = 0;
+    // Cells changed since the hand's labels last followed them.
+    std::vector<int32_t> handPending;
     void ChooseToggled() {
         const cMapGrid& grid = *bench.grid;
         SeedRand(901);
@@ -201,16 +204,25 @@ struct cRouteScene {
     void Toggle() {
         MapCell& cell = *bench.grid->EditCell(toggled[nextToggle]);
         cell.state = cell.state == kCellRoad ? kCellFree : kCellRoad;
+        handPending.push_back(toggled[nextToggle]);
         nextToggle = (nextToggle + 1) % toggled.size();
+    }
+    void HandFollows() {
+        for (const int32_t cell : handPending)
+            hand.Changed(*bench.grid, cell);
+        handPending.clear();
     }
     // Ours, the hand's and a flood's answers alike, counted.
     int Agreeing(int& yes) {
         int agree = 0;
         yes = 0;
-        hand.Label(*bench.grid);
+        // The labels made whole and those followed change by change must agree.
+        gridbench::cHandRoads whole;
+        whole.Label(*bench.grid);
+        HandFollows();
         for (const auto& [car, site] : questions) {
             const bool answer = bench.grid->HasRoute(car, site);
-            agree += answer == Flood(car, site) && answer == hand.Route(car, site);
+            agree += answer == Flood(car, site) && answer == hand.Route(car, site) && answer == whole.Route(car, site);
             yes += answer;
         }
         return agree;
@@ -221,6 +233,8 @@ void BM_HasRoute(benchmark::State& state) {
     const bool changeEveryFrame = state.range(0) != 0;
     cRouteScene scene;
     scene.ChooseToggled();
+    scene.hand.Label(*scene.bench.grid);
+    scene.handPending.reserve(1024);
     int yes = 0;
     bool agree = scene.Agreeing(yes) == kQuestions && yes != 0 && yes != kQuestions;
     // Two passes of the list: every cell laid or taken up, then back.
@@ -240,14 +254,14 @@ void BM_HasRoute(benchmark::State& state) {
     auto base = [&] {
         if (changeEveryFrame) {
             scene.Toggle();
-            scene.hand.Label(*scene.bench.grid);
+            scene.HandFollows();
         }
         benchmark::DoNotOptimize(scene.Base());
     };
     bench::RunRatio(state,
                     std::string("HasRoute x 30 on 128 x 96: road labels vs the same by hand") +
                         (changeEveryFrame ? ", roads changed every frame" : ""),
-                    1.3, changeEveryFrame ? 4 : 20, ours, base);
+                    1.3, 20, ours, base);
 }
 BENCHMARK(BM_HasRoute)->Arg(0)->Arg(1)->Iterations(41)->Unit(benchmark::kMillisecond);
 
