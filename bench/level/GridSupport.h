@@ -62,20 +62,9 @@ public:
         for (int32_t start = 0; start < count; ++start) {
             if (cells[static_cast<size_t>(start)].state != kCellRoad || m_labels[static_cast<size_t>(start)] >= 0)
                 continue;
-            size_t head = 0, tail = 0;
-            m_queue[tail++] = start;
-            m_labels[static_cast<size_t>(start)] = label;
-            while (head < tail) {
-                const int32_t i = m_queue[head++], x = i % m_width;
-                const int32_t next[4] = {x > 0 ? i - 1 : -1, x + 1 < m_width ? i + 1 : -1, i - m_width,
-                                         i + m_width < count ? i + m_width : -1};
-                for (int32_t n : next)
-                    if (n >= 0 && m_labels[static_cast<size_t>(n)] < 0 &&
-                        cells[static_cast<size_t>(n)].state == kCellRoad) {
-                        m_labels[static_cast<size_t>(n)] = label;
-                        m_queue[tail++] = n;
-                    }
-            }
+            Spread(start, label, [&](int32_t n) {
+                return m_labels[static_cast<size_t>(n)] < 0 && cells[static_cast<size_t>(n)].state == kCellRoad;
+            });
             ++label;
         }
         m_marks.assign(static_cast<size_t>(label), 0);
@@ -141,19 +130,25 @@ private:
     }
     // Every cell of start's piece (as the labels hold it) takes label to.
     void Relabel(int32_t start, int32_t to) {
-        const int32_t from = m_labels[static_cast<size_t>(start)], count = m_width * m_height;
-        if (from == to)
-            return;
+        const int32_t from = m_labels[static_cast<size_t>(start)];
+        if (from != to)
+            Spread(start, to, [&](int32_t n) { return m_labels[static_cast<size_t>(n)] == from; });
+    }
+    // Gives label to start and to every cell reached from it through
+    // neighbours that joins takes, breadth first.
+    template <class Joins>
+    void Spread(int32_t start, int32_t label, Joins&& joins) {
+        const int32_t count = m_width * m_height;
         size_t head = 0, tail = 0;
         m_queue[tail++] = start;
-        m_labels[static_cast<size_t>(start)] = to;
+        m_labels[static_cast<size_t>(start)] = label;
         while (head < tail) {
             const int32_t i = m_queue[head++], x = i % m_width;
             const int32_t next[4] = {x > 0 ? i - 1 : -1, x + 1 < m_width ? i + 1 : -1, i - m_width,
                                      i + m_width < count ? i + m_width : -1};
             for (int32_t n : next)
-                if (n >= 0 && m_labels[static_cast<size_t>(n)] == from) {
-                    m_labels[static_cast<size_t>(n)] = to;
+                if (n >= 0 && joins(n)) {
+                    m_labels[static_cast<size_t>(n)] = label;
                     m_queue[tail++] = n;
                 }
         }
