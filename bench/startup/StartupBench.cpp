@@ -3,8 +3,8 @@
 // the loading screen; the other screens wait, as in a player's start, until
 // they are first opened), in a game
 // folder holding the sample content, against the floor program, which opens
-// the window, its GL context and the OpenAL device and shows one cleared
-// frame. Both are processes started the same way, headless (offscreen
+// the window, its GL context and the OpenAL device and shows one frame
+// with one blended textured quad. Both are processes started the same way, headless (offscreen
 // video, the null sound driver); the clock runs from the start of the
 // process to the line each writes once its first frame is shown (the game
 // is asked to close after one frame). Each round runs both, the one that

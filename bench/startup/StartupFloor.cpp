@@ -1,15 +1,19 @@
 // The least a program of the game's kind does before its first frame: the
 // window with alpha, depth and stencil and a compatibility GL context (as
 // the device asks for), no vertical sync (the game's default), the OpenAL device
-// with a context, one cleared frame shown; then it says so and closes them
-// again.
+// with a context, one frame shown: cleared, with one blended textured quad
+// on it, since a program that shows pictures draws at least that, and the
+// rasteriser's first triangle costs a compile no cache keeps; then it says
+// so and closes them again.
 #include <malloc.h>
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 int main() {
     // The heap settings the game makes at its start, so both sides pay the
@@ -38,11 +42,35 @@ int main() {
 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    constexpr int kSide = 64;
+    std::vector<uint32_t> pixels(kSide * kSide);
+    for (int i = 0; i < kSide * kSide; ++i)
+        pixels[static_cast<size_t>(i)] = ((i / kSide + i % kSide) / 8) % 2 ? 0xff2080c0u : 0x80f0e0a0u;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-0.5f, -0.5f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(0.5f, -0.5f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(0.5f, 0.5f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-0.5f, 0.5f);
+    glEnd();
     SDL_GL_SwapWindow(window);
     // The benchmark stops its clock at this line, as at the game's line
     // after its first frame.
     std::fputs("first frame shown\n", stderr);
 
+    glDeleteTextures(1, &texture);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(sound);
     alcCloseDevice(device);
