@@ -45,6 +45,17 @@ protected:
         q.ib->Unlock();
         return q;
     }
+    // A cleared target, pixel coordinates, and the texture modulated by
+    // the second colour argument given.
+    void ModulatedTextureState(const std::shared_ptr<cGfxTexture>& texture, uint32_t colourArg2) {
+        m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        PlainState();
+        SetPixelProjection(kWidth, kHeight);
+        m_device->SetTexture(0, texture);
+        m_device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG2, colourArg2);
+    }
     void DrawQuadAt(const UnitQuad& q, float x, float y) {
         float m[16];
         m_device->SetTransform(GFXTS_WORLD, Translation(m, x, y));
@@ -101,13 +112,7 @@ TEST_F(BatchTest, AChangeBetweenOverlappingDrawsKeepsTheirOrder) {
     const UnitQuad red = MakeQuad(8, 0xFFFF0000), green = MakeQuad(8, 0xFF00FF00);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        PlainState();
-        SetPixelProjection(kWidth, kHeight);
-        m_device->SetTexture(0, texture);
-        m_device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
-        m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
-        m_device->SetTextureStageState(0, GFXTSS_COLORARG2, GFXTA_DIFFUSE);
+        ModulatedTextureState(texture, GFXTA_DIFFUSE);
         m_device->SetRenderState(GFXRS_ZENABLE, 0);
         const GfxStats before = m_device->GetStats();
         DrawQuadAt(red, 10, 10);
@@ -153,13 +158,7 @@ TEST_F(BatchTest, DrawsTintedOnlyByTheTextureFactorReachGlAsOne) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        m_device->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-        PlainState();
-        SetPixelProjection(kWidth, kHeight);
-        m_device->SetTexture(0, texture);
-        m_device->SetTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
-        m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
-        m_device->SetTextureStageState(0, GFXTSS_COLORARG2, GFXTA_TFACTOR);
+        ModulatedTextureState(texture, GFXTA_TFACTOR);
         m_device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
         m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
         m_device->SetTextureStageState(0, GFXTSS_ALPHAARG2, row.alphaArg2);
