@@ -58,7 +58,7 @@ protected:
     void RunInput(const std::string& input, int frames) {
         const std::string path = game / "input.txt";
         test::WriteFile(path, input);
-        Run("", frames, {kFrameStep, "PELLORIN_TEST_INPUT=" + path});
+        Run("", frames, {kFrameStep, app_test::kDrawEveryTenth, "PELLORIN_TEST_INPUT=" + path});
     }
     // Share of the rectangle in the colour.
     double Share(const Rect& r, app_test::Tint colour) const {

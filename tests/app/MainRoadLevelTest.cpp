@@ -118,7 +118,10 @@ protected:
     void Run(const std::string& input, int frames, bool fromTheStart) {
         const std::string inputPath = game / "input.txt";
         test::WriteFile(inputPath, input);
-        SampleLevelsRun::Run("", frames, {kFrameStep, "PELLORIN_TEST_INPUT=" + inputPath}, fromTheStart);
+        std::vector<std::string> env{kFrameStep, "PELLORIN_TEST_INPUT=" + inputPath};
+        if (!fromTheStart)
+            env.push_back(app_test::kDrawEveryTenth);
+        SampleLevelsRun::Run("", frames, std::move(env), fromTheStart);
     }
     // Pixels near the colour in a rectangle of the design screen (y up).
     int Count(int x0, int y0, int x1, int y1, app_test::Tint colour) const {

@@ -80,7 +80,7 @@ TEST_F(PopupsRun, RestingOnABuiltLodgeShowsItsBubbleAboveIt) {
     // bring the award for two, whose window covers the level.
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kClickLocation1 + "; " + kCloseGoals + "; " + kBuildLodge +
                                     "; " + kOverLodge,
-                                800, {kFrameStep}));
+                                800, {kFrameStep, app_test::kDrawEveryTenth}));
     // The meadow right of the camp shows: nothing covers the level.
     EXPECT_GT(Share(600, 350, 700, 400, kMeadow), 0.9) << "the level is in view";
     // Above the lodge, on the meadow, where its bubble comes up.

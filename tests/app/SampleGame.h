@@ -122,6 +122,15 @@ inline int CountNearAny(const cImage& shot, int x0, int y0, int x1, int y1, cons
     return n;
 }
 
+// For a run at a fixed frame step that starts on the first screen and
+// closes after a multiple of ten frames: the game's clock, input and logic
+// run every frame, but only every tenth frame is drawn, the last one among
+// them. Under the sanitizers a drawn frame costs most of a frame's time, so
+// such a run takes a third or less of its time. A run from the logos draws
+// every frame: its loading thread goes by the real clock, so cheaper frames
+// would meet the menu at other frame numbers.
+constexpr const char* kDrawEveryTenth = "PELLORIN_TEST_DRAW_EVERY=10";
+
 // Runs the program in the game folder with the per-user folder for the
 // frames, with the test variables given; keeps its log in log (and takes it
 // out of the folder, so the next run's is its own) and reads the picture of
