@@ -141,28 +141,10 @@ bool cBuilding::CanOfferForSale() const { return !m_playerOwn && (!m_saleSign ||
 
 // Hover and click.
 
-// Every building runs this for every frame's pointer, and the ray passes
-// nearly all of them by: those are turned away by their kept box alone,
-// with no call and no frame of their own; the rest take the walk.
-void cBuilding::UpdateHover() {
-    if (!m_locked && !PickRayPassesBy()) {
-        UpdateHoverByWalk();
-        return;
-    }
-    m_hovered = false;
-    HideGlow();
-}
-
 void cBuilding::UpdateHoverByWalk() {
     // The message boxes are asked only once the walk hit.
     m_hovered = HitTestPickRay() && !IsAnyMessageBoxVisible();
     HideGlow();
-}
-
-void cBuilding::HideGlow() {
-    // Lit again by OnInput while hovered.
-    if (m_glow && m_glow->IsVisible())
-        m_glow->SetVisible(false);
 }
 
 void cBuilding::PreInput() { UpdateHover(); }

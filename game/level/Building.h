@@ -195,7 +195,11 @@ private:
     // The hover test of a building its kept box did not turn away; out of
     // line, so the common case needs no frame.
     [[gnu::noinline]] void UpdateHoverByWalk();
-    void HideGlow();
+    // Lit again by OnInput while hovered.
+    void HideGlow() {
+        if (m_glow && m_glow->IsVisible())
+            m_glow->SetVisible(false);
+    }
     void RegisterProperties();
     void FindChildren();
     void SelectOwned();
@@ -230,3 +234,16 @@ private:
 
     void ShowNoRoadSign(bool show);
 };
+
+// Every building runs this for every frame's pointer, and the ray passes
+// nearly all of them by: those are turned away by their kept box alone,
+// in line where it is called, with no call of their own; the rest take the
+// walk.
+inline void cBuilding::UpdateHover() {
+    if (!m_locked && !PickRayPassesBy()) {
+        UpdateHoverByWalk();
+        return;
+    }
+    m_hovered = false;
+    HideGlow();
+}
