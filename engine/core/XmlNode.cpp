@@ -1,5 +1,7 @@
 #include "engine/core/XmlNode.h"
 
+#include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -31,10 +33,18 @@ struct sFreeSlot {
 constexpr size_t kSlotSize = (sizeof(cXmlNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
                              alignof(std::max_align_t);
 constexpr size_t kBatch = 256;
-// Slabs are large-page blocks from the second on: a large document's nodes
+// Slabs past the heap ones below are large-page blocks: a large document's nodes
 // then cost few misses of the address-translation caches.
 constexpr size_t kSlabBytes = 2 * 1024 * 1024;
 constexpr size_t kSlabBatches = kSlabBytes / (kSlotSize * kBatch);
+// The first two slabs are ordinary heap blocks, under the size the heap maps
+// on its own: a small one for a program's first few documents (the game's
+// settings), then one of nearly that size, taken when a larger document
+// comes (the game's resource lists, once its start has made the heap's
+// pages resident ahead: a new mapping would fault in every page on first
+// touch). Programs that read only small documents take no mapping at all.
+constexpr size_t kHeapSlabBatches[] = {4, (kHeapMapThreshold - (64u << 10)) / (kSlotSize * kBatch)};
+static_assert(kHeapSlabBatches[1] > kHeapSlabBatches[0] && kHeapSlabBatches[1] < kSlabBatches);
 
 // Batches of exactly kBatch free slots, shared by all threads, and the slabs
 // they were cut from. Batches move whole, so no list is ever walked.
@@ -49,17 +59,19 @@ public:
         }
         // Batches are cut from the newest slab one at a time, so a program
         // that reads a few small documents touches only the memory it uses.
-        if (m_cut == kSlabBatches) {
-            char* slab = static_cast<char*>(AllocateArenaBlock(kSlabBytes));
+        if (m_cut == m_newestBatches) {
+            const size_t index = m_slabs.size();
+            const bool heap = index < std::size(kHeapSlabBatches);
+            m_newestBatches = heap ? kHeapSlabBatches[index] : kSlabBatches;
+            char* slab = static_cast<char*>(heap ? std::malloc(m_newestBatches * kBatch * kSlotSize)
+                                                 : AllocateArenaBlock(kSlabBytes));
             if (!slab)
                 throw std::bad_alloc();
             m_slabs.push_back(slab);
             m_cut = 0;
-            // Large pages only for documents that outgrew the first slab:
-            // a large page is resident whole, used or not.
-            if (m_slabs.size() == 2)
-                AdviseLargePages(m_slabs.front(), kSlabBytes);
-            if (m_slabs.size() >= 2)
+            // Large pages only for documents that outgrew the heap slabs: a
+            // large page is resident whole, used or not.
+            if (!heap)
                 AdviseLargePages(slab, kSlabBytes);
         }
         char* first = m_slabs.back() + m_cut++ * kBatch * kSlotSize;
@@ -78,8 +90,9 @@ private:
     std::mutex m_lock;
     std::vector<sFreeSlot*> m_batches;
     std::vector<char*> m_slabs;
-    // Batches already cut from the newest slab.
-    size_t m_cut = kSlabBatches;
+    // Batches already cut from the newest slab, and how many it holds.
+    size_t m_cut = 0;
+    size_t m_newestBatches = 0;
 };
 
 // Never destroyed: nodes may be freed during the program's exit.

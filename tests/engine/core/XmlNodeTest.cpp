@@ -215,12 +215,12 @@ TEST(XmlDispatcher, CallsTheHandlerOfEachNamedSibling) {
 namespace {
 
 // In a process of its own (the node pool is process-wide): exits 0 when a
-// small document's slab has no large-page advice (a large page is resident
-// whole from its first touch) and the slabs of a document that outgrew the
-// first one, the first included, have it.
-[[noreturn]] void LargePagesOnlyOnceADocumentOutgrowsASlab() {
-    constexpr uintptr_t kSlab = 2u << 20;
-    auto slabOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(kSlab - 1); };
+// small document's nodes have no large-page advice (a large page is resident
+// whole from its first touch), nor do those of the pool's first slabs, which
+// are heap blocks (advice there would reach the heap memory around them),
+// while the nodes of a document that outgrew them, in a slab of its own,
+// have it.
+[[noreturn]] void LargePagesOnlyOnceADocumentOutgrowsTheHeapSlabs() {
     auto* root = new cXmlNode("root");
     const cXmlNode* first = root->AddChild("item");
     for (int i = 0; i < 100; ++i)
@@ -229,16 +229,17 @@ namespace {
         std::fprintf(stderr, "a small document's slab was advised\n");
         std::_Exit(1);
     }
+    // The heap slabs hold under 2 MB of nodes together.
     const cXmlNode* last = first;
-    while (slabOf(last) == slabOf(first))
+    for (size_t bytes = 0; bytes < (3u << 20); bytes += sizeof(cXmlNode))
         last = root->AddChild("item");
-    std::_Exit(test::AdvisedLargePages(first) && test::AdvisedLargePages(last) ? 0 : 2);
+    std::_Exit(!test::AdvisedLargePages(first) && test::AdvisedLargePages(last) ? 0 : 2);
 }
 
 } // namespace
 
-TEST(XmlNodeDeathTest, LargePagesOnlyOnceADocumentOutgrowsASlab) {
+TEST(XmlNodeDeathTest, LargePagesOnlyOnceADocumentOutgrowsTheHeapSlabs) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(LargePagesOnlyOnceADocumentOutgrowsASlab(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(LargePagesOnlyOnceADocumentOutgrowsTheHeapSlabs(), ::testing::ExitedWithCode(0), "");
 }
 #endif
