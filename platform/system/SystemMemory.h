@@ -44,10 +44,12 @@ void ReturnFreeHeapPages();
 // caller allocates next (the set-up, the first frame's textures and the
 // driver's working memory) lands on resident pages instead of faulting each
 // one in on the way to the first frame. Blocks stay under the map threshold,
-// so they come from the heap itself.
+// so they come from the heap itself, and are as large as that allows: each
+// block the caller takes grows the heap by a system call and faults in the
+// page of its header, on the caller's thread.
 class cHeapHeadStart {
 public:
-    static constexpr size_t kBlock = 256u << 10;
+    static constexpr size_t kBlock = kHeapMapThreshold - (64u << 10);
     explicit cHeapHeadStart(size_t bytes);
     ~cHeapHeadStart();
     cHeapHeadStart(const cHeapHeadStart&) = delete;
