@@ -29,7 +29,7 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 filter=${1:-}
 cpus=${PELLORIN_BENCH_CPUS:-${PELLORIN_BENCH_CPU:-}}
 # The benchmarks whose figure comes from several busy threads at once.
-several=" bench_busy_level bench_startup bench_memory bench_campaign_fps "
+several=" bench_busy_level bench_startup bench_memory bench_campaign_fps bench_level_overlay "
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 export PELLORIN_BENCH_SUMMARY="$summary"

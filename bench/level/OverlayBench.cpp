@@ -10,10 +10,16 @@
 //   upload  the rebuild and the upload into the device's buffer alone
 //   frame   the whole frame drawn on llvmpipe, where drawing the 32,768
 //           triangles dominates; the device gives GL the bytes the locks
-//           covered, so the ranged side's copy to GL is small too
+//           covered, so the ranged side's copy to GL is small too. Each
+//           frame is finished on the rasteriser before the next starts, and
+//           the sides take turns frame by frame (the first of each pair
+//           turning round by round), so a drift in the machine's load
+//           falls on both sides alike; a round's ratio is the median of its
+//           pairs', so a frame another process interrupted does not move it.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench/level/GridSupport.h"
 #include "bench/support/HiddenDevice.h"
@@ -21,6 +27,7 @@
 #include "engine/math/Matrix.h"
 #include "engine/scene/GameCamera.h"
 #include "game/level/GridOverlay.h"
+#include "platform/gfx/GfxDevice.h"
 
 namespace {
 
@@ -82,10 +89,35 @@ void BM_Overlay(benchmark::State& state) {
         return;
     }
     state.counters["ranged_vertices"] = static_cast<double>(ranged);
-    if (drawn)
-        bench::RunRatio(state, "overlay 128 x 128, frame drawn: changed-range vs whole upload", 1.0, 5,
-                        [&] { scene.Frame(false); }, [&] { scene.Frame(true); });
-    else
+    if (drawn) {
+        cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
+        const auto rangedFrame = [&] {
+            scene.Frame(false);
+            device->Finish();
+        };
+        const auto wholeFrame = [&] {
+            scene.Frame(true);
+            device->Finish();
+        };
+        constexpr int kPairs = 32;
+        bench::cRatio ratio("overlay 128 x 128, frame drawn: changed-range vs whole upload", 1.0);
+        bench::cRatio::Warm(rangedFrame, wholeFrame, 8);
+        int round = 0;
+        std::vector<double> ours(kPairs), base(kPairs);
+        for (auto _ : state) {
+            for (int i = 0; i < kPairs; ++i)
+                if ((i + round) % 2 == 0) {
+                    base[i] = bench::TimeOf(wholeFrame);
+                    ours[i] = bench::TimeOf(rangedFrame);
+                } else {
+                    ours[i] = bench::TimeOf(rangedFrame);
+                    base[i] = bench::TimeOf(wholeFrame);
+                }
+            ++round;
+            ratio.AddPairs(ours, base);
+        }
+        ratio.Report(state);
+    } else
         bench::RunRatio(state, "overlay 128 x 128, rebuild and upload: changed range vs whole", 1.0, 20,
                         [&] { scene.Rebuild(false); }, [&] { scene.Rebuild(true); });
 }

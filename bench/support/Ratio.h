@@ -69,6 +69,18 @@ public:
 
     // A round timed by the caller: seconds per call of each side.
     void Add(double ours, double base);
+    // A round timed by the caller in pairs, one call of each side back to
+    // back (seconds of each call, pair by pair): the round's ratio is the
+    // median of the pairs' ratios, so a pair another process interrupted
+    // does not move it; each side's time is the median of its calls.
+    void AddPairs(const std::vector<double>& ours, const std::vector<double>& base) {
+        std::vector<double> ratios(ours.size());
+        for (size_t i = 0; i < ours.size() && i < base.size(); ++i)
+            ratios[i] = base[i] > 0.0 ? ours[i] / base[i] : 0.0;
+        m_ours.push_back(Median(ours));
+        m_base.push_back(Median(base));
+        m_ratios.push_back(Median(ratios));
+    }
 
     // Sets the counters (ratio, its quartiles, the target, the median
     // milliseconds per call of each side) and writes the summary line. A
