@@ -8,6 +8,7 @@
 #include "framework/cheats/CheatManager.h"
 #include "framework/dialogs/EditBoxDialog.h"
 #include "framework/dialogs/MessageBox.h"
+#include "framework/loading/FormResources.h"
 #include "framework/mainmenu/GameMainMenu.h"
 #include "framework/profile/ProfileManager.h"
 
@@ -50,6 +51,10 @@ void cGameMainMenu::ShowNameEntryWithText(const std::string& typed) {
                      MakeDelegate(this, &cGameMainMenu::OnNameCancelled),
                      MakeDelegate(this, &cGameMainMenu::OnNameEdited)))
         LOG_WARN("The name entry could not be shown\n");
+    // The first player is asked as the main menu first shows: the dialog's
+    // pictures the menu does not share (its check box) decode on the decode
+    // threads while that frame draws the menu, not inside the frame.
+    DecodeShownTexturesAhead(FindNameEntryDialog());
     UpdateNameEntryOk();
 }
 
