@@ -66,6 +66,12 @@ function(pellorin_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_shuffle
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  # Tests that make the sample content read what the build made instead
+  # (tools/scenec), some twenty seconds a process under the sanitizers.
+  if("pellorin_samplecontent" IN_LIST ARG_DEPS AND TARGET pellorin_sample_data)
+    add_dependencies(${name} pellorin_sample_data)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "PELLORIN_MADE_SAMPLE_CONTENT=${PELLORIN_SAMPLE_LISTING}")
+  endif()
   if("threads" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY PELLORIN_THREAD_TESTS ${name})
   endif()

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -474,21 +475,98 @@ bool ReadTree(const std::filesystem::path& root, tFiles& files, bool withBytes) 
     return !ec;
 }
 
+// What a process made, by the state of the descriptions it was made from.
+std::mutex madeMutex;
+std::map<tFiles, tFiles> madeContent;
+
+// The names, sizes and times of the description files, and the folder.
+tFiles DescriptionsState(const std::string& sampleFolder) {
+    tFiles descriptions;
+    ReadTree(sampleFolder, descriptions, false);
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(sampleFolder, ec);
+    descriptions.emplace_back("", (ec ? std::filesystem::absolute(sampleFolder) : folder).string());
+    return descriptions;
+}
+
+// A listing's lines: "folder<TAB>PATH" (where the made files are), then
+// "description<TAB>NAME<TAB>STATE" for each description and the source
+// folder, then "file<TAB>NAME" for each made file.
+bool ReadListedContent(const std::string& listing, const tFiles& descriptions, tFiles& files) {
+    std::string text;
+    if (!toolfiles::ReadWholeFile(listing, text))
+        return false;
+    std::istringstream lines(text);
+    std::string line, folder;
+    tFiles listed;
+    std::vector<std::string> names;
+    while (std::getline(lines, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos)
+            return false;
+        const std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
+        if (kind == "folder") {
+            folder = rest;
+        } else if (kind == "description") {
+            const size_t second = rest.find('\t');
+            if (second == std::string::npos)
+                return false;
+            listed.emplace_back(rest.substr(0, second), rest.substr(second + 1));
+        } else if (kind == "file") {
+            names.push_back(rest);
+        } else {
+            return false;
+        }
+    }
+    if (folder.empty() || names.empty() || listed != descriptions)
+        return false;
+    files.clear();
+    for (const std::string& name : names) {
+        std::string bytes;
+        if (!toolfiles::ReadWholeFile((std::filesystem::path(folder) / name).string(), bytes))
+            return false;
+        files.emplace_back(name, std::move(bytes));
+    }
+    return true;
+}
+
 } // namespace
+
+bool WriteSampleContentListing(const std::string& sampleFolder, const std::string& folder, const std::string& listing,
+                               std::string* error) {
+    const tFiles descriptions = DescriptionsState(sampleFolder);
+    const std::lock_guard lock(madeMutex);
+    const auto it = madeContent.find(descriptions);
+    if (it == madeContent.end())
+        return Fail(error, "no content was made from " + sampleFolder);
+    std::error_code ec;
+    std::string text = "folder\t" + std::filesystem::absolute(folder, ec).string() + "\n";
+    for (const auto& [name, state] : descriptions)
+        text += "description\t" + name + "\t" + state + "\n";
+    for (const auto& file : it->second)
+        text += "file\t" + file.first + "\n";
+    if (!toolfiles::WriteFileReplacing(listing, text))
+        return Fail(error, "cannot write " + listing);
+    return true;
+}
 
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error) {
     // Making the content takes seconds (the models' faces are weighed by
     // sampling them) and test fixtures ask for it case after case, so a
     // process makes it once for each state of its descriptions and writes
-    // copies after that.
-    static std::mutex mutex;
-    static std::map<tFiles, tFiles> made;
-    const std::lock_guard lock(mutex);
-    tFiles descriptions;
-    ReadTree(sampleFolder, descriptions, false);
-    descriptions.emplace_back("", std::filesystem::absolute(sampleFolder).string());
-    auto it = made.find(descriptions);
-    if (it == made.end()) {
+    // copies after that. A test run's build has made it already: the
+    // listing kMadeContentVariable names gives it while the descriptions
+    // are as they were then.
+    const std::lock_guard lock(madeMutex);
+    tFiles descriptions = DescriptionsState(sampleFolder);
+    auto it = madeContent.find(descriptions);
+    if (it == madeContent.end()) {
+        tFiles listed;
+        if (const char* listing = std::getenv(kMadeContentVariable);
+            listing && *listing && ReadListedContent(listing, descriptions, listed))
+            it = madeContent.emplace(std::move(descriptions), std::move(listed)).first;
+    }
+    if (it == madeContent.end()) {
         static int runs = 0;
         const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
             ("pellorin-sample-content-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
@@ -499,7 +577,7 @@ bool WriteSampleContent(const std::string& sampleFolder, const std::string& fold
         std::filesystem::remove_all(scratch, ec);
         if (!ok)
             return error && !error->empty() ? false : Fail(error, "cannot read back the content made in " + scratch.string());
-        it = made.emplace(std::move(descriptions), std::move(files)).first;
+        it = madeContent.emplace(std::move(descriptions), std::move(files)).first;
     }
     for (const auto& [path, bytes] : it->second) {
         const std::filesystem::path output = std::filesystem::path(folder) / path;

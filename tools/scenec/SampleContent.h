@@ -50,4 +50,15 @@ bool SoundsFromText(const std::string& text, std::vector<std::pair<std::string, 
 // False with a reason.
 bool WriteSampleContent(const std::string& sampleFolder, const std::string& folder, std::string* error);
 
+// Names a listing WriteSampleContentListing wrote: while the descriptions
+// are as the listing has them, WriteSampleContent reads the files it lists
+// instead of making them (the test build sets it for the tests that make
+// the sample content).
+inline constexpr const char* kMadeContentVariable = "PELLORIN_MADE_SAMPLE_CONTENT";
+// After WriteSampleContent made the content of sampleFolder into folder:
+// writes to listing the state of the descriptions and the files made.
+// False with a reason.
+bool WriteSampleContentListing(const std::string& sampleFolder, const std::string& folder, const std::string& listing,
+                               std::string* error);
+
 } // namespace samplecontent
