@@ -4,8 +4,14 @@
 // the normal, by the inverse transpose, which is what GL does with the
 // model-view matrix) taken into world space, so the whole batch draws
 // under the view alone and every pixel comes out as if drawn one by one.
-// Every setter that changes a value first draws what was gathered under
-// the old one, and so do clears, targets, frames and read-backs.
+// A setter that changes a value leaves the gathered draws as they are:
+// each batch keeps the state it was gathered under and is drawn with it.
+// The next draw of another state opens a new batch, the one before it
+// staying open too, and a draw of the earlier batch's state joins that one
+// when nothing gathered in the later batch may cover its pixels, which
+// keeps every pixel as the draws in their order make it. A third state
+// draws the earlier batch; a draw not gathered, a clear, a target, a
+// viewport, a frame or a read-back draws both, in their order.
 #include <cmath>
 
 #include "platform/gfx/GfxGlState.h"
@@ -93,7 +99,133 @@ bool TwoArgumentOp(uint32_t op) {
 
 constexpr uint32_t kArgumentStates[] = {GFXTSS_COLORARG1, GFXTSS_COLORARG2, GFXTSS_ALPHAARG1, GFXTSS_ALPHAARG2};
 
+// What GL must be given again once a batch's own state is put in the device's place.
+constexpr uint32_t kDirtyDrawState = kDirtyViewport | kDirtyScissor | kDirtyRaster | kDirtyTransform |
+                                     kDirtyLighting | kDirtyStages | kDirtyVertex | kDirtySamplers | kDirtyProjection;
+
+// GL fills the pixels whose centres lie inside a triangle, so a draw's
+// pixels lie within its vertices' box; the margin covers the difference
+// between the processor's rounding and the driver's, far below a pixel.
+constexpr float kBoundsMargin = 0.5f;
+
+// a times b, row-major four by four.
+void MultiplyMatrices(const float* a, const float* b, float* out) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
+}
+
+// Grows bounds (left, top, right, bottom, in window pixels) over count
+// vertices from first (at stride, positions at positionAt) taken by
+// matrix m into clip space and by the viewport into the window; the whole
+// plane once a vertex lies behind the eye, where GL clips and what it
+// covers is not worth working out.
+void ExtendBounds(const float* m, const GfxViewport& viewport, const uint8_t* first, uint32_t count,
+                  uint32_t stride, int positionAt, float bounds[4]) {
+    float left = INFINITY, right = -INFINITY, lowest = INFINITY, highest = -INFINITY; // clip space's y grows up
+    const bool affine = m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+    for (uint32_t v = 0; v < count; ++v) {
+        float p[3];
+        std::memcpy(p, first + static_cast<size_t>(v) * stride + positionAt, sizeof(p));
+        float x = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+        float y = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+        if (!affine) {
+            const float w = p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15];
+            if (!(w > 1e-6f)) {
+                bounds[0] = bounds[1] = -INFINITY;
+                bounds[2] = bounds[3] = INFINITY;
+                return;
+            }
+            x /= w;
+            y /= w;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        lowest = std::min(lowest, y);
+        highest = std::max(highest, y);
+    }
+    if (count == 0)
+        return;
+    const float halfWidth = 0.5f * static_cast<float>(viewport.width);
+    const float halfHeight = 0.5f * static_cast<float>(viewport.height);
+    const float x0 = static_cast<float>(viewport.x), y0 = static_cast<float>(viewport.y);
+    bounds[0] = std::min(bounds[0], x0 + (left + 1.0f) * halfWidth);
+    bounds[1] = std::min(bounds[1], y0 + (1.0f - highest) * halfHeight);
+    bounds[2] = std::max(bounds[2], x0 + (right + 1.0f) * halfWidth);
+    bounds[3] = std::max(bounds[3], y0 + (1.0f - lowest) * halfHeight);
+}
+
+// Whether two draws' bounds may share a pixel.
+bool BoundsMeet(const float* a, const float* b) {
+    constexpr float gap = 2.0f * kBoundsMargin;
+    return a[0] < b[2] + gap && b[0] < a[2] + gap && a[1] < b[3] + gap && b[1] < a[3] + gap;
+}
+
+void EmptyBounds(float bounds[4]) {
+    bounds[0] = bounds[1] = INFINITY;
+    bounds[2] = bounds[3] = -INFINITY;
+}
+
 } // namespace
+
+void cGfxDevice::SaveDrawState(DrawState& kept) const {
+    std::memcpy(kept.renderStates, m_renderStates, sizeof(m_renderStates));
+    std::memcpy(kept.samplerStates, m_samplerStates, sizeof(m_samplerStates));
+    std::memcpy(kept.stageStates, m_stageStates, sizeof(m_stageStates));
+    kept.view = m_view;
+    kept.projection = m_projection;
+    for (int i = 0; i < 8; ++i) {
+        kept.textureMatrices[i] = m_textureMatrices[i];
+        kept.textures[i] = m_textures[i];
+        kept.lights[i] = m_lights[i];
+        kept.lightEnabled[i] = m_lightEnabled[i];
+    }
+    kept.viewport = m_viewport;
+    kept.scissor = m_scissor;
+    kept.fvf = m_fvf;
+    kept.declaration = m_declaration;
+    kept.material = m_material;
+}
+
+void cGfxDevice::SwapDrawState(DrawState& kept) {
+    std::swap(kept.renderStates, m_renderStates);
+    std::swap(kept.samplerStates, m_samplerStates);
+    std::swap(kept.stageStates, m_stageStates);
+    std::swap(kept.view, m_view);
+    std::swap(kept.projection, m_projection);
+    std::swap(kept.textureMatrices, m_textureMatrices);
+    std::swap(kept.textures, m_textures);
+    std::swap(kept.lights, m_lights);
+    std::swap(kept.lightEnabled, m_lightEnabled);
+    std::swap(kept.viewport, m_viewport);
+    std::swap(kept.scissor, m_scissor);
+    std::swap(kept.fvf, m_fvf);
+    std::swap(kept.declaration, m_declaration);
+    std::swap(kept.material, m_material);
+}
+
+bool cGfxDevice::IsDrawState(const DrawState& kept, bool ignoreFactor) const {
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+    if (kept.fvf != m_fvf || kept.declaration != m_declaration || !same(kept.stageStates, m_stageStates))
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (kept.textures[i] != m_textures[i])
+            return false;
+    if (ignoreFactor) {
+        constexpr size_t factor = GFXRS_TEXTUREFACTOR;
+        if (std::memcmp(kept.renderStates, m_renderStates, factor * sizeof(uint32_t)) != 0 ||
+            std::memcmp(kept.renderStates + factor + 1, m_renderStates + factor + 1,
+                        (GFXRS_COUNT - factor - 1) * sizeof(uint32_t)) != 0)
+            return false;
+    } else if (!same(kept.renderStates, m_renderStates)) {
+        return false;
+    }
+    return same(kept.samplerStates, m_samplerStates) && same(kept.view, m_view) &&
+           same(kept.projection, m_projection) && same(kept.textureMatrices, m_textureMatrices) &&
+           same(kept.viewport, m_viewport) && same(kept.scissor, m_scissor) && same(kept.lights, m_lights) &&
+           same(kept.lightEnabled, m_lightEnabled) && same(kept.material, m_material);
+}
+
 
 bool cGfxDevice::FactorAsVertexColour() const {
     if (m_declaration || m_renderStates[GFXRS_LIGHTING])
@@ -154,22 +286,62 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
         return false;
     const uint32_t factor = m_renderStates[GFXRS_TEXTUREFACTOR];
 
-    Batch& batch = m_batch;
-    if (batch.draws != 0 &&
-        (batch.fvf != batchFvf || batch.declaration != m_declaration || batch.stride != stride ||
-         batch.factorInColour != fold || batch.vertexCount + vertices > kMaxBatchVertices))
-        FlushBatch();
+    const uint8_t* source = m_stream->Data() + m_streamOffset + static_cast<size_t>(lo) * sourceStride;
+    auto fits = [&](const Batch& b) {
+        return b.fvf == batchFvf && b.declaration == m_declaration && b.stride == stride &&
+               b.factorInColour == fold && b.vertexCount + vertices <= kMaxBatchVertices;
+    };
+    Batch* into = &m_batch;
+    if (m_batch.draws != 0) {
+        if (m_batchStale && IsDrawState(m_batch.state, m_batch.factorInColour))
+            m_batchStale = false;
+        if (m_batchStale || !fits(m_batch)) {
+            into = nullptr;
+            if (m_batchStale && m_parked.draws != 0 && fits(m_parked) &&
+                IsDrawState(m_parked.state, m_parked.factorInColour)) {
+                // The draw's pixels, and those the later batch may cover (what it
+                // gathered since last asked: its vertices are in world space).
+                float bounds[4], viewProjection[16], worldViewProjection[16];
+                MultiplyMatrices(m_view.m, m_projection.m, viewProjection);
+                MultiplyMatrices(w, viewProjection, worldViewProjection);
+                EmptyBounds(bounds);
+                ExtendBounds(worldViewProjection, m_viewport, source, vertices, sourceStride, layout.position, bounds);
+                Batch& later = m_batch;
+                if (later.boundedVertices < later.vertexCount) {
+                    MultiplyMatrices(later.state.view.m, later.state.projection.m, viewProjection);
+                    ExtendBounds(viewProjection, later.state.viewport,
+                                 later.vertices.data() + static_cast<size_t>(later.boundedVertices) * later.stride,
+                                 later.vertexCount - later.boundedVertices, later.stride, later.positionAt,
+                                 later.bounds);
+                    later.boundedVertices = later.vertexCount;
+                }
+                if (!BoundsMeet(bounds, later.bounds))
+                    into = &m_parked;
+            }
+            if (!into) {
+                // A new batch: the open one becomes the earlier, and the earlier is drawn.
+                FlushBatch(m_parked);
+                std::swap(m_parked, m_batch);
+                into = &m_batch;
+            }
+        }
+    }
+    Batch& batch = *into;
     if (batch.draws == 0) {
         batch.fvf = batchFvf;
         batch.declaration = m_declaration;
         batch.stride = stride;
         batch.factorInColour = fold;
+        batch.positionAt = layout.position;
+        SaveDrawState(batch.state);
+        m_batchStale = false;
+        EmptyBounds(batch.bounds);
+        batch.boundedVertices = 0;
     }
     const uint32_t first = batch.vertexCount;
     const size_t at = batch.vertices.size();
     batch.vertices.resize(at + static_cast<size_t>(vertices) * stride);
     uint8_t* out = batch.vertices.data() + at;
-    const uint8_t* source = m_stream->Data() + m_streamOffset + static_cast<size_t>(lo) * sourceStride;
     if (!insertColour) {
         std::memcpy(out, source, static_cast<size_t>(vertices) * stride);
     } else {
@@ -229,11 +401,17 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     return true;
 }
 
-void cGfxDevice::FlushBatch() {
-    Batch& batch = m_batch;
+void cGfxDevice::FlushBatch(Batch& batch) {
     if (batch.draws == 0)
         return;
     GfxDeviceGl& gl = *m_gl;
+    // The state the batch was gathered under, when the device's may differ.
+    const bool swapState = &batch != &m_batch || m_batchStale;
+    if (swapState) {
+        SwapDrawState(batch.state);
+        m_dirty |= kDirtyDrawState;
+    }
+    m_drawingBatch = &batch;
     // The draw's own state, but for its world matrix: the vertices are there already.
     const GfxMatrix world = m_world;
     const uint32_t fvf = m_fvf;
@@ -277,6 +455,13 @@ void cGfxDevice::FlushBatch() {
                 m_stageStates[stage][kArgumentStates[a]] = factorArguments[stage][a];
         m_dirty |= kDirtyStages;
     }
+    m_drawingBatch = nullptr;
+    if (swapState) {
+        SwapDrawState(batch.state);
+        m_dirty |= kDirtyDrawState;
+    }
+    if (&batch == &m_batch)
+        m_batchStale = false;
     batch.vertices.clear();
     batch.indices.clear();
     batch.vertexCount = 0;
@@ -284,4 +469,8 @@ void cGfxDevice::FlushBatch() {
     batch.coloursOpaque = true;
     batch.factorInColour = false;
     batch.declaration.reset();
+    // The batch holds on to no texture or declaration once drawn.
+    for (std::shared_ptr<cGfxTexture>& texture : batch.state.textures)
+        texture.reset();
+    batch.state.declaration.reset();
 }

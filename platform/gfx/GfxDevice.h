@@ -159,7 +159,8 @@ public:
     }
 
     // Sends the small draws gathered so far (main thread). Textures call it
-    // before their pixels change; every state change and frame call does.
+    // before their pixels change; targets, viewports, clears, frame calls
+    // and read-backs do too.
     void DrawGathered() { BatchBarrier(); }
 
     // For code that drives GL itself in between (benchmarks): make the
@@ -195,21 +196,53 @@ private:
 
     // Small triangle lists that share every state but the world matrix are
     // gathered on the processor, already in world space, and sent to GL as
-    // one draw when anything else changes (GfxBatch.cpp): the driver's cost
-    // per draw dwarfs the transform of a few vertices. True when the draw
-    // joined the batch; false when it must be drawn on its own.
+    // one draw (GfxBatch.cpp): the driver's cost per draw dwarfs the
+    // transform of a few vertices. Two batches stay open, each with the
+    // state it was gathered under, so that draws alternating between two
+    // states (a panel's icons and their labels) still make two GL draws: a
+    // draw joins the earlier batch only where nothing in the later one
+    // covers its pixels. True when the draw joined a batch; false when it
+    // must be drawn on its own.
     bool TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed);
     // Whether the stages read the texture factor and no vertex colour, with
     // operations that give the same result when the factor comes as the
     // vertex colour instead (an unlit format, no declaration).
     bool FactorAsVertexColour() const;
+    // Everything a gathered draw's pixels depend on but its vertices, its
+    // world matrix and the target.
+    struct DrawState {
+        uint32_t renderStates[GFXRS_COUNT] = {};
+        uint32_t samplerStates[16][GFXSAMP_COUNT] = {};
+        uint32_t stageStates[8][GFXTSS_COUNT] = {};
+        GfxMatrix view, projection, textureMatrices[8];
+        GfxViewport viewport;
+        GfxRect scissor;
+        std::shared_ptr<cGfxTexture> textures[8];
+        uint32_t fvf = 0;
+        std::shared_ptr<cGfxVertexDeclaration> declaration;
+        GfxLight lights[8];
+        bool lightEnabled[8] = {};
+        GfxMaterial material;
+    };
+    struct Batch;
+    void SaveDrawState(DrawState& kept) const;
+    // Exchanges the device's drawing state with the state kept.
+    void SwapDrawState(DrawState& kept);
+    // Whether the device's drawing state is the one kept (but for the
+    // texture factor when ignoreFactor: a batch carrying it in its colours).
+    bool IsDrawState(const DrawState& kept, bool ignoreFactor) const;
     // Draws what the batch holds and empties it (nothing when it is empty).
-    void FlushBatch();
-    // Before a state change: what was gathered is drawn with the state it was gathered under.
+    void FlushBatch(Batch& batch);
+    // Before a change of target, a frame call or a read-back: what was
+    // gathered is drawn, in its order, with the state it was gathered under.
     void BatchBarrier() {
+        if (m_parked.draws != 0)
+            FlushBatch(m_parked);
         if (m_batch.draws != 0)
-            FlushBatch();
+            FlushBatch(m_batch);
     }
+    // A state setter changed a value: the open batch's state may no longer be the device's.
+    void BatchStateChanged() { m_batchStale = m_batch.draws != 0; }
     // Grows a vector without clearing what the gathering writes at once.
     template <class T>
     struct UncleanedAllocator : std::allocator<T> {
@@ -238,6 +271,14 @@ private:
         // The vertices' colour holds the texture factor each draw had; the
         // stages read it in the factor's place (FactorAsVertexColour).
         bool factorInColour = false;
+        // The state the draws were gathered under.
+        DrawState state;
+        // Where a gathered vertex's position lies.
+        int positionAt = 0;
+        // The window pixels the first boundedVertices gathered may cover,
+        // worked out only when a draw would pass them.
+        float bounds[4] = {};
+        uint32_t boundedVertices = 0;
     };
     // Binds the target's framebuffer and sizes the shared depth buffer;
     // answers the dirty bits of state it changed behind the caches.
@@ -305,5 +346,10 @@ private:
     bool m_backBufferUntouched = false;
     uint32_t m_dirty = ~0u;
     GfxFrameRecord* m_record = nullptr;
-    Batch m_batch;
+    // The open batch, and the one opened before it, drawn first.
+    Batch m_batch, m_parked;
+    // A setter changed a value since the open batch's first draw.
+    bool m_batchStale = false;
+    // The batch being drawn (PrepareDraw points the arrays into it).
+    const Batch* m_drawingBatch = nullptr;
 };

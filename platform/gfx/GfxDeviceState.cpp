@@ -15,9 +15,7 @@ GfxResult cGfxDevice::SetRenderState(uint32_t state, uint32_t value) {
     ++m_stats.renderStates;
     if (m_renderStates[state] == value)
         return GFX_OK;
-    // A batch that holds the factor in its vertex colours does not read it.
-    if (!(state == GFXRS_TEXTUREFACTOR && m_batch.factorInColour))
-        BatchBarrier();
+    BatchStateChanged();
     m_renderStates[state] = value;
     switch (state) {
     case GFXRS_LIGHTING: case GFXRS_AMBIENT: case GFXRS_COLORVERTEX: case GFXRS_LOCALVIEWER:
@@ -46,7 +44,7 @@ GfxResult cGfxDevice::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t 
     ++m_stats.samplerStates;
     if (m_samplerStates[sampler][type] == value)
         return GFX_OK;
-    BatchBarrier();
+    BatchStateChanged();
     m_samplerStates[sampler][type] = value;
     m_dirty |= kDirtySamplers;
     return GFX_OK;
@@ -62,7 +60,7 @@ GfxResult cGfxDevice::SetTextureStageState(uint32_t stage, uint32_t type, uint32
     ++m_stats.stageStates;
     if (m_stageStates[stage][type] == value)
         return GFX_OK;
-    BatchBarrier();
+    BatchStateChanged();
     m_stageStates[stage][type] = value;
     m_dirty |= kDirtyStages;
     if (type == GFXTSS_TEXCOORDINDEX || type == GFXTSS_COLOROP)
@@ -95,7 +93,7 @@ GfxResult cGfxDevice::SetTransform(uint32_t state, const float* matrix) {
     if (state != GFXTS_WORLD) {
         if (std::memcmp(target->m, matrix, sizeof(target->m)) == 0)
             return GFX_OK;
-        BatchBarrier();
+        BatchStateChanged();
     }
     std::memcpy(target->m, matrix, sizeof(target->m));
     if (state >= GFXTS_TEXTURE0 && state <= GFXTS_TEXTURE7)
@@ -130,7 +128,7 @@ GfxResult cGfxDevice::SetScissorRect(const GfxRect& rect) {
     ++m_stats.scissorRects;
     if (std::memcmp(&m_scissor, &rect, sizeof(rect)) == 0)
         return GFX_OK;
-    BatchBarrier();
+    BatchStateChanged();
     m_scissor = rect;
     m_dirty |= kDirtyScissor;
     return GFX_OK;
@@ -172,7 +170,7 @@ GfxResult cGfxDevice::SetTexture(uint32_t stage, const std::shared_ptr<cGfxTextu
         return GFX_ERR_INVALIDCALL;
     ++m_stats.textures;
     if (m_textures[stage] != texture) {
-        BatchBarrier();
+        BatchStateChanged();
         m_textures[stage] = texture;
         m_dirty |= kDirtyStages;
     }
@@ -219,7 +217,7 @@ GfxResult cGfxDevice::SetFVF(uint32_t fvf) {
     ++m_stats.vertexFormats;
     if (m_fvf == fvf && !m_declaration)
         return GFX_OK;
-    BatchBarrier();
+    BatchStateChanged();
     m_fvf = fvf;
     m_declaration.reset();
     m_dirty |= kDirtyVertex | kDirtyLighting;
@@ -231,7 +229,7 @@ GfxResult cGfxDevice::SetVertexDeclaration(const std::shared_ptr<cGfxVertexDecla
     ++m_stats.vertexFormats;
     if (m_declaration == declaration && declaration)
         return GFX_OK;
-    BatchBarrier();
+    BatchStateChanged();
     m_declaration = declaration;
     m_fvf = 0;
     m_dirty |= kDirtyVertex | kDirtyLighting;
@@ -244,7 +242,7 @@ GfxResult cGfxDevice::SetLight(uint32_t index, const GfxLight& light) {
     ++m_stats.lights;
     if (std::memcmp(&m_lights[index], &light, sizeof(light)) == 0)
         return GFX_OK;
-    BatchBarrier();
+    BatchStateChanged();
     m_lights[index] = light;
     m_dirty |= kDirtyLighting;
     return GFX_OK;
@@ -263,7 +261,7 @@ GfxResult cGfxDevice::LightEnable(uint32_t index, bool enable) {
     ++m_stats.lights;
     if (m_lightEnabled[index] == enable)
         return GFX_OK;
-    BatchBarrier();
+    BatchStateChanged();
     m_lightEnabled[index] = enable;
     m_dirty |= kDirtyLighting;
     return GFX_OK;
@@ -275,7 +273,7 @@ GfxResult cGfxDevice::SetMaterial(const GfxMaterial& material) {
     ++m_stats.materials;
     if (std::memcmp(&m_material, &material, sizeof(material)) == 0)
         return GFX_OK;
-    BatchBarrier();
+    BatchStateChanged();
     m_material = material;
     m_dirty |= kDirtyLighting;
     return GFX_OK;

@@ -40,10 +40,11 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw, bool batchArrays) {
         FlushStages(layout, activeStages);
     else
         UploadStageTextures(activeStages);
-    FlushBlendEnable(activeStages, layout.diffuse < 0 || (batchArrays && m_batch.coloursOpaque));
+    FlushBlendEnable(activeStages, layout.diffuse < 0 || (batchArrays && m_drawingBatch->coloursOpaque));
     if (batchArrays) {
         m_gl->BindArrayBuffer(0);
-        PointVertexArrays(layout, activeStages, reinterpret_cast<uintptr_t>(m_batch.vertices.data()), m_batch.stride);
+        PointVertexArrays(layout, activeStages, reinterpret_cast<uintptr_t>(m_drawingBatch->vertices.data()),
+                          m_drawingBatch->stride);
         m_dirty = kDirtyVertex; // the next draw points them at its own stream again
         return GFX_OK;
     }

@@ -1,6 +1,7 @@
 // Small draws gathered into one GL draw: each gathered picture must be the
 // one the draws make alone, with their world matrices, their order across
 // state changes, their lighting and the texture pixels they were drawn with.
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -120,6 +121,55 @@ TEST_F(BatchTest, AChangeBetweenOverlappingDrawsKeepsTheirOrder) {
         DrawQuadAt(green, 14, 10); // over the red one's right half
         EXPECT_EQ(Pixel(12, 12), 0xFFFF0000u);
         EXPECT_EQ(Pixel(17, 12), 0xFF00FF00u); // green on top
+        EXPECT_EQ(m_device->GetStats().glDraws - before.glDraws, row.glDraws);
+    }
+}
+
+// Draws alternating between two states, as a panel's icons and their
+// labels do: a draw goes back to the earlier state's GL draw only when
+// nothing drawn since may cover its pixels, so every pixel is the one the
+// draws make in their order.
+TEST_F(BatchTest, DrawsAlternatingBetweenTwoStatesJoinTheirOwnWhereNothingLaterCoversThem) {
+    const auto red = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFF0000));
+    const auto green = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
+    const auto blue = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFF0000FF));
+    const std::shared_ptr<cGfxTexture>* const textures[] = {&red, &green, &blue};
+    struct Probe {
+        int x, y;
+        uint32_t argb;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::array<int, 3>> draws; // texture, left and top edges of an 8 x 8 quad
+        uint64_t glDraws;
+        std::vector<Probe> probes;
+    } rows[] = {
+        {"side by side", {{0, 2, 10}, {1, 12, 10}, {0, 22, 10}, {1, 32, 10}, {0, 42, 10}}, 2,
+         {{4, 12, 0xFFFF0000}, {14, 12, 0xFF00FF00}, {24, 12, 0xFFFF0000}, {34, 12, 0xFF00FF00}, {44, 12, 0xFFFF0000}}},
+        {"the third over the second", {{0, 10, 10}, {1, 14, 10}, {0, 18, 10}}, 3,
+         {{12, 12, 0xFFFF0000}, {16, 12, 0xFF00FF00}, {20, 12, 0xFFFF0000}, {24, 12, 0xFFFF0000}}},
+        {"a pixel apart", {{0, 2, 10}, {1, 10, 10}, {0, 18, 10}}, 3,
+         {{9, 12, 0xFFFF0000}, {10, 12, 0xFF00FF00}, {17, 12, 0xFF00FF00}, {18, 12, 0xFFFF0000}}},
+        {"a third state in between", {{0, 2, 10}, {1, 12, 10}, {2, 22, 10}, {0, 32, 10}}, 4,
+         {{4, 12, 0xFFFF0000}, {14, 12, 0xFF00FF00}, {24, 12, 0xFF0000FF}, {34, 12, 0xFFFF0000}}},
+        {"the first state's again after the third", {{0, 2, 10}, {1, 12, 10}, {2, 22, 10}, {1, 32, 10}, {2, 42, 10}}, 3,
+         {{14, 12, 0xFF00FF00}, {24, 12, 0xFF0000FF}, {34, 12, 0xFF00FF00}, {44, 12, 0xFF0000FF}}},
+        {"one below the other", {{0, 10, 2}, {1, 10, 12}, {0, 10, 22}}, 2,
+         {{12, 4, 0xFFFF0000}, {12, 14, 0xFF00FF00}, {12, 24, 0xFFFF0000}}},
+        {"the third below the second, over it", {{0, 10, 2}, {1, 10, 12}, {0, 10, 16}}, 3,
+         {{12, 13, 0xFF00FF00}, {12, 17, 0xFFFF0000}, {12, 21, 0xFFFF0000}}},
+    };
+    const UnitQuad quad = MakeQuad(8, 0xFFFFFFFF);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModulatedTextureState(red, GFXTA_DIFFUSE);
+        const GfxStats before = m_device->GetStats();
+        for (const auto& [texture, x, y] : row.draws) {
+            m_device->SetTexture(0, *textures[texture]);
+            DrawQuadAt(quad, static_cast<float>(x), static_cast<float>(y));
+        }
+        for (const Probe& probe : row.probes)
+            EXPECT_EQ(Pixel(probe.x, probe.y), probe.argb) << "at " << probe.x << ", " << probe.y;
         EXPECT_EQ(m_device->GetStats().glDraws - before.glDraws, row.glDraws);
     }
 }

@@ -582,6 +582,7 @@ TEST_F(DeviceTest, StatsKeepTheTexturePixelsTheDriverHoldsAndTheMostItHeld) {
     }
     m_device->SetTexture(0, nullptr);
     m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
+    m_device->DrawGathered(); // the draws reach GL, and with them their textures
     const GfxStats& s = m_device->GetStats();
     EXPECT_EQ(s.textureBytesHeld, before + (16 + 128) * 4u);
     EXPECT_EQ(s.textureBytesPeak, s.textureBytesHeld);
