@@ -104,7 +104,7 @@ std::string ReadShortcutUrl(const std::string& text) {
 
 namespace {
 
-constexpr size_t kStartHeapBytes = 12u << 20;
+constexpr size_t kStartHeapBytes = 13u << 20;
 
 // The per-user folder that cannot take files: the player is told where and
 // why, once, before anything else; the game runs on without saving. The
@@ -321,7 +321,8 @@ int GameMain(const cWindowParams& params) {
     // faults cost 10 to 15 us each in a virtual machine, and the start to the
     // main menu faulted in thousands of pages more than a bare GL program.
     // The size is about what that start allocates, so the resident memory
-    // hardly grows.
+    // hardly grows (the XML nodes of the resource lists come from the heap
+    // too; a larger head start only faulted in pages nothing used).
     cHeapHeadStart heapHeadStart(kStartHeapBytes);
 
     OpenLog();
