@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "platform/gfx/GfxDisplay.h"
 #include "platform/gfx/GfxFormat.h"
 #include "platform/gfx/GfxGlState.h"
@@ -653,11 +655,15 @@ bool cGfxDevice::ReadPixels(const cGfxTexture* target, int x, int y, int width, 
     glReadPixels(x, windowRows > 0 ? windowRows - y - height : y, width, height, GL_BGRA,
                  GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
     if (windowRows > 0) { // the window's rows start at the bottom
-        const size_t w = static_cast<size_t>(width);
-        for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(out.begin() + static_cast<ptrdiff_t>(top * w),
-                             out.begin() + static_cast<ptrdiff_t>((top + 1) * w),
-                             out.begin() + static_cast<ptrdiff_t>(bottom * w));
+        const size_t w = static_cast<size_t>(width), rowBytes = w * sizeof(uint32_t);
+        std::vector<uint32_t> row(w);
+        for (size_t top = 0, bottom = static_cast<size_t>(height) - 1; top < bottom; ++top, --bottom) {
+            uint32_t* upper = out.data() + top * w;
+            uint32_t* lower = out.data() + bottom * w;
+            std::memcpy(row.data(), upper, rowBytes);
+            std::memcpy(upper, lower, rowBytes);
+            std::memcpy(lower, row.data(), rowBytes);
+        }
     }
     gl.boundFbo = ~0u;
     m_dirty |= kDirtyTarget;
