@@ -99,7 +99,7 @@ void BM_Overlay(benchmark::State& state) {
             scene.Frame(true);
             device->Finish();
         };
-        constexpr int kPairs = 32;
+        constexpr int kPairs = 64;
         bench::cRatio ratio("overlay 128 x 128, frame drawn: changed-range vs whole upload", 1.0);
         bench::cRatio::Warm(rangedFrame, wholeFrame, 8);
         int round = 0;
