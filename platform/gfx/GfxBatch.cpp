@@ -12,7 +12,12 @@
 // keeps every pixel as the draws in their order make it. A third state
 // draws the earlier batch; a draw not gathered, a clear, a target, a
 // viewport, a frame or a read-back draws both, in their order.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
 #include "platform/gfx/GfxGlState.h"
 
@@ -168,64 +173,67 @@ void EmptyBounds(float bounds[4]) {
 
 } // namespace
 
+// Every field of a batch's kept state beside the device's own, in one list,
+// so keeping, swapping and comparing cannot miss one; the cheap fields that
+// differ most often come first, for the comparison's sake.
+template <class Device, class Kept, class F>
+void cGfxDevice::ForEachDrawField(Device& device, Kept& kept, F&& f) {
+    f(kept.fvf, device.m_fvf);
+    f(kept.declaration, device.m_declaration);
+    f(kept.stageStates, device.m_stageStates);
+    f(kept.textures, device.m_textures);
+    f(kept.renderStates, device.m_renderStates);
+    f(kept.samplerStates, device.m_samplerStates);
+    f(kept.view, device.m_view);
+    f(kept.projection, device.m_projection);
+    f(kept.textureMatrices, device.m_textureMatrices);
+    f(kept.viewport, device.m_viewport);
+    f(kept.scissor, device.m_scissor);
+    f(kept.lights, device.m_lights);
+    f(kept.lightEnabled, device.m_lightEnabled);
+    f(kept.material, device.m_material);
+}
+
 void cGfxDevice::SaveDrawState(DrawState& kept) const {
-    std::memcpy(kept.renderStates, m_renderStates, sizeof(m_renderStates));
-    std::memcpy(kept.samplerStates, m_samplerStates, sizeof(m_samplerStates));
-    std::memcpy(kept.stageStates, m_stageStates, sizeof(m_stageStates));
-    kept.view = m_view;
-    kept.projection = m_projection;
-    for (int i = 0; i < 8; ++i) {
-        kept.textureMatrices[i] = m_textureMatrices[i];
-        kept.textures[i] = m_textures[i];
-        kept.lights[i] = m_lights[i];
-        kept.lightEnabled[i] = m_lightEnabled[i];
-    }
-    kept.viewport = m_viewport;
-    kept.scissor = m_scissor;
-    kept.fvf = m_fvf;
-    kept.declaration = m_declaration;
-    kept.material = m_material;
+    ForEachDrawField(*this, kept, [](auto& field, const auto& value) {
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_trivially_copyable_v<T>)
+            std::memcpy(&field, &value, sizeof(T));
+        else if constexpr (std::is_array_v<T>)
+            std::copy(std::begin(value), std::end(value), std::begin(field));
+        else
+            field = value;
+    });
 }
 
 void cGfxDevice::SwapDrawState(DrawState& kept) {
-    std::swap(kept.renderStates, m_renderStates);
-    std::swap(kept.samplerStates, m_samplerStates);
-    std::swap(kept.stageStates, m_stageStates);
-    std::swap(kept.view, m_view);
-    std::swap(kept.projection, m_projection);
-    std::swap(kept.textureMatrices, m_textureMatrices);
-    std::swap(kept.textures, m_textures);
-    std::swap(kept.lights, m_lights);
-    std::swap(kept.lightEnabled, m_lightEnabled);
-    std::swap(kept.viewport, m_viewport);
-    std::swap(kept.scissor, m_scissor);
-    std::swap(kept.fvf, m_fvf);
-    std::swap(kept.declaration, m_declaration);
-    std::swap(kept.material, m_material);
+    ForEachDrawField(*this, kept, [](auto& field, auto& value) { std::swap(field, value); });
 }
 
 bool cGfxDevice::IsDrawState(const DrawState& kept, bool ignoreFactor) const {
-    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
-    if (kept.fvf != m_fvf || kept.declaration != m_declaration || !same(kept.stageStates, m_stageStates))
-        return false;
-    for (int i = 0; i < 8; ++i)
-        if (kept.textures[i] != m_textures[i])
-            return false;
-    if (ignoreFactor) {
-        constexpr size_t factor = GFXRS_TEXTUREFACTOR;
-        if (std::memcmp(kept.renderStates, m_renderStates, factor * sizeof(uint32_t)) != 0 ||
-            std::memcmp(kept.renderStates + factor + 1, m_renderStates + factor + 1,
-                        (GFXRS_COUNT - factor - 1) * sizeof(uint32_t)) != 0)
-            return false;
-    } else if (!same(kept.renderStates, m_renderStates)) {
-        return false;
-    }
-    return same(kept.samplerStates, m_samplerStates) && same(kept.view, m_view) &&
-           same(kept.projection, m_projection) && same(kept.textureMatrices, m_textureMatrices) &&
-           same(kept.viewport, m_viewport) && same(kept.scissor, m_scissor) && same(kept.lights, m_lights) &&
-           same(kept.lightEnabled, m_lightEnabled) && same(kept.material, m_material);
+    bool same = true;
+    ForEachDrawField(*this, kept, [&](const auto& field, const auto& value) {
+        using T = std::remove_cvref_t<decltype(field)>;
+        if (!same)
+            return;
+        if constexpr (std::is_same_v<T, uint32_t[GFXRS_COUNT]>) {
+            // A batch carrying the texture factor in its colours does not read it.
+            if (ignoreFactor) {
+                constexpr size_t factor = GFXRS_TEXTUREFACTOR;
+                same = std::memcmp(field, value, factor * sizeof(uint32_t)) == 0 &&
+                       std::memcmp(field + factor + 1, value + factor + 1, (GFXRS_COUNT - factor - 1) * sizeof(uint32_t)) == 0;
+                return;
+            }
+        }
+        if constexpr (std::is_trivially_copyable_v<T>)
+            same = std::memcmp(&field, &value, sizeof(T)) == 0;
+        else if constexpr (std::is_array_v<T>)
+            same = std::equal(std::begin(field), std::end(field), std::begin(value));
+        else
+            same = field == value;
+    });
+    return same;
 }
-
 
 bool cGfxDevice::FactorAsVertexColour() const {
     if (m_declaration || m_renderStates[GFXRS_LIGHTING])

@@ -225,6 +225,9 @@ private:
         GfxMaterial material;
     };
     struct Batch;
+    // Calls f(kept field, the device's field) for every field of DrawState.
+    template <class Device, class Kept, class F>
+    static void ForEachDrawField(Device& device, Kept& kept, F&& f);
     void SaveDrawState(DrawState& kept) const;
     // Exchanges the device's drawing state with the state kept.
     void SwapDrawState(DrawState& kept);
