@@ -66,12 +66,14 @@ uint32_t ReadIndex(const uint8_t* data, uint32_t i) {
     }
 }
 
-// The least and greatest of count indices from start.
+// The least and greatest of count indices from start. Read through a
+// pointer with a size_t count, so the compiler may take several at a time.
 template <uint32_t Size>
 void IndexRange(const uint8_t* data, uint32_t start, uint32_t count, uint32_t& least, uint32_t& greatest) {
+    const uint8_t* from = data + static_cast<size_t>(start) * Size;
     uint32_t a = ~0u, b = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t index = ReadIndex<Size>(data, start + i);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t index = ReadIndex<Size>(from, static_cast<uint32_t>(i));
         a = std::min(a, index);
         b = std::max(b, index);
     }
@@ -84,14 +86,36 @@ void IndexRange(const uint8_t* data, uint32_t start, uint32_t count, uint32_t& l
 template <uint32_t Size>
 void RebaseIndices(const uint8_t* data, uint32_t start, uint32_t count, int64_t fromLo, uint32_t first,
                    uint32_t* out) {
-    for (uint32_t i = 0; i < count; ++i)
-        out[i] = first + static_cast<uint32_t>(int64_t(ReadIndex<Size>(data, start + i)) - fromLo);
+    const uint8_t* from = data + static_cast<size_t>(start) * Size;
+    // Every index read lies in lo .. hi, so the difference fits and the sum wraps as before.
+    const uint32_t shift = first - static_cast<uint32_t>(fromLo);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = ReadIndex<Size>(from, static_cast<uint32_t>(i)) + shift;
 }
 
-// Copies four-byte words: every element of a vertex format is a multiple of them.
-void CopyWords(uint8_t* to, const uint8_t* from, size_t bytes) {
-    for (size_t k = 0; k + 4 <= bytes; k += 4)
-        std::memcpy(to + k, from + k, 4);
+// Copies count vertices of head + tail bytes each into vertices with four
+// bytes more, left open after the head (where a colour goes in).
+template <size_t Head, size_t Tail>
+void CopyOpeningGap(uint8_t* to, const uint8_t* from, uint32_t count) {
+    for (uint32_t v = 0; v < count; ++v, to += Head + 4 + Tail, from += Head + Tail) {
+        std::memcpy(to, from, Head);
+        std::memcpy(to + Head + 4, from + Head, Tail);
+    }
+}
+
+void CopyOpeningGap(uint8_t* to, const uint8_t* from, uint32_t count, size_t head, size_t tail) {
+    // The formats the game draws most: a position, or a position and a
+    // normal, before the colour; one set of texture coordinates after it.
+    if (head == 12 && tail == 8)
+        return CopyOpeningGap<12, 8>(to, from, count);
+    if (head == 24 && tail == 8)
+        return CopyOpeningGap<24, 8>(to, from, count);
+    if (head == 12 && tail == 0)
+        return CopyOpeningGap<12, 0>(to, from, count);
+    for (uint32_t v = 0; v < count; ++v, to += head + 4 + tail, from += head + tail) {
+        std::memcpy(to, from, head);
+        std::memcpy(to + head + 4, from + head, tail);
+    }
 }
 
 // Colour operations that read nothing but their two arguments (and the
@@ -355,12 +379,7 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     } else {
         // Every element after the colour's place moves on by the colour's four bytes.
         const size_t head = static_cast<size_t>(colourAt);
-        for (uint32_t v = 0; v < vertices; ++v) {
-            uint8_t* vertex = out + static_cast<size_t>(v) * stride;
-            const uint8_t* from = source + static_cast<size_t>(v) * sourceStride;
-            CopyWords(vertex, from, head);
-            CopyWords(vertex + head + 4, from + head, sourceStride - head);
-        }
+        CopyOpeningGap(out, source, vertices, head, sourceStride - head);
     }
     if (fold) {
         // B G R A in memory, as Direct3D's colours lie.

@@ -242,6 +242,72 @@ TEST_F(BatchTest, DrawsTintedOnlyByTheTextureFactorReachGlAsOne) {
     }
 }
 
+// A tint carried into a format with no colour opens a gap in every vertex:
+// whatever follows the gap (normals, one or two sets of texture
+// coordinates) must still reach the stage, so a two-texel texture shows
+// its left and right halves where they belong, under each draw's own tint.
+TEST_F(BatchTest, TintedDrawsOfFormatsWithoutAColourKeepEveryElement) {
+    const auto texture = MakeTexture(2, 1, {0xFFFF0000, 0xFF0000FF});
+    const struct {
+        const char* what;
+        uint32_t fvf;
+        bool normal;
+        int uvSets;
+    } rows[] = {
+        {"a position and coordinates", GFXFVF_XYZ | GFXFVF_TEX1, false, 1},
+        {"a position, a normal and coordinates", GFXFVF_XYZ | GFXFVF_NORMAL | GFXFVF_TEX1, true, 1},
+        {"a position and two sets of coordinates", GFXFVF_XYZ | GFXFVF_TEX2, false, 2},
+        {"a position, a normal and two sets", GFXFVF_XYZ | GFXFVF_NORMAL | GFXFVF_TEX2, true, 2},
+    };
+    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
+    const auto ib = m_device->CreateIndexBuffer(sizeof(idx), 0, GFXFMT_INDEX16, GFXPOOL_MANAGED);
+    void* p = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), GFX_OK);
+    std::memcpy(p, idx, sizeof(idx));
+    ib->Unlock();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // An 8 x 8 quad whose first coordinates run across the texture; the
+        // second set points at its right texel only, which no stage reads.
+        const float corners[4][4] = {{-0.5f, -0.5f, 0, 0}, {7.5f, -0.5f, 1, 0}, {7.5f, 7.5f, 1, 1}, {-0.5f, 7.5f, 0, 1}};
+        std::vector<float> vertices;
+        for (const auto& c : corners) {
+            vertices.insert(vertices.end(), {c[0], c[1], 0.5f});
+            if (row.normal)
+                vertices.insert(vertices.end(), {0.0f, 0.0f, -1.0f});
+            vertices.insert(vertices.end(), {c[2], c[3]});
+            if (row.uvSets == 2)
+                vertices.insert(vertices.end(), {0.75f, 0.5f});
+        }
+        const uint32_t stride = static_cast<uint32_t>(vertices.size() / 4 * sizeof(float));
+        const auto vb = m_device->CreateVertexBuffer(static_cast<uint32_t>(vertices.size() * sizeof(float)), 0,
+                                                     row.fvf, GFXPOOL_MANAGED);
+        ASSERT_EQ(vb->Lock(0, 0, &p, 0), GFX_OK);
+        std::memcpy(p, vertices.data(), vertices.size() * sizeof(float));
+        vb->Unlock();
+        ModulatedTextureState(texture, GFXTA_TFACTOR);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_TFACTOR);
+        const GfxStats before = m_device->GetStats();
+        const uint32_t tints[2] = {0xFFFFFFFF, 0xFF808080};
+        float m[16];
+        for (int i = 0; i < 2; ++i) {
+            m_device->SetRenderState(GFXRS_TEXTUREFACTOR, tints[i]);
+            m_device->SetTransform(GFXTS_WORLD, Translation(m, 10.0f + 20.0f * i, 10));
+            m_device->SetStreamSource(vb, 0, stride);
+            m_device->SetIndices(ib);
+            m_device->SetFVF(row.fvf);
+            ASSERT_EQ(m_device->DrawIndexedPrimitive(GFXPT_TRIANGLELIST, 0, 0, 4, 0, 2), GFX_OK);
+        }
+        EXPECT_EQ(Pixel(11, 12), 0xFFFF0000u);
+        EXPECT_EQ(Pixel(16, 12), 0xFF0000FFu);
+        EXPECT_COLOR_NEAR(Pixel(31, 12), 0xFF800000u, 1);
+        EXPECT_COLOR_NEAR(Pixel(36, 12), 0xFF000080u, 1);
+        EXPECT_EQ(m_device->GetStats().glDraws - before.glDraws, 1u);
+    }
+}
+
 TEST_F(BatchTest, LitDrawsGatheredMatchTheSameDrawSentAlone) {
     // A quad sheared and scaled unevenly, so that its normal turns and
     // changes length (nothing normalises it): the light on it must come out
