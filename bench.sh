@@ -9,7 +9,9 @@
 # work: a benchmark of one thread runs on the first core of the list, one
 # that runs the whole game (its rasteriser threads, its audio and loader
 # threads) on all of them, so name at least three cores for those.
-# PELLORIN_BENCH_CPU=N is the older form of a one-core list. Where Xvfb is
+# PELLORIN_BENCH_CPU=N is the older form of a one-core list. bench_busy_level
+# runs PELLORIN_BENCH_PROCESSES times (3 by default), both sides started
+# afresh each time, its rows taken over the rounds of all of them. Where Xvfb is
 # installed, bench_busy_level runs a second time in an X window on it.
 # PELLORIN_BENCH_CAMPAIGN=1 also plays the whole sample campaign, every frame
 # drawn, in an X window where there is one (bench_campaign_fps: minutes).
@@ -30,6 +32,12 @@ filter=${1:-}
 cpus=${PELLORIN_BENCH_CPUS:-${PELLORIN_BENCH_CPU:-}}
 # The benchmarks whose figure comes from several busy threads at once.
 several=" bench_busy_level bench_startup bench_memory bench_campaign_fps bench_level_overlay "
+# Those whose figure moves with each process's luck (where the kernel puts the
+# game's and the rasteriser's threads, how memory lies): both sides start
+# afresh PELLORIN_BENCH_PROCESSES times (3 by default) and the row is taken
+# over the rounds of every run.
+restarted=" bench_busy_level "
+processes=${PELLORIN_BENCH_PROCESSES:-3}
 summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 export PELLORIN_BENCH_SUMMARY="$summary"
@@ -52,6 +60,20 @@ run() {
   cat "$summary.head" "$summary.rows" >"$summary"
   rm -f "$summary.head" "$summary.rows"
 }
+# pooled COMMAND...: runs a restarted benchmark; the earlier runs only add
+# their rounds to the pool, the last one writes the rows.
+pooled() {
+  local pool status=0 i
+  pool=$(mktemp)
+  for ((i = 1; i < processes; i++)); do
+    echo "-- run $i of $processes"
+    PELLORIN_BENCH_POOL="$pool" PELLORIN_BENCH_SUMMARY='' "$@" || status=$?
+  done
+  echo "-- run $processes of $processes"
+  PELLORIN_BENCH_POOL="$pool" "$@" || status=$?
+  rm -f "$pool"
+  return "$status"
+}
 for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do
   name=$(basename "$b")
   case "$name" in *"$filter"*) ;; *) continue ;; esac
@@ -63,6 +85,7 @@ for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x
     pin=(taskset -c "$use")
   fi
   cores=$(${pin[@]+"${pin[@]}"} nproc)
+  case "$restarted" in *" $name "*) pin=(pooled ${pin[@]+"${pin[@]}"}) ;; esac
   if [ "$name" != bench_campaign_fps ] || ! command -v Xvfb >/dev/null; then
     run "$name" "$cores" "$use" ${pin[@]+"${pin[@]}"} "$b" --benchmark_min_time=0.2
   fi

@@ -642,8 +642,10 @@ void MeasureBusyLevel(cGameApplication& game) {
     const double looped = bench::Median(loopFrames);
     const double median = bench::Median(frames);
     const double low = bench::Quantile(frames, 0.25), high = bench::Quantile(frames, 0.75);
-    bench::AppendSummary("busy level: a frame in the game's loop (update + draw) over 1/60 s" + where, looped * 60.0,
-                         bench::Quantile(loopFrames, 0.25) * 60.0, bench::Quantile(loopFrames, 0.75) * 60.0, 1.0);
+    bench::cRatio overFrame("busy level: a frame in the game's loop (update + draw) over 1/60 s" + where, 1.0);
+    for (double frame : loopFrames)
+        overFrame.Add(frame, 1.0 / 60.0);
+    overFrame.Report(state, "frame_");
     loopRatio.Report(state, "loop_");
     state.counters["game_draw_calls"] = static_cast<double>(gameCalls);
     state.counters["game_device_draws"] = static_cast<double>(deviceDraws);

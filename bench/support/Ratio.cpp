@@ -34,21 +34,78 @@ void cRatio::Add(double ours, double base) {
     m_ratios.push_back(base > 0.0 ? ours / base : 0.0);
 }
 
+namespace {
+
+// Rounds of the same row from earlier runs of the binary, named by
+// PELLORIN_BENCH_POOL (a file of "name<TAB>ours<TAB>baseline<TAB>ratio"
+// lines, a "#<TAB>name" line before each run's): this
+// run's rounds are added to it and the figure is taken over them all. A
+// figure that moves with each process's luck (where the kernel puts its
+// threads, how its memory lies) then shows that spread in its quartiles.
+bool PoolRounds(const std::string& name, std::vector<double>& ours, std::vector<double>& base,
+                std::vector<double>& ratios, size_t& runs) {
+    const char* path = std::getenv("PELLORIN_BENCH_POOL");
+    if (!path || !*path)
+        return false;
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "#\t%s\n", name.c_str());
+        for (size_t i = 0; i < ours.size(); ++i)
+            std::fprintf(f, "%s\t%.9g\t%.9g\t%.9g\n", name.c_str(), ours[i], base[i], ratios[i]);
+        std::fclose(f);
+    }
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return false;
+    ours.clear();
+    base.clear();
+    ratios.clear();
+    runs = 0;
+    std::string line;
+    for (int c = std::fgetc(f);; c = std::fgetc(f)) {
+        if (c != '\n' && c != EOF) {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos && line.compare(0, tab, "#") == 0 && line.compare(tab + 1, std::string::npos, name) == 0) {
+            ++runs;
+        } else if (tab != std::string::npos && line.compare(0, tab, name) == 0) {
+            double o = 0.0, b = 0.0, r = 0.0;
+            if (std::sscanf(line.c_str() + tab + 1, "%lf\t%lf\t%lf", &o, &b, &r) == 3) {
+                ours.push_back(o);
+                base.push_back(b);
+                ratios.push_back(r);
+            }
+        }
+        line.clear();
+        if (c == EOF)
+            break;
+    }
+    std::fclose(f);
+    return true;
+}
+
+} // namespace
+
 void cRatio::Report(benchmark::State& state, const std::string& prefix) const {
-    const double ratio = Median(m_ratios), low = Quantile(m_ratios, 0.25), high = Quantile(m_ratios, 0.75);
+    std::vector<double> ours = m_ours, base = m_base, ratios = m_ratios;
+    size_t runs = 1;
+    if (PoolRounds(m_name, ours, base, ratios, runs))
+        std::printf("%s: %zu %zu rounds from %zu runs of the binary\n", m_name.c_str(), ratios.size(), runs);
+    const double ratio = Median(ratios), low = Quantile(ratios, 0.25), high = Quantile(ratios, 0.75);
     // PELLORIN_BENCH_ROUNDS=1 lists every round, to see what moves a figure.
     if (const char* rounds = std::getenv("PELLORIN_BENCH_ROUNDS"); rounds && *rounds == '1')
-        for (size_t i = 0; i < m_ratios.size(); ++i)
+        for (size_t i = 0; i < ratios.size(); ++i)
             std::fprintf(stderr, "%s round %zu: ours %.6f s, baseline %.6f s, ratio %.2f\n", m_name.c_str(), i,
-                         m_ours[i], m_base[i], m_ratios[i]);
+                         ours[i], base[i], ratios[i]);
     state.counters[prefix + "ratio"] = ratio;
     state.counters[prefix + "ratio_q1"] = low;
     state.counters[prefix + "ratio_q3"] = high;
     if (m_target != kNoTarget)
         state.counters[prefix + "target"] = m_target;
     const double scale = m_unit == "ns" ? 1e9 : m_unit == "us" ? 1e6 : 1e3;
-    state.counters[prefix + "ours_" + m_unit] = Median(m_ours) * scale;
-    state.counters[prefix + "base_" + m_unit] = Median(m_base) * scale;
+    state.counters[prefix + "ours_" + m_unit] = Median(ours) * scale;
+    state.counters[prefix + "base_" + m_unit] = Median(base) * scale;
     AppendSummary(m_name, ratio, low, high, m_target);
 }
 

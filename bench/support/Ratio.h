@@ -5,7 +5,10 @@
 // round) and keeps the round's ratio; the figure is the median of the
 // rounds, printed with its quartiles and the target, and appended to the
 // summary file named by PELLORIN_BENCH_SUMMARY (bench.sh prints it as a
-// table at the end).
+// table at the end). With PELLORIN_BENCH_POOL naming a file, the rounds are
+// added to those earlier runs of the binary left there and the figure is
+// taken over them all (bench.sh does this for rows that move with each
+// process's luck).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
