@@ -91,7 +91,7 @@ void cRatio::Report(benchmark::State& state, const std::string& prefix) const {
     std::vector<double> ours = m_ours, base = m_base, ratios = m_ratios;
     size_t runs = 1;
     if (PoolRounds(m_name, ours, base, ratios, runs))
-        std::printf("%s: %zu %zu rounds from %zu runs of the binary\n", m_name.c_str(), ratios.size(), runs);
+        std::printf("%s: %zu rounds from %zu runs of the binary\n", m_name.c_str(), ratios.size(), runs);
     const double ratio = Median(ratios), low = Quantile(ratios, 0.25), high = Quantile(ratios, 0.75);
     // PELLORIN_BENCH_ROUNDS=1 lists every round, to see what moves a figure.
     if (const char* rounds = std::getenv("PELLORIN_BENCH_ROUNDS"); rounds && *rounds == '1')
