@@ -1,6 +1,7 @@
 #include "engine/particles/GameParticleSystem.h"
 
 cGameParticleSystem::cGameParticleSystem(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
+    InheritsInputHooks<cGameParticleSystem>();
     SetVisual(&m_visual);
     SetSortKey(100);
     cPropertyStore& properties = Properties();

@@ -4,6 +4,7 @@
 
 cGameGeometry::cGameGeometry(const std::string& name, cGameObject* parent)
     : cGameObject(name, parent), m_modelVisual(false) {
+    InheritsInputHooks<cGameGeometry>();
     SetVisual(&m_modelVisual);
 }
 

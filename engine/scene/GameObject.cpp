@@ -30,6 +30,7 @@ void cGameObject::Details::operator delete(void* block, size_t size) { ObjectPoo
 
 cGameObject::cGameObject(const std::string& name, cGameObject* parent)
     : m_details(new Details(this)) {
+    InheritsInputHooks<cGameObject>();
     m_details->name = name;
     if (parent)
         SetParent(parent, false);
@@ -46,6 +47,7 @@ cGameObject::~cGameObject() {
     m_details->motion.SetPlayer(nullptr);
     m_details->properties.Values().Clear();
     m_details->events.clear();
+    m_inputHandlerBound = false;
     // Each child's destructor takes it out of this list; from the back that
     // costs nothing.
     while (!m_children.empty())
@@ -135,7 +137,8 @@ void cGameObject::PreInput() {}
 void cGameObject::PostInput() {}
 
 bool cGameObject::OnInput() {
-    FireEventById(cNameRegistry::kOnInput);
+    if (m_inputHandlerBound)
+        FireEventById(cNameRegistry::kOnInput);
     return false;
 }
 
@@ -168,6 +171,8 @@ bool cGameObject::IsInSubtree(const cGameObject* object) const {
 void cGameObject::RemoveChild(cGameObject* child) {
     m_children.erase(m_children.find_last(child));
     m_childListValid = false;
+    // Not needed to stay right, but the subtree may have become idle.
+    ForgetInputIdle();
     // The subtree's pick box may shrink, or go with the last child.
     m_details->transform.MarkForRefresh();
 }
@@ -193,6 +198,7 @@ void cGameObject::SetParent(cGameObject* newParent, bool keepWorld) {
         if (newParent->m_children.find(this) == newParent->m_children.size())
             newParent->m_children.push_back(this);
         newParent->m_childListValid = false;
+        newParent->ForgetInputIdle();
         m_details->transform.SetParent(&newParent->m_details->transform);
     }
     if (keepWorld)
@@ -355,7 +361,12 @@ void cGameObject::MarkForDeletion() {
 // Events.
 
 void cGameObject::BindEvent(const std::string& event, const cDelegatePtr& handler) {
-    m_details->events[cNameRegistry::Instance()->GetId(event)] = handler;
+    const int id = cNameRegistry::Instance()->GetId(event);
+    m_details->events[id] = handler;
+    if (id == cNameRegistry::kOnInput) {
+        m_inputHandlerBound = static_cast<bool>(handler);
+        ForgetInputIdle();
+    }
 }
 
 void cGameObject::FireEvent(const std::string& event) { FireEventById(cNameRegistry::Instance()->GetId(event)); }
@@ -462,6 +473,26 @@ bool cGameObject::HitTestPickRayTree() {
 
 // Walks.
 
+bool cGameObject::IsInputIdle() {
+    if (m_inputIdleKnown)
+        return m_inputIdle;
+    // Checked at its first walk, once the object is built: while its
+    // constructors run, typeid names the base being built.
+    bool idle = !m_inputHandlerBound && m_details->inputHooksType && typeid(*this) == *m_details->inputHooksType;
+    for (size_t i = 0; idle && i < m_children.size(); ++i)
+        idle = m_children[i]->IsInputIdle();
+    m_inputIdle = idle;
+    m_inputIdleKnown = true;
+    return idle;
+}
+
+void cGameObject::ForgetInputIdle() {
+    // All the way up: an ancestor may have kept its answer while a
+    // descendant found none yet (a busy object does not ask its children).
+    for (cGameObject* o = this; o; o = o->m_details->parent)
+        o->m_inputIdleKnown = false;
+}
+
 void cGameObject::ProcessInputTree(bool blocked) {
     PreInput();
     if (!blocked) {
@@ -476,7 +507,9 @@ void cGameObject::ProcessInputTree(bool blocked) {
         if (cSceneManager::IsInputStopped())
             break;
         cGameObject* child = m_children[i];
-        if (child->m_visible && child->m_enabled)
+        // An idle subtree would only have its child lists marked current,
+        // and no walk reads that mark before setting it itself.
+        if (child->m_visible && child->m_enabled && !child->IsInputIdle())
             child->ProcessInputTree(blocked);
         if (!m_childListValid)
             break;

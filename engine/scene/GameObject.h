@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/ChildList.h"
@@ -219,6 +221,14 @@ public:
     const cGameMotion& Motion() const;
 
 protected:
+    // Called by the constructor of a type T whose PreInput, OnInput and
+    // PostInput are all this class's own (this fails to compile otherwise).
+    // An object whose type is exactly T does nothing in the input pass
+    // unless an on_input handler is bound to it, so the pass may leave out
+    // a subtree of such objects. A subclass of T is not covered until its
+    // own constructor says the same of it.
+    template <class T>
+    void InheritsInputHooks();
     // Points the object at a visual the subclass owns and attaches it.
     void SetVisual(cVisual* visual);
     // The base collection; withVisual is the subclass's answer to whether
@@ -258,6 +268,15 @@ private:
     const cBoundBox* ShapeWorldBox(const cCollisionShape& shape);
     bool HitTestPickRayTree();
     void UpdateHierarchy(bool forceWorld, bool forceColour, bool parentVisible, bool parentEnabled);
+    // True when the input pass has nothing to do anywhere in the subtree
+    // (the object included, and children shown or not): no object there has
+    // input hooks of its own (InheritsInputHooks) or an on_input handler.
+    // The answer is kept until ForgetInputIdle.
+    bool IsInputIdle();
+    // Called when the subtree may have become busier (a child added, an
+    // on_input handler bound): this object and every ancestor work out
+    // their answer again.
+    void ForgetInputIdle();
     void RemoveChild(cGameObject* child);
     void UpdateMotion(float dt);
 
@@ -285,6 +304,12 @@ private:
     // SetDebugMode) so the walks need not read the details.
     bool m_hasMotionPlayer : 1 = false;
     bool m_debugModeSet : 1 = false;
+    // A copy of "an on_input handler is bound", kept by BindEvent, so the
+    // input pass need not read the details of the many objects without one.
+    bool m_inputHandlerBound : 1 = false;
+    // IsInputIdle's kept answer, and whether there is one.
+    bool m_inputIdleKnown : 1 = false;
+    bool m_inputIdle : 1 = false;
 };
 
 // The parts of an object that the frame walks do not read.
@@ -310,6 +335,8 @@ struct cGameObject::Details {
     uint64_t windowStamp = 0;
     // The script handle (ObjectHandles); 0 until a script is given the object.
     int32_t scriptHandle = 0;
+    // The type that last said it keeps the base input hooks (InheritsInputHooks).
+    const std::type_info* inputHooksType = nullptr;
     // The collision shape's box in world space, as of the world matrix and
     // shape box it was made from: most objects a pick ray passes are far
     // from it, and one world-space box test turns them away before the ray
@@ -347,6 +374,15 @@ inline bool cGameObject::PickRayPassesBy() const {
     const Details& d = *m_details;
     return d.pickTreeGeneration == d.transform.GetRefreshGeneration() &&
            BoxesApart(*s_pickRayBox.load(std::memory_order_relaxed), d.pickTreeBox);
+}
+
+template <class T>
+void cGameObject::InheritsInputHooks() {
+    static_assert(std::is_same_v<decltype(&T::PreInput), void (cGameObject::*)()> &&
+                      std::is_same_v<decltype(&T::OnInput), bool (cGameObject::*)()> &&
+                      std::is_same_v<decltype(&T::PostInput), void (cGameObject::*)()>,
+                  "the type has an input hook of its own");
+    m_details->inputHooksType = &typeid(T);
 }
 
 inline const std::string& cGameObject::GetName() const { return m_details->name; }

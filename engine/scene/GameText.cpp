@@ -16,6 +16,7 @@ void BindTextVisualProperties(cPropertyStore& properties, cTextVisual& visual, b
 }
 
 cGameText::cGameText(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
+    InheritsInputHooks<cGameText>();
     SetVisual(&m_textVisual);
     BindTextVisualProperties(Properties(), m_textVisual, true);
 }

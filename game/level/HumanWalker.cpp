@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Random.h"
 #include "engine/math/Matrix.h"
@@ -16,7 +17,8 @@ const char* const kSpritePaths[cHumanWalker::kSpriteCount] = {"parent/up", "pare
 // Where the body sits for each walking sprite.
 const cVector3 kSpriteOffsets[4] = {{-4.0f, 0.0f, 0.0f}, {0.0f, 6.0f, 0.0f}, {0.0f, -10.0f, 0.0f},
                                     {4.0f, 0.0f, 0.0f}};
-constexpr const char* kWalkCycle = "move";
+// A string once, not one per call: every walker asks for it every frame.
+const std::string kWalkCycle = "move";
 constexpr int kPauseChance = 90; // of 100: a draw above it stands still
 constexpr float kOffsetRate = 0.25f;
 constexpr float kLookAhead = 0.3f;
@@ -37,6 +39,7 @@ void StartWalkCycle(cGameObject* object) {
 int cHumanWalker::GetLiveCount() { return g_liveHumans; }
 
 cHumanWalker::cHumanWalker(const cGameObject* level) : cWalker("walker", nullptr), m_level(level) {
+    InheritsInputHooks<cHumanWalker>();
     ++g_liveHumans;
     BuildModel("human_" + std::to_string(Rand() % 5 + 1));
     m_body = FindChild("parent");

@@ -5,6 +5,7 @@
 
 cRoadTile::cRoadTile(cGameObject* level, const cMapGrid* grid, int32_t cellIndex)
     : cGameObject("road", level), m_grid(grid), m_cell(cellIndex) {
+    InheritsInputHooks<cRoadTile>();
     SetFlag(kFlagAlwaysCollect, true);
     UpdateTile();
 }

@@ -52,6 +52,38 @@ private:
     std::vector<std::string>* m_log;
 };
 
+// Input hooks of its own: each PreInput counts.
+class cInputHookObject : public cGameObject {
+public:
+    cInputHookObject(const std::string& name, cGameObject* parent, int* hits)
+        : cGameObject(name, parent), m_hits(hits) {}
+    void PreInput() override { ++*m_hits; }
+
+private:
+    int* m_hits;
+};
+
+// Keeps the base input hooks and says so.
+class cPlainPart : public cGameObject {
+public:
+    cPlainPart(const std::string& name, cGameObject* parent) : cGameObject(name, parent) {
+        InheritsInputHooks<cPlainPart>();
+    }
+};
+
+// A hook of its own below a type that has none, without saying anything.
+class cLoudPart : public cPlainPart {
+public:
+    cLoudPart(const std::string& name, cGameObject* parent, int* hits) : cPlainPart(name, parent), m_hits(hits) {}
+    bool OnInput() override {
+        ++*m_hits;
+        return cPlainPart::OnInput();
+    }
+
+private:
+    int* m_hits;
+};
+
 class GameObjectTest : public testing::Test {
 protected:
     void SetUp() override { SingletoneBase::DestroyAll(); }
@@ -296,6 +328,102 @@ TEST_F(GameObjectTest, OnInputFiresItsEventAndLetsChildrenThrough) {
     o.BindEvent("on_input", handler.Delegate());
     EXPECT_FALSE(o.OnInput());
     EXPECT_EQ(handler.calls, 1);
+}
+
+// OnInput goes by what was bound to "on_input" last, whatever else is bound
+// or unbound around it.
+TEST_F(GameObjectTest, OnInputFiresTheOnInputHandlerBoundLast) {
+    struct sBind {
+        const char* event;
+        int handler; // 0 or 1; -1 unbinds
+    };
+    struct sCase {
+        const char* name;
+        std::vector<sBind> binds;
+        int firstCalls, secondCalls;
+    };
+    const sCase cases[] = {
+        {"nothing bound", {}, 0, 0},
+        {"bound", {{"on_input", 0}}, 1, 0},
+        {"replaced", {{"on_input", 0}, {"on_input", 1}}, 0, 1},
+        {"unbound", {{"on_input", 0}, {"on_input", -1}}, 0, 0},
+        {"unbound, then bound again", {{"on_input", 0}, {"on_input", -1}, {"on_input", 1}}, 0, 1},
+        {"only another event bound", {{"on_click", 0}}, 0, 0},
+        {"another event unbound afterwards", {{"on_input", 0}, {"on_click", -1}}, 1, 0},
+        {"another event bound after unbinding", {{"on_input", 0}, {"on_input", -1}, {"on_click", 1}}, 0, 0},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cHandler handlers[2];
+        cGameObject o("o", nullptr);
+        for (const sBind& b : c.binds)
+            o.BindEvent(b.event, b.handler < 0 ? cDelegatePtr() : handlers[b.handler].Delegate());
+        EXPECT_FALSE(o.OnInput());
+        EXPECT_EQ(handlers[0].calls, c.firstCalls);
+        EXPECT_EQ(handlers[1].calls, c.secondCalls);
+    }
+}
+
+TEST_F(GameObjectTest, AnOnInputHandlerMayUnbindOrMoveItselfWhileItRuns) {
+    cGameObject root("root", nullptr);
+    cGameObject* a = new cGameObject("a", &root);
+    cGameObject* b = new cGameObject("b", &root);
+    root.ProcessInputTree(false); // nothing bound yet: the pass finds nothing to do
+    cHandler moved;
+    cHandler* mover = new cHandler([&](cGameObject* sender) {
+        sender->BindEvent("on_input", cDelegatePtr());
+        b->BindEvent("on_input", moved.Delegate());
+    });
+    a->BindEvent("on_input", mover->Delegate());
+    // a's handler binds b's before the walk reaches b, so b's runs in the same pass.
+    root.ProcessInputTree(false);
+    EXPECT_EQ(mover->calls, 1);
+    EXPECT_EQ(moved.calls, 1);
+    root.ProcessInputTree(false);
+    EXPECT_EQ(mover->calls, 1);
+    EXPECT_EQ(moved.calls, 2);
+    delete mover;
+}
+
+// The input pass leaves out subtrees where it has nothing to do; whatever
+// gives such a subtree something to do reaches the next pass.
+TEST_F(GameObjectTest, TheInputPassReachesWhatChangedInASubtreeItHadNothingToDoIn) {
+    // root - a - b (plain part) - c
+    //                           \ hidden (hooks of its own, not shown)
+    // elsewhere - moved - hooked (hooks of its own)
+    struct sTree {
+        int hits = 0;
+        cHandler handler{[this](cGameObject*) { ++hits; }};
+        cGameObject root{"root", nullptr};
+        cGameObject elsewhere{"elsewhere", nullptr};
+        cGameObject* a = new cGameObject("a", &root);
+        cGameObject* b = new cPlainPart("b", a);
+        cGameObject* c = new cGameObject("c", b);
+        cGameObject* hidden = new cInputHookObject("hidden", b, &hits);
+        cGameObject* moved = new cGameObject("moved", &elsewhere);
+        cGameObject* hooked = new cInputHookObject("hooked", moved, &hits);
+    };
+    struct sCase {
+        const char* name;
+        std::function<void(sTree&)> change;
+    };
+    const sCase cases[] = {
+        {"an on_input handler bound", [](sTree& t) { t.c->BindEvent("on_input", t.handler.Delegate()); }},
+        {"a child with hooks of its own made", [](sTree& t) { new cInputHookObject("d", t.c, &t.hits); }},
+        {"a child of a subclass with a hook made", [](sTree& t) { new cLoudPart("d", t.c, &t.hits); }},
+        {"a subtree with hooks moved in", [](sTree& t) { t.moved->SetParent(t.c, false); }},
+        {"a child with hooks of its own shown", [](sTree& t) { t.hidden->SetVisible(true); }},
+    };
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sTree tree;
+        tree.hidden->SetVisible(false);
+        tree.root.ProcessInputTree(false);
+        EXPECT_EQ(tree.hits, 0);
+        c.change(tree);
+        tree.root.ProcessInputTree(false);
+        EXPECT_EQ(tree.hits, 1);
+    }
 }
 
 // Lifetime.
