@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace bench {
 
@@ -53,35 +54,25 @@ bool PoolRounds(const std::string& name, std::vector<double>& ours, std::vector<
             std::fprintf(f, "%s\t%.9g\t%.9g\t%.9g\n", name.c_str(), ours[i], base[i], ratios[i]);
         std::fclose(f);
     }
-    FILE* f = std::fopen(path, "r");
-    if (!f)
+    std::ifstream in(path);
+    if (!in)
         return false;
     ours.clear();
     base.clear();
     ratios.clear();
     runs = 0;
-    std::string line;
-    for (int c = std::fgetc(f);; c = std::fgetc(f)) {
-        if (c != '\n' && c != EOF) {
-            line.push_back(static_cast<char>(c));
-            continue;
-        }
-        const size_t tab = line.find('\t');
-        if (tab != std::string::npos && line.compare(0, tab, "#") == 0 && line.compare(tab + 1, std::string::npos, name) == 0) {
+    const std::string mine = name + '\t', runMark = "#\t" + name;
+    for (std::string line; std::getline(in, line);) {
+        double o = 0.0, b = 0.0, r = 0.0;
+        if (line == runMark)
             ++runs;
-        } else if (tab != std::string::npos && line.compare(0, tab, name) == 0) {
-            double o = 0.0, b = 0.0, r = 0.0;
-            if (std::sscanf(line.c_str() + tab + 1, "%lf\t%lf\t%lf", &o, &b, &r) == 3) {
-                ours.push_back(o);
-                base.push_back(b);
-                ratios.push_back(r);
-            }
+        else if (line.compare(0, mine.size(), mine) == 0 &&
+                 std::sscanf(line.c_str() + mine.size(), "%lf\t%lf\t%lf", &o, &b, &r) == 3) {
+            ours.push_back(o);
+            base.push_back(b);
+            ratios.push_back(r);
         }
-        line.clear();
-        if (c == EOF)
-            break;
     }
-    std::fclose(f);
     return true;
 }
 

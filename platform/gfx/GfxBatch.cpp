@@ -94,12 +94,13 @@ void RebaseIndices(const uint8_t* data, uint32_t start, uint32_t count, int64_t 
 }
 
 // Copies count vertices of head + tail bytes each into vertices with four
-// bytes more, left open after the head (where a colour goes in).
-template <size_t Head, size_t Tail>
-void CopyOpeningGap(uint8_t* to, const uint8_t* from, uint32_t count) {
-    for (uint32_t v = 0; v < count; ++v, to += Head + 4 + Tail, from += Head + Tail) {
-        std::memcpy(to, from, Head);
-        std::memcpy(to + Head + 4, from + Head, Tail);
+// bytes more, left open after the head (where a colour goes in). Inlined
+// into each call below, so the sizes it is called with become fixed-size copies.
+[[gnu::always_inline]] inline void CopyGapped(uint8_t* to, const uint8_t* from, uint32_t count, size_t head,
+                                              size_t tail) {
+    for (uint32_t v = 0; v < count; ++v, to += head + 4 + tail, from += head + tail) {
+        std::memcpy(to, from, head);
+        std::memcpy(to + head + 4, from + head, tail);
     }
 }
 
@@ -107,15 +108,13 @@ void CopyOpeningGap(uint8_t* to, const uint8_t* from, uint32_t count, size_t hea
     // The formats the game draws most: a position, or a position and a
     // normal, before the colour; one set of texture coordinates after it.
     if (head == 12 && tail == 8)
-        return CopyOpeningGap<12, 8>(to, from, count);
-    if (head == 24 && tail == 8)
-        return CopyOpeningGap<24, 8>(to, from, count);
-    if (head == 12 && tail == 0)
-        return CopyOpeningGap<12, 0>(to, from, count);
-    for (uint32_t v = 0; v < count; ++v, to += head + 4 + tail, from += head + tail) {
-        std::memcpy(to, from, head);
-        std::memcpy(to + head + 4, from + head, tail);
-    }
+        CopyGapped(to, from, count, 12, 8);
+    else if (head == 24 && tail == 8)
+        CopyGapped(to, from, count, 24, 8);
+    else if (head == 12 && tail == 0)
+        CopyGapped(to, from, count, 12, 0);
+    else
+        CopyGapped(to, from, count, head, tail);
 }
 
 // Colour operations that read nothing but their two arguments (and the
