@@ -17,9 +17,12 @@
 // each laid on one pass and taken up on the next, so joins and splits of
 // the road pieces both come up): each side brings its labels up to date
 // around every cell changed since it last answered (the baseline by the
-// same rule by hand, gridbench::cHandRoads::Changed). Identical answers,
-// and answers the same as a flood's, are checked first, also after every
-// change of a whole pass of the list.
+// same rule by hand, gridbench::cHandRoads::Changed). The baseline's labels
+// follow a second grid of the same cells, which it changes in the same
+// order: sharing one grid, each side also paid for the other's changes,
+// more or less by which side had run last. Identical answers, and answers
+// the same as a flood's, are checked first, also after every change of a
+// whole pass of the list, and again at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -141,14 +144,19 @@ BENCHMARK(BM_FindPath)->Args({32, 24})->Args({128, 96})->Args({256, 64})->Iterat
 
 constexpr int kQuestions = 30;
 
+// Ours asks the game's grid; the hand's labels follow a second grid of the
+// same cells, so that with the roads changing each side lays and takes up
+// the same cells in the same order and follows its own changes only.
 struct cRouteScene {
     cBenchGrid bench{128, 96, cSceneManager::Instance()->GetRoot()};
+    cBenchGrid handGrid{128, 96, cSceneManager::Instance()->GetRoot()};
     std::vector<std::pair<CellRect, CellRect>> questions;
     pathsearch::cSearchScratch scratch;
     gridbench::cHandRoads hand;
 
     cRouteScene() {
         FillRandom(*bench.grid, 4242);
+        FillRandom(*handGrid.grid, 4242);
         const cMapGrid& grid = *bench.grid;
         SeedRand(77);
         while (questions.size() < kQuestions) {
@@ -180,7 +188,7 @@ struct cRouteScene {
     // Cells whose road is laid and taken up in turn: outside every
     // question's rectangles, half of them road to begin with.
     std::vector<int32_t> toggled;
-    size_t nextToggle = 0;
+    size_t nextToggle = 0, nextHandToggle = 0;
     // Cells changed since the hand's labels last followed them.
     std::vector<int32_t> handPending;
     void ChooseToggled() {
@@ -201,24 +209,37 @@ struct cRouteScene {
         }
     }
     // Writing through EditCell is how a change of the roads reaches the grid.
-    void Toggle() {
-        MapCell& cell = *bench.grid->EditCell(toggled[nextToggle]);
+    static void Flip(cMapGrid& grid, int32_t index) {
+        MapCell& cell = *grid.EditCell(index);
         cell.state = cell.state == kCellRoad ? kCellFree : kCellRoad;
-        handPending.push_back(toggled[nextToggle]);
+    }
+    void Toggle() {
+        Flip(*bench.grid, toggled[nextToggle]);
         nextToggle = (nextToggle + 1) % toggled.size();
+    }
+    void HandToggle() {
+        Flip(*handGrid.grid, toggled[nextHandToggle]);
+        handPending.push_back(toggled[nextHandToggle]);
+        nextHandToggle = (nextHandToggle + 1) % toggled.size();
     }
     void HandFollows() {
         for (const int32_t cell : handPending)
-            hand.Changed(*bench.grid, cell);
+            hand.Changed(*handGrid.grid, cell);
         handPending.clear();
     }
-    // Ours, the hand's and a flood's answers alike, counted.
+    // Ours, the hand's and a flood's answers alike, counted; the two grids
+    // must have had the same changes.
     int Agreeing(int& yes) {
         int agree = 0;
         yes = 0;
+        if (nextToggle != nextHandToggle || bench.grid->GetCells().size() != handGrid.grid->GetCells().size())
+            return 0;
+        for (size_t i = 0; i < bench.grid->GetCells().size(); ++i)
+            if (bench.grid->GetCells()[i].state != handGrid.grid->GetCells()[i].state)
+                return 0;
         // The labels made whole and those followed change by change must agree.
         gridbench::cHandRoads whole;
-        whole.Label(*bench.grid);
+        whole.Label(*handGrid.grid);
         HandFollows();
         for (const auto& [car, site] : questions) {
             const bool answer = bench.grid->HasRoute(car, site);
@@ -233,13 +254,14 @@ void BM_HasRoute(benchmark::State& state) {
     const bool changeEveryFrame = state.range(0) != 0;
     cRouteScene scene;
     scene.ChooseToggled();
-    scene.hand.Label(*scene.bench.grid);
+    scene.hand.Label(*scene.handGrid.grid);
     scene.handPending.reserve(1024);
     int yes = 0;
     bool agree = scene.Agreeing(yes) == kQuestions && yes != 0 && yes != kQuestions;
     // Two passes of the list: every cell laid or taken up, then back.
     for (size_t i = 0; agree && changeEveryFrame && i < 2 * scene.toggled.size(); ++i) {
         scene.Toggle();
+        scene.HandToggle();
         agree = scene.Agreeing(yes) == kQuestions;
     }
     if (!agree) {
@@ -253,7 +275,7 @@ void BM_HasRoute(benchmark::State& state) {
     };
     auto base = [&] {
         if (changeEveryFrame) {
-            scene.Toggle();
+            scene.HandToggle();
             scene.HandFollows();
         }
         benchmark::DoNotOptimize(scene.Base());
@@ -262,6 +284,8 @@ void BM_HasRoute(benchmark::State& state) {
                     std::string("HasRoute x 30 on 128 x 96: road labels vs the same by hand") +
                         (changeEveryFrame ? ", roads changed every frame" : ""),
                     1.3, 20, ours, base);
+    if (changeEveryFrame && scene.Agreeing(yes) != kQuestions)
+        state.SkipWithError("the route answers disagree after the measurement");
 }
 BENCHMARK(BM_HasRoute)->Arg(0)->Arg(1)->Iterations(41)->Unit(benchmark::kMillisecond);
 
