@@ -232,11 +232,12 @@ struct cRouteScene {
     int Agreeing(int& yes) {
         int agree = 0;
         yes = 0;
-        if (nextToggle != nextHandToggle || bench.grid->GetCells().size() != handGrid.grid->GetCells().size())
+        const std::vector<MapCell>& ourCells = bench.grid->GetCells();
+        const std::vector<MapCell>& handCells = handGrid.grid->GetCells();
+        if (nextToggle != nextHandToggle ||
+            !std::equal(ourCells.begin(), ourCells.end(), handCells.begin(), handCells.end(),
+                        [](const MapCell& a, const MapCell& b) { return a.state == b.state; }))
             return 0;
-        for (size_t i = 0; i < bench.grid->GetCells().size(); ++i)
-            if (bench.grid->GetCells()[i].state != handGrid.grid->GetCells()[i].state)
-                return 0;
         // The labels made whole and those followed change by change must agree.
         gridbench::cHandRoads whole;
         whole.Label(*handGrid.grid);
