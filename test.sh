@@ -39,13 +39,15 @@ if [ "${PELLORIN_SKIP_TSAN:-0}" != "1" ]; then
   echo "test.sh: ThreadSanitizer pass done after ${SECONDS}s"
 fi
 
-# The fuzz targets, built with clang, so they never stop compiling unseen
-# (only built here; ./fuzz.sh runs them, and their seed corpora already ran
-# as tests above). PELLORIN_SKIP_FUZZ_BUILD=1 skips it.
+# The fuzz targets' sources, compiled with clang, so they never stop compiling
+# unseen (./fuzz.sh builds and runs a whole target; their seed corpora already
+# ran as tests above, linked from the same sources and libraries, so only
+# these sources are compiled here, not the game's libraries a third time).
+# PELLORIN_SKIP_FUZZ_BUILD=1 skips it.
 if [ "${PELLORIN_SKIP_FUZZ_BUILD:-0}" != "1" ]; then
   cmake --preset fuzz >/dev/null
-  cmake --build build/fuzz -j"$JOBS" --target fuzz_targets
-  echo "test.sh: fuzz targets built with clang after ${SECONDS}s"
+  cmake --build build/fuzz -j"$JOBS" --target fuzz_sources
+  echo "test.sh: fuzz sources compiled with clang after ${SECONDS}s"
 fi
 
 # Every test once more against the Release build players run (on by

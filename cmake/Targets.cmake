@@ -5,6 +5,7 @@
 #   pellorin_bench(name SOURCES ... [DEPS ...])                -> Google Benchmark binary
 #   pellorin_fuzz(name SOURCES ... [DEPS ...])                 -> replay test over fuzz/corpus/<name>,
 #                                                                 plus a libFuzzer binary under PELLORIN_FUZZ
+#                                                                 (its sources alone: target fuzz_sources)
 
 function(pellorin_add_subdirs parent)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/${parent} ${CMAKE_SOURCE_DIR}/${parent}/*)
@@ -108,9 +109,14 @@ function(pellorin_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
   if(PELLORIN_FUZZ)
-    add_executable(fuzz_${name} ${ARG_SOURCES})
+    # The target's own sources as objects of their own: CI compiles these
+    # (target fuzz_sources) without building the game's libraries again.
+    add_library(fuzz_${name}_objects OBJECT ${ARG_SOURCES})
+    target_link_libraries(fuzz_${name}_objects PRIVATE ${ARG_DEPS} pellorin_fuzzsupport)
+    add_executable(fuzz_${name} $<TARGET_OBJECTS:fuzz_${name}_objects>)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS} pellorin_fuzzsupport)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY PELLORIN_FUZZ_OBJECTS fuzz_${name}_objects)
   elseif(PELLORIN_TESTS)
     # The replay driver (main) is the same for every target: compiled once.
     if(NOT TARGET pellorin_fuzzreplay)
