@@ -12,15 +12,6 @@
 local QUEST = "quest_intro"
 local FIRST = "location1"
 
--- Functions of the game's screens that a test of the quests alone lacks
--- are skipped.
-local function call(name, ...)
-    local f = _G[name]
-    if f then
-        return f(...)
-    end
-end
-
 local function add_forms()
     add_dialog_form("quest_bubble")
     add_dialog_form("quest_bubble_r")
@@ -109,10 +100,7 @@ end
 function on_show_around()
     dlg_close()
     quest_progress(QUEST, "story")
-    call("show_dialog", "intro", "on_story_told")
-    if not show_dialog then
-        on_story_told()
-    end
+    show_dialog("intro", "on_story_told")
 end
 
 function on_story_told()

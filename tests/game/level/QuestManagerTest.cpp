@@ -127,6 +127,7 @@ function got() note("got") end
 // the steps follow the camp's start; once the camp is over Mira's help can
 // be asked for again.
 TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
+    sStoryScreenStandIns storyScreens;
     Start({"quest_intro"});
     ASSERT_TRUE(quests->IsLoaded("quest_intro"));
     EXPECT_EQ(profile.m_questStartup["quest_intro"], "on_resume") << "a new start resumes";
@@ -170,9 +171,10 @@ TEST_F(Quests, TheWelcomeQuestGreetsByItselfAndLeadsThroughTheFirstCamp) {
     bubble = Bubble("quest_bubble_r");
     EXPECT_EQ(bubble->message, "quests\\intro\\hello");
 
-    // "Yes": the story (no story screen in this test), then a word on the first location.
+    // "Yes": the story (its stand-in closes at once), then a word on the first location.
     bubble->Show();
     bubble->Answer(0);
+    EXPECT_EQ(g_storyScreens, "dialog intro;");
     EXPECT_EQ(profile.m_questProgress["quest_intro"], "to_location");
     EXPECT_EQ(Bubble("quest_note_r")->message, "quests\\intro\\go");
     EXPECT_EQ(quests->GetClickTarget(), nullptr) << "the map keeps every click";
