@@ -25,6 +25,7 @@
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
+#include "fuzz/BoxShape.h"
 #include "fuzz/FuzzPlayer.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/scene/GameObjectTypes.h"
@@ -35,27 +36,12 @@ namespace {
 
 constexpr const char* kLevelName = "location1";
 
-// Stands in for the shape of a collision model, which would need its mesh:
-// a box from the origin to the width and height the name gives.
-class cFuzzBoxShape : public cCollisionShape {
-public:
-    explicit cFuzzBoxShape(const cBoundBox& box) : m_box(box) {}
-    bool IntersectsRay(const cRay& ray) const override { return m_box.IntersectsSegment(ray); }
-    bool GetBoundingBox(cBoundBox& out) const override {
-        out = m_box;
-        return true;
-    }
-
-private:
-    cBoundBox m_box;
-};
-
 cCollisionShape* MakeFuzzBoxShape(const std::string& name) {
     float width = 0.0f, height = 0.0f;
     char rest = 0;
     if (std::sscanf(name.c_str(), "%f %f %c", &width, &height, &rest) != 2)
         return nullptr;
-    return new cFuzzBoxShape(cBoundBox(cVector3(0.0f, 0.0f, 0.0f), cVector3(width, height, 0.0f)));
+    return new cBoxShape(cBoundBox(cVector3(0.0f, 0.0f, 0.0f), cVector3(width, height, 0.0f)));
 }
 
 void WorkLevel(cSceneManager* manager) {

@@ -10,6 +10,7 @@
 #include "engine/scene/MotionPlayerBase.h"
 #include "engine/scene/RenderQueue.h"
 #include "engine/scene/Visual.h"
+#include "fuzz/BoxShape.h"
 
 namespace scene_test {
 
@@ -95,18 +96,7 @@ inline void Place(cGameObject& o, float x, float y, float z) {
 }
 
 // An axis-aligned box hit by the local pick ray's segment.
-class cBoxShape : public cCollisionShape {
-public:
-    explicit cBoxShape(const cBoundBox& box) : m_box(box) {}
-    bool IntersectsRay(const cRay& ray) const override { return m_box.IntersectsSegment(ray); }
-    bool GetBoundingBox(cBoundBox& out) const override {
-        out = m_box;
-        return true;
-    }
-
-private:
-    cBoundBox m_box;
-};
+using ::cBoxShape;
 
 // A motion player that plays named motions of given lengths in plain time.
 class cFakeMotionPlayer : public cMotionPlayerBase {

@@ -26,8 +26,9 @@ protected:
     static void SetUpTestSuite() {
         // The server first, so ".lua" files become script resources.
         cScriptServer::Instance();
-        test::ScopedCurrentDir fixtures(test::SourceDir() + "/tests/fixtures");
-        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("script"));
+        // The fuzzer's seeds are the scripts these tests load.
+        test::ScopedCurrentDir fixtures(test::SourceDir() + "/fuzz/corpus");
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("script_load"));
     }
     // The folder, the server and the manager go with the suite.
     static void TearDownTestSuite() { SingletoneBase::DestroyAll(); }

@@ -5,7 +5,7 @@
 namespace script_test {
 
 std::string Fixture(const std::string& name) {
-    return test::ReadFile(test::SourceDir() + "/tests/fixtures/script/" + name);
+    return test::ReadFile(test::SourceDir() + "/fuzz/corpus/script_load/" + name);
 }
 
 } // namespace script_test
