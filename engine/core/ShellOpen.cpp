@@ -11,7 +11,7 @@ namespace {
 bool SpawnOpener(const std::string& target) { return platform::SpawnDetached("xdg-open", {target}); }
 
 ShellOpener g_opener = nullptr;
-ShellOpenFailed g_failed = nullptr;
+ShellOpenFailed g_onOpenFailed = nullptr;
 
 bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
     const std::string p(prefix);
@@ -61,8 +61,8 @@ bool OpenWithShell(const std::string& target) {
     if ((g_opener ? g_opener : &SpawnOpener)(target))
         return true;
     LOG_WARN("No opener could be started for: %s\n", target.c_str());
-    if (g_failed)
-        g_failed(target);
+    if (g_onOpenFailed)
+        g_onOpenFailed(target);
     return false;
 }
 
@@ -83,6 +83,6 @@ void OpenBetaUrl() {
 
 void SetShellOpener(ShellOpener opener) { g_opener = opener; }
 
-void SetShellOpenFailedHandler(ShellOpenFailed handler) { g_failed = handler; }
+void SetShellOpenFailedHandler(ShellOpenFailed handler) { g_onOpenFailed = handler; }
 
-ShellOpenFailed GetShellOpenFailedHandler() { return g_failed; }
+ShellOpenFailed GetShellOpenFailedHandler() { return g_onOpenFailed; }

@@ -307,62 +307,62 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     // Draws tinted by the texture factor alone carry it in their vertices'
     // colour, so that differently tinted draws of one texture still make
     // one GL draw (a colour put in where the format has none).
-    const bool fold = !layout.diffuseIsFloat && FactorAsVertexColour();
-    const bool insertColour = fold && layout.diffuse < 0;
-    const uint32_t batchFvf = fold ? (m_fvf | GFXFVF_DIFFUSE) : m_fvf;
+    const bool factorInColour = !layout.diffuseIsFloat && FactorAsVertexColour();
+    const bool insertColour = factorInColour && layout.diffuse < 0;
+    const uint32_t batchFvf = factorInColour ? (m_fvf | GFXFVF_DIFFUSE) : m_fvf;
     const uint32_t sourceStride = m_streamStride;
     const uint32_t stride = sourceStride + (insertColour ? 4u : 0u);
-    const int colourAt = !fold ? -1 : insertColour ? GfxLayoutFromFvf(batchFvf).diffuse : layout.diffuse;
-    if (fold && (colourAt < 0 || static_cast<uint32_t>(colourAt) + 4 > stride))
+    const int colourAt = !factorInColour ? -1 : insertColour ? GfxLayoutFromFvf(batchFvf).diffuse : layout.diffuse;
+    if (factorInColour && (colourAt < 0 || static_cast<uint32_t>(colourAt) + 4 > stride))
         return false;
     const uint32_t factor = m_renderStates[GFXRS_TEXTUREFACTOR];
 
     const uint8_t* source = m_stream->Data() + m_streamOffset + static_cast<size_t>(lo) * sourceStride;
     auto fits = [&](const Batch& b) {
         return b.fvf == batchFvf && b.declaration == m_declaration && b.stride == stride &&
-               b.factorInColour == fold && b.vertexCount + vertices <= kMaxBatchVertices;
+               b.factorInColour == factorInColour && b.vertexCount + vertices <= kMaxBatchVertices;
     };
-    Batch* into = &m_batch;
+    Batch* target = &m_batch;
     if (m_batch.draws != 0) {
         if (m_batchStale && IsDrawState(m_batch.state, m_batch.factorInColour))
             m_batchStale = false;
         if (m_batchStale || !fits(m_batch)) {
-            into = nullptr;
-            if (m_batchStale && m_parked.draws != 0 && fits(m_parked) &&
-                IsDrawState(m_parked.state, m_parked.factorInColour)) {
-                // The draw's pixels, and those the later batch may cover (what it
+            target = nullptr;
+            if (m_batchStale && m_earlier.draws != 0 && fits(m_earlier) &&
+                IsDrawState(m_earlier.state, m_earlier.factorInColour)) {
+                // The draw's pixels, and those the open batch may cover (what it
                 // gathered since last asked: its vertices are in world space).
                 float bounds[4], viewProjection[16], worldViewProjection[16];
                 MultiplyMatrices(m_view.m, m_projection.m, viewProjection);
                 MultiplyMatrices(w, viewProjection, worldViewProjection);
                 EmptyBounds(bounds);
                 ExtendBounds(worldViewProjection, m_viewport, source, vertices, sourceStride, layout.position, bounds);
-                Batch& later = m_batch;
-                if (later.boundedVertices < later.vertexCount) {
-                    MultiplyMatrices(later.state.view.m, later.state.projection.m, viewProjection);
-                    ExtendBounds(viewProjection, later.state.viewport,
-                                 later.vertices.data() + static_cast<size_t>(later.boundedVertices) * later.stride,
-                                 later.vertexCount - later.boundedVertices, later.stride, later.positionAt,
-                                 later.bounds);
-                    later.boundedVertices = later.vertexCount;
+                Batch& open = m_batch;
+                if (open.boundedVertices < open.vertexCount) {
+                    MultiplyMatrices(open.state.view.m, open.state.projection.m, viewProjection);
+                    ExtendBounds(viewProjection, open.state.viewport,
+                                 open.vertices.data() + static_cast<size_t>(open.boundedVertices) * open.stride,
+                                 open.vertexCount - open.boundedVertices, open.stride, open.positionAt,
+                                 open.bounds);
+                    open.boundedVertices = open.vertexCount;
                 }
-                if (!BoundsMeet(bounds, later.bounds))
-                    into = &m_parked;
+                if (!BoundsMeet(bounds, open.bounds))
+                    target = &m_earlier;
             }
-            if (!into) {
+            if (!target) {
                 // A new batch: the open one becomes the earlier, and the earlier is drawn.
-                FlushBatch(m_parked);
-                std::swap(m_parked, m_batch);
-                into = &m_batch;
+                FlushBatch(m_earlier);
+                std::swap(m_earlier, m_batch);
+                target = &m_batch;
             }
         }
     }
-    Batch& batch = *into;
+    Batch& batch = *target;
     if (batch.draws == 0) {
         batch.fvf = batchFvf;
         batch.declaration = m_declaration;
         batch.stride = stride;
-        batch.factorInColour = fold;
+        batch.factorInColour = factorInColour;
         batch.positionAt = layout.position;
         SaveDrawState(batch.state);
         m_batchStale = false;
@@ -380,14 +380,14 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
         const size_t head = static_cast<size_t>(colourAt);
         CopyOpeningGap(out, source, vertices, head, sourceStride - head);
     }
-    if (fold) {
+    if (factorInColour) {
         // B G R A in memory, as Direct3D's colours lie.
         for (uint32_t v = 0; v < vertices; ++v)
             std::memcpy(out + static_cast<size_t>(v) * stride + colourAt, &factor, sizeof(factor));
         batch.coloursOpaque = batch.coloursOpaque && (factor >> 24) == 0xFF;
     }
     for (uint32_t v = 0; v < vertices; ++v, out += stride) {
-        if (!fold && layout.diffuse >= 0 && batch.coloursOpaque) {
+        if (!factorInColour && layout.diffuse >= 0 && batch.coloursOpaque) {
             if (layout.diffuseIsFloat) {
                 float alpha = 0.0f;
                 std::memcpy(&alpha, out + layout.diffuse + 12, sizeof(alpha));

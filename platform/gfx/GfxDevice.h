@@ -239,8 +239,8 @@ private:
     // Before a change of target, a frame call or a read-back: what was
     // gathered is drawn, in its order, with the state it was gathered under.
     void BatchBarrier() {
-        if (m_parked.draws != 0)
-            FlushBatch(m_parked);
+        if (m_earlier.draws != 0)
+            FlushBatch(m_earlier);
         if (m_batch.draws != 0)
             FlushBatch(m_batch);
     }
@@ -350,7 +350,7 @@ private:
     uint32_t m_dirty = ~0u;
     GfxFrameRecord* m_record = nullptr;
     // The open batch, and the one opened before it, drawn first.
-    Batch m_batch, m_parked;
+    Batch m_batch, m_earlier;
     // A setter changed a value since the open batch's first draw.
     bool m_batchStale = false;
     // The batch being drawn (PrepareDraw points the arrays into it).

@@ -36,21 +36,19 @@ void SetUpProcessHeap();
 // it is asked for again. The thresholds stay as they are.
 void ReturnFreeHeapPages();
 
-// Faults in the heap's next megabytes ahead: the blocks are taken from the
-// caller's heap, their pages made resident, and Release (or the destructor)
-// gives them back. With the thresholds of SetUpProcessHeap the heap keeps
-// them, so what the caller allocates next (the set-up, the first frame's
-// textures and the driver's working memory) lands on resident pages instead
-// of faulting each one in on the way to the first frame. The kernel fills
-// the pages in one call per block where it can (a few milliseconds for the
-// game's start, against ten times that in page faults); elsewhere a helper
-// thread touches every page while the caller waits on something else (the
-// window and the GL driver's loading), and Release waits for it. A helper
-// running beside the driver's loading slowed it, though: every change the
-// loader makes to the mappings has to stop the helper's core too. Blocks
-// stay under the map threshold, so they come from the heap itself, and are
-// as large as that allows: each block the caller takes grows the heap by a
-// system call and faults in the page of its header.
+// Faults in the heap's next megabytes ahead, so that what the caller
+// allocates next (the set-up, the first frame's textures, the driver's
+// working memory) lands on resident pages instead of faulting each one in on
+// the way to the first frame. The blocks are taken from the caller's heap and
+// their pages made resident; Release (or the destructor) gives them back to
+// the heap, which keeps them under the thresholds of SetUpProcessHeap. The
+// kernel fills a block's pages in one call where it can; elsewhere a helper
+// thread touches them while the caller waits on something else, and Release
+// waits for it. The caller starts it before the driver loads, not beside it:
+// every change the loader makes to the mappings stops the helper's core too.
+// Blocks stay under the map threshold, so they come from the heap itself,
+// and are as large as that allows, since each block grows the heap by one
+// system call.
 class cHeapHeadStart {
 public:
     static constexpr size_t kBlock = kHeapMapThreshold - (64u << 10);
