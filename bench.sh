@@ -42,6 +42,12 @@ summary=$(mktemp)
 trap 'rm -f "$summary"' EXIT
 export PELLORIN_BENCH_SUMMARY="$summary"
 load() { cut -d' ' -f1 /proc/loadavg; }
+# What the figures depend on beyond the code: the commit, the rasteriser's threads and the processor.
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+git diff --quiet HEAD 2>/dev/null || commit="$commit with uncommitted changes"
+processor=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+conditions="commit $commit; LP_NUM_THREADS=${LP_NUM_THREADS:-unset, so 2 in the busy level and the campaign and the number of cores elsewhere}; ${processor:-processor unknown}"
+echo "== $conditions"
 # run LABEL CORES CORELIST COMMAND...: runs a benchmark binary; each row it
 # adds to the summary gets its cores and the load at its start and end.
 run() {
@@ -85,6 +91,7 @@ for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x
     pin=(taskset -c "$use")
   fi
   cores=$(${pin[@]+"${pin[@]}"} nproc)
+  cpu_pin=(${pin[@]+"${pin[@]}"})
   case "$restarted" in *" $name "*) pin=(pooled ${pin[@]+"${pin[@]}"}) ;; esac
   if [ "$name" != bench_campaign_fps ] || ! command -v Xvfb >/dev/null; then
     run "$name" "$cores" "$use" ${pin[@]+"${pin[@]}"} "$b" --benchmark_min_time=0.2
@@ -94,14 +101,15 @@ for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x
     # A display number no other X server holds.
     n=90
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # The X server and the window manager work for the game's window: they run on the row's cores.
+    ${cpu_pin[@]+"${cpu_pin[@]}"} Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     # A window manager gives the game's window the focus: without it the game counts itself in the
     # background and waits between frames.
     wm=
     if command -v openbox >/dev/null; then
-      DISPLAY=:$n openbox >/dev/null 2>&1 &
+      DISPLAY=:$n ${cpu_pin[@]+"${cpu_pin[@]}"} openbox >/dev/null 2>&1 &
       wm=$!
       sleep 1
     fi
@@ -115,7 +123,7 @@ done
 echo
 echo "== Summary: median ratio of the rounds (ours / baseline), quartiles, target, cores, load (1-minute average at start-end)"
 echo "   ok: the upper quartile meets the target; OVER: the lower quartile misses it; crosses: the target lies between"
-echo "   the quartiles. The machine has $(nproc --all) cores."
+echo "   the quartiles. The machine has $(nproc --all) cores; $conditions."
 # Read twice: the first pass finds the widest name, so the columns line up.
 awk -F'\t' '
   NR == FNR { if (length($1) > w) w = length($1); next }

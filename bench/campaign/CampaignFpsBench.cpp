@@ -16,7 +16,8 @@
 // counts the ticks of a 60 Hz clock it took (its time times 60, to the
 // nearest tick) over its 60 frames: 1 when not one tick went by without a
 // new frame. Median and quartiles are over the spans; the run's average rate,
-// loading frames included, and its slowest span are printed beside it.
+// loading frames included, its slowest span, its slowest frame and the
+// frames that took more than two ticks (33 ms) are printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,6 +55,18 @@ std::vector<double> TicksPerFrame(const fs::path& presentLog) {
         spans.push_back(ticks / kSpanFrames);
     }
     return spans;
+}
+
+// The time between each two frames shown, in seconds: a hitch that a
+// span's rounding to whole ticks or the pacing after it would hide.
+std::vector<double> FrameGaps(const fs::path& presentLog) {
+    std::vector<double> times, gaps;
+    std::ifstream in(presentLog);
+    for (double t = 0.0; in >> t;)
+        times.push_back(t);
+    for (size_t i = 1; i < times.size(); ++i)
+        gaps.push_back(times[i] - times[i - 1]);
+    return gaps;
 }
 
 std::vector<std::string> StagesOf(int number) {
@@ -167,16 +180,25 @@ void BM_CampaignFps(benchmark::State& state) {
                 state.SkipWithError((name + ": too few frames were noted as shown (is the clock preloaded?)").c_str());
                 return;
             }
+            const std::vector<double> gaps = FrameGaps(presentLog);
+            const double slowestMs = 1e3 * *std::max_element(gaps.begin(), gaps.end());
+            const long overTwoTicks =
+                std::count_if(gaps.begin(), gaps.end(), [](double gap) { return gap > 0.033; });
+            state.counters[name + "_slowest_frame_ms"] = slowestMs;
+            state.counters[name + "_frames_over_33ms"] = static_cast<double>(overTwoTicks);
             std::sort(spans.begin(), spans.end());
             const auto at = [&](double share) { return spans[static_cast<size_t>(share * (spans.size() - 1))]; };
             const long late = std::count_if(spans.begin(), spans.end(), [](double v) { return v > 1.0; });
             std::printf("campaign %s (%s): %ld frames, every one drawn, in %.1f s (%.1f s less start and close): "
                         "%.1f frames a second on average; %zu spans of %d frames, %ld of them a tick or more "
-                        "late, the slowest at %.1f frames a second\n",
+                        "late, the slowest at %.1f frames a second; the slowest frame %.0f ms, %ld frames over "
+                        "33 ms\n",
                         name.c_str(), where.c_str(), frames, seconds, seconds - overhead, fps, spans.size(),
-                        kSpanFrames, late, 60.0 / spans.back());
+                        kSpanFrames, late, 60.0 / spans.back(), slowestMs, overTwoTicks);
+            char hitches[96];
+            std::snprintf(hitches, sizeof hitches, "; slowest frame %.0f ms, %ld over 33 ms", slowestMs, overTwoTicks);
             bench::AppendSummary("campaign " + name + " played, every frame drawn (" + where +
-                                     "): 60 Hz ticks per frame shown, spans of 60 frames",
+                                     "): 60 Hz ticks per frame shown, spans of 60 frames" + hitches,
                                  at(0.5), at(0.25), at(0.75), 1.0);
         }
     }

@@ -179,6 +179,8 @@ void BM_LevelPeakMemory(benchmark::State& state) {
         given = LoggedKb(game.log, kGivenLine);
     }
     const double ratio = bench::Median(ratios);
+    // Of the room the game's own code, scene and sound may take, how much it took.
+    const double allowanceUsedMb = bench::Median(games) - bench::Median(floors);
     state.counters["ratio"] = ratio;
     state.counters["game_MB"] = bench::Median(games);
     state.counters["floor_MB"] = bench::Median(floors);
@@ -186,11 +188,16 @@ void BM_LevelPeakMemory(benchmark::State& state) {
     state.counters["textures_given_MB"] = static_cast<double>(given) / 1024.0;
     std::printf("peak RSS over %s played whole (%ld frames of %d ms): game %.1f MB [%.1f - %.1f], floor with %.1f MB "
                 "of textures (the most the game's device held at once; %.1f MB given over the run) %.1f MB (ratio to "
-                "floor + %.0f MB %.3f)\n",
+                "floor + %.0f MB %.3f; %.1f of those %.0f MB used)\n",
                 location.c_str(), frames, kFrameStepMs, bench::Median(games), bench::Quantile(games, 0.25),
                 bench::Quantile(games, 0.75), static_cast<double>(textures) / 1024.0,
-                static_cast<double>(given) / 1024.0, bench::Median(floors), kAllowanceMb, ratio);
-    bench::AppendSummary("peak RSS over " + location + " played whole vs window+GL+OpenAL floor with its textures + 25 MB",
+                static_cast<double>(given) / 1024.0, bench::Median(floors), kAllowanceMb, ratio, allowanceUsedMb,
+                kAllowanceMb);
+    state.counters["allowance_used_MB"] = allowanceUsedMb;
+    char used[64];
+    std::snprintf(used, sizeof used, " (%.1f of the 25 MB used)", allowanceUsedMb);
+    bench::AppendSummary("peak RSS over " + location + " played whole vs window+GL+OpenAL floor with its textures + 25 MB" +
+                             used,
                          ratio, bench::Quantile(ratios, 0.25), bench::Quantile(ratios, 0.75), 1.0);
 }
 BENCHMARK(BM_LevelPeakMemory)->Arg(1)->Arg(6)->Iterations(3)->Unit(benchmark::kMillisecond);

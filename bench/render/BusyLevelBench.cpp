@@ -24,9 +24,10 @@
 // simulated and drawn while the rasteriser finishes the one before), and
 // each frame alone, finished before the next. Draw calls per frame of both
 // sides are printed, and the buffers and textures given to GL per frame.
-// The game's loop frame is also timed against the floor's frame, in
-// alternating rounds: what a player's frame costs over the least a frame of
-// that picture can cost on the same driver.
+// The game's loop frame is also timed against the floor's frames run the
+// same way (one frame queued on the rasteriser, the round's last finished),
+// in alternating rounds: what a player's frame costs over the least a frame
+// of that picture can cost on the same driver.
 //
 // Offscreen the present costs next to nothing; in an X window (SDL's x11
 // driver, on Xvfb in bench.sh) it waits for the rasteriser, and both sides
@@ -128,6 +129,14 @@ public:
     // Seconds the floor took for that many frames; negative on failure.
     double Frames(int n) {
         std::fprintf(m_to, "%d\n", n);
+        std::fflush(m_to);
+        const std::string line = ReadLine();
+        return line.empty() ? -1.0 : std::atof(line.c_str());
+    }
+    // The same with one frame queued on the rasteriser, as the game's loop
+    // keeps it, the last frame finished.
+    double LoopFrames(int n) {
+        std::fprintf(m_to, "loop %d\n", n);
         std::fflush(m_to);
         const std::string line = ReadLine();
         return line.empty() ? -1.0 : std::atof(line.c_str());
@@ -623,14 +632,14 @@ void MeasureBusyLevel(cGameApplication& game) {
     bench::cRatio loopRatio("busy level: a frame in the game's loop (update + draw) vs the floor's frame" + where, 1.2);
     const GfxStats loop0 = device->GetStats();
     for (int r = 0; r < kLoopRounds; ++r) {
-        double base = r % 2 == 0 ? floor.Frames(kLoopFrames) : 0.0;
+        double base = r % 2 == 0 ? floor.LoopFrames(kLoopFrames) : 0.0;
         const auto t0 = bench::Clock::now();
         for (int i = 0; i < kLoopFrames; ++i)
             Frame(game);
         device->Finish();
         loopFrames.push_back(ThreadlessSeconds(t0) / kLoopFrames);
         if (r % 2 == 1)
-            base = floor.Frames(kLoopFrames);
+            base = floor.LoopFrames(kLoopFrames);
         if (base <= 0.0) {
             g_run->error = "the floor program stopped";
             return;

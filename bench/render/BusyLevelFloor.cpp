@@ -429,6 +429,25 @@ int main(int argc, char** argv) {
             break;
         if (command.rfind("shot ", 0) == 0) {
             std::printf("%s\n", floor.Shot(command.c_str() + 5) ? "ok" : "failed");
+        } else if (command.rfind("loop ", 0) == 0) {
+            // As a game's loop runs them: at most one frame queued on the
+            // rasteriser while the next is drawn, the last one finished.
+            const int frames = std::atoi(command.c_str() + 5);
+            const auto t0 = std::chrono::steady_clock::now();
+            GLsync queued = nullptr;
+            for (int i = 0; i < frames; ++i) {
+                if (queued) {
+                    while (glClientWaitSync(queued, GL_SYNC_FLUSH_COMMANDS_BIT, 100'000'000) == GL_TIMEOUT_EXPIRED) {
+                    }
+                    glDeleteSync(queued);
+                }
+                queued = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+                floor.Frame();
+            }
+            if (queued)
+                glDeleteSync(queued);
+            glFinish();
+            std::printf("%.9f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         } else {
             const int frames = std::atoi(command.c_str());
             const auto t0 = std::chrono::steady_clock::now();

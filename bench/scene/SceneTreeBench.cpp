@@ -187,7 +187,7 @@ double Touch(const std::vector<const cGameObject*>& order, int frames) {
 }
 
 // Rounds alternate the small and the large tree under the same machine
-// load; each walks about 200,000 objects of each tree, so the small tree
+// load, each round in the other order than the one before; each walks about 200,000 objects of each tree, so the small tree
 // runs many frames. The figure is the median of the rounds' ratios; the
 // times shown (ours_ns: the large tree, base_ns: the small one) are per object.
 void PerObjectRatio(benchmark::State& state, Order order, const std::string& name, double target) {
@@ -205,14 +205,28 @@ void PerObjectRatio(benchmark::State& state, Order order, const std::string& nam
     std::vector<double> moving, update, collect, floor;
     Measure(*smallTree, 1000, smallFrames, list);
     Measure(*largeTree, large, largeFrames, list);
+    bool smallFirst = true;
     for (auto _ : state) {
-        const sWalkCosts s = Measure(*smallTree, 1000, smallFrames, list);
-        const sWalkCosts l = Measure(*largeTree, large, largeFrames, list);
+        // Each round takes the trees in the other order than the round before.
+        sWalkCosts s, l;
+        double touchSmall = 0.0, touchLarge = 0.0;
+        if (smallFirst) {
+            s = Measure(*smallTree, 1000, smallFrames, list);
+            l = Measure(*largeTree, large, largeFrames, list);
+            touchSmall = Touch(smallOrder, smallFrames);
+            touchLarge = Touch(largeOrder, largeFrames);
+        } else {
+            l = Measure(*largeTree, large, largeFrames, list);
+            s = Measure(*smallTree, 1000, smallFrames, list);
+            touchLarge = Touch(largeOrder, largeFrames);
+            touchSmall = Touch(smallOrder, smallFrames);
+        }
+        smallFirst = !smallFirst;
         frame.Add(l.Frame(), s.Frame());
         update.push_back(l.update / s.update);
         moving.push_back(l.moving / s.moving);
         collect.push_back(l.collect / s.collect);
-        floor.push_back(Touch(largeOrder, largeFrames) / Touch(smallOrder, smallFrames));
+        floor.push_back(touchLarge / touchSmall);
     }
     frame.Report(state);
     state.counters["update_ratio"] = bench::Median(update);

@@ -1,7 +1,8 @@
 // The least a program of the game's kind does before its first frame: the
 // window with alpha, depth and stencil and a compatibility GL context (as
 // the device asks for), no vertical sync (the game's default), the OpenAL device
-// with a context, one frame shown: cleared, with one blended textured quad
+// with a context (opened on a thread of its own while the window and the GL
+// context are made, as the game opens it), one frame shown: cleared, with one blended textured quad
 // on it, since a program that shows pictures draws at least that, and the
 // rasteriser's first triangle costs a compile no cache keeps; then it says
 // so and closes them again.
@@ -13,6 +14,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <future>
+#include <utility>
 #include <vector>
 
 int main() {
@@ -20,6 +23,10 @@ int main() {
     // same for the driver's per-frame memory.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    auto opening = std::async(std::launch::async, [] {
+        ALCdevice* opened = alcOpenDevice(nullptr);
+        return std::make_pair(opened, opened ? alcCreateContext(opened, nullptr) : nullptr);
+    });
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return 1;
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
@@ -34,8 +41,7 @@ int main() {
     if (!context)
         return 1;
     SDL_GL_SetSwapInterval(0);
-    ALCdevice* device = alcOpenDevice(nullptr);
-    ALCcontext* sound = device ? alcCreateContext(device, nullptr) : nullptr;
+    const auto [device, sound] = opening.get();
     if (!sound)
         return 1;
     alcMakeContextCurrent(sound);

@@ -212,15 +212,26 @@ void BM_BuildOverBaseline(benchmark::State& state) {
         b.Baseline();
     }
     bench::cRatio ratio("text: 2,000-character paragraph built vs hash look-up and quad", 2.0, "us");
-    for (auto _ : state) {
+    // Each round times its sides in the other order than the round before,
+    // so neither always runs on what the other left in the caches.
+    auto timed = [&](auto side) {
         const double t0 = ThreadSeconds();
         for (int i = 0; i < kPerRound; ++i)
-            b.Ours();
-        const double t1 = ThreadSeconds();
-        for (int i = 0; i < kPerRound; ++i)
-            b.Baseline();
-        const double t2 = ThreadSeconds();
-        ratio.Add((t1 - t0) / kPerRound, (t2 - t1) / kPerRound);
+            side();
+        return (ThreadSeconds() - t0) / kPerRound;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double ours = 0.0, base = 0.0;
+        if (oursFirst) {
+            ours = timed([&] { b.Ours(); });
+            base = timed([&] { b.Baseline(); });
+        } else {
+            base = timed([&] { b.Baseline(); });
+            ours = timed([&] { b.Ours(); });
+        }
+        oursFirst = !oursFirst;
+        ratio.Add(ours, base);
     }
     ratio.Report(state);
 }
