@@ -43,6 +43,7 @@ constexpr uint32_t kRoad = 0xFF808080;
 constexpr uint32_t kOffice = 0xFFC03030;
 constexpr uint32_t kLodge = 0xFF3060E0;
 constexpr uint32_t kBench = 0xFFE0D040;
+constexpr uint32_t kWorker = 0xFFE020E0;
 
 class LevelForm : public ::testing::Test {
 protected:
