@@ -237,15 +237,16 @@ std::vector<Block> WorkerBlocks(const Look& look, const Rig& rig) {
     const uint32_t helmet = look.Colour("hat", 0xFFF0C020), band = look.Colour("stripe", 0xFFF4F0C8);
     const uint32_t handle = look.Colour("tool", 0xFFB07838), blade = look.Colour("blade", 0xFF9AA4AE);
     const cVector3 n = rig.neck;
-    blocks.push_back({{n.x - 3.0f, -2.8f, n.z + 4.0f}, {n.x + 3.0f, 3.0f, n.z + 7.2f}, helmet, Joint::Head, 0.75f});
-    blocks.push_back({{n.x - 3.1f, 2.4f, n.z + 4.0f}, {n.x + 3.1f, 4.0f, n.z + 4.6f}, helmet, Joint::Head});
+    // The helmet sits high and its peak is short, so the face shows under it.
+    blocks.push_back({{n.x - 3.0f, -2.8f, n.z + 4.8f}, {n.x + 3.0f, 3.0f, n.z + 7.8f}, helmet, Joint::Head, 0.75f});
+    blocks.push_back({{n.x - 3.1f, 2.4f, n.z + 4.8f}, {n.x + 3.1f, 3.3f, n.z + 5.3f}, helmet, Joint::Head});
     // The vest's band, just proud of the body where it widens.
     blocks.push_back({{-3.75f, -2.2f, 14.5f}, {3.75f, 2.2f, 15.7f}, band, Joint::Body});
-    // The spade stands on its blade in front of the right hand.
-    const float x = rig.shoulder[1].x;
-    blocks.push_back({{x - 0.6f, 1.0f, 2.5f}, {x + 0.6f, 2.2f, 24.0f}, handle, Joint::RightArm});
-    blocks.push_back({{x - 1.4f, 1.0f, 23.2f}, {x + 1.4f, 2.2f, 24.4f}, handle, Joint::RightArm});
-    blocks.push_back({{x - 1.7f, 0.9f, 0.0f}, {x + 1.7f, 2.3f, 4.4f}, blade, Joint::RightArm});
+    // The spade stands on its blade beside the right hand, clear of the body.
+    const float x = rig.shoulder[1].x + 1.4f;
+    blocks.push_back({{x - 0.8f, 0.6f, 3.5f}, {x + 0.8f, 2.2f, 23.5f}, handle, Joint::RightArm});
+    blocks.push_back({{x - 1.8f, 0.6f, 22.5f}, {x + 1.8f, 2.2f, 24.1f}, handle, Joint::RightArm});
+    blocks.push_back({{x - 2.0f, 0.5f, 0.0f}, {x + 2.0f, 2.3f, 5.0f}, blade, Joint::RightArm});
     return blocks;
 }
 
