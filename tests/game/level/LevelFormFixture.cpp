@@ -262,6 +262,17 @@ void LevelForm::AppearAndCloseGoals(cGameLevel* level) {
     side.goals.CloseByPlayer();
 }
 
+cGameLevel* LevelForm::StartWithCars() {
+    side.hud.MakePool(camera);
+    cGameLevel* level = Build("location1");
+    AppearAndCloseGoals(level);
+    if (HasFatalFailure())
+        return nullptr;
+    Steps(120); // the opening drop
+    side.panel.frozen = false; // the player pressed "start"
+    return level;
+}
+
 void LevelForm::Load(cGameLevel* level, const std::string& xml) {
     cMemoryStream stream(xml.data(), static_cast<uint32_t>(xml.size()));
     cXmlDocument document;

@@ -16,11 +16,8 @@ namespace leveltest {
 namespace {
 
 TEST_F(LevelForm, APlacedHotelIsBuiltOnceTwoCarsCameAlongTheCampRoad) {
-    side.hud.MakePool(camera);
-    cGameLevel* level = Build("location1");
-    AppearAndCloseGoals(level);
-    Steps(120); // the opening drop
-    side.panel.frozen = false; // the player pressed "start"
+    cGameLevel* level = StartWithCars();
+    ASSERT_NE(level, nullptr);
     ASSERT_EQ(side.hud.pool->GetCarCount(), 4u) << "one car per worker of the settings";
     const int materials = profile.m_materials;
 
@@ -72,11 +69,8 @@ protected:
 // shows each worker's figure as the cars come, in front of the site and
 // below the bar, until the school stands.
 TEST_F(WorkersSite, ASiteShowsTheWorkersArrivedUntilTheBuildingStands) {
-    side.hud.MakePool(camera);
-    cGameLevel* level = Build("location1");
-    AppearAndCloseGoals(level);
-    Steps(120);
-    side.panel.frozen = false;
+    cGameLevel* level = StartWithCars();
+    ASSERT_NE(level, nullptr);
 
     auto* school = dynamic_cast<cBuilding*>(level->GetGrid().PlaceBuilding(Index(10, 9), "income_button_0", false));
     ASSERT_NE(school, nullptr);
@@ -140,11 +134,8 @@ TEST_F(WorkersSite, ASiteShowsTheWorkersArrivedUntilTheBuildingStands) {
 }
 
 TEST_F(LevelForm, ABuildingNoRoadReachesShowsTheNoRoadSign) {
-    side.hud.MakePool(camera);
-    cGameLevel* level = Build("location1");
-    AppearAndCloseGoals(level);
-    Steps(120);
-    side.panel.frozen = false;
+    cGameLevel* level = StartWithCars();
+    ASSERT_NE(level, nullptr);
     cMapGrid& grid = level->GetGrid();
     // The camp's own first lodge stands beside its lane from the start.
     auto* first = dynamic_cast<cBuilding*>(grid.BuildingAt(Index(8, 3)));
