@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <sstream>
 
@@ -58,6 +59,12 @@ constexpr int kFaces[5][4] = {
 
 cVector3 Viewed(const cVector3& p, const ViewSpec& view) {
     return view.view == View::Standing ? StandingView(p, view.facingX, view.facingY) : OverheadView(p);
+}
+// Where a corner is drawn: as viewed, moved by the view's shift.
+cVector3 Drawn(const cVector3& p, const ViewSpec& view) {
+    cVector3 v = Viewed(p, view);
+    v.x += view.shiftX;
+    return v;
 }
 cVector3 Ground(const cVector3& p, const ViewSpec& view) {
     return view.view == View::Standing ? TurnToFacing(p, view.facingX, view.facingY) : p;
@@ -219,6 +226,27 @@ std::vector<Block> BuoyBlocks(const Look& look) {
         segment.turn = 2.0f * kPi * static_cast<float>(k) / 12.0f;
         blocks.push_back(segment);
     }
+    return blocks;
+}
+
+std::vector<Block> WorkerBlocks(const Look& look, const Rig& rig) {
+    // The walker's body without its sun hat: the hat colour goes to the helmet.
+    Look bare = look;
+    bare.colours.erase("hat");
+    std::vector<Block> blocks = WalkerBlocks(bare, rig);
+    const uint32_t helmet = look.Colour("hat", 0xFFF0C020), band = look.Colour("stripe", 0xFFF4F0C8);
+    const uint32_t handle = look.Colour("tool", 0xFFB07838), blade = look.Colour("blade", 0xFF9AA4AE);
+    const cVector3 n = rig.neck;
+    // The helmet sits high and its peak is short, so the face shows under it.
+    blocks.push_back({{n.x - 3.0f, -2.8f, n.z + 4.8f}, {n.x + 3.0f, 3.0f, n.z + 7.8f}, helmet, Joint::Head, 0.75f});
+    blocks.push_back({{n.x - 3.1f, 2.4f, n.z + 4.8f}, {n.x + 3.1f, 3.3f, n.z + 5.3f}, helmet, Joint::Head});
+    // The vest's band, just proud of the body where it widens.
+    blocks.push_back({{-3.75f, -2.2f, 14.5f}, {3.75f, 2.2f, 15.7f}, band, Joint::Body});
+    // The spade stands on its blade beside the right hand, clear of the body.
+    const float x = rig.shoulder[1].x + 1.4f;
+    blocks.push_back({{x - 0.8f, 0.6f, 3.5f}, {x + 0.8f, 2.2f, 23.5f}, handle, Joint::RightArm});
+    blocks.push_back({{x - 1.8f, 0.6f, 22.5f}, {x + 1.8f, 2.2f, 24.1f}, handle, Joint::RightArm});
+    blocks.push_back({{x - 2.0f, 0.5f, 0.0f}, {x + 2.0f, 2.3f, 5.0f}, blade, Joint::RightArm});
     return blocks;
 }
 
@@ -419,7 +447,7 @@ FaceMesh BuildFaces(const std::vector<Block>& blocks, const Pose& pose, const Ri
         const uint32_t colour = Shade(posed.colours[f], normal);
         const auto first = static_cast<uint16_t>(mesh.positions.size());
         for (int k : kCornerOrder[order.reversed[f] ? 1 : 0]) {
-            mesh.positions.push_back(Viewed(c[k], view));
+            mesh.positions.push_back(Drawn(c[k], view));
             mesh.normals.push_back(normal);
             mesh.colours.push_back(colour);
         }
@@ -440,8 +468,15 @@ std::vector<cVector3> PosedPositions(const std::vector<Block>& blocks, const Pos
     out.reserve(posed.corners.size());
     for (size_t f : order.faces)
         for (int k : kCornerOrder[order.reversed[f] ? 1 : 0])
-            out.push_back(Viewed(posed.corners[f * 4 + k], view));
+            out.push_back(Drawn(posed.corners[f * 4 + k], view));
     return out;
+}
+
+float RightEdge(const std::vector<Block>& blocks, const Rig& rig, const ViewSpec& view) {
+    float edge = -std::numeric_limits<float>::infinity();
+    for (const cVector3& corner : Pose3d(blocks, Pose(), rig).corners)
+        edge = std::max(edge, Viewed(corner, view).x);
+    return blocks.empty() ? 0.0f : edge;
 }
 
 namespace {

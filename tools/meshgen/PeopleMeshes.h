@@ -87,6 +87,9 @@ std::vector<Block> SuitcaseBlocks(const Look& look, const Rig& rig);
 std::vector<Block> SwimmerBlocks(const Look& look);
 // A lifebuoy round a swimmer.
 std::vector<Block> BuoyBlocks(const Look& look);
+// A worker standing on a site: a hard hat, a vest with a bright band and a
+// spade held upright in the right hand.
+std::vector<Block> WorkerBlocks(const Look& look, const Rig& rig);
 std::vector<Block> CarBlocks(const Look& look);
 std::vector<Block> HelicopterBlocks(const Look& look);
 std::vector<Block> RotorBlocks(const Look& look);
@@ -127,7 +130,12 @@ enum class View { Standing, Overhead };
 struct ViewSpec {
     View view = View::Standing;
     float facingX = 0.0f, facingY = -1.0f;
+    // Moves the drawn figure along the screen's x, so that a row of copies
+    // placed by their origins can start from a figure's edge.
+    float shiftX = 0.0f;
 };
+// The largest x of the blocks at rest as the view draws them (without its shift).
+float RightEdge(const std::vector<Block>& blocks, const Rig& rig, const ViewSpec& view);
 
 // The blocks posed and viewed: faces sorted so that, drawn in order, the
 // nearer cover the farther; corners wound clockwise seen from outside

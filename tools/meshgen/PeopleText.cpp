@@ -3,13 +3,17 @@
 //
 //   look NAME [skirt] PART AARRGGBB ...   colours of a look by part: skin
 //                                         hair top legs shoes hat bag body
-//                                         glass stripe lamp blade water
+//                                         glass stripe lamp blade water tool
 //   walker NAME LOOK      NAME_up, _left, _right, _down: a walk cycle (clip
 //                         "move", once, 1 s) facing the way each sprite
 //                         shows; NAME_stand: looking about (clip "move", 2 s)
 //   suitcase NAME LOOK    seen from overhead with a suitcase (clip "move", looped)
 //   swimmer NAME LOOK     in the water, waving (clip "working", looped)
 //   buoy NAME LOOK        a lifebuoy to put round a swimmer
+//   worker NAME LOOK      standing, facing the player, with hard hat and
+//                         spade; still; its right edge at the origin, so
+//                         that a row of copies laid from their origins
+//                         starts at the row's left end
 //   car NAME LOOK         seen from overhead, going +y
 //   helicopter NAME LOOK  seen from overhead, nose to -x; its rotor NAME_rotor
 //                         turns in the clips "safe" (2 s) and "up" (1 s)
@@ -97,6 +101,11 @@ public:
                                      {{"working", 0.0f, 1.0f, 1.2f, 1}});
         } else if (what == "buoy") {
             placed = AddStillMesh(m_builder, m_palette, name, t, BuoyBlocks(look), rig, {View::Standing, 0.0f, -1.0f});
+        } else if (what == "worker") {
+            const std::vector<Block> blocks = WorkerBlocks(look, rig);
+            ViewSpec view{View::Standing, 0.0f, -1.0f};
+            view.shiftX = -RightEdge(blocks, rig, view);
+            placed = AddStillMesh(m_builder, m_palette, name, t, blocks, rig, view);
         } else if (what == "car") {
             placed = AddStillMesh(m_builder, m_palette, name, t, CarBlocks(look), rig, {View::Overhead});
         } else if (what == "helicopter") {

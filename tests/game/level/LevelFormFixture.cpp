@@ -45,7 +45,8 @@ void CopySampleSources(const std::filesystem::path& to) {
 
 // The sample's meshes: the meadow with the lake along its bottom (the
 // field's 12 rows of 40 units from 160 up, the last the lake's edge), one
-// road piece per tile index, and the three kinds standing on location1.
+// road piece per tile index, the three kinds standing on location1 and a
+// worker's figure (10 x 20 left of and above its origin, as the sample's).
 std::string Models() {
     std::string text = R"(
 mesh field xyz,tex1
@@ -80,6 +81,10 @@ quad -36 -36 36 36 0 uv 0 0 1 1
 mesh bench xyz,tex1
 part bench
 quad -16 -16 16 16 0 uv 0 0 1 1
+
+mesh worker xyz,tex1
+part worker
+quad -10 0 0 20 0 uv 0 0 1 1
 )";
     for (int i = 0; i < 16; ++i)
         text += "\nmesh road" + std::to_string(i) + " xyz,tex1\npart road\nquad -20 -20 20 20 0 uv 0 0 1 1\n";
@@ -161,7 +166,8 @@ void LevelForm::SetUp() {
     test::MakeDirs(m_dir / "game/textures");
     ASSERT_NO_FATAL_FAILURE(WriteSolidModels(m_dir / "game"));
     const std::pair<const char*, uint32_t> tiles[] = {{"grass", kGrass}, {"lake", kLake},   {"road", kRoad},
-                                                      {"office", kOffice}, {"lodge", kLodge}, {"bench", kBench}};
+                                                      {"office", kOffice}, {"lodge", kLodge}, {"bench", kBench},
+                                                      {"worker", kWorker}};
     for (const auto& [name, colour] : tiles)
         test::WriteFile(m_dir / ("game/textures/" + std::string(name) + ".png"),
                         texfix::WritePng(texfix::MakeSolid(4, 4, colour)));
@@ -254,6 +260,17 @@ void LevelForm::AppearAndCloseGoals(cGameLevel* level) {
         Steps(1);
     ASSERT_TRUE(side.goals.open) << "the goals window opens once the transition form has gone";
     side.goals.CloseByPlayer();
+}
+
+cGameLevel* LevelForm::StartWithCars() {
+    side.hud.MakePool(camera);
+    cGameLevel* level = Build("location1");
+    AppearAndCloseGoals(level);
+    if (HasFatalFailure())
+        return nullptr;
+    Steps(120); // the opening drop
+    side.panel.frozen = false; // the player pressed "start"
+    return level;
 }
 
 void LevelForm::Load(cGameLevel* level, const std::string& xml) {

@@ -43,6 +43,7 @@ constexpr uint32_t kRoad = 0xFF808080;
 constexpr uint32_t kOffice = 0xFFC03030;
 constexpr uint32_t kLodge = 0xFF3060E0;
 constexpr uint32_t kBench = 0xFFE0D040;
+constexpr uint32_t kWorker = 0xFFE020E0;
 
 class LevelForm : public ::testing::Test {
 protected:
@@ -59,6 +60,10 @@ protected:
     cGameLevel* Build(const std::string& name);
     // The goals window opened by the level's appearance, then closed by the player.
     void AppearAndCloseGoals(cGameLevel* level);
+    // Location 1 with the cars of its settings, its goals read and its
+    // opening drop over, after the player pressed "start"; null when the
+    // goals never opened.
+    cGameLevel* StartWithCars();
     void Steps(int n) {
         for (int i = 0; i < n; ++i)
             manager->Update(kStep);

@@ -1,21 +1,23 @@
 // The sample level's own grid, car depots and update drive a placed
 // building's construction: the grid's placement starts it, the level's
 // frame sends the cars along the camp road and runs the bar.
+#include <cstdlib>
+#include <vector>
+
 #include "game/level/HotelBuilding.h"
 #include "game/level/WalkerGround.h"
 #include "game/level/WorkerCar.h"
 #include "game/level/WorkerPool.h"
+#include "game/ui/TouristMeter.h"
 #include "tests/game/level/LevelFormFixture.h"
+#include "tests/game/level/support/SceneReadBack.h"
 
 namespace leveltest {
 namespace {
 
 TEST_F(LevelForm, APlacedHotelIsBuiltOnceTwoCarsCameAlongTheCampRoad) {
-    side.hud.MakePool(camera);
-    cGameLevel* level = Build("location1");
-    AppearAndCloseGoals(level);
-    Steps(120); // the opening drop
-    side.panel.frozen = false; // the player pressed "start"
+    cGameLevel* level = StartWithCars();
+    ASSERT_NE(level, nullptr);
     ASSERT_EQ(side.hud.pool->GetCarCount(), 4u) << "one car per worker of the settings";
     const int materials = profile.m_materials;
 
@@ -45,12 +47,95 @@ TEST_F(LevelForm, APlacedHotelIsBuiltOnceTwoCarsCameAlongTheCampRoad) {
     EXPECT_EQ(profile.m_busyWorkers, 0);
 }
 
+// The meter's row and a box in world units.
+cBoundBox WorldBox(cGameObject* object, const cBoundBox& local) {
+    cBoundBox box = local;
+    box.Transform(object->GetTransform().GetWorldMatrix());
+    return box;
+}
+
+// The sample level with the game's workers display and a figure of its own
+// for it (the sample's draws a people model, which this level lacks).
+class WorkersSite : public LevelForm {
+protected:
+    void WriteContent() override {
+        RegisterObjectType(cTouristMeter::kTypeName, &cTouristMeter::Create);
+        test::WriteFile(m_dir / "game/worker_figure.rscene",
+                        R"(<worker_figure><geometry name="figure" model="location1_models.worker"/></worker_figure>)");
+    }
+};
+
+// The ski school of the sample, placed by the road: its "workers" display
+// shows each worker's figure as the cars come, in front of the site and
+// below the bar, until the school stands.
+TEST_F(WorkersSite, ASiteShowsTheWorkersArrivedUntilTheBuildingStands) {
+    cGameLevel* level = StartWithCars();
+    ASSERT_NE(level, nullptr);
+
+    auto* school = dynamic_cast<cBuilding*>(level->GetGrid().PlaceBuilding(Index(10, 9), "income_button_0", false));
+    ASSERT_NE(school, nullptr);
+    auto* meter = dynamic_cast<cTouristMeter*>(school->FindChild("workers"));
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(meter->GetModel(), nullptr);
+    EXPECT_FALSE(meter->IsVisible()) << "hidden until the process waits for its workers";
+    ASSERT_EQ(school->GetWorkersNeeded(), 2);
+
+    // Each frame's count is the arrivals the site had when the level asked
+    // it; the bar runs once both are there.
+    std::vector<int> shown;
+    for (int frame = 0; frame < 60 * 60; ++frame) {
+        Steps(1);
+        ASSERT_TRUE(meter->IsVisible()) << "frame " << frame;
+        if (shown.empty() || shown.back() != meter->GetTourists())
+            shown.push_back(meter->GetTourists());
+        if (school->GetWorkersArrived() == 2 && meter->GetTourists() == 2)
+            break;
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2}));
+
+    // Two figures side by side from the row's left end, on its middle line,
+    // inside the school's cells and below its bar.
+    Steps(1);
+    const std::vector<uint32_t> pixels = test::DrawAndReadBack(kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(kWidth * kHeight));
+    EXPECT_EQ(meter->GetDrawnCopies(), 2);
+    const cBoundBox row = WorldBox(meter, meter->GetTransform().GetLocalBox());
+    const float feet = (row.min.y + row.max.y) * 0.5f;
+    const auto isWorker = [&](float x, float y) {
+        const int px = static_cast<int>(x / 2.0f), py = static_cast<int>((640.0f - y) / 2.0f);
+        const uint32_t got = pixels[static_cast<size_t>(py * kWidth + px)];
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((kWorker >> shift) & 0xFF)) > 4)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(isWorker(row.min.x + 5.0f, feet + 10.0f)) << "the first figure";
+    EXPECT_TRUE(isWorker(row.min.x + 15.0f, feet + 10.0f)) << "the second figure";
+    EXPECT_FALSE(isWorker(row.min.x + 25.0f, feet + 10.0f)) << "no third";
+    const cBoundBox cells = WorldBox(school, school->GetFootprintBox());
+    EXPECT_GE(row.min.x, cells.min.x);
+    EXPECT_LE(row.max.x, cells.max.x);
+    EXPECT_GE(row.min.y, cells.min.y);
+    cGameObject* bar = school->GetProgressBar();
+    ASSERT_NE(bar, nullptr);
+    cGameObject* frame = bar->FindChild("frame");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_LT(feet + 20.0f, WorldBox(frame, frame->GetTransform().GetLocalBox()).min.y) << "the figures stay under the bar";
+
+    for (int frames = 0; frames < 60 * 60 && school->GetState() != cBuilding::kWorking; ++frames) {
+        Steps(1);
+        if (school->GetState() != cBuilding::kWorking) {
+            ASSERT_TRUE(meter->IsVisible());
+        }
+    }
+    ASSERT_EQ(school->GetState(), cBuilding::kWorking);
+    EXPECT_FALSE(meter->IsVisible()) << "the display goes when the school stands";
+    EXPECT_EQ(meter->GetTourists(), 2) << "its count is left as it was";
+}
+
 TEST_F(LevelForm, ABuildingNoRoadReachesShowsTheNoRoadSign) {
-    side.hud.MakePool(camera);
-    cGameLevel* level = Build("location1");
-    AppearAndCloseGoals(level);
-    Steps(120);
-    side.panel.frozen = false;
+    cGameLevel* level = StartWithCars();
+    ASSERT_NE(level, nullptr);
     cMapGrid& grid = level->GetGrid();
     // The camp's own first lodge stands beside its lane from the start.
     auto* first = dynamic_cast<cBuilding*>(grid.BuildingAt(Index(8, 3)));

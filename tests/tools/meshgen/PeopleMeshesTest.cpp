@@ -168,7 +168,7 @@ TEST(PeopleText, DescriptionBuildsTheMeshesTheScenesName) {
                              "look b skirt top fff0c830 hat ff284878\n"
                              "walker human_1 a\nwalker human_2 b\n"
                              "suitcase suitcase a\nswimmer swimmer_0 a\nbuoy buoy b\ncar car_work a\n"
-                             "helicopter helicopter a\n";
+                             "helicopter helicopter a\nworker worker b\n";
     gscenefix::cGSceneBuilder builder;
     cPalette palette;
     std::string error;
@@ -190,11 +190,31 @@ TEST(PeopleText, DescriptionBuildsTheMeshesTheScenesName) {
                              "human_2_stand", "suitcase", "swimmer_0", "helicopter_rotor"}) {
         EXPECT_TRUE(morphed.count(name)) << name;
     }
-    for (const char* name : {"buoy", "car_work", "helicopter"})
+    for (const char* name : {"buoy", "car_work", "helicopter", "worker"})
         EXPECT_TRUE(meshes.count(name) && !morphed.count(name)) << name;
     for (const char* clip : {"human_1_left:move", "human_2_stand:move", "swimmer_0:working", "helicopter_rotor:safe",
                              "helicopter_rotor:up", "suitcase:move"})
         EXPECT_TRUE(clips.count(clip)) << clip;
+}
+
+// A row of workers lays copies leftward from its right end, one figure's
+// width apart: the figure stands left of its origin, on its feet.
+TEST(PeopleText, AWorkerStandsLeftOfItsOriginOnItsFeet) {
+    gscenefix::cGSceneBuilder builder;
+    cPalette palette;
+    std::string error;
+    ASSERT_TRUE(BuildPeople("look a hat fff0c020\nworker w a\n", builder, palette, "pal", &error)) << error;
+    const std::string bytes = builder.BuildBytes(&error);
+    cGSceneFile file;
+    ASSERT_TRUE(file.Read(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()), &error))
+        << error;
+    ASSERT_EQ(file.tables.meshes.size(), 1u);
+    const cBoundBox& box = file.tables.meshes[0].bounds;
+    EXPECT_NEAR(box.max.x, 0.0f, 1e-3f);
+    EXPECT_GT(box.max.x - box.min.x, 10.0f) << "as wide as a walker's shoulders";
+    EXPECT_LT(box.max.x - box.min.x, 16.0f);
+    EXPECT_NEAR(box.min.y, 0.0f, 2.0f) << "the toes just below the origin";
+    EXPECT_GT(box.max.y, 22.0f) << "a walker's height with a helmet on";
 }
 
 TEST(PeopleText, BadLinesFailWithTheirNumber) {
