@@ -456,13 +456,19 @@ bool cProfileManager::CreateProfile(const wstring16& name) {
         return false;
     m_names.insert(name);
     // The game's handler starts the player at once: the list naming them is
-    // written first, so a player shown is one the next start finds.
+    // written first, so a player shown is one the next start finds. Without
+    // a current player, though, refusing would leave nobody to play: the
+    // player plays unsaved, as a folder that takes no file allows.
     if (m_onProfileCreated && !m_noFolder && !SaveProfileList()) {
-        LOG_ERR("Profile %s is not created: the list could not be written", NameForLog(name).c_str());
-        m_names.erase(name);
-        return false;
+        if (m_current) {
+            LOG_ERR("Profile %s is not created: the list could not be written", NameForLog(name).c_str());
+            m_names.erase(name);
+            return false;
+        }
+        LOG_ERR("Profile %s plays unsaved: the list could not be written", NameForLog(name).c_str());
+    } else {
+        m_refusal = eRefusal::kNone;
     }
-    m_refusal = eRefusal::kNone;
     if (m_global)
         m_global->OnProfileCreated(name);
     cProfileDataRegistry::Instance()->ResetBlocks(name);

@@ -557,7 +557,12 @@ int ParseLogoNumber(const std::string& text) {
 }
 
 void cGameApplication::OnProfileCreated(const wstring16& name) {
-    cProfileManager::Instance()->SelectProfile(name, true);
+    cProfileManager* profiles = cProfileManager::Instance();
+    profiles->SelectProfile(name, true);
+    // A new player whose list could not be written plays on unsaved; the
+    // player hears why once, as for every save that fails.
+    if (profiles->LastRefusal() == cProfileManager::eRefusal::kNotSaved)
+        SaveProfileListOrTell(eSaveNotice::kInGame);
     cGameProfile* profile = CurrentProfile();
     if (!profile)
         return;
@@ -567,6 +572,12 @@ void cGameApplication::OnProfileCreated(const wstring16& name) {
     cGameObject* logo = window ? window->FindDescendant("logo") : nullptr;
     profile->m_male = male ? male->Properties().GetString("checked") == "true" : true;
     profile->m_logo = logo ? ParseLogoNumber(logo->Properties().GetString("logo")) : 0;
+    // The next new player starts from the box's first figure and emblem,
+    // not from this one's.
+    if (male)
+        male->Properties().SetByName("checked", "true");
+    if (logo)
+        logo->Properties().SetByName("logo", "0");
     // The script's map functions (apply_bonus and the like) belong to the levels map.
     GetScreen(cLevelMapForm::kFormName);
     cResourcePtr<cScriptResource> main("main");

@@ -757,4 +757,36 @@ TEST_F(ProfileManagerTest, ACreateOrRenameThatCannotBeSavedChangesNothingAndSays
     EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kNone);
 }
 
+// With nobody to play, a new player whose list cannot be written plays
+// unsaved rather than being asked for again: the list on disk, whatever it
+// named, stays as it was, and the refusal still says why.
+TEST_F(ProfileManagerTest, ANewPlayerWithNobodyCurrentPlaysUnsavedWhenTheListCannotBeWritten) {
+    const struct {
+        const char* what;
+        bool withList;
+    } cases[] = {{"first start", false}, {"every player removed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmptyFolder();
+        std::string list;
+        if (c.withList) {
+            cMemoryStream record;
+            ASSERT_TRUE(WriteProfileList(record, kGameId, 0, nullptr, ProfileNameSet(), u""));
+            ASSERT_TRUE(SaveChecksummedFile(dir / "profiles.data", record));
+            list = Read("profiles.data");
+        }
+        cProfileManager* manager = Start();
+        ASSERT_TRUE(manager->GetCurrentName().empty());
+        created.clear();
+        {
+            test::DiskFull full;
+            ASSERT_TRUE(manager->CreateProfile(u"Mia"));
+            EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kNotSaved);
+        }
+        EXPECT_EQ(created, Names{u"Mia"});
+        EXPECT_TRUE(manager->HasProfile(u"Mia"));
+        EXPECT_EQ(Read("profiles.data"), list);
+    }
+}
+
 } // namespace
