@@ -1,6 +1,7 @@
 #include "framework/profile/ProfileManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "engine/core/Folders.h"
@@ -431,8 +432,31 @@ void cProfileManager::SetCurrent(std::unique_ptr<cProfile> profile, bool saveLis
         return;
     if (!m_current->Activate(true) && !m_current->IsValid())
         KeepDamagedCurrentAside();
-    if (saveList)
-        SaveProfileList();
+    if (!saveList)
+        return;
+    MarkPlayedLast();
+    SaveProfileList();
+}
+
+// A player chosen is the one a list rebuilt from the files selects again,
+// even though closing the one before just wrote that one's file: the
+// chosen player's file becomes the newest (a copy of the folder may have
+// given them all one time).
+void cProfileManager::MarkPlayedLast() {
+    const std::string path = m_current->GetFilePath();
+    platform::sFileInfo info;
+    if (!m_current->IsValid() || !platform::GetFileInfo(path, info))
+        return;
+    int64_t newest = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    for (const std::string& file : ProfileFilesInFolder()) {
+        platform::sFileInfo other;
+        if (GetProfileFolder() + file != path && platform::GetFileInfo(GetProfileFolder() + file, other))
+            newest = std::max(newest, other.modifiedNs + 1000);
+    }
+    if (!platform::SetFileModifiedNs(path, newest))
+        LOG_WARN("The file of %s could not be marked as played last", NameForLog(m_current->GetName()).c_str());
 }
 
 // The profile's load said why in its own line. The note goes first: once

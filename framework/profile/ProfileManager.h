@@ -170,6 +170,7 @@ private:
     std::vector<std::string> ProfileFilesInFolder() const;
     bool KeepAside(const std::string& path);
     void KeepDamagedCurrentAside();
+    void MarkPlayedLast();
     bool ReplaceDamagedCurrent();
     void NoteDamage();
     void ForgetDamage();

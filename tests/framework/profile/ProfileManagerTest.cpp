@@ -314,6 +314,23 @@ TEST_F(ProfileManagerTest, AMissingListKeepsTheProfilesItWouldHaveNamed) {
 
 // A profile file whose name does not decode is still a player's file: with
 // no list to say otherwise, saving a new list must not sweep it away.
+// Choosing a player writes the file of the one before; without a list the
+// chosen one is still the one selected again, also when every file was
+// given one time (a copied folder).
+TEST_F(ProfileManagerTest, WithoutAListThePlayerChosenLastIsCurrentAgain) {
+    MakeThreePlayers();
+    for (const char* file : {"6511011097.profile", "6611198.profile", "67108101111.profile"})
+        Age(file, 10);
+    cProfileManager* manager = Start();
+    for (const char16_t* chosen : {u"Anna", u"Bob", u"Anna", u"Cleo"}) {
+        SCOPED_TRACE(ToUtf8(chosen));
+        ASSERT_TRUE(manager->SelectProfile(chosen, true));
+        std::remove((dir / "profiles.data").c_str());
+        manager = Start();
+        EXPECT_EQ(manager->GetCurrentName(), chosen);
+    }
+}
+
 TEST_F(ProfileManagerTest, AMissingListKeepsProfileFilesWhoseNamesDoNotDecode) {
     test::WriteFile(dir / "zz.profile", "someone's progress");
     cProfileManager* manager = Start();
