@@ -219,25 +219,27 @@ void cUserList::PromptDelete(cGameObject*) {
 }
 
 void cUserList::OnDeleteConfirmed(cGameObject*) {
-    const auto it = std::find(m_names.begin(), m_names.end(), m_selected);
-    if (it == m_names.end())
+    if (!Contains(m_selected))
         return;
     const wstring16 deleted = m_selected;
     if (!OnDeleted(deleted)) {
         LOG_WARN("The list keeps a name its owner could not delete\n");
         return;
     }
-    const size_t index = static_cast<size_t>(it - m_names.begin());
-    if (m_names.size() == 1)
-        m_selected.clear();
-    else if (deleted == m_names.back())
-        m_selected = m_names[m_names.size() - 2];
-    else
-        m_selected = m_names[index + 1];
-    m_names.erase(m_names.begin() + static_cast<std::ptrdiff_t>(index));
+    m_selected = SelectionAfterDeleting(deleted);
+    m_names.erase(std::find(m_names.begin(), m_names.end(), deleted));
     if (m_names.empty() && m_bAllowCreate)
         PromptCreate(m_pCreateButton ? m_pCreateButton : m_pListParent);
     UpdateItems();
+}
+
+wstring16 cUserList::SelectionAfterDeleting(const wstring16& name) const {
+    const auto it = std::find(m_names.begin(), m_names.end(), name);
+    if (it == m_names.end() || m_names.size() == 1)
+        return wstring16();
+    if (name == m_names.back())
+        return m_names[m_names.size() - 2];
+    return *(it + 1);
 }
 
 // --- hooks ---

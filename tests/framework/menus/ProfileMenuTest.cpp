@@ -280,6 +280,44 @@ TEST_F(ProfileMenuTest, EveryListedPlayerHasARow) {
     EXPECT_NE(ShownText(OkBox(), cMessageBoxOk::kTextPath).find(u"Cid"), std::u16string::npos);
 }
 
+// Removing the current player leaves the game with a player: the one the
+// list selects next becomes current; removing another changes nothing.
+TEST_F(ProfileMenuTest, RemovingTheCurrentPlayerMakesTheNextOneCurrent) {
+    const struct {
+        const char16_t* current;
+        sPoint removed;
+        const char16_t* currentAfter;
+    } cases[] = {
+        {u"Ana", kRow1, u"Ana"}, // not the current one
+        {u"Ana", kRow0, u"Ben"}, // the one below
+        {u"Ben", kRow1, u"Ana"}, // the last: the one above
+    };
+    cProfileManager* profiles = StartProfiles();
+    cProfileMenu* menu = OpenMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.current));
+        menu->Close();
+        Settle();
+        for (const char16_t* name : {u"Ana", u"Ben"}) {
+            if (!profiles->HasProfile(name)) {
+                ASSERT_TRUE(profiles->CreateProfile(name));
+            }
+        }
+        ASSERT_TRUE(profiles->SelectProfile(c.current, true));
+        menu->Show();
+        Step();
+        Click(c.removed);
+        Click(kDelete);
+        Click(kYesButton);
+        Settle();
+        EXPECT_EQ(profiles->GetCurrentName(), c.currentAfter);
+        EXPECT_EQ(menu->GetSelected(), ProfileNames().front());
+    }
+    // The next start finds the same player current.
+    SingletoneBase::DestroyAll();
+    EXPECT_EQ(StartProfiles()->GetCurrentName(), u"Ana");
+}
+
 TEST_F(ProfileMenuTest, WithoutProfilesTheMenuInsistsOnAName) {
     StartProfiles();
     cProfileMenu* menu = OpenMenu();
