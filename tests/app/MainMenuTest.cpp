@@ -40,8 +40,8 @@ protected:
     // Dark pixels (the welcome line's ink) in the welcome line's box.
     int WelcomeInk() const {
         int n = 0;
-        for (int y = 540; y < 580; ++y)
-            for (int x = 302; x < 722; ++x) {
+        for (int y = 528; y < 580; ++y)
+            for (int x = 407; x < 617; ++x) {
                 const uint32_t argb = shot.ArgbAt(static_cast<uint32_t>(x * shot.width / 1024),
                                                   static_cast<uint32_t>((767 - y) * shot.height / 768));
                 n += ((argb >> 16) & 0xFF) < 80 && ((argb >> 8) & 0xFF) < 80 && (argb & 0xFF) < 80;
