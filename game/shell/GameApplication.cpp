@@ -182,7 +182,6 @@ bool cGameApplication::Update(float step) {
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
     UpdateMapScreens(step);
-    UpdateMenuFigure();
     scene->Update(step);
     if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
         cursors->Update(step);
@@ -504,20 +503,6 @@ void cGameApplication::ShowFigure(cGameObject* menu, bool male) {
     const char* figure = m_lastMale ? "show_male" : "show_female";
     menu->Motion().Play(figure);
     menu->Animator().PlayClip(figure);
-}
-
-void cGameApplication::UpdateMenuFigure() {
-    if (!m_mainMenu || !m_mainMenu->IsVisible())
-        return;
-    // The name box stands beside the figure: while it is open its
-    // "A gentleman" tick decides the figure, afterwards the player's own
-    // choice does again (a box cancelled leaves no trace).
-    auto* box = dynamic_cast<cEditBoxDialog*>(
-        cSceneManager::Instance()->GetFormParent()->FindChild(cEditBoxDialog::kFormName));
-    if (cGameObject* tick = box && box->IsOpen() ? box->FindByPath("window_profile_small_q/male") : nullptr)
-        ShowFigure(m_mainMenu, tick->Properties().GetString("checked") == "true");
-    else if (const cGameProfile* profile = CurrentProfile())
-        ShowFigure(m_mainMenu, profile->m_male);
 }
 
 void cGameApplication::OnChangeProfile(cGameObject* sender) {

@@ -136,25 +136,4 @@ TEST_F(MainMenuRun, TheNewPlayersFigureAndEmblemShowInTheMenu) {
     }
 }
 
-// While the name box is open, the figure beside it follows its tick.
-TEST_F(MainMenuRun, TheFigureFollowsTheNameBoxsTickWhileItIsOpen) {
-    constexpr app_test::Tint kMale{0.26f, 0.45f, 0.75f}, kFemale{0.82f, 0.34f, 0.4f};
-    const struct {
-        const char* input;
-        app_test::Tint figure, otherFigure;
-    } cases[] = {
-        {"20 text Ned", kMale, kFemale}, // ticked as the box opens
-        {"20 text Eve; 25 move 352 408; 27 down; 29 up", kFemale, kMale},
-        {"20 text Eve; 25 move 352 408; 27 down; 29 up; 45 down; 47 up", kMale, kFemale},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.input);
-        test::TempDir xdg;
-        ASSERT_NO_FATAL_FAILURE(Run(xdg, c.input, 90));
-        EXPECT_FALSE(Logged("select profile")) << log; // the box is still up
-        EXPECT_GT(app_test::CountNear(shot, 112, 300, 148, 340, c.figure, 20), 36 * 40 * 9 / 16 / 2) << log;
-        EXPECT_EQ(app_test::CountNear(shot, 112, 300, 148, 340, c.otherFigure, 20), 0);
-    }
-}
-
 } // namespace
