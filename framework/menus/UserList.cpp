@@ -14,13 +14,6 @@ namespace {
 
 const wstring16& ListText(const char* key) { return TextManager::Instance()->GetText(key); }
 
-// The rename question in words of its own where the texts have them; the
-// new-name words otherwise ("Type a new player's name" would mislead).
-const wstring16& RenameText(const char* key, const char* newNameKey) {
-    const wstring16* own = TextManager::Instance()->FindText(key);
-    return own ? *own : ListText(newNameKey);
-}
-
 // The dialog's field as the player left it, as a name.
 wstring16 TypedName() {
     wstring16 name;
@@ -180,7 +173,7 @@ void cUserList::QuitFromList(cGameObject*) { QuitApplication(); }
 
 void cUserList::PromptRename(cGameObject* sender) {
     const std::string initial = sender ? ToUtf8(m_selected) : GetEditBoxText();
-    cMessageBox().EditBox(RenameText("rename_title", "enter_title"), RenameText("rename_text", "enter_your_name"), initial,
+    cMessageBox().EditBox(ListText("enter_title"), ListText("enter_your_name"), initial,
                           MakeDelegate(this, &cUserList::OnRenameAccepted), cDelegatePtr(), cDelegatePtr());
 }
 

@@ -44,35 +44,6 @@ protected:
     cAnswers answers;
 };
 
-// A new name and a new name for a player are asked for in words of their own.
-TEST_F(ProfileMenuTest, TheRenameQuestionSaysItRenames) {
-    cXmlDocument texts;
-    const std::string xml = R"(<set><group name="default"><group name="default">
-        <phrase name="enter_title" text="Who is playing?"/><phrase name="enter_your_name" text="Type a new name"/>
-        <phrase name="rename_title" text="New name"/><phrase name="rename_text" text="Type the new name"/>
-        </group></group></set>)";
-    cMemoryStream in(xml.data(), static_cast<uint32_t>(xml.size()));
-    ASSERT_TRUE(texts.Load(in));
-    TextManager::Instance()->LoadGroups(texts.GetRoot());
-    StartProfiles();
-    OpenMenu();
-    CreateByMenu("Ana");
-    const struct {
-        sPoint button;
-        const char16_t* title;
-        const char16_t* text;
-    } cases[] = {{kRename, u"New name", u"Type the new name"}, {kCreate, u"Who is playing?", u"Type a new name"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(ToUtf8(c.title)));
-        Click(c.button);
-        ASSERT_TRUE(EditBox()->IsOpen());
-        EXPECT_EQ(ShownText(EditBox(), cEditBoxDialog::kTitlePath), c.title);
-        EXPECT_EQ(ShownText(EditBox(), cEditBoxDialog::kTextPath), c.text);
-        Click(kCancelButton);
-        Settle();
-    }
-}
-
 // Create two, rename one, delete one, choose the other; then start again.
 TEST_F(ProfileMenuTest, PlayerCreatesRenamesDeletesAndChoosesProfiles) {
     StartProfiles();
