@@ -96,6 +96,10 @@ TEST_F(ProfileMenuTest, PlayerCreatesRenamesDeletesAndChoosesProfiles) {
     EXPECT_EQ(ProfileFiles(), (Files{"6510097.profile", "profiles.data"}));
 }
 
+// A name refused (taken in other letter case, or one the full disk cannot
+// take) is told, the name dialog comes back with the typed text, and
+// nothing in the list, the manager or on disk changes. A full disk is told
+// as not saved, not as a name in use.
 TEST_F(ProfileMenuTest, RefusedNamesAskAgainWithTheTypedTextAndChangeNothing) {
     cProfileManager* profiles = StartProfiles();
     ASSERT_TRUE(profiles->CreateProfile(u"Ana"));
@@ -105,10 +109,13 @@ TEST_F(ProfileMenuTest, RefusedNamesAskAgainWithTheTypedTextAndChangeNothing) {
         const char* what;
         sPoint button;
         const char* typed;
+        bool diskFull;
     };
     const sCase cases[] = {
-        {"create: same name in other case", kCreate, "ANA"},
-        {"rename: other case of itself", kRename, "aNA"},
+        {"create: same name in other case", kCreate, "ANA", false},
+        {"rename: other case of itself", kRename, "aNA", false},
+        {"create: disk full", kCreate, "Bea", true},
+        {"rename: disk full", kRename, "Ada", true},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,10 +123,20 @@ TEST_F(ProfileMenuTest, RefusedNamesAskAgainWithTheTypedTextAndChangeNothing) {
         Click(c.button);
         ASSERT_TRUE(EditBox()->IsOpen());
         Retype(c.typed);
-        Click(kOkButton);
+        if (c.diskFull) {
+            test::DiskFull full;
+            Click(kOkButton);
+        } else {
+            Click(kOkButton);
+        }
         Settle();
         ASSERT_TRUE(OkBox()->IsOpen());
-        Click(kOkButton); // the conflict message: the name dialog again
+        const bool toldNotSaved = ShownText(OkBox(), cMessageBoxOk::kTitlePath) == u"Players not saved";
+        EXPECT_EQ(toldNotSaved, c.diskFull);
+        if (c.diskFull) {
+            EXPECT_NE(ShownText(OkBox(), cMessageBoxOk::kTextPath).find(u"could not be saved"), std::u16string::npos);
+        }
+        Click(kOkButton); // the message: the name dialog again
         Settle();
         ASSERT_TRUE(EditBox()->IsOpen());
         EXPECT_EQ(GetEditBoxText(), c.typed);
@@ -177,48 +194,6 @@ TEST_F(ProfileMenuTest, ANameTheManagerRefusesIsNotListed) {
     Settle();
     ASSERT_TRUE(EditBox()->IsOpen());
     EXPECT_EQ(GetEditBoxText(), "Ana");
-}
-
-// The disk is full: a new player or a new name cannot be saved. The player
-// is told that, not that the name is taken, and nothing changes.
-TEST_F(ProfileMenuTest, ANameTheDiskCannotTakeIsToldAsNotSaved) {
-    cProfileManager* profiles = StartProfiles();
-    ASSERT_TRUE(profiles->CreateProfile(u"Ana"));
-    cProfileMenu* menu = OpenMenu();
-    const Files before = ProfileFiles();
-    struct sCase {
-        const char* what;
-        sPoint button;
-        const char* typed;
-    };
-    const sCase cases[] = {
-        {"create", kCreate, "Bea"},
-        {"rename", kRename, "Ada"},
-    };
-    for (const sCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Click(kRow0);
-        Click(c.button);
-        ASSERT_TRUE(EditBox()->IsOpen());
-        Retype(c.typed);
-        {
-            test::DiskFull full;
-            Click(kOkButton);
-        }
-        Settle();
-        ASSERT_TRUE(OkBox()->IsOpen());
-        EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTitlePath), u"Players not saved");
-        EXPECT_NE(ShownText(OkBox(), cMessageBoxOk::kTextPath).find(u"could not be saved"), std::u16string::npos);
-        Click(kOkButton);
-        Settle();
-        ASSERT_TRUE(EditBox()->IsOpen());
-        EXPECT_EQ(GetEditBoxText(), c.typed);
-        Click(kCancelButton);
-        Settle();
-        EXPECT_EQ(ProfileNames(), Names{u"Ana"});
-        EXPECT_EQ(Rows(menu), (Names{u"Ana", u""}));
-        EXPECT_EQ(ProfileFiles(), before);
-    }
 }
 
 // Players found in files beyond the menu's rows are not added: every player
