@@ -409,6 +409,16 @@ bool cProfileManager::SelectProfile(const wstring16& name, bool saveList) {
     const wstring16 stored = FindProfile(name);
     if (stored.empty() || !m_factory)
         return false;
+    // The player chosen again keeps what they did since their file was read:
+    // a new object would read it back from a file that may not have taken it.
+    if (m_current && m_current->IsValid() && m_current->GetName() == stored) {
+        if (saveList) {
+            m_current->Save();
+            MarkPlayedLast();
+            SaveProfileList();
+        }
+        return true;
+    }
     LOG_MSG("select profile %s", NameForLog(stored).c_str());
     std::unique_ptr<cProfile> profile = m_factory();
     if (!profile) {

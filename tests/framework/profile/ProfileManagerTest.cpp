@@ -803,6 +803,16 @@ TEST_F(ProfileManagerTest, ANewPlayerWithNobodyCurrentPlaysUnsavedWhenTheListCan
         EXPECT_EQ(created, Names{u"Mia"});
         EXPECT_TRUE(manager->HasProfile(u"Mia"));
         EXPECT_EQ(Read("profiles.data"), list);
+        // Chosen again (as the name entry does once the game started her),
+        // she keeps what she did: her file never took it.
+        {
+            test::DiskFull full;
+            ASSERT_TRUE(manager->SelectProfile(u"Mia", true));
+            Current()->progress = "on the map";
+            ASSERT_TRUE(manager->SelectProfile(u"Mia", true));
+        }
+        EXPECT_EQ(Current()->progress, "on the map");
+        EXPECT_EQ(Read("profiles.data"), list);
     }
 }
 
