@@ -507,8 +507,14 @@ void cGameApplication::ShowFigure(cGameObject* menu, bool male) {
 
 void cGameApplication::OnChangeProfile(cGameObject* sender) {
     cGameProfile* profile = CurrentProfile();
-    if (!sender || !profile)
+    if (!sender)
         return;
+    // The last player removed: the name goes with them (a new one is asked for).
+    if (!profile) {
+        if (cGameObject* name = sender->FindDescendant("name"))
+            name->Properties().SetByName("text", "");
+        return;
+    }
     ShowFigure(sender, profile->m_male);
     if (cGameObject* logo = sender->FindDescendant("logo"))
         logo->Properties().SetByName("logo", std::to_string(profile->m_logo));
