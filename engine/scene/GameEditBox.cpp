@@ -7,6 +7,7 @@
 #include "engine/core/NameRegistry.h"
 #include "engine/input/InputManager.h"
 #include "engine/scene/PointerInput.h"
+#include "engine/render/ResourceFont.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/sound/SoundPlayer.h"
@@ -26,6 +27,7 @@ cGameEditBox::cGameEditBox(const std::string& name, cGameObject* parent)
     SetVisual(&m_textVisual);
     cPropertyStore& properties = Properties();
     properties.BindIntMember("max_length", &m_maxLength);
+    properties.BindFloatProperty("max_width", &m_maxWidth);
     properties.BindBool("allow_any_char", &m_allowAnyChar);
     properties.BindBool("allow_paste", &m_allowPaste);
     properties.BindFunctionProperty("sound", [this](const std::string& v) { SetSound(v); });
@@ -167,20 +169,27 @@ bool cGameEditBox::OnInput() {
         return false;
     const cKeyStateBuffer& keys = input->Keyboard();
     const cKeyStateBuffer& groups = input->KeyGroups();
-    if (keys.IsPressed(kKeyBackspace) || (m_repeatTimer < 0.0f && keys.IsDown(kKeyBackspace)))
-        DeleteLast();
-    else if (keys.IsReleased(kKeyBackspace))
-        m_repeatTimer = 0.0f;
-
     // Every piece of typed text reaches the box once and in order: at a
     // normal pace the next key goes down before the last one is up, and a
-    // held key types again through the system's own repeat.
+    // held key types again through the system's own repeat. Each Backspace
+    // press comes in it too, so quick presses in one frame all count.
     wstring16 typed;
-    if (m_allowPaste && groups.IsDown(cInputManager::kGroupCtrl) && keys.IsPressed(kKeyV)) {
+    const bool pasting = m_allowPaste && groups.IsDown(cInputManager::kGroupCtrl) && keys.IsPressed(kKeyV);
+    input->GetTypedText(typed);
+    const bool pressesInText = typed.find(kBackspaceInText) != wstring16::npos;
+    if (pasting) {
+        typed.clear();
         if (cWin32Application* app = cWin32Application::InstanceIfCreated())
             app->GetClipboardText(typed);
-    } else {
-        input->GetTypedText(typed);
+        // Pasted text deletes nothing.
+        std::erase(typed, kBackspaceInText);
+    }
+    if (pressesInText) {
+        // Counted in the text below, in order with the letters.
+    } else if (keys.IsPressed(kKeyBackspace) || (m_repeatTimer < 0.0f && keys.IsDown(kKeyBackspace))) {
+        DeleteLast();
+    } else if (keys.IsReleased(kKeyBackspace)) {
+        m_repeatTimer = 0.0f;
     }
     if (!typed.empty())
         Append(typed);
@@ -200,6 +209,16 @@ void cGameEditBox::DeleteLast() {
     FireEventById(m_onChangeId);
 }
 
+float cGameEditBox::TextWidth(const wstring16& text) const {
+    const cResourceFont* font = cTextRenderer::Instance()->Text().GetFont(m_textVisual.GetFontId());
+    float width = 0.0f;
+    if (font)
+        for (char16_t c : text)
+            if (const cGlyphTable::Entry* glyph = font->FindEntry(c))
+                width += glyph->advance;
+    return width;
+}
+
 bool cGameEditBox::Accepts(char16_t c) const {
     if (IsControl(c) || (c == kCaret && !m_allowAnyChar))
         return false;
@@ -211,14 +230,25 @@ void cGameEditBox::Append(const wstring16& input) {
     // A limit of zero or less takes nothing.
     const size_t limit = static_cast<size_t>(std::max(m_maxLength, 0));
     bool accepted = false;
+    bool onlyPresses = true;
     for (char16_t c : input) {
+        if (c == kBackspaceInText) {
+            accepted = accepted || !m_text.empty();
+            if (!m_text.empty())
+                m_text.pop_back();
+            continue;
+        }
+        onlyPresses = false;
         if (!Accepts(c))
             continue;
         accepted = true;
-        // What lies past the limit would be cut off again at once.
-        if (m_text.size() < limit)
+        // What lies past the limits would be cut off again at once.
+        if (m_text.size() < limit && (m_maxWidth <= 0.0f || TextWidth(m_text + c) <= m_maxWidth))
             m_text.push_back(c);
     }
+    // Backspace on an empty text changes nothing and says nothing.
+    if (onlyPresses && !accepted)
+        return;
     if (m_text.size() > limit)
         m_text.resize(limit);
     if (accepted)

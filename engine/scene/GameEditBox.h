@@ -19,7 +19,10 @@
 // (none has it, or its holder is hidden, disabled or outside the open modal
 // window) the first box the input pass reaches takes it. Main thread only.
 //
-// Properties: "max_length" (int, 22), "allow_any_char" (bool: the caret
+// Properties: "max_length" (int, 22), "max_width" (float, design points
+// of the box's font; 0: any width): a character typed or pasted that would
+// make the text wider is not taken, so that what is typed fits where it is
+// shown later, "allow_any_char" (bool: the caret
 // character may be typed), "allow_paste" (bool: Ctrl+V pastes), "sound"
 // (played on every accepted key), "alignment", "text_id", "font_id" (the
 // text visual, write only) and "text" (UTF-8, read and written).
@@ -59,6 +62,8 @@ public:
     bool IsCaretShown() const { return m_caretShown; }
     float GetCaretWidth() const { return m_caretWidth; }
     int GetMaxLength() const { return m_maxLength; }
+    // The width of the text in the box's font (0 without the font).
+    float TextWidth(const wstring16& text) const;
 
     static cGameObject* Create(const std::string& name, cGameObject* parent);
 
@@ -81,6 +86,7 @@ private:
     float m_blinkTimer = 0.0f;
     float m_repeatTimer = 0.0f;
     int m_maxLength = kDefaultMaxLength;
+    float m_maxWidth = 0.0f;
     bool m_allowAnyChar = false;
     bool m_allowPaste = false;
     cTextVisual m_textVisual;

@@ -208,9 +208,8 @@ void cGameMainMenu::UpdateWelcome() {
     if (name == m_shownName || !m_welcomeText)
         return;
     m_shownName = name;
-    m_welcomeText->Properties().SetByName("text", ToUtf8(WelcomeText(name)));
-    if (!m_shownName.empty())
-        Fire(kOnChangeProfile);
+    m_welcomeText->Properties().SetByName("text", name.empty() ? std::string() : ToUtf8(WelcomeText(name)));
+    Fire(kOnChangeProfile);
 }
 
 void cGameMainMenu::OnStateChanged(int state) {

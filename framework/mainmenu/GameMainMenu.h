@@ -17,8 +17,9 @@ class cGameEditBox;
 // The game binds the named events, each fired with the menu as sender:
 // "on_game" once the start animation ("game_start") has ended,
 // "on_options", "on_high_score", "on_help" and "on_profile" on their
-// buttons, "on_change_profile" when the welcome line takes a new non-empty
-// name. The options, profile and save-slot windows belong to other parts
+// buttons, "on_change_profile" when the welcome line takes a new name (an
+// empty one once the last player is removed: the line then names nobody,
+// rather than welcoming "!"). The options, profile and save-slot windows belong to other parts
 // of the framework: the menu opens them through its hooks, which only log
 // until the game installs real ones.
 //

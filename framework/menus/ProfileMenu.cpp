@@ -89,7 +89,19 @@ void cProfileMenu::OnChosen(const wstring16& name) {
     FireEvent(kOnBack);
 }
 
-bool cProfileMenu::OnDeleted(const wstring16& name) { return cProfileManager::Instance()->DeleteProfile(name); }
+// The game goes on with a player: the current one removed, the one the
+// list selects next takes their place (with none left the list asks for
+// a new name).
+bool cProfileMenu::OnDeleted(const wstring16& name) {
+    cProfileManager* profiles = cProfileManager::Instance();
+    const bool wasCurrent = profiles->GetCurrentName() == name;
+    if (!profiles->DeleteProfile(name))
+        return false;
+    const wstring16 next = SelectionAfterDeleting(name);
+    if (wasCurrent && !next.empty())
+        profiles->SelectProfile(next, true);
+    return true;
+}
 
 // A name refused because the files could not be written is not a name in
 // use: the player is told what the system said.

@@ -14,13 +14,6 @@ namespace {
 
 const wstring16& ListText(const char* key) { return TextManager::Instance()->GetText(key); }
 
-// The rename question in words of its own where the texts have them; the
-// new-name words otherwise ("Type a new player's name" would mislead).
-const wstring16& RenameText(const char* key, const char* newNameKey) {
-    const wstring16* own = TextManager::Instance()->FindText(key);
-    return own ? *own : ListText(newNameKey);
-}
-
 // The dialog's field as the player left it, as a name.
 wstring16 TypedName() {
     wstring16 name;
@@ -180,7 +173,7 @@ void cUserList::QuitFromList(cGameObject*) { QuitApplication(); }
 
 void cUserList::PromptRename(cGameObject* sender) {
     const std::string initial = sender ? ToUtf8(m_selected) : GetEditBoxText();
-    cMessageBox().EditBox(RenameText("rename_title", "enter_title"), RenameText("rename_text", "enter_your_name"), initial,
+    cMessageBox().EditBox(ListText("enter_title"), ListText("enter_your_name"), initial,
                           MakeDelegate(this, &cUserList::OnRenameAccepted), cDelegatePtr(), cDelegatePtr());
 }
 
@@ -219,25 +212,27 @@ void cUserList::PromptDelete(cGameObject*) {
 }
 
 void cUserList::OnDeleteConfirmed(cGameObject*) {
-    const auto it = std::find(m_names.begin(), m_names.end(), m_selected);
-    if (it == m_names.end())
+    if (!Contains(m_selected))
         return;
     const wstring16 deleted = m_selected;
     if (!OnDeleted(deleted)) {
         LOG_WARN("The list keeps a name its owner could not delete\n");
         return;
     }
-    const size_t index = static_cast<size_t>(it - m_names.begin());
-    if (m_names.size() == 1)
-        m_selected.clear();
-    else if (deleted == m_names.back())
-        m_selected = m_names[m_names.size() - 2];
-    else
-        m_selected = m_names[index + 1];
-    m_names.erase(m_names.begin() + static_cast<std::ptrdiff_t>(index));
+    m_selected = SelectionAfterDeleting(deleted);
+    m_names.erase(std::find(m_names.begin(), m_names.end(), deleted));
     if (m_names.empty() && m_bAllowCreate)
         PromptCreate(m_pCreateButton ? m_pCreateButton : m_pListParent);
     UpdateItems();
+}
+
+wstring16 cUserList::SelectionAfterDeleting(const wstring16& name) const {
+    const auto it = std::find(m_names.begin(), m_names.end(), name);
+    if (it == m_names.end() || m_names.size() == 1)
+        return wstring16();
+    if (name == m_names.back())
+        return m_names[m_names.size() - 2];
+    return *(it + 1);
 }
 
 // --- hooks ---

@@ -75,6 +75,10 @@ protected:
     // default that the name is empty or in use.
     virtual void DescribeRefusal(wstring16& title, wstring16& text);
 
+    // The name selected once the name is deleted: the next one, the one
+    // before it when it is last, none when it is the only one.
+    wstring16 SelectionAfterDeleting(const wstring16& name) const;
+
     // The list parent's "user_text_" + 0, 1, ... appended to out.
     static void AppendNumberedItems(const cGameObject* parent, std::vector<cGameObject*>& out);
 

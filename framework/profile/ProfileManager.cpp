@@ -1,6 +1,7 @@
 #include "framework/profile/ProfileManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "engine/core/Folders.h"
@@ -408,6 +409,16 @@ bool cProfileManager::SelectProfile(const wstring16& name, bool saveList) {
     const wstring16 stored = FindProfile(name);
     if (stored.empty() || !m_factory)
         return false;
+    // The player chosen again keeps what they did since their file was read:
+    // a new object would read it back from a file that may not have taken it.
+    if (m_current && m_current->IsValid() && m_current->GetName() == stored) {
+        if (saveList) {
+            m_current->Save();
+            MarkPlayedLast();
+            SaveProfileList();
+        }
+        return true;
+    }
     LOG_MSG("select profile %s", NameForLog(stored).c_str());
     std::unique_ptr<cProfile> profile = m_factory();
     if (!profile) {
@@ -431,8 +442,31 @@ void cProfileManager::SetCurrent(std::unique_ptr<cProfile> profile, bool saveLis
         return;
     if (!m_current->Activate(true) && !m_current->IsValid())
         KeepDamagedCurrentAside();
-    if (saveList)
-        SaveProfileList();
+    if (!saveList)
+        return;
+    MarkPlayedLast();
+    SaveProfileList();
+}
+
+// A player chosen is the one a list rebuilt from the files selects again,
+// even though closing the one before just wrote that one's file: the
+// chosen player's file becomes the newest (a copy of the folder may have
+// given them all one time).
+void cProfileManager::MarkPlayedLast() {
+    const std::string path = m_current->GetFilePath();
+    platform::sFileInfo info;
+    if (!m_current->IsValid() || !platform::GetFileInfo(path, info))
+        return;
+    int64_t newest = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    for (const std::string& file : ProfileFilesInFolder()) {
+        platform::sFileInfo other;
+        if (GetProfileFolder() + file != path && platform::GetFileInfo(GetProfileFolder() + file, other))
+            newest = std::max(newest, other.modifiedNs + 1000);
+    }
+    if (!platform::SetFileModifiedNs(path, newest))
+        LOG_WARN("The file of %s could not be marked as played last", NameForLog(m_current->GetName()).c_str());
 }
 
 // The profile's load said why in its own line. The note goes first: once
@@ -456,13 +490,19 @@ bool cProfileManager::CreateProfile(const wstring16& name) {
         return false;
     m_names.insert(name);
     // The game's handler starts the player at once: the list naming them is
-    // written first, so a player shown is one the next start finds.
+    // written first, so a player shown is one the next start finds. Without
+    // a current player, though, refusing would leave nobody to play: the
+    // player plays unsaved, as a folder that takes no file allows.
     if (m_onProfileCreated && !m_noFolder && !SaveProfileList()) {
-        LOG_ERR("Profile %s is not created: the list could not be written", NameForLog(name).c_str());
-        m_names.erase(name);
-        return false;
+        if (m_current) {
+            LOG_ERR("Profile %s is not created: the list could not be written", NameForLog(name).c_str());
+            m_names.erase(name);
+            return false;
+        }
+        LOG_ERR("Profile %s plays unsaved: the list could not be written", NameForLog(name).c_str());
+    } else {
+        m_refusal = eRefusal::kNone;
     }
-    m_refusal = eRefusal::kNone;
     if (m_global)
         m_global->OnProfileCreated(name);
     cProfileDataRegistry::Instance()->ResetBlocks(name);

@@ -51,7 +51,8 @@ public:
     static constexpr const char* kNotAddedTitleKey = "players_not_added_title";
     static constexpr const char* kNotAddedTextKey = "players_not_added_text";
 
-    // Why the last create or rename answered false.
+    // Why the last create or rename answered false (or, for a player
+    // created unsaved, what it could not do).
     enum class eRefusal {
         kNone,
         kName,     // empty, unacceptable, taken, or not there
@@ -86,7 +87,9 @@ public:
     // stray file of that name is kept aside, never deleted. With the
     // created-handler set, the list naming the new player is written first
     // (false, with nothing changed, when it cannot be), then the handler
-    // runs and the list is written again.
+    // runs and the list is written again. With no current player a list
+    // that cannot be written does not stop the new one: it is created
+    // unsaved (true, with LastRefusal kNotSaved) so that someone can play.
     bool CreateProfile(const wstring16& name);
     // Renames a name, its file and the live object when it is current. The
     // file is copied to its new name, the list naming it written, and only
@@ -167,6 +170,7 @@ private:
     std::vector<std::string> ProfileFilesInFolder() const;
     bool KeepAside(const std::string& path);
     void KeepDamagedCurrentAside();
+    void MarkPlayedLast();
     bool ReplaceDamagedCurrent();
     void NoteDamage();
     void ForgetDamage();

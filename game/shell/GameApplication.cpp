@@ -182,7 +182,6 @@ bool cGameApplication::Update(float step) {
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
     UpdateMapScreens(step);
-    UpdateMenuFigure();
     scene->Update(step);
     if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
         cursors->Update(step);
@@ -506,24 +505,16 @@ void cGameApplication::ShowFigure(cGameObject* menu, bool male) {
     menu->Animator().PlayClip(figure);
 }
 
-void cGameApplication::UpdateMenuFigure() {
-    if (!m_mainMenu || !m_mainMenu->IsVisible())
-        return;
-    // The name box stands beside the figure: while it is open its
-    // "A gentleman" tick decides the figure, afterwards the player's own
-    // choice does again (a box cancelled leaves no trace).
-    auto* box = dynamic_cast<cEditBoxDialog*>(
-        cSceneManager::Instance()->GetFormParent()->FindChild(cEditBoxDialog::kFormName));
-    if (cGameObject* tick = box && box->IsOpen() ? box->FindByPath("window_profile_small_q/male") : nullptr)
-        ShowFigure(m_mainMenu, tick->Properties().GetString("checked") == "true");
-    else if (const cGameProfile* profile = CurrentProfile())
-        ShowFigure(m_mainMenu, profile->m_male);
-}
-
 void cGameApplication::OnChangeProfile(cGameObject* sender) {
     cGameProfile* profile = CurrentProfile();
-    if (!sender || !profile)
+    if (!sender)
         return;
+    // The last player removed: the name goes with them (a new one is asked for).
+    if (!profile) {
+        if (cGameObject* name = sender->FindDescendant("name"))
+            name->Properties().SetByName("text", "");
+        return;
+    }
     ShowFigure(sender, profile->m_male);
     if (cGameObject* logo = sender->FindDescendant("logo"))
         logo->Properties().SetByName("logo", std::to_string(profile->m_logo));
@@ -557,7 +548,12 @@ int ParseLogoNumber(const std::string& text) {
 }
 
 void cGameApplication::OnProfileCreated(const wstring16& name) {
-    cProfileManager::Instance()->SelectProfile(name, true);
+    cProfileManager* profiles = cProfileManager::Instance();
+    profiles->SelectProfile(name, true);
+    // A new player whose list could not be written plays on unsaved; the
+    // player hears why once, as for every save that fails.
+    if (profiles->LastRefusal() == cProfileManager::eRefusal::kNotSaved)
+        SaveProfileListOrTell(eSaveNotice::kInGame);
     cGameProfile* profile = CurrentProfile();
     if (!profile)
         return;
@@ -567,6 +563,12 @@ void cGameApplication::OnProfileCreated(const wstring16& name) {
     cGameObject* logo = window ? window->FindDescendant("logo") : nullptr;
     profile->m_male = male ? male->Properties().GetString("checked") == "true" : true;
     profile->m_logo = logo ? ParseLogoNumber(logo->Properties().GetString("logo")) : 0;
+    // The next new player starts from the box's first figure and emblem,
+    // not from this one's.
+    if (male)
+        male->Properties().SetByName("checked", "true");
+    if (logo)
+        logo->Properties().SetByName("logo", "0");
     // The script's map functions (apply_bonus and the like) belong to the levels map.
     GetScreen(cLevelMapForm::kFormName);
     cResourcePtr<cScriptResource> main("main");

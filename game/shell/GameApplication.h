@@ -136,9 +136,6 @@ public:
     void OnIncreaseIncome(cGameObject* sender);
     // "on_change_profile" of the main menu (the sender): figure, logo, name.
     void OnChangeProfile(cGameObject* sender);
-    // The figure on the main menu: the name box's tick while it is open,
-    // else the current player's.
-    void UpdateMenuFigure();
     // Plays the menu's "show_male" or "show_female" when the figure changes.
     void ShowFigure(cGameObject* menu, bool male);
     void OnBuyHouseClick(cGameObject* sender);

@@ -67,6 +67,10 @@ void GfxSetDisplayMode(void* window, int x, int y, int width, int height, bool f
     }
     SDL_SetWindowFullscreen(w, 0);
     SDL_SetWindowSize(w, width, height);
+    // SDL places the frame at the position less the frame it last heard of:
+    // a window just given its frame has not told it yet, and its frame would
+    // land where its picture should, pushing the picture down off the screen.
+    SDL_PumpEvents();
     SDL_SetWindowPosition(w, x, y);
 }
 

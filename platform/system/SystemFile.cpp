@@ -211,6 +211,13 @@ bool GetFileInfo(const std::string& path, sFileInfo& info) {
     return true;
 }
 
+bool SetFileModifiedNs(const std::string& path, int64_t modifiedNs) {
+    // The access time is left as it is.
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(modifiedNs / 1000000000), static_cast<long>(modifiedNs % 1000000000)}};
+    return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
+}
+
 bool ListDirectory(const std::string& folder, std::vector<sDirEntry>& entries) {
     const std::string native = folder.empty() ? std::string(".") : NativePath(folder);
     DIR* dir = ::opendir(native.c_str());

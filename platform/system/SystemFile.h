@@ -63,6 +63,9 @@ struct sFileInfo {
 };
 // False when the path is not there.
 bool GetFileInfo(const std::string& path, sFileInfo& info);
+// Sets the file's modification time (nanoseconds since 1970); false when
+// it cannot be set.
+bool SetFileModifiedNs(const std::string& path, int64_t modifiedNs);
 
 struct sDirEntry {
     std::string name;

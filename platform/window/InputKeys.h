@@ -42,3 +42,8 @@ enum eInputKeyCode : unsigned char {
     kKeyWebForward = 0xE9, kKeyWebBack = 0xEA, kKeyMyComputer = 0xEB, kKeyMail = 0xEC,
     kKeyMediaSelect = 0xED,
 };
+
+// Each Backspace going down (not the system's repeat) stands in the typed
+// text as this character, in order with the letters typed around it: the
+// key state shows one press a frame, a text box needs each one.
+constexpr char16_t kBackspaceInText = u'\b';

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/window/InputKeys.h"
 #include "platform/window/ScancodeTable.h"
 
 namespace {
@@ -71,6 +72,9 @@ void cSdlInputSource::OnSdlEvent(const SDL_Event& event) {
         m_heldKeys[key] = kDown;
         if (m_reading)
             m_pressedKeys[key] = kDown;
+        if (m_reading && !event.key.repeat && event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE &&
+            m_text.size() < kMaxText)
+            m_text += static_cast<char>(kBackspaceInText);
         break;
     }
     case SDL_KEYUP: {

@@ -236,6 +236,10 @@ void SetGameWindowMode(int x, int y, int width, int height, bool fullScreen) {
     } else {
         SDL_SetWindowFullscreen(g_window, 0);
         SDL_SetWindowSize(g_window, width, height);
+        // SDL places the frame at the position less the frame it last heard of:
+        // a window just given its frame has not told it yet, and its frame would
+        // land where its picture should, pushing the picture down off the screen.
+        SDL_PumpEvents();
         SDL_SetWindowPosition(g_window, x, y);
     }
     SDL_ShowWindow(g_window);

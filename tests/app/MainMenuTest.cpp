@@ -40,8 +40,8 @@ protected:
     // Dark pixels (the welcome line's ink) in the welcome line's box.
     int WelcomeInk() const {
         int n = 0;
-        for (int y = 540; y < 580; ++y)
-            for (int x = 302; x < 722; ++x) {
+        for (int y = 528; y < 580; ++y)
+            for (int x = 407; x < 617; ++x) {
                 const uint32_t argb = shot.ArgbAt(static_cast<uint32_t>(x * shot.width / 1024),
                                                   static_cast<uint32_t>((767 - y) * shot.height / 768));
                 n += ((argb >> 16) & 0xFF) < 80 && ((argb >> 8) & 0xFF) < 80 && (argb & 0xFF) < 80;
@@ -133,27 +133,6 @@ TEST_F(MainMenuRun, TheNewPlayersFigureAndEmblemShowInTheMenu) {
         EXPECT_GT(body, 36 * 40 * 9 / 16 / 2) << log;
         EXPECT_EQ(app_test::CountNear(shot, 112, 300, 148, 340, c.otherFigure, 20), 0);
         EXPECT_GT(app_test::CountNear(shot, 110, 535, 150, 575, c.emblem, 24), 40 * 40 * 9 / 16 / 3);
-    }
-}
-
-// While the name box is open, the figure beside it follows its tick.
-TEST_F(MainMenuRun, TheFigureFollowsTheNameBoxsTickWhileItIsOpen) {
-    constexpr app_test::Tint kMale{0.26f, 0.45f, 0.75f}, kFemale{0.82f, 0.34f, 0.4f};
-    const struct {
-        const char* input;
-        app_test::Tint figure, otherFigure;
-    } cases[] = {
-        {"20 text Ned", kMale, kFemale}, // ticked as the box opens
-        {"20 text Eve; 25 move 352 408; 27 down; 29 up", kFemale, kMale},
-        {"20 text Eve; 25 move 352 408; 27 down; 29 up; 45 down; 47 up", kMale, kFemale},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.input);
-        test::TempDir xdg;
-        ASSERT_NO_FATAL_FAILURE(Run(xdg, c.input, 90));
-        EXPECT_FALSE(Logged("select profile")) << log; // the box is still up
-        EXPECT_GT(app_test::CountNear(shot, 112, 300, 148, 340, c.figure, 20), 36 * 40 * 9 / 16 / 2) << log;
-        EXPECT_EQ(app_test::CountNear(shot, 112, 300, 148, 340, c.otherFigure, 20), 0);
     }
 }
 

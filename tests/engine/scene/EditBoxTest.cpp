@@ -204,6 +204,51 @@ TEST_F(EditBoxTest, BackspaceDeletesAtOnceThenEveryQuarterSecondAndNothingOnAnEm
     EXPECT_EQ(Played(), 3u);
 }
 
+// Quick presses that fall into one frame each delete, in order with the
+// letters typed between them; the system's repeat of a held key does not
+// count again (the box repeats on its own).
+TEST_F(EditBoxTest, EveryBackspacePressCountsAlsoSeveralInOneFrame) {
+    upper->SetText(u"abcdef");
+    for (int press = 0; press < 3; ++press) {
+        Key(kKeyBackspace, true);
+        Key(kKeyBackspace, false);
+    }
+    Step();
+    EXPECT_EQ(upper->GetText(), u"abc");
+    Press(kKeyX, "x");
+    Key(kKeyX, false);
+    Key(kKeyBackspace, true);
+    Key(kKeyBackspace, false);
+    Press(kKeyY, "y");
+    Key(kKeyY, false);
+    Step();
+    EXPECT_EQ(upper->GetText(), u"abcy");
+    Key(kKeyBackspace, true);
+    m_events.Key(ScancodeFromKeyCode(kKeyBackspace), true, true);
+    Step(0.01f);
+    EXPECT_EQ(upper->GetText(), u"abc");
+    Key(kKeyBackspace, false);
+    Step();
+}
+
+// A box given a width takes no character that would run past it, typed or
+// pasted; deleting makes room again.
+TEST_F(EditBoxTest, ABoxWithAWidthTakesNoCharacterThatWouldRunPastIt) {
+    upper->Properties().SetByName("max_width", "24"); // three letters of font 1
+    for (const auto& [key, letter] : {std::pair{kKeyA, "a"}, {kKeyB, "b"}, {kKeyC, "c"}, {kKeyD, "d"}}) {
+        Press(key, letter);
+        Key(key, false);
+        Step();
+    }
+    EXPECT_EQ(upper->GetText(), u"abc");
+    Key(kKeyBackspace, true);
+    Key(kKeyBackspace, false);
+    Press(kKeyE, "ef");
+    Key(kKeyE, false);
+    Step();
+    EXPECT_EQ(upper->GetText(), u"abe");
+}
+
 TEST_F(EditBoxTest, EnterFiresOncePerPressAndLeavesTheText) {
     upper->SetText(u"name");
     for (int press = 0; press < 2; ++press) {

@@ -287,6 +287,13 @@ TEST_F(MainMenuTest, FirstStartAsksForANameOnceAndWelcomesThePlayer) {
     EXPECT_NE(WelcomeLine().find("Mia"), std::string::npos);
     EXPECT_EQ(WelcomeLine(), ToUtf8(menu->WelcomeText(u"Mia")));
     EXPECT_EQ(events.Take(), "on_change_profile");
+    // With the player removed the line names nobody (no "Welcome, !").
+    ASSERT_TRUE(profiles->DeleteProfile(u"Mia"));
+    Frames(3);
+    EXPECT_EQ(WelcomeLine(), "");
+    EXPECT_EQ(events.Take(), "on_change_profile");
+    ASSERT_TRUE(profiles->CreateProfile(u"Mia"));
+    ASSERT_TRUE(profiles->SelectProfile(u"Mia", true));
     // A later show is usable at once and never asks again.
     menu->Close();
     Frames(3);

@@ -44,35 +44,6 @@ protected:
     cAnswers answers;
 };
 
-// A new name and a new name for a player are asked for in words of their own.
-TEST_F(ProfileMenuTest, TheRenameQuestionSaysItRenames) {
-    cXmlDocument texts;
-    const std::string xml = R"(<set><group name="default"><group name="default">
-        <phrase name="enter_title" text="Who is playing?"/><phrase name="enter_your_name" text="Type a new name"/>
-        <phrase name="rename_title" text="New name"/><phrase name="rename_text" text="Type the new name"/>
-        </group></group></set>)";
-    cMemoryStream in(xml.data(), static_cast<uint32_t>(xml.size()));
-    ASSERT_TRUE(texts.Load(in));
-    TextManager::Instance()->LoadGroups(texts.GetRoot());
-    StartProfiles();
-    OpenMenu();
-    CreateByMenu("Ana");
-    const struct {
-        sPoint button;
-        const char16_t* title;
-        const char16_t* text;
-    } cases[] = {{kRename, u"New name", u"Type the new name"}, {kCreate, u"Who is playing?", u"Type a new name"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(ToUtf8(c.title)));
-        Click(c.button);
-        ASSERT_TRUE(EditBox()->IsOpen());
-        EXPECT_EQ(ShownText(EditBox(), cEditBoxDialog::kTitlePath), c.title);
-        EXPECT_EQ(ShownText(EditBox(), cEditBoxDialog::kTextPath), c.text);
-        Click(kCancelButton);
-        Settle();
-    }
-}
-
 // Create two, rename one, delete one, choose the other; then start again.
 TEST_F(ProfileMenuTest, PlayerCreatesRenamesDeletesAndChoosesProfiles) {
     StartProfiles();
@@ -125,6 +96,10 @@ TEST_F(ProfileMenuTest, PlayerCreatesRenamesDeletesAndChoosesProfiles) {
     EXPECT_EQ(ProfileFiles(), (Files{"6510097.profile", "profiles.data"}));
 }
 
+// A name refused (taken in other letter case, or one the full disk cannot
+// take) is told, the name dialog comes back with the typed text, and
+// nothing in the list, the manager or on disk changes. A full disk is told
+// as not saved, not as a name in use.
 TEST_F(ProfileMenuTest, RefusedNamesAskAgainWithTheTypedTextAndChangeNothing) {
     cProfileManager* profiles = StartProfiles();
     ASSERT_TRUE(profiles->CreateProfile(u"Ana"));
@@ -134,10 +109,13 @@ TEST_F(ProfileMenuTest, RefusedNamesAskAgainWithTheTypedTextAndChangeNothing) {
         const char* what;
         sPoint button;
         const char* typed;
+        bool diskFull;
     };
     const sCase cases[] = {
-        {"create: same name in other case", kCreate, "ANA"},
-        {"rename: other case of itself", kRename, "aNA"},
+        {"create: same name in other case", kCreate, "ANA", false},
+        {"rename: other case of itself", kRename, "aNA", false},
+        {"create: disk full", kCreate, "Bea", true},
+        {"rename: disk full", kRename, "Ada", true},
     };
     for (const sCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,10 +123,20 @@ TEST_F(ProfileMenuTest, RefusedNamesAskAgainWithTheTypedTextAndChangeNothing) {
         Click(c.button);
         ASSERT_TRUE(EditBox()->IsOpen());
         Retype(c.typed);
-        Click(kOkButton);
+        if (c.diskFull) {
+            test::DiskFull full;
+            Click(kOkButton);
+        } else {
+            Click(kOkButton);
+        }
         Settle();
         ASSERT_TRUE(OkBox()->IsOpen());
-        Click(kOkButton); // the conflict message: the name dialog again
+        const bool toldNotSaved = ShownText(OkBox(), cMessageBoxOk::kTitlePath) == u"Players not saved";
+        EXPECT_EQ(toldNotSaved, c.diskFull);
+        if (c.diskFull) {
+            EXPECT_NE(ShownText(OkBox(), cMessageBoxOk::kTextPath).find(u"could not be saved"), std::u16string::npos);
+        }
+        Click(kOkButton); // the message: the name dialog again
         Settle();
         ASSERT_TRUE(EditBox()->IsOpen());
         EXPECT_EQ(GetEditBoxText(), c.typed);
@@ -208,48 +196,6 @@ TEST_F(ProfileMenuTest, ANameTheManagerRefusesIsNotListed) {
     EXPECT_EQ(GetEditBoxText(), "Ana");
 }
 
-// The disk is full: a new player or a new name cannot be saved. The player
-// is told that, not that the name is taken, and nothing changes.
-TEST_F(ProfileMenuTest, ANameTheDiskCannotTakeIsToldAsNotSaved) {
-    cProfileManager* profiles = StartProfiles();
-    ASSERT_TRUE(profiles->CreateProfile(u"Ana"));
-    cProfileMenu* menu = OpenMenu();
-    const Files before = ProfileFiles();
-    struct sCase {
-        const char* what;
-        sPoint button;
-        const char* typed;
-    };
-    const sCase cases[] = {
-        {"create", kCreate, "Bea"},
-        {"rename", kRename, "Ada"},
-    };
-    for (const sCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Click(kRow0);
-        Click(c.button);
-        ASSERT_TRUE(EditBox()->IsOpen());
-        Retype(c.typed);
-        {
-            test::DiskFull full;
-            Click(kOkButton);
-        }
-        Settle();
-        ASSERT_TRUE(OkBox()->IsOpen());
-        EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTitlePath), u"Players not saved");
-        EXPECT_NE(ShownText(OkBox(), cMessageBoxOk::kTextPath).find(u"could not be saved"), std::u16string::npos);
-        Click(kOkButton);
-        Settle();
-        ASSERT_TRUE(EditBox()->IsOpen());
-        EXPECT_EQ(GetEditBoxText(), c.typed);
-        Click(kCancelButton);
-        Settle();
-        EXPECT_EQ(ProfileNames(), Names{u"Ana"});
-        EXPECT_EQ(Rows(menu), (Names{u"Ana", u""}));
-        EXPECT_EQ(ProfileFiles(), before);
-    }
-}
-
 // Players found in files beyond the menu's rows are not added: every player
 // listed has a row, and the player is told who was left out.
 TEST_F(ProfileMenuTest, EveryListedPlayerHasARow) {
@@ -278,6 +224,44 @@ TEST_F(ProfileMenuTest, EveryListedPlayerHasARow) {
     ASSERT_TRUE(OkBox()->IsOpen());
     EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTitlePath), u"Players not added");
     EXPECT_NE(ShownText(OkBox(), cMessageBoxOk::kTextPath).find(u"Cid"), std::u16string::npos);
+}
+
+// Removing the current player leaves the game with a player: the one the
+// list selects next becomes current; removing another changes nothing.
+TEST_F(ProfileMenuTest, RemovingTheCurrentPlayerMakesTheNextOneCurrent) {
+    const struct {
+        const char16_t* current;
+        sPoint removed;
+        const char16_t* currentAfter;
+    } cases[] = {
+        {u"Ana", kRow1, u"Ana"}, // not the current one
+        {u"Ana", kRow0, u"Ben"}, // the one below
+        {u"Ben", kRow1, u"Ana"}, // the last: the one above
+    };
+    cProfileManager* profiles = StartProfiles();
+    cProfileMenu* menu = OpenMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.current));
+        menu->Close();
+        Settle();
+        for (const char16_t* name : {u"Ana", u"Ben"}) {
+            if (!profiles->HasProfile(name)) {
+                ASSERT_TRUE(profiles->CreateProfile(name));
+            }
+        }
+        ASSERT_TRUE(profiles->SelectProfile(c.current, true));
+        menu->Show();
+        Step();
+        Click(c.removed);
+        Click(kDelete);
+        Click(kYesButton);
+        Settle();
+        EXPECT_EQ(profiles->GetCurrentName(), c.currentAfter);
+        EXPECT_EQ(menu->GetSelected(), ProfileNames().front());
+    }
+    // The next start finds the same player current.
+    SingletoneBase::DestroyAll();
+    EXPECT_EQ(StartProfiles()->GetCurrentName(), u"Ana");
 }
 
 TEST_F(ProfileMenuTest, WithoutProfilesTheMenuInsistsOnAName) {

@@ -314,6 +314,23 @@ TEST_F(ProfileManagerTest, AMissingListKeepsTheProfilesItWouldHaveNamed) {
 
 // A profile file whose name does not decode is still a player's file: with
 // no list to say otherwise, saving a new list must not sweep it away.
+// Choosing a player writes the file of the one before; without a list the
+// chosen one is still the one selected again, also when every file was
+// given one time (a copied folder).
+TEST_F(ProfileManagerTest, WithoutAListThePlayerChosenLastIsCurrentAgain) {
+    MakeThreePlayers();
+    for (const char* file : {"6511011097.profile", "6611198.profile", "67108101111.profile"})
+        Age(file, 10);
+    cProfileManager* manager = Start();
+    for (const char16_t* chosen : {u"Anna", u"Bob", u"Anna", u"Cleo"}) {
+        SCOPED_TRACE(ToUtf8(chosen));
+        ASSERT_TRUE(manager->SelectProfile(chosen, true));
+        std::remove((dir / "profiles.data").c_str());
+        manager = Start();
+        EXPECT_EQ(manager->GetCurrentName(), chosen);
+    }
+}
+
 TEST_F(ProfileManagerTest, AMissingListKeepsProfileFilesWhoseNamesDoNotDecode) {
     test::WriteFile(dir / "zz.profile", "someone's progress");
     cProfileManager* manager = Start();
@@ -755,6 +772,48 @@ TEST_F(ProfileManagerTest, ACreateOrRenameThatCannotBeSavedChangesNothingAndSays
     EXPECT_EQ(NamesOf(manager), (Names{u"Anna", u"Bob", u"Cleo"}));
     ASSERT_TRUE(manager->CreateProfile(u"Dan"));
     EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kNone);
+}
+
+// With nobody to play, a new player whose list cannot be written plays
+// unsaved rather than being asked for again: the list on disk, whatever it
+// named, stays as it was, and the refusal still says why.
+TEST_F(ProfileManagerTest, ANewPlayerWithNobodyCurrentPlaysUnsavedWhenTheListCannotBeWritten) {
+    const struct {
+        const char* what;
+        bool withList;
+    } cases[] = {{"first start", false}, {"every player removed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmptyFolder();
+        std::string list;
+        if (c.withList) {
+            cMemoryStream record;
+            ASSERT_TRUE(WriteProfileList(record, kGameId, 0, nullptr, ProfileNameSet(), u""));
+            ASSERT_TRUE(SaveChecksummedFile(dir / "profiles.data", record));
+            list = Read("profiles.data");
+        }
+        cProfileManager* manager = Start();
+        ASSERT_TRUE(manager->GetCurrentName().empty());
+        created.clear();
+        {
+            test::DiskFull full;
+            ASSERT_TRUE(manager->CreateProfile(u"Mia"));
+            EXPECT_EQ(manager->LastRefusal(), cProfileManager::eRefusal::kNotSaved);
+        }
+        EXPECT_EQ(created, Names{u"Mia"});
+        EXPECT_TRUE(manager->HasProfile(u"Mia"));
+        EXPECT_EQ(Read("profiles.data"), list);
+        // Chosen again (as the name entry does once the game started her),
+        // she keeps what she did: her file never took it.
+        {
+            test::DiskFull full;
+            ASSERT_TRUE(manager->SelectProfile(u"Mia", true));
+            Current()->progress = "on the map";
+            ASSERT_TRUE(manager->SelectProfile(u"Mia", true));
+        }
+        EXPECT_EQ(Current()->progress, "on the map");
+        EXPECT_EQ(Read("profiles.data"), list);
+    }
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "framework/profile/ProfileDataRegistry.h"
 #include "framework/notices/OkMessage.h"
 #include "framework/profile/ProfileManager.h"
+#include "engine/scene/SceneManager.h"
+#include "framework/dialogs/EditBoxDialog.h"
+#include "game/shell/GameApplication.h"
 #include "game/progress/GameProfile.h"
 #include "game/progress/ProgressBlock.h"
 #include "game/shell/GameMain.h"
@@ -168,6 +171,57 @@ TEST_F(GameProfilesTest, AFailedSaveIsToldOnceWithItsReason) {
     EXPECT_NE(messages[0].text.find(dir / "blocked/"), std::string::npos) << messages[0].text;
     EXPECT_NE(messages[0].text.find("Not a directory"), std::string::npos) << messages[0].text;
     EXPECT_EQ(test::ReadFile(path), saved);
+    SetOkMessageHandler(previous);
+    ResetSaveNotices();
+}
+
+// The game's handler for a new player, as the name box leaves it: the
+// player takes the box's figure and emblem, and the box goes back to its
+// first ones for the next new player. A first player whose list cannot be
+// written (a full disk) plays on, told once why, and the list on disk stays.
+TEST_F(GameProfilesTest, ANewPlayerTakesTheNameBoxsChoiceAndPlaysOnWhenNothingCanBeSaved) {
+    WriteTestData();
+    Start();
+    ResetSaveNotices();
+    std::vector<sOkMessage> messages;
+    const OkMessageHandler previous = SetOkMessageHandler([&messages](const sOkMessage& m) { messages.push_back(m); });
+    cGameApplication app;
+    cProfileManager* manager = cProfileManager::Instance();
+    manager->SetOnProfileCreated([&app](const std::u16string& name) { app.OnProfileCreated(name); });
+    auto* box = new cGameObject(cEditBoxDialog::kFormName, cSceneManager::Instance()->GetFormParent());
+    auto* window = new cGameObject("window_profile_small_q", box);
+    cGameObject* male = new cGameObject("male", window);
+    cGameObject* logo = new cGameObject("logo", window);
+    const struct {
+        const char16_t* name;
+        bool diskFull;
+    } players[] = {{u"Eve", true}, {u"Ned", false}};
+    for (const auto& player : players) {
+        SCOPED_TRACE(ToUtf8(player.name));
+        male->Properties().SetByName("checked", "false");
+        logo->Properties().SetByName("logo", "2");
+        if (player.diskFull) {
+            test::DiskFull full;
+            ASSERT_TRUE(manager->CreateProfile(player.name));
+        } else {
+            ASSERT_TRUE(manager->CreateProfile(player.name));
+        }
+        ASSERT_NE(cGameProfile::s_current, nullptr);
+        EXPECT_EQ(cGameProfile::s_current->GetName(), player.name);
+        EXPECT_FALSE(cGameProfile::s_current->m_male);
+        EXPECT_EQ(cGameProfile::s_current->m_logo, 2);
+        EXPECT_EQ(male->Properties().GetString("checked"), "true");
+        EXPECT_EQ(logo->Properties().GetString("logo"), "0");
+        if (player.diskFull) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "profiles.data"));
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].text.find("could not be saved"), std::string::npos) << messages[0].text;
+            test::DiskFull full;
+            EXPECT_FALSE(SaveCurrentProgress());
+            EXPECT_EQ(messages.size(), 1u) << "told once";
+        }
+    }
+    manager->SetOnProfileCreated(nullptr);
     SetOkMessageHandler(previous);
     ResetSaveNotices();
 }

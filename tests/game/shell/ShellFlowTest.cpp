@@ -293,6 +293,21 @@ TEST_F(ShellFlow, TheFigureAnimationPlaysOnlyWhenTheFigureChanges) {
     EXPECT_TRUE(app.IsLastMale());
 }
 
+// The menu shows the player's name; with the last player removed, none.
+TEST_F(ShellFlow, TheMenuNamesTheCurrentPlayerAndNobodyWithoutOne) {
+    cGameApplication app;
+    cGameForm menu("menu", nullptr);
+    cGameObject* name = new cGameObject("name", &menu);
+    cGameProfile profile;
+    profile.SetName(u"Ann");
+    cGameProfile::s_current = &profile;
+    app.OnChangeProfile(&menu);
+    EXPECT_EQ(name->Properties().GetString("text"), "Ann");
+    cGameProfile::s_current = nullptr;
+    app.OnChangeProfile(&menu);
+    EXPECT_EQ(name->Properties().GetString("text"), "");
+}
+
 TEST_F(ShellFlow, LogoNumbersOutsideTheirRangeBecomeZero) {
     const struct {
         const char* text;

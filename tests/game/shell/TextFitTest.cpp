@@ -20,11 +20,13 @@
 
 #include "engine/core/Singleton.h"
 #include "engine/core/StringUtils.h"
+#include "engine/text/TextManager.h"
 #include "engine/particles/ParticleEngines.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameForm.h"
+#include "engine/scene/GameEditBox.h"
 #include "engine/scene/GameGeometry.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
@@ -388,6 +390,66 @@ TEST_P(TextFitTest, ShownTextsStandOutFromWhatTheirSceneDrawsBehindThem) {
         delete form;
     }
     EXPECT_GT(judged, 40u);
+}
+
+// The widest names the name entry takes (one word of the widest letters,
+// and the same cut in two words) fit every box that shows a player's name:
+// the welcome line, the name over the emblem and the player list's rows.
+TEST_P(TextFitTest, TheWidestNameTheNameEntryTakesFitsWhereverANameIsShown) {
+    cGameForm* dialog = Build("edit_box");
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dynamic_cast<cGameEditBox*>(dialog->FindByPath("window_profile_small_q/edit_box"));
+    ASSERT_NE(field, nullptr);
+    field->ReloadResources();
+    const float maxWidth = static_cast<float>(std::atof(field->Properties().GetString("max_width").c_str()));
+    ASSERT_GT(maxWidth, 0.0f) << "the name field takes names of any width";
+    std::vector<wstring16> names;
+    for (char16_t letter : {u'W', u'M', u'\u0416', u'm'}) {
+        wstring16 name;
+        while (name.size() < static_cast<size_t>(field->GetMaxLength()) && field->TextWidth(name + letter) <= maxWidth)
+            name += letter;
+        names.push_back(name);
+        name[name.size() / 2] = u' ';
+        names.push_back(name);
+    }
+    TextManager* texts = TextManager::Instance();
+    const wstring16 before = texts->GetText("profile_welcome_0"), after = texts->GetText("profile_welcome_1");
+    // Where the scene draws something behind the name, the name stays on it
+    // (the welcome line on the menu's column, not on the sky beside it).
+    const struct {
+        const char* scene;
+        const char* path;
+        bool welcome;
+        const char* behind;
+    } places[] = {{"mainmenu", "text_profile_welcome", true, "column"},
+                  {"mainmenu", "name", false, nullptr},
+                  {"profile_menu", "window_users/user_text_0", false, nullptr}};
+    for (const auto& place : places) {
+        cGameForm* form = Build(place.scene);
+        ASSERT_NE(form, nullptr) << place.scene;
+        cGameObject* box = form->FindByPath(place.path);
+        ASSERT_NE(box, nullptr) << place.path;
+        box->ReloadResources();
+        auto* visual = dynamic_cast<cTextVisual*>(box->GetVisual());
+        ASSERT_NE(visual, nullptr) << place.path;
+        for (const wstring16& name : names) {
+            visual->SetText(place.welcome ? before + u" " + name + after : name);
+            EXPECT_EQ(Misfit(*box, *visual), "") << place.scene << ": " << place.path << " \"" << Utf8(name) << "\"";
+            cGameObject* under = place.behind ? form->FindByPath(place.behind) : nullptr;
+            if (!under || !under->GetVisual())
+                continue;
+            float left, right, bottom, top;
+            DrawnRect(*box, *visual, left, right, bottom, top);
+            const cBoundBox& area = under->GetVisual()->GetBoundingBox();
+            const cMatrix world = under->GetVisual()->GetTransform() * under->GetTransform().GetWorldMatrix();
+            const cVector3 low = world.TransformCoord(area.min), high = world.TransformCoord(area.max);
+            EXPECT_TRUE(left >= low.x - kSlack && right <= high.x + kSlack)
+                << place.path << " drawn at x " << left << ".." << right << " beside its " << place.behind << " at "
+                << low.x << ".." << high.x << ": \"" << Utf8(name) << "\"";
+        }
+        delete form;
+    }
+    delete dialog;
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleLanguages, TextFitTest, testing::ValuesIn(SampleLanguages()),
