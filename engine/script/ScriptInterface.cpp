@@ -365,10 +365,10 @@ void cScriptInterface::PushArg(const std::string& value) {
     m_pending.push_back(cScriptValue::String(value));
 }
 
-void cScriptInterface::Call(const std::string& name) {
+bool cScriptInterface::Call(const std::string& name) {
     if (!m_state) {
         m_pending.clear();
-        return;
+        return false;
     }
     lua_settop(m_state, 0);
     // The queue moves out first: a script function that queues arguments for
@@ -383,7 +383,9 @@ void cScriptInterface::Call(const std::string& name) {
     if (const int status = lua_pcall(m_state, 1, LUA_MULTRET, 0)) {
         const std::string during = "in " + name;
         LogError(status, during.c_str());
+        return false;
     }
+    return true;
 }
 
 int cScriptInterface::GetStackSize() const {

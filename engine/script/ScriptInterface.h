@@ -63,8 +63,10 @@ public:
     // Empties the stack and calls the global function 'name' with the queued
     // arguments; its results (or its error message) stay on the stack for the
     // pops. A global that is not a function is not called and stays on the
-    // stack. The queue is empty afterwards in every case.
-    void Call(const std::string& name);
+    // stack. The queue is empty afterwards in every case. False when the
+    // function stopped with an error (logged; running past one of the
+    // limits is one) or the state could not be made.
+    bool Call(const std::string& name);
 
     // The pops read the top of the stack and remove it. On an empty stack
     // they answer false, 0, 0.0 or the empty text and leave the state alone.

@@ -86,8 +86,13 @@ cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, c
     RegisterProperties();
     RegisterScriptFunctions();
     RegisterCustomBuildingFunctions();
-    if (m_script.Load(name))
-        CallScript("OnLoading");
+    m_starting = true;
+    if (m_script.Load(name)) {
+        m_startFailed = m_script.HasFailed();
+        if (!m_startFailed)
+            CallStartFunction("OnLoading");
+    }
+    m_starting = false;
     m_onGoalClosed = MakeDelegate(this, &cGameLevel::OnGoalClosed);
     // A closed level still waiting for its deletion goes now; asking twice
     // is harmless, so the shell may ask as well.
@@ -154,6 +159,11 @@ void cGameLevel::PlayOnLevel(const std::string& name) {
 }
 
 void cGameLevel::Show() {
+    // Shown once more while it is on screen (the shell does so as it arrives
+    // under the camera), it has started already: a second start would run
+    // the script's "Initialize" again and reset what the first one made.
+    if (GetState() == kAppear || GetState() == kWorking)
+        return;
     if (const cSoundHandle& music = m_sounds["music"])
         cSoundPlayer::Instance()->PlayMusic(music, 0.0f, 1.0f, true);
     cGameForm::Show();
@@ -296,6 +306,17 @@ bool cGameLevel::CallScript(const std::string& function, cGameObject* object) {
     script->PushArg(static_cast<int>(ObjectHandles::Get(object)));
     script->Call(function);
     return true;
+}
+
+void cGameLevel::CallStartFunction(const char* function) {
+    cScriptInterface* script = GetScriptInterface();
+    if (!script)
+        return;
+    const bool starting = m_starting;
+    m_starting = true;
+    if (!script->Call(function))
+        m_startFailed = true;
+    m_starting = starting;
 }
 
 bool cGameLevel::CallScript(const std::string& function) {

@@ -167,6 +167,10 @@ public:
 
     bool IsCompleted() const { return m_finished; }
     void SetCompleted(bool completed) { m_finished = completed; }
+    // The script stopped with an error while the level was made or
+    // (re)started: its chunk, "OnLoading" or "Initialize". Such a level has
+    // lost its goals and cannot be won; the shell does not run it.
+    bool HasStartFailed() const { return m_startFailed; }
     int GetLevelNumber() const { return m_levelNumber; }
     float GetElapsed() const { return m_levelElapsed; }
     void SetElapsed(float seconds) { m_levelElapsed = seconds; }
@@ -314,6 +318,9 @@ private:
     void EnterBuildMode() { m_grid.SetBuildMode(true); }
     void LeaveBuildMode() { m_grid.SetBuildMode(false); }
     void PlayOnLevel(const std::string& name);
+    // Runs one of the script's start functions ("OnLoading", "Initialize");
+    // one that stops with an error fails the start.
+    void CallStartFunction(const char* function);
 
     cLocationDesc m_location;
     cLevelScript m_script;
@@ -352,6 +359,9 @@ private:
     float m_buildTimeFactor = 1.0f;
     float m_upgradeTimeFactor = 1.0f;
     bool m_finished = false;
+    bool m_startFailed = false;
+    // The script runs its start (chunk, "OnLoading", "Initialize").
+    bool m_starting = false;
     bool m_dialogOpen = false;
     bool IsHeld() const;
     bool m_fallEnabled = false;

@@ -162,8 +162,9 @@ void cGameScriptAPI::SetLevelComplete(cScriptArgs* args) {
 }
 
 void cGameScriptAPI::LoadLevel(cScriptArgs* args) {
-    // The shell runs the level as the levels map does: it binds the new
-    // level's "on_level_stop", shows it with the panel and lets the old one go.
+    // The shell runs the level at its next frame as the levels map does: it
+    // binds the new level's "on_level_stop", shows it with the panel and
+    // lets the old one go.
     if (iShell* shell = cGameSide::Get().shell)
         shell->RunLevel(scriptarg::Text(args, 1));
 }

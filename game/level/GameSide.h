@@ -319,7 +319,9 @@ public:
     virtual bool IsScreenOverLevel() const = 0;
     // The transition form "effect"; null when there is none.
     virtual cGameForm* GetTransitionForm() = 0;
-    // Runs a level as the levels map's "on_level_run" does.
+    // A script asks for the location's level (load_level, run_level): not
+    // inside the script's call, but at the shell's next frame, where the
+    // shell allows it.
     virtual void RunLevel(const std::string& location) = 0;
     virtual void SaveProfile() = 0;
     // A quest dialog form built on that scene; null when it cannot be made.

@@ -54,6 +54,16 @@ void PlayCompletionSounds(cGameLevel& level) {
 bool cGameLevel::WasAwardShown() { return g_awardShown; }
 
 void cGameLevel::LevelComplete() {
+    // Nothing to win: a level whose script has not finished its start (or
+    // lost its goals to a failed one, when "all" of no goals are met), or
+    // one the player has left.
+    if (m_starting || m_startFailed || GetState() == kDisappear || GetState() == kClosed) {
+        LOG_WARN("Level \"%s\": level_complete is refused %s\n", GetName().c_str(),
+                 m_starting        ? "while it starts"
+                 : m_startFailed   ? "after its script failed to start it"
+                                   : "as it closes");
+        return;
+    }
     g_awardShown = false;
     PlayCompletionSounds(*this);
     if (m_finished) {

@@ -54,7 +54,7 @@ void cGameLevel::Restart() {
         side.hud->Reset();
     if (side.panel)
         side.panel->ResetForLevel();
-    CallScript("Initialize");
+    CallStartFunction("Initialize");
     if (cTouristWaitBuilding* arrivals = cTouristWaitBuilding::ForLevel(this))
         arrivals->ClearWalkers();
     if (side.panel) {
@@ -117,7 +117,9 @@ void cGameLevel::PrepareOpeningDrop() {
 void cGameLevel::OnRestart() {
     cBuildingManager::Instance()->LoadConfig();
     // A fresh state of our own: whoever else holds the script keeps theirs.
+    // It is judged afresh too: only what it does now can fail this start.
     m_script.Load(GetName());
+    m_startFailed = m_script.HasFailed();
     Restart();
     PlayOnLevel("start");
     OpenGoals();

@@ -58,11 +58,12 @@ bool cLevelScript::Check(const std::string& resource, std::string& reason) {
 
 bool cLevelScript::Load(const std::string& resource) {
     Release();
+    m_failed = false;
     cMemoryStream bytes;
     if (!ReadLevelScriptSource(resource, bytes))
         return false;
     m_interface = cScriptServer::Instance()->CreateInterface();
     m_interface->SetName(resource);
-    m_interface->Run(bytes.GetData(), bytes.Size());
+    m_failed = !m_interface->Run(bytes.GetData(), bytes.Size());
     return true;
 }

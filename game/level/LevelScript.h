@@ -19,6 +19,8 @@ public:
     // Drops the current state and runs the named script resource's chunk in
     // a new one; false (and no state) when no such resource exists.
     bool Load(const std::string& resource);
+    // Whether the chunk stopped with an error as it was last loaded.
+    bool HasFailed() const { return m_failed; }
     // Whether the named script resource exists and compiles, found without
     // running anything (a chunk run too early could reach another level);
     // when not, reason says why.
@@ -29,4 +31,5 @@ public:
 
 private:
     cScriptInterface* m_interface = nullptr;
+    bool m_failed = false;
 };

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "engine/application/Win32Application.h"
 #include "engine/core/Log.h"
@@ -174,6 +175,7 @@ bool cGameApplication::Update(float step) {
         if (m_level->IsMarkedForDeletion()) {
             delete m_level;
             m_levelDrainFrames = kLevelDrainFrames;
+            m_questsResumeAt = m_gameTime + kLevelSettleSeconds;
         }
         m_level = nullptr;
     }
@@ -213,7 +215,7 @@ bool cGameApplication::QuestsMayRun() const {
     // dialog, a document or a mini-game.
     if (const cDialogManager* dialogs = cDialogManager::InstanceIfCreated(); dialogs && dialogs->IsDialogRunning())
         return false;
-    const bool levelReady = m_level ? m_level->GetState() == cGameForm::kWorking : m_levelDrainFrames == 0;
+    const bool levelReady = m_level ? m_level->GetState() == cGameForm::kWorking : m_gameTime >= m_questsResumeAt;
     const int panelState = StateOf(m_globalPanel);
     return m_globalPanel && !IsShown(m_effect) && panelState != cGameForm::kAppear &&
            panelState != cGameForm::kDisappear && levelReady;
@@ -391,15 +393,19 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
         m_showMapAgain = true;
         return;
     }
-    // Without its script a level has no money, goals or buttons: the player
-    // would stand on an empty level with no way on.
-    if (std::string reason; !cLevelScript::Check(name, reason)) {
+    // Without its script, or with one that fails as the level starts, a
+    // level has no money, goals or buttons: the player would stand on an
+    // empty level with no way on.
+    if (std::string reason; !cLevelScript::Check(name, reason) || !StartLevel(name, reason)) {
         LOG_ERR("Location \"%s\" cannot run: %s\n", name.c_str(), reason.c_str());
         ShowOkMessage(sOkMessage{"Location unavailable", "This location could not be opened. Please choose another.",
                                  eMessageText::kLiteral});
         m_showMapAgain = true;
         return;
     }
+}
+
+bool cGameApplication::StartLevel(const std::string& name, std::string& reason) {
     // The level's panel, results and award windows are there before it runs.
     GetScreen(cGamePanel::kFormName);
     // A location the map does not describe still plays, with no requirements.
@@ -410,18 +416,37 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
         location.Load(name);
     // The level spends and earns through the current player's progress.
     cGameSide::Get().profile = CurrentProfile();
-    auto* level = new cGameLevel(name, location);
-    // The previous level goes at its parent's next update; one still on
-    // its way into the tree is deleted at once, which drops its request.
+    // The previous level goes before the new one takes the panel and the
+    // script functions over: at its parent's next update, or at once while
+    // it is still on its way into the tree (which drops its request).
     if (m_level && m_level->GetParent())
         m_level->MarkForDeletion();
     else
         delete m_level;
-    m_level = level;
-    m_level->BindEvent("on_level_stop", m_onLevelStop);
-    if (m_gamePanel)
-        m_gamePanel->Show();
-    m_level->Show();
+    m_level = nullptr;
+    m_levelStarting = true;
+    m_askedWhileStarting.clear();
+    auto* level = new cGameLevel(name, location);
+    if (!level->HasStartFailed() && m_askedWhileStarting.empty()) {
+        m_level = level;
+        m_level->BindEvent("on_level_stop", m_onLevelStop);
+        if (m_gamePanel)
+            m_gamePanel->Show();
+        m_level->Show();
+    }
+    m_levelStarting = false;
+    if (level->HasStartFailed() || !m_askedWhileStarting.empty()) {
+        reason = level->HasStartFailed() ? "its script failed as the level started"
+                                         : "its script asked for \"" + m_askedWhileStarting + "\" as the level started";
+        m_level = nullptr;
+        // Not in the tree yet: it goes at once, and the panel shown for it.
+        delete level;
+        if (m_gamePanel && m_gamePanel->IsVisible()) {
+            m_gamePanel->Close();
+            m_gamePanel->SelectState(cGameForm::kHidden);
+        }
+        return false;
+    }
     if (m_gamePanel)
         m_gamePanel->GetGoals().SetLocation(location);
     cSceneManager* scene = cSceneManager::Instance();
@@ -430,9 +455,45 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     // now were wrong guesses; the level should not carry them.
     cResourceImageTexture::DropUnclaimedDecodes();
     LOG_MSG("%s%s\n", kLevelShownLine, name.c_str());
+    return true;
+}
+
+void cGameApplication::RequestLevel(const std::string& location) {
+    if (m_levelStarting) {
+        // Carried out after this start, the same ask would come again from
+        // the next level's start: a new level every frame, without end.
+        if (m_askedWhileStarting.empty())
+            m_askedWhileStarting = location.empty() ? "(no name)" : location;
+        return;
+    }
+    if (location.empty()) {
+        LOG_WARN("A script asked for a level without a name\n");
+        return;
+    }
+    if (!m_levelRequest.empty()) {
+        LOG_WARN("A script asked for the level \"%s\" while \"%s\" waits: it is not run\n", location.c_str(),
+                 m_levelRequest.c_str());
+        return;
+    }
+    m_levelRequest = location;
+}
+
+void cGameApplication::ApplyLevelRequest() {
+    if (m_levelRequest.empty())
+        return;
+    const std::string name = std::exchange(m_levelRequest, std::string());
+    const int levelState = StateOf(m_level);
+    if (m_level && !m_level->IsCompleted() && (levelState == cGameForm::kAppear || levelState == cGameForm::kWorking)) {
+        if (m_levelMap && m_levelMap->RunLevel(name))
+            return;
+    } else if (!m_level && m_levelMap && m_levelMap->ZoomInto(name)) {
+        return;
+    }
+    LOG_WARN("A script asked for the level \"%s\": it cannot start from here\n", name.c_str());
 }
 
 void cGameApplication::UpdateMapScreens(float step) {
+    ApplyLevelRequest();
     if (m_showMapAgain && m_levelMap && !m_levelMap->IsVisible()) {
         m_showMapAgain = false;
         ShowLevelMap();

@@ -130,6 +130,13 @@ public:
     void OnMainMenu(cGameObject* sender);
     // "on_level_run" of the levels map: the level named as the sender.
     void OnLevelRun(cGameObject* sender);
+    // A script asks for a location's level (load_level, run_level). The
+    // change waits for the next frame's update, one a frame (a second ask
+    // meanwhile is dropped): over a level that is played it replaces the
+    // level, over the working map it zooms in as the player's click would
+    // (an open location only); anywhere else it is dropped. Asked while a
+    // level is being made or started, it fails that start instead.
+    void RequestLevel(const std::string& location);
     // "on_level_stop" of the current level: back to the map.
     void OnLevelStop(cGameObject* sender);
     void OnOpenResearchLab(cGameObject* sender);
@@ -211,6 +218,11 @@ public:
 
 private:
     void OnLevelArrived(cGameObject* level);
+    // Makes and starts the location's level in place of the current one;
+    // false, with the reason, when its script failed or asked for another
+    // level while it started (then no level is left, nor its panel).
+    bool StartLevel(const std::string& name, std::string& reason);
+    void ApplyLevelRequest();
     void UpdateProgress(float step);
     void UpdateResearch(float step);
     void UpdateDebugKeys();
@@ -245,9 +257,19 @@ private:
     cGameLevel* m_level = nullptr;
     // Frames still to draw after a level went before its memory is all free:
     // the GL driver keeps the binned draws of the two frames it drew last
-    // until it begins two more. The map's quests wait for them.
+    // until it begins two more.
     static constexpr int kLevelDrainFrames = 2;
     int m_levelDrainFrames = 0;
+    // The map's quests answer a level's end this much game time after it
+    // went: at 60 frames a second, the two frames above. The story goes by
+    // the game's clock, never by the frames drawn (a run may draw few).
+    static constexpr double kLevelSettleSeconds = 1.5 * kFrameSeconds;
+    double m_questsResumeAt = 0.0;
+    // A script's level change waiting for the next update, and one asked
+    // for while a level started.
+    std::string m_levelRequest;
+    bool m_levelStarting = false;
+    std::string m_askedWhileStarting;
     cGlobalPanel* m_globalPanel = nullptr;
     cGameForm* m_effect = nullptr;
     cAwardRoom* m_awardRoom = nullptr;

@@ -327,6 +327,18 @@ void cLevelMapForm::OnLocationClick(cGameObject* button) { StartLocation(button-
 void cLevelMapForm::StartLocation(const std::string& name) {
     if (cPlayerGate::OfferLevelStart(name))
         return;
+    BeginZoom(name);
+}
+
+bool cLevelMapForm::ZoomInto(const std::string& name) {
+    if (GetState() != kWorking || !m_pendingLocation.empty() || !FindLocationButton(name) ||
+        !IsLocationPlayable(GetLocation(name)))
+        return false;
+    BeginZoom(name);
+    return true;
+}
+
+void cLevelMapForm::BeginZoom(const std::string& name) {
     m_pendingLocation = name;
     m_zoom = "zoom_" + std::to_string(GetLocation(name).m_island);
     m_zoomStart = true;
@@ -512,7 +524,13 @@ std::string FirstString(cScriptArgs* args) {
 
 } // namespace
 
-void cLevelMapForm::ScriptRunLevel(cScriptArgs* args) { RunLevel(FirstString(args)); }
+// Not at once: a level that starts inside a script's call would run its
+// script inside that call (and a level's own start could ask for itself
+// without end), with the map and its panel still over it.
+void cLevelMapForm::ScriptRunLevel(cScriptArgs* args) {
+    if (iShell* shell = cGameSide::Get().shell)
+        shell->RunLevel(FirstString(args));
+}
 
 void cLevelMapForm::ScriptApplyBonus(cScriptArgs* args) { ApplyBonus(FirstString(args)); }
 

@@ -78,6 +78,11 @@ public:
     // Chooses the location for play (unless a quest takes it): the global
     // panel closes, the map stops taking clicks and zooms in at its next updates.
     void StartLocation(const std::string& name);
+    // A script's run_level from the map, carried out by the shell: the zoom
+    // into the location as for the player's click (no quest is asked), only
+    // while the map works and into a location the player could click; false
+    // when it does not start.
+    bool ZoomInto(const std::string& name);
     // The global panel's start: the next location when it can be played,
     // else its shadow copy is reported as a disabled click.
     void OnStartClick(cGameObject* sender);
@@ -121,6 +126,7 @@ private:
     // Whether a location behind the route waits for the route alone.
     bool IsRouteWanted(const std::string& route) const;
     void ReportDisabledClick();
+    void BeginZoom(const std::string& name);
     void FireWith(const char* event, cGameObject* object);
     void CallMainScript(const char* function);
     void RegisterScriptFunctions(bool on);

@@ -42,10 +42,7 @@ bool cShellSide::IsScreenOverLevel() const {
 
 cGameForm* cShellSide::GetTransitionForm() { return m_app.GetEffect(); }
 
-void cShellSide::RunLevel(const std::string& location) {
-    if (auto* map = dynamic_cast<cLevelMapForm*>(m_app.GetScreen(cLevelMapForm::kFormName)))
-        map->RunLevel(location);
-}
+void cShellSide::RunLevel(const std::string& location) { m_app.RequestLevel(location); }
 
 void cShellSide::SaveProfile() {
     if (cGameProfile* profile = cGameProfile::s_current)

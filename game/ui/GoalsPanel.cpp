@@ -232,6 +232,10 @@ void cGoalsPanel::Reset() {
         ShowIf(row.row, false);
     for (const sRow& row : m_taskRows)
         ShowIf(row.row, false);
+    ShowMedalTimes();
+}
+
+void cGoalsPanel::ShowMedalTimes() {
     static const char* const kTimes[] = {"window_goal/gold_time", "window_goal/silver_time", "window_goal/bronze_time"};
     for (int medal = 0; medal < 3; ++medal)
         if (cGameObject* time = InWindow(kTimes[medal]))
@@ -239,6 +243,9 @@ void cGoalsPanel::Reset() {
 }
 
 void cGoalsPanel::OpenWindow() {
+    // The level's start sets its times (its settings, the research bonus)
+    // after the panel's reset showed the last ones.
+    ShowMedalTimes();
     static const char* const kPoints[] = {"window_goal/common_rp", "window_goal/bronze_rp", "window_goal/silver_rp",
                                           "window_goal/gold_rp"};
     for (int cup = 1; cup <= 4; ++cup)

@@ -51,7 +51,7 @@ public:
     bool AreTasksDone() const override;
 
     void Reset();
-    // The research points per result, then the window shows.
+    // The medal times and the research points per result, then the window shows.
     void OpenWindow();
     void CloseWindow();
     void UpdateWindow(float step);
@@ -90,6 +90,8 @@ private:
     int RowIndex(const std::string& name);
     void Redraw(const std::string& name, const cGoalTask& task);
     cGameObject* InWindow(const std::string& path) const;
+    // The panel's gold, silver and bronze times in the window.
+    void ShowMedalTimes();
 
     cGamePanel* m_panel = nullptr;
     std::vector<sRow> m_goalRows;

@@ -1,0 +1,200 @@
+// The way from the levels map into a level and back through the game's own
+// frame: a location whose script fails or asks for another level while its
+// level starts leaves the player on the map with nothing recorded; a
+// script's level change waits for the next frame and goes the map's way;
+// a level's "Initialize" runs once; the quests answer a level's end by the
+// game's clock, drawn frames or not.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptServer.h"
+#include "framework/notices/OkMessage.h"
+#include "game/level/GameLevel.h"
+#include "game/level/GameScriptAPI.h"
+#include "game/shell/GameApplication.h"
+#include "game/shell/MainMenuForm.h"
+#include "game/shell/ShellSide.h"
+#include "game/ui/GamePanel.h"
+#include "tests/game/shell/MapFixture.h"
+
+namespace {
+
+class LevelStartFlow : public MapFixture {
+protected:
+    void SetUp() override {
+        MapFixture::SetUp();
+        // The location scripts, rewritten by each test before the level starts.
+        test::MakeDirs(m_scripts.Path());
+        WriteScript("location1", "");
+        WriteScript("location2", "");
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(m_scripts.Path()));
+        m_told = SetOkMessageHandler([this](const sOkMessage& message) { told.push_back(message.title); });
+        cGameScriptAPI::Instance();
+        app = std::make_unique<cGameApplication>();
+        m_shellSide = std::make_unique<cShellSide>(*app);
+        cGameSide::Get().shell = m_shellSide.get();
+        // A player on the map: the menu (a bare stand-in) has given way.
+        auto* menu = new cMainMenuForm();
+        menu->SetParent(manager->GetCamera(), false);
+        app->SetMainMenu(menu);
+        menu->SelectState(cGameForm::kHidden);
+        app->OnPlay(nullptr);
+        map = app->GetLevelMap();
+        ASSERT_NE(map, nullptr);
+        ASSERT_TRUE(FramesUntil([&] { return map->GetState() == cGameForm::kWorking; }));
+        script = cScriptServer::Instance()->CreateInterface();
+    }
+    void TearDown() override {
+        if (script)
+            cScriptServer::ReleaseInterface(script);
+        app.reset();
+        m_shellSide.reset();
+        SetOkMessageHandler(m_told);
+        MapFixture::TearDown();
+    }
+
+    void WriteScript(const std::string& location, const std::string& text) {
+        test::WriteFile(m_scripts / (location + ".lua"), text);
+    }
+    // One frame of the game (nothing is drawn).
+    void Frame() { app->Update(kStep); }
+    template <class Done>
+    bool FramesUntil(Done done, int frames = 600) {
+        for (int i = 0; i < frames && !done(); ++i)
+            Frame();
+        return done();
+    }
+    bool HasCup(const std::string& location) const {
+        const auto it = profile->m_locationResults.find(location);
+        return it != profile->m_locationResults.end() && it->second.m_cup != cLocationResult::kNoCup;
+    }
+    bool PanelShown() const { return app->GetGamePanel() && app->GetGamePanel()->IsVisible(); }
+
+    test::TempDir m_scripts;
+    OkMessageHandler m_told;
+    std::vector<std::string> told;
+    std::unique_ptr<cGameApplication> app;
+    std::unique_ptr<cShellSide> m_shellSide;
+    cScriptInterface* script = nullptr;
+};
+
+// A broken start is handled as a script that does not compile: a log line,
+// "Location unavailable", and the map again, with no level and no cup.
+TEST_F(LevelStartFlow, AScriptThatFailsOrAsksForALevelAsItStartsLeavesThePlayerOnTheMap) {
+    const struct {
+        const char* what;
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"an error at the top", "error('at the top')", "its script failed as the level started"},
+        {"an error in OnLoading", "function OnLoading() error('no loading') end", "its script failed as the level started"},
+        {"an error in Initialize", "function Initialize() error('no settings') end",
+         "its script failed as the level started"},
+        {"OnLoading asks for its own level", "function OnLoading() load_level('location1') end",
+         "its script asked for \"location1\" as the level started"},
+        {"Initialize asks for another", "function Initialize() run_level('location2') end",
+         "its script asked for \"location2\" as the level started"},
+        // Its goals gone, "all" of none are met at once: a script that goes
+        // on would win it with gold.
+        {"Initialize goes on to the end", "function Initialize() error('x') end "
+                                          "function OnTimer() if is_level_completed() then level_complete() end end",
+         "its script failed as the level started"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteScript("location1", c.script);
+        told.clear();
+        m_log->Clear();
+        map->StartLocation("location1");
+        ASSERT_TRUE(FramesUntil([&] { return !map->IsVisible(); })) << "the map zooms in and closes";
+        Frame();
+        EXPECT_TRUE(m_log->Contains(std::string("Location \"location1\" cannot run: ") + c.reason));
+        EXPECT_EQ(told, std::vector<std::string>{"Location unavailable"});
+        EXPECT_EQ(app->GetLevel(), nullptr);
+        EXPECT_EQ(cGameLevel::GetCurrent(), nullptr) << "the level is gone";
+        EXPECT_FALSE(PanelShown());
+        EXPECT_TRUE(map->IsVisible()) << "the map is back";
+        ASSERT_TRUE(FramesUntil([&] { return map->GetState() == cGameForm::kWorking; }));
+        for (int i = 0; i < 120; ++i)
+            Frame();
+        EXPECT_FALSE(HasCup("location1"));
+        EXPECT_FALSE(HasCup("location2"));
+        EXPECT_EQ(profile->m_completedLevel, "") << "the quests hear of no level's end";
+    }
+}
+
+// The main script's way into a level (a bonus house, the final button)
+// runs as the player's click would: after the script's call, with the map's
+// zoom, into an open location only; nothing the script does meanwhile wins
+// a location, nor does it win the level the player has just left.
+TEST_F(LevelStartFlow, ARunLevelFromTheMapsScriptZoomsIntoAnOpenLocationOnly) {
+    WriteScript("location1", "function Initialize() set_loc_var('ran', '1') end");
+    map->StartLocation("location1");
+    ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() && app->GetLevel()->GetState() == cGameForm::kWorking; }));
+    app->GetLevel()->OnMap();
+    ASSERT_TRUE(script->Run("level_complete()"));
+    EXPECT_FALSE(HasCup("location1")) << "the level on its way out";
+    ASSERT_TRUE(FramesUntil([&] { return !app->GetLevel() && map->GetState() == cGameForm::kWorking; }));
+
+    ASSERT_TRUE(script->Run("run_level('location2') level_complete()"));
+    EXPECT_EQ(app->GetLevel(), nullptr) << "not inside the script's call";
+    Frame();
+    EXPECT_EQ(app->GetLevel(), nullptr) << "location 2 is not open";
+    EXPECT_TRUE(map->GetPendingLocation().empty());
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(m_log->Contains("A script asked for the level \"location2\": it cannot start from here"));
+    EXPECT_FALSE(HasCup("location2"));
+
+    ASSERT_TRUE(script->Run("run_level('location1') level_complete()"));
+    EXPECT_EQ(app->GetLevel(), nullptr);
+    Frame();
+    EXPECT_EQ(map->GetPendingLocation(), "location1") << "the map zooms in";
+    EXPECT_NE(app->GetGlobalPanel()->GetState(), cGameForm::kWorking) << "its panel goes";
+    ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() != nullptr; }));
+    EXPECT_EQ(app->GetLevel()->GetName(), "location1");
+    EXPECT_FALSE(map->IsVisible());
+    EXPECT_FALSE(app->GetGlobalPanel()->IsVisible()) << "nothing of the map over the level";
+    EXPECT_EQ(app->GetLevel()->GetLocalVar("ran"), "1");
+    EXPECT_FALSE(HasCup("location1"));
+}
+
+// Two asks before a frame: the first goes, the second is dropped; a level
+// change asked during play replaces the level at the next frame.
+TEST_F(LevelStartFlow, ALevelChangeAskedDuringPlayHappensAtTheNextFrameOnce) {
+    SetCup(1, cLocationResult::kPassed);
+    map->Refresh();
+    WriteScript("location2", "function Initialize() set_loc_var('ran', '2') end");
+    map->StartLocation("location1");
+    ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() && app->GetLevel()->GetState() == cGameForm::kWorking; }));
+    cGameLevel* first = app->GetLevel();
+    ASSERT_TRUE(script->Run("load_level('location2') load_level('location1')"));
+    EXPECT_EQ(app->GetLevel(), first);
+    EXPECT_TRUE(m_log->Contains("A script asked for the level \"location1\" while \"location2\" waits: it is not run"));
+    Frame();
+    ASSERT_NE(app->GetLevel(), nullptr);
+    EXPECT_EQ(app->GetLevel()->GetName(), "location2");
+    EXPECT_EQ(app->GetLevel()->GetLocalVar("ran"), "2");
+    Frame();
+    EXPECT_EQ(app->GetLevel()->GetName(), "location2") << "the dropped ask stays dropped";
+}
+
+// The level is shown as it is made and once more as it arrives under the
+// camera; its script sets it up once. Its end then reaches the quests by
+// the game's clock, though no frame is drawn.
+TEST_F(LevelStartFlow, ALevelStartsOnceAndItsEndReachesTheQuestsWithoutDrawnFrames) {
+    WriteScript("location1", "function Initialize() starts = (starts or 0) + 1 set_loc_var('starts', tostring(starts)) end");
+    map->StartLocation("location1");
+    ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() && app->GetLevel()->GetState() == cGameForm::kWorking; }));
+    cGameLevel* level = app->GetLevel();
+    EXPECT_EQ(level->GetLocalVar("starts"), "1");
+    ASSERT_NE(level->GetParent(), nullptr) << "it has arrived";
+
+    level->OnMap();
+    ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() == nullptr; })) << "the closed level goes";
+    EXPECT_TRUE(FramesUntil([&] { return app->QuestsMayRun(); }, 60)) << "within a second of the game's time";
+}
+
+} // namespace
