@@ -118,8 +118,6 @@ private:
     void RefreshBonuses();
     void RefreshLocation(const std::string& name, const cLocationDesc& location);
     void RefreshRoutes();
-    // Whether a location behind the route waits for the route alone.
-    bool IsRouteWanted(const std::string& route) const;
     void ReportDisabledClick();
     void FireWith(const char* event, cGameObject* object);
     void CallMainScript(const char* function);
