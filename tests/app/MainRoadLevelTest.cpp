@@ -36,14 +36,7 @@ constexpr const char* kNameAndPlay = R"(# the logos and the loading screen come 
 )";
 
 // Design points, y down. Play; location 1; the goals' OK; the panel's start.
-// Then two lodges from the first page (button at 65,713) on the meadow
-// above the camp road; the rating page's tab and its bench; the materials
-// page's tab and its first lot (x5 for 300). The second lodge brings a
-// new player's first award: its window's OK, then the awards room's.
-// Near 80 s of play the level completes with gold; the results window's OK
-// at 2600 (showing every line if the reveal were still running) and again
-// at 2700.
-constexpr const char* kPlayLocation1 = R"(40 move 512 276
+constexpr const char* kIntoLocation1 = R"(40 move 512 276
 45 down
 47 up
 120 move 138 552
@@ -55,7 +48,16 @@ constexpr const char* kPlayLocation1 = R"(40 move 512 276
 400 move 512 391
 405 down
 407 up
-# the first lodge
+)";
+
+// Into location 1, then two lodges from the first page (button at 65,713) on the meadow
+// above the camp road; the rating page's tab and its bench; the materials
+// page's tab and its first lot (x5 for 300). The second lodge brings a
+// new player's first award: its window's OK, then the awards room's.
+// Near 80 s of play the level completes with gold; the results window's OK
+// at 2600 (showing every line if the reveal were still running) and again
+// at 2700.
+const std::string kPlayLocation1 = std::string(kIntoLocation1) + R"(# the first lodge
 600 move 65 713
 605 down
 607 up
@@ -106,22 +108,9 @@ constexpr const char* kPlayLocation1 = R"(40 move 512 276
 2750 move 900 700
 )";
 
-// Play, location 1, the goals' OK and the panel's start as above; then one
-// lodge up on the meadow, where no road reaches (cells 16..17 of rows 1..2:
-// the pointer on the lower right one, at 700, 228).
-constexpr const char* kLodgeOffTheRoad = R"(40 move 512 276
-45 down
-47 up
-120 move 138 552
-125 down
-127 up
-380 move 512 530
-385 down
-387 up
-400 move 512 391
-405 down
-407 up
-600 move 65 713
+// Into location 1, then one lodge up on the meadow, where no road reaches
+// (cells 16..17 of rows 1..2: the pointer on the lower right one, at 700, 228).
+const std::string kLodgeOffTheRoad = std::string(kIntoLocation1) + R"(600 move 65 713
 605 down
 607 up
 620 move 690 228
