@@ -6,11 +6,12 @@
 // Each building asks for more cars than the pool has, so every frame asks
 // again, as a site does that keeps waiting. Ours is cWorkerPool::
 // DispatchWorkers, which asks the grid's road labels whether a visible car
-// can reach the site; the baseline walks the same cars the same way and
-// answers each such question from road pieces labelled by hand over flat
-// arrays (gridbench::cHandRoads), as a careful engineer would write the
-// dispatch. The route answers are checked identical, and the same as a
-// flood's, first.
+// can reach the site (a parked car needs no road); the baseline walks the
+// same cars the same way and answers each such question from road pieces
+// labelled by hand over flat arrays (gridbench::cHandRoads), as a careful
+// engineer would write the dispatch. Some sites lie where no road from a
+// depot reaches: both sides ask about them like any other. The route
+// answers are checked identical, and the same as a flood's, first.
 //
 // BM_WalkerFrame: one frame of 15 holiday-makers, 30 cars and 10 suitcase
 // tourists (their full update: moving, turning, sprites, arrival checks)
@@ -20,6 +21,7 @@
 // measurement.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -138,7 +140,12 @@ struct cDispatchScene {
 
 void BM_Dispatch(benchmark::State& state) {
     cDispatchScene scene;
-    int agree = 0, yes = 0, asked = 0;
+    int agree = 0, yes = 0, asked = 0, cutOff = 0;
+    const std::vector<CellRect>& depots = cWalkerGround::For(scene.world.level)->workCells;
+    for (cBuilding* site : scene.world.sites)
+        cutOff += std::none_of(depots.begin(), depots.end(), [&](const CellRect& depot) {
+            return scene.world.bench->grid->HasRoute(depot, site->GetFootprint());
+        });
     for (cBuilding* site : scene.world.sites)
         for (int i = 0; i < kVisibleCars; ++i) {
             const cWorkerCar* car = scene.pool.GetCar(static_cast<size_t>(i));
@@ -150,9 +157,10 @@ void BM_Dispatch(benchmark::State& state) {
             yes += answer;
             ++asked;
         }
-    if (asked != kSites * kVisibleCars || agree != asked || yes == 0 || yes == asked || scene.Ours() != 0 ||
-        scene.Base() != 0) {
-        std::fprintf(stderr, "asked %d agree %d yes %d ours %d base %d\n", asked, agree, yes, scene.Ours(), scene.Base());
+    if (asked != kSites * kVisibleCars || agree != asked || yes == 0 || yes == asked || cutOff == 0 ||
+        cutOff == kSites || scene.Ours() != 0 || scene.Base() != 0) {
+        std::fprintf(stderr, "asked %d agree %d yes %d cut off %d ours %d base %d\n", asked, agree, yes, cutOff,
+                     scene.Ours(), scene.Base());
         state.SkipWithError("the scene is not as described, or the route answers disagree");
         return;
     }

@@ -2,7 +2,7 @@
 -- from a new player's first visit, and Mira speaks first: "Yes" lets both
 -- of them tell the island's story, then she points at the first location.
 -- In the lakeside camp she shows the first steps: Start opens the camp, the
--- Lodge button and a green cell where the road reaches place the first
+-- Lodge button and a green cell place the first
 -- lodge, and once it stands the tab of the rating buildings: the camp takes
 -- no more guests than its rating allows, and lodges alone never raise it.
 -- Clicking her again later asks for the same help once more; Tomas

@@ -113,13 +113,6 @@ public:
     static cBuilding* GetSelected();
 
     void UpdateIncomeDisplay(bool show);
-    // The catalogue's "no road" sign over the building (built the first
-    // time it shows). It stands while any reason holds: no road joins the
-    // building to the workers' depots, or the arriving tourists found no
-    // route to it.
-    enum eNoRoad : uint8_t { kNoRoadForCars = 1, kNoRoadForTourists = 2 };
-    void SetNoRoad(eNoRoad reason, bool holds);
-    bool IsNoRoadSignShown() const;
     void ShowSaleOffer();
     void UpdateBuyButton();
     void ShowCancelAction();
@@ -229,10 +222,6 @@ private:
     int32_t m_maxCost = kDefaultMaxCost;
     int32_t m_salePrice = 0;
     bool m_playerOwn = true;
-    int32_t m_noRoadSign = 0; // handle: the scene owns the sign
-    uint8_t m_noRoadReasons = 0;
-
-    void ShowNoRoadSign(bool show);
 };
 
 // Every building runs this for every frame's pointer, and the ray passes

@@ -129,9 +129,6 @@ public:
     // Once a frame: each busy building waits for its workers; those whose
     // bar started leave the list.
     void UpdateBusyBuildings();
-    // Once a frame: the player's buildings that no road joins to a car
-    // depot show the "no road" sign, the others hide it.
-    void RefreshRoadSigns();
     // The walkers and cars of this level move on its grid from its car
     // depots; called once the settings have laid them out.
     void InstallWalkerGround();

@@ -124,6 +124,8 @@ bool cHotelBuilding::HasRoom() const {
 void cHotelBuilding::InsertTourist() {
     m_incoming = std::max(m_incoming - 1, 0);
     SetGuests(m_guests + 1);
+    if (m_guests == m_maxPeople)
+        LOG_MSG("%s%s at %i, %i\n", kFullLine, GetName().c_str(), GetFootprint().x0, GetFootprint().y0);
     if (cGameLevel* level = GetLevel()) {
         level->CallScript("OnInsertTourist", this);
         level->PlaySound("insert_tourist");

@@ -20,6 +20,8 @@ class cHotelBuilding : public cUpgradableBuilding, public iTouristHotel, public 
 public:
     // No kind may promise more places than this.
     static constexpr int kMaxPlaces = 10000;
+    // Logged with the kind and its first cell when a guest takes its last place.
+    static constexpr const char* kFullLine = "Hotel full: ";
 
     cHotelBuilding(const std::string& name, cGameObject* owner);
     ~cHotelBuilding() override;

@@ -110,7 +110,6 @@ void cGameLevel::Update(float dt) {
     UpdateRewardText();
     CallOnTimer(step);
     UpdateBusyBuildings();
-    RefreshRoadSigns();
     UpdateSnow(step);
     UpdateEagles(step);
 }

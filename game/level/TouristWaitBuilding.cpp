@@ -102,12 +102,8 @@ void cTouristWaitBuilding::FillAtOpening() {
     const std::vector<cHotelBuilding*> hotels = cHotelBuilding::ForLevel(GetLevel());
     for (auto it = hotels.rbegin(); it != hotels.rend(); ++it) {
         cHotelBuilding* hotel = *it;
-        if (!hotel->HasRoom() || IsUnreachable(hotel))
+        if (!hotel->HasRoom())
             continue;
-        if (IsCutOff(hotel)) {
-            MarkUnreachable(hotel);
-            continue;
-        }
         const int n = std::max(std::min(freeCapacity, hotel->GetFreePlaces()), 0);
         freeCapacity -= n;
         if (side.hud)
@@ -145,15 +141,10 @@ void cTouristWaitBuilding::RunArrivals(float dt) {
     for (cHotelBuilding* hotel : cHotelBuilding::ForLevel(level)) {
         if (!hotel->HasRoom() || IsUnreachable(hotel))
             continue;
-        if (!IsCutOff(hotel) && Send(hotel))
+        if (Send(hotel))
             return;
         MarkUnreachable(hotel);
     }
-}
-
-bool cTouristWaitBuilding::IsCutOff(const cHotelBuilding* hotel) const {
-    const cWalkerGround* ground = cWalkerGround::For(GetLevel());
-    return ground && ground->IsCutOff(hotel->GetFootprint());
 }
 
 bool cTouristWaitBuilding::IsUnreachable(const cHotelBuilding* hotel) const {
@@ -162,10 +153,8 @@ bool cTouristWaitBuilding::IsUnreachable(const cHotelBuilding* hotel) const {
 }
 
 void cTouristWaitBuilding::MarkUnreachable(cHotelBuilding* hotel) {
-    if (IsUnreachable(hotel))
-        return;
-    m_unreachable.push_back(ObjectHandles::Get(hotel));
-    hotel->SetNoRoad(cBuilding::kNoRoadForTourists, true);
+    if (!IsUnreachable(hotel))
+        m_unreachable.push_back(ObjectHandles::Get(hotel));
 }
 
 void cTouristWaitBuilding::ForgetUnreachableOnChange() {
@@ -175,9 +164,6 @@ void cTouristWaitBuilding::ForgetUnreachableOnChange() {
         return;
     m_routeGrid = grid;
     m_routeChanges = changes;
-    for (int32_t id : m_unreachable)
-        if (auto* hotel = dynamic_cast<cHotelBuilding*>(ObjectHandles::Find(id)))
-            hotel->SetNoRoad(cBuilding::kNoRoadForTourists, false);
     m_unreachable.clear();
 }
 

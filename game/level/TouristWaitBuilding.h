@@ -16,10 +16,9 @@ class cSuitcaseWalker;
 // then guests of the newest hotels, away. Made by the catalogue's factory of
 // "tourist_wait", one per level, out of view.
 //
-// Tourists come along the roads: a hotel that no road joins to the work
-// cells, or that no route reaches at all, gets none, at the opening or
-// later, and shows the catalogue's "no_road" sign; the next hotel with room
-// takes the tourist meanwhile, and it is tried again once the grid changes.
+// A hotel that no route reaches at all gets no walker (one sent would stand
+// at the origin for ever, holding a place); the next hotel with room takes
+// the tourist meanwhile, and it is tried again once the grid changes.
 //
 // Walkers are held by script handle (the scene owns them); one taken away
 // during the level's child update is hidden and deleted at the next update.
@@ -60,8 +59,6 @@ private:
     void FillAtOpening();
     void RunArrivals(float dt);
     void TakeAwayExcess(int& freeCapacity);
-    // No road joins the hotel to the work cells.
-    bool IsCutOff(const cHotelBuilding* hotel) const;
     // False, with nothing sent or counted, when no route leads there.
     bool Send(cHotelBuilding* hotel);
     // What was found unreachable holds only while the grid stays the same.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/level/MapGrid.h"
-
 namespace {
 
 struct sLevelGround {
@@ -40,11 +38,4 @@ const cWalkerGround* cWalkerGround::For(const cGameObject* level) {
         if (entry.level == level)
             return &entry.ground;
     return nullptr;
-}
-
-bool cWalkerGround::IsCutOff(const CellRect& footprint) const {
-    if (!grid || workCells.empty())
-        return false;
-    return std::none_of(workCells.begin(), workCells.end(),
-                        [&](const CellRect& depot) { return grid->HasRoute(depot, footprint); });
 }

@@ -22,9 +22,4 @@ struct cWalkerGround {
     static void Remove(const cGameObject* level);
     // Null when the level (or null) has none.
     static const cWalkerGround* For(const cGameObject* level);
-
-    // Guests and workers come only along the roads: a footprint is cut off
-    // when the level has work cells and no road joins any of them to it.
-    // Without work cells nothing is cut off here (no walker can start at all).
-    bool IsCutOff(const CellRect& footprint) const;
 };

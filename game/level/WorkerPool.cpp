@@ -85,8 +85,8 @@ bool cWorkerPool::IsKnownUnreachable(const cBuilding* building) const {
 }
 
 bool cWorkerPool::DispatchWorkers(int count, cBuilding* building) {
-    // Asked every frame by a waiting site: one the roads do not reach costs
-    // nothing until the grid changes.
+    // Asked every frame by a waiting site: one no route reaches at all
+    // costs nothing until the grid changes.
     if (!building || IsKnownUnreachable(building))
         return false;
     // What every car is asked about the site, looked up once per call.
@@ -94,13 +94,9 @@ bool cWorkerPool::DispatchWorkers(int count, cBuilding* building) {
     const cWalkerGround* ground = cWalkerGround::For(building->GetLevel());
     cMapGrid* grid = ground ? ground->grid : nullptr;
     const CellRect& site = building->GetFootprint();
-    // Every car leaves from a depot: a site no road joins to one gets
-    // nobody, parked cars included.
-    if (ground && ground->IsCutOff(site)) {
-        MarkUnreachable(building);
-        return false;
-    }
-    // A hidden car is parked off the roads and starts from the work cells.
+    // A parked car plans its way from the work cells, over free ground
+    // where no road leads; one still out in sight must have a road from
+    // where it stands.
     auto candidate = [&](const cWorkerCar& car) {
         return car.IsFree() && (!car.IsVisible() || (grid && grid->HasRoute(car.GetCell(), site)));
     };
@@ -149,11 +145,6 @@ void cWorkerPool::RecallWorker(cBuilding* building) {
 }
 
 void cWorkerPool::OnNoRoute(cBuilding* building) {
-    MarkUnreachable(building);
-    RecallWorker(building);
-}
-
-void cWorkerPool::MarkUnreachable(cBuilding* building) {
     if (const cMapGrid* grid = GridOf(building)) {
         const int32_t id = ObjectHandles::Get(building);
         m_unreachable.erase(std::remove_if(m_unreachable.begin(), m_unreachable.end(),
@@ -163,4 +154,5 @@ void cWorkerPool::MarkUnreachable(cBuilding* building) {
                             m_unreachable.end());
         m_unreachable.push_back({id, grid, grid->GetChangeCount()});
     }
+    RecallWorker(building);
 }

@@ -35,10 +35,9 @@ public:
     // smaller total first recalls every car out on a job (freeing its
     // worker), then rebuilds the pool.
     void SetWorkers(int total);
-    // Sends count free cars that can reach the building: a road must join
-    // one of the level's depots to the site, and a visible car needs a road
-    // route from its own cell too. False, sending nothing, while a car is
-    // bound for it already, while no road leads there or fewer such cars
+    // Sends count free cars that can reach the building (a visible car needs
+    // a road route from its cell; a parked one none). False, sending
+    // nothing, while a car is bound for it already, while fewer such cars
     // exist, or while its site is known to be unreachable on an unchanged grid.
     bool DispatchWorkers(int count, cBuilding* building);
     // Every car bound for the building returns and frees its worker.
@@ -66,8 +65,6 @@ private:
     int32_t& Busy();
     void Changed();
     bool IsKnownUnreachable(const cBuilding* building) const;
-    // The site is not tried again until the grid changes.
-    void MarkUnreachable(cBuilding* building);
 
     int32_t m_owner = 0;
     std::vector<int32_t> m_cars;

@@ -153,29 +153,13 @@ cGameObject* cLevelMapForm::FindShadow(const std::string& name) const {
     return m_shadow ? m_shadow->FindChild(name) : nullptr;
 }
 
-namespace {
-bool HasLevelBehindIt(const cLocationDesc& location) {
-    if (location.m_level < 0)
-        return true;
-    cGameProfile* profile = cGameProfile::s_current;
-    return profile && profile->m_locationResults["location" + std::to_string(location.m_level)].m_cup > 0;
-}
-} // namespace
-
 bool cLevelMapForm::IsLocationOpen(const cLocationDesc& location) const {
-    if (!HasLevelBehindIt(location))
-        return false;
+    if (location.m_level >= 0) {
+        cGameProfile* profile = cGameProfile::s_current;
+        if (!profile || profile->m_locationResults["location" + std::to_string(location.m_level)].m_cup <= 0)
+            return false;
+    }
     return location.m_island == 0 || IsResearched("route_" + std::to_string(location.m_island));
-}
-
-bool cLevelMapForm::IsRouteWanted(const std::string& route) const {
-    // A route bought before any location across it could be played would
-    // spend research points on nothing for several locations.
-    for (const auto& [name, location] : m_table)
-        if (location.m_island > 0 && "route_" + std::to_string(location.m_island) == route &&
-            HasLevelBehindIt(location))
-            return true;
-    return false;
 }
 
 bool cLevelMapForm::IsLocationPlayable(const cLocationDesc& location) const {
@@ -281,7 +265,7 @@ void cLevelMapForm::RefreshRoutes() {
         if (bought || !research)
             continue;
         // Routes are paid in research points, so they are judged by them.
-        bool enabled = profile && research->money_fast <= profile->m_researchPoints && IsRouteWanted(route->GetName());
+        bool enabled = profile && research->money_fast <= profile->m_researchPoints;
         for (const std::string& requirement : research->buildings)
             enabled = enabled && IsResearched(requirement);
         buy->SetEnabled(enabled);

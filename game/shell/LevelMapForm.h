@@ -123,8 +123,6 @@ private:
     void RefreshBonuses();
     void RefreshLocation(const std::string& name, const cLocationDesc& location);
     void RefreshRoutes();
-    // Whether a location behind the route waits for the route alone.
-    bool IsRouteWanted(const std::string& route) const;
     void ReportDisabledClick();
     void BeginZoom(const std::string& name);
     void FireWith(const char* event, cGameObject* object);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/image/Image.h"
+#include "game/level/HotelBuilding.h"
 #include "game/progress/GameProfile.h"
 #include "game/shell/GameApplication.h"
 #include "tests/app/MainRoad.h"
@@ -35,14 +36,7 @@ constexpr const char* kNameAndPlay = R"(# the logos and the loading screen come 
 )";
 
 // Design points, y down. Play; location 1; the goals' OK; the panel's start.
-// Then two lodges from the first page (button at 65,713) on the meadow
-// above the camp road; the rating page's tab and its bench; the materials
-// page's tab and its first lot (x5 for 300). The second lodge brings a
-// new player's first award: its window's OK, then the awards room's.
-// Near 80 s of play the level completes with gold; the results window's OK
-// at 2600 (showing every line if the reveal were still running) and again
-// at 2700.
-constexpr const char* kPlayLocation1 = R"(40 move 512 276
+constexpr const char* kIntoLocation1 = R"(40 move 512 276
 45 down
 47 up
 120 move 138 552
@@ -54,7 +48,16 @@ constexpr const char* kPlayLocation1 = R"(40 move 512 276
 400 move 512 391
 405 down
 407 up
-# the first lodge
+)";
+
+// Into location 1, then two lodges from the first page (button at 65,713) on the meadow
+// above the camp road; the rating page's tab and its bench; the materials
+// page's tab and its first lot (x5 for 300). The second lodge brings a
+// new player's first award: its window's OK, then the awards room's.
+// Near 80 s of play the level completes with gold; the results window's OK
+// at 2600 (showing every line if the reveal were still running) and again
+// at 2700.
+const std::string kPlayLocation1 = std::string(kIntoLocation1) + R"(# the first lodge
 600 move 65 713
 605 down
 607 up
@@ -105,6 +108,22 @@ constexpr const char* kPlayLocation1 = R"(40 move 512 276
 2750 move 900 700
 )";
 
+// Into location 1, then one lodge up on the meadow, where no road reaches
+// (cells 16..17 of rows 1..2: the pointer on the lower right one, at 700, 228).
+const std::string kLodgeOffTheRoad = std::string(kIntoLocation1) + R"(600 move 65 713
+605 down
+607 up
+620 move 690 228
+630 move 700 228
+635 down
+637 up
+650 move 900 700
+# once it stands, the suitcase tab, which puts away the guide's note over it
+1100 move 185 639
+1105 down
+1107 up
+1120 move 900 700
+)";
 
 // The map's faces and the gold cup (0..1 colours).
 constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
@@ -159,6 +178,25 @@ TEST_F(MainRoadLevel, FromTheLogosIntoTheFirstLevelWithTheAwardInFrontOfTheCamp)
     // to the map and a restart that finds the cup are the campaign test's
     // location 1 (tests/app/CampaignTest.cpp): a played-in level takes
     // minutes of play, which the Release pass runs.
+}
+
+// A lodge placed where no road reaches is built all the same: the parked
+// cars cross the meadow to it, and the guests the camp has room for walk
+// there and fill it, after the first lodge took its four at the opening.
+TEST_F(MainRoadLevel, ALodgeOffEveryRoadIsBuiltByTheParkedCarsAndFills) {
+    ASSERT_NO_FATAL_FAILURE(Run(kNameAndPlay, 520, true));
+    ASSERT_NO_FATAL_FAILURE(Run(kLodgeOffTheRoad, 1300, false));
+    EXPECT_EQ(Lines("Construction complete: hotel_button_0"), 1u) << log;
+    size_t at = 0;
+    for (const std::string& line : {std::string(cHotelBuilding::kFullLine) + "hotel_button_0 at 8, 3",
+                                   std::string("Construction complete: hotel_button_0"),
+                                   std::string(cHotelBuilding::kFullLine) + "hotel_button_0 at 16, 1"}) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "\"" << line << "\" in its turn\n" << log;
+    }
+    EXPECT_EQ(app_test::NoisyLines(log), "");
+    // Its roof stands on the meadow there (y up 520..600, x 640..720).
+    EXPECT_GT(Count(640, 520, 720, 600, kLodge), 200) << "the lodge stands off the road";
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // Research as a player meets it in the real program, headless: with the
 // points of cheat mode's F7 the player buys a level of the tree on the
-// global panel, the route to the far island waits for a location across it
-// that could be played, and a click on a closed location points at the
-// research it lacks;
+// global panel and the route to the far island, which is drawn on the map,
+// and a click on a closed location points at the research it lacks;
 // in a second run (the same player) the lab fades in, the boathouse's
 // blueprint starts with its picture, name and time, and pointing at the
 // cafe shows what it brings.
@@ -29,7 +28,7 @@ constexpr const char* kNewPlayerWithPoints =
     "120 move 512 276; 125 down; 127 up";
 // On the map: Mira's greeting put away ("Later": it stands over the
 // route), the closed location 4, the tree's first button, then the route's
-// buy button, which takes nothing yet.
+// buy button.
 constexpr const char* kBuyLevelAndRoute = "195 move 880 530; 200 down; 202 up; "
                                           "210 move 348 232; 215 down; 217 up; 240 move 64 704; 245 down; 247 up; "
                                           "270 move 669 325; 275 down; 277 up";
@@ -66,9 +65,11 @@ protected:
 TEST_F(ResearchRun, TheTreeAndTheRouteArePaidWithResearchPointsAndTheRouteIsDrawn) {
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kNewPlayerWithPoints) + "; " + kBuyLevelAndRoute, 300));
     EXPECT_TRUE(Logged("Research level bought: hotel_button_0 1")) << log;
-    // The route waits for a location across it that could be played: the far island's needs a cup on
-    // location 5, so its button takes no points yet.
-    EXPECT_FALSE(Logged(std::string(cResearchLabForm::kResearchDoneLine) + "route_1")) << log;
+    // Bought before any location across it is open: nothing but its price holds it back.
+    EXPECT_TRUE(Logged(std::string(cResearchLabForm::kResearchDoneLine) + "route_1")) << log;
+    // The bridge's planks across the sea between the islands.
+    EXPECT_GT(app_test::CountNearAny(shot, 640, 393, 700, 401, app_test::DrawnColours("route"), 8), Area(60, 8) / 2)
+        << "the route is drawn";
     // Location 4 needs the sun deck's first level: the arrow stands over its button.
     EXPECT_GT(app_test::CountNear(shot, 277, 112, 283, 130, kArrow, 8), Area(6, 18) / 2) << "the arrow points";
 

@@ -510,14 +510,13 @@ TEST_F(EarningBuildings, DemolishingANeverOwnedRatingBuildingLeavesTheCapacity) 
     cBuilding* offered = cBuildingManager::Instance()->CreateBuilding("raiting_button_0", level);
     offered->SetOwned(false);
     offered->GetTransform().SetWorldMatrix(MatrixTranslation(100.0f, 20.0f, -10.0f));
-    offered->SetFootprint({1, kRoadRow + 1, 2, kRoadRow + 2}); // by the road, for the demolition's car
     Frame();
     EXPECT_EQ(side.panel.capacity, 5);
     offered->StartDemolish();
     ASSERT_GT(FramesUntil([&] { return offered->IsLocked(); }, 60 * 30), 0) << "the demolition bar ran out";
     EXPECT_EQ(side.panel.capacity, 5);
 
-    auto* owned = StandAs<cRatingBuilding>("raiting_button_0", 5, kRoadRow - 1);
+    auto* owned = StandAs<cRatingBuilding>("raiting_button_0", 5, 0);
     Frame();
     EXPECT_EQ(side.panel.capacity, 11);
     owned->StartDemolish();

@@ -41,7 +41,7 @@ TEST_F(LevelForm, Location1ShowsItsBuildingsAndRoads) {
         {16, 8, kRoad, "the road across the meadow"},
         {3, 6, kRoad, "the lane up to the office"},
         {3, 3, kOffice, "the office over its 3 x 3 cells"},
-        {8.0f, 3.5f, kLodge, "the lodge over its 2 x 2 cells, beside the no-road sign at its centre"},
+        {8.0f, 3.5f, kLodge, "the lodge over its 2 x 2 cells"},
         {14, 4, kBench, "the bench for sale"},
         {12, 9, kGrass, "beside the road"},
     };

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "game/level/HotelBuilding.h"
-#include "game/level/WalkerGround.h"
 #include "game/level/WorkerCar.h"
 #include "game/level/WorkerPool.h"
 #include "game/ui/TouristMeter.h"
@@ -133,58 +132,11 @@ TEST_F(WorkersSite, ASiteShowsTheWorkersArrivedUntilTheBuildingStands) {
     EXPECT_EQ(meter->GetTourists(), 2) << "its count is left as it was";
 }
 
-TEST_F(LevelForm, ABuildingNoRoadReachesShowsTheNoRoadSign) {
-    cGameLevel* level = StartWithCars();
-    ASSERT_NE(level, nullptr);
-    cMapGrid& grid = level->GetGrid();
-    // The camp's own first lodge stands beside its lane from the start.
-    auto* first = dynamic_cast<cBuilding*>(grid.BuildingAt(Index(8, 3)));
-    ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->IsOwned());
-    EXPECT_FALSE(first->IsNoRoadSignShown());
-    struct Case {
-        const char* what;
-        int column, row;
-        bool sign;
-    } cases[] = {
-        {"beside the camp road", 12, 9, false},
-        {"up on the meadow, off every road", 18, 1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto* hotel = dynamic_cast<cBuilding*>(grid.PlaceBuilding(Index(c.column, c.row), "hotel_button_0", false));
-        ASSERT_NE(hotel, nullptr);
-        Steps(1);
-        EXPECT_EQ(hotel->IsNoRoadSignShown(), c.sign);
-        EXPECT_EQ(hotel->FindChild("no_road") != nullptr, c.sign) << "made only when needed";
-    }
-    // A road laid up to the lonely hotel's side takes the sign away.
-    auto* lonely = dynamic_cast<cBuilding*>(grid.BuildingAt(Index(18, 1)));
-    ASSERT_NE(lonely, nullptr);
-    for (int row = 7; row >= 1; --row)
-        grid.PlaceRoad(Index(20, row));
-    Steps(1);
-    EXPECT_FALSE(lonely->IsNoRoadSignShown());
-
-    // The tourists' reason keeps the one sign up after the cars' goes, and
-    // both share it.
-    lonely->SetNoRoad(cBuilding::kNoRoadForTourists, true);
-    EXPECT_TRUE(lonely->IsNoRoadSignShown());
-    Steps(1);
-    EXPECT_TRUE(lonely->IsNoRoadSignShown()) << "the cars' road check leaves the tourists' reason";
-    lonely->SetNoRoad(cBuilding::kNoRoadForTourists, false);
-    EXPECT_FALSE(lonely->IsNoRoadSignShown());
-    int signs = 0;
-    for (const cGameObject* child : lonely->GetChildren())
-        signs += child->GetName() == "no_road";
-    EXPECT_EQ(signs, 1);
-}
-
-// Guests and workers come only along a road from the depots: a lodge by the
-// road is built and fills; one placed off every road waits for cars that
-// never leave, and a standing lodge off every road takes nobody, at the
-// opening or later. Both say why.
-TEST_F(LevelForm, OnlyALodgeARoadReachesIsBuiltAndFills) {
+// No road joins the meadow above the camp to the depots: a lodge placed
+// there is built by the parked cars, which cross the open ground, and fills
+// with guests like one by the road; one standing there at the opening gets
+// its opening guests.
+TEST_F(LevelForm, ALodgeOffEveryRoadIsBuiltAndFillsLikeOneByTheRoad) {
     side.hud.MakePool(camera);
     cGameLevel* level = Build("location1");
     AppearAndCloseGoals(level);
@@ -193,7 +145,7 @@ TEST_F(LevelForm, OnlyALodgeARoadReachesIsBuiltAndFills) {
     ASSERT_NE(standing, nullptr);
     Steps(120); // the opening drop fills the lodges at once
     side.panel.frozen = false;
-    EXPECT_EQ(standing->GetGuests(), 0) << "no opening guests off the road";
+    EXPECT_GT(standing->GetGuests(), 0) << "opening guests off the road too";
 
     auto* byRoad = dynamic_cast<cHotelBuilding*>(grid.PlaceBuilding(Index(12, 9), "hotel_button_0", false));
     auto* offRoad = dynamic_cast<cHotelBuilding*>(grid.PlaceBuilding(Index(16, 2), "hotel_button_0", false));
@@ -201,47 +153,20 @@ TEST_F(LevelForm, OnlyALodgeARoadReachesIsBuiltAndFills) {
     ASSERT_NE(offRoad, nullptr);
     side.panel.capacity += 40; // room for every bed
     int carsForOffRoad = 0;
-    for (int frame = 0; frame < 60 * 60 && byRoad->GetGuests() < 4; ++frame) {
+    for (int frame = 0; frame < 60 * 60 && (byRoad->GetGuests() < 4 || offRoad->GetGuests() < 4); ++frame) {
         Steps(1);
         if (side.awards.shown) // the first building's award holds the level
             side.awards.CloseByPlayer();
         for (size_t i = 0; i < side.hud.pool->GetCarCount(); ++i)
             carsForOffRoad += side.hud.pool->GetCar(i)->IsBoundFor(offRoad);
     }
-    EXPECT_EQ(byRoad->GetState(), cBuilding::kWorking);
-    EXPECT_EQ(byRoad->GetGuests(), 4);
-    EXPECT_FALSE(byRoad->IsNoRoadSignShown());
-
-    EXPECT_EQ(carsForOffRoad, 0);
-    EXPECT_EQ(offRoad->GetState(), cBuilding::kUnderConstruction);
-    EXPECT_TRUE(offRoad->IsNoRoadSignShown());
-    EXPECT_EQ(standing->GetGuests() + standing->GetIncoming(), 0);
-    EXPECT_TRUE(standing->IsNoRoadSignShown());
-    EXPECT_EQ(profile.m_busyWorkers, 0);
-}
-
-// Since nobody comes where no road leads, every building the camp stands up
-// at its opening (the player's or one offered for sale) must be joined by a
-// road to a depot.
-TEST_F(LevelForm, EveryStandingBuildingOfTheCampIsReachedByRoad) {
-    cGameLevel* level = Build("location1");
-    AppearAndCloseGoals(level);
-    Steps(2);
-    const cWalkerGround* ground = cWalkerGround::For(level);
-    ASSERT_NE(ground, nullptr);
-    EXPECT_FALSE(ground->workCells.empty());
-    const cMapGrid& grid = level->GetGrid();
-    int checked = 0;
-    for (size_t i = 0; i < grid.GetBuildingCount(); ++i) {
-        const auto* building = dynamic_cast<const cBuilding*>(grid.GetBuilding(i));
-        if (!building || building->GetKindName() == "hq")
-            continue;
-        const CellRect& footprint = grid.GetFootprint(i);
-        EXPECT_FALSE(ground->IsCutOff(footprint))
-            << building->GetKindName() << " at cell " << footprint.x0 << ", " << footprint.y0;
-        ++checked;
+    for (cHotelBuilding* lodge : {byRoad, offRoad}) {
+        EXPECT_EQ(lodge->GetState(), cBuilding::kWorking);
+        EXPECT_EQ(lodge->GetGuests(), 4);
     }
-    EXPECT_EQ(checked, 2) << "the first lodge and the bench for sale";
+    EXPECT_GT(carsForOffRoad, 0);
+    EXPECT_EQ(standing->GetGuests(), 4);
+    EXPECT_EQ(profile.m_busyWorkers, 0);
 }
 
 // Roads two cells deep (a boardwalk along a shore road): each corner that

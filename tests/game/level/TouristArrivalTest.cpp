@@ -116,9 +116,9 @@ TEST_F(TouristArrival, MoreTouristsThanTheCapacityShowNoNegativeBags) {
 }
 
 // A tourist sent where no route leads stood at the origin for ever and kept
-// a place of its hotel taken: no tourist goes there, the hotel shows why,
-// and a hotel that can be reached takes the guests meanwhile.
-TEST_F(TouristArrival, AHotelNoRouteReachesGetsNoTouristsAndShowsWhy) {
+// a place of its hotel taken: no tourist goes there, and a hotel that can be
+// reached takes the guests meanwhile. Open ground is way enough again.
+TEST_F(TouristArrival, AHotelNoRouteReachesGetsNoTouristsUntilTheWayOpens) {
     Open(0);
     cHotelBuilding* cut = Hotel("hotel_button_2", 9);
     // Columns 6 and 7 closed from top to bottom.
@@ -140,25 +140,18 @@ TEST_F(TouristArrival, AHotelNoRouteReachesGetsNoTouristsAndShowsWhy) {
     EXPECT_EQ(side.panel.tourists, 0);
     EXPECT_EQ(side.hud.bags, 3) << "the tourists still wait";
     EXPECT_TRUE(Arrivals()->IsUnreachable(cut));
-    const cGameObject* sign = cut->FindChild("no_road");
-    ASSERT_NE(sign, nullptr);
-    EXPECT_TRUE(sign->IsVisible());
 
     cHotelBuilding* near = Hotel("hotel_button_2", 2);
     Frame();
     std::vector<cSuitcaseWalker*> walkers = Arrivals()->GetWalkers();
     ASSERT_EQ(walkers.size(), 1u);
     EXPECT_EQ(walkers[0]->GetHotel(), near) << "the first hotel with room that can be reached";
-    EXPECT_TRUE(sign->IsVisible());
 
     ASSERT_GT(FramesUntil([&] { return Arrivals()->GetWalkers().empty(); }, 60 * 20), 0);
     side.panel.capacity = 4;
     close(false);
-    for (int column : {6, 7, 9}) // mended, and led on below the hotel
-        grid->PlaceRoad(Index(column, kRoadRow));
     Frame();
-    EXPECT_FALSE(sign->IsVisible()) << "a road joins it now";
-    EXPECT_FALSE(Arrivals()->IsUnreachable(cut));
+    EXPECT_FALSE(Arrivals()->IsUnreachable(cut)) << "the grid changed";
     ASSERT_GT(FramesUntil([&] { return cut->GetIncoming() == 1; }, 60), 0);
     EXPECT_GT(FramesUntil([&] { return cut->GetGuests() == 1; }, 60 * 20), 0);
     EXPECT_EQ(near->GetGuests(), 3);

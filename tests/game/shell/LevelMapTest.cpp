@@ -271,22 +271,17 @@ TEST_F(LevelMap, ScriptsRunLevelsAndRoutesAreBoughtThroughTheMapsOwnLists) {
     EXPECT_EQ(runs.objects[0], Location(2));
 
     // The buy button is judged by research points, the route's price, and
-    // is offered only once a location behind the route waits for nothing
-    // else: location 6 needs a cup on location 5.
+    // by nothing else: no location across the route need be open yet.
     cGameObject* buy = map->FindChild("buy_route_1");
     ASSERT_NE(buy, nullptr);
     profile->m_wealth = 1000;
-    profile->m_researchPoints = 30;
-    map->Refresh();
-    EXPECT_TRUE(buy->IsVisible());
-    EXPECT_FALSE(buy->IsEnabled()) << "nothing lies open behind the route yet";
-    SetCup(5, 1);
     profile->m_researchPoints = 29;
     map->Refresh();
+    EXPECT_TRUE(buy->IsVisible());
     EXPECT_FALSE(buy->IsEnabled());
     profile->m_researchPoints = 30;
     map->Refresh();
-    EXPECT_TRUE(buy->IsEnabled());
+    EXPECT_TRUE(buy->IsEnabled()) << "location 6 still waits for a cup on location 5";
     Steps(3);
     ClickAt(740, 530);
     ASSERT_EQ(routes.objects.size(), 1u);

@@ -184,9 +184,13 @@ TEST_F(MapObjects, ALocationAcrossAnUnboughtRouteShowsNoCriteria) {
     EXPECT_FLOAT_EQ(shown->GetTransform().GetWorldMatrix().m41, 600.0f);
 }
 
+// Pointing at the route's buy button shows its price; while the button is
+// grey for want of points, the bubble marks the points as what is missing.
 TEST_F(MapObjects, TheRouteBubbleShowsThePriceInResearchPoints) {
     MakeMap()->Show();
     Step();
+    cGameObject* buy = map->FindChild("buy_route_1");
+    ASSERT_NE(buy, nullptr);
     const struct {
         const char* what;
         int points;
@@ -204,17 +208,19 @@ TEST_F(MapObjects, TheRouteBubbleShowsThePriceInResearchPoints) {
         map->Refresh();
         PointAt(900, 30);
         Steps(2);
-        // The buy button hides once the route is bought; the bubble is asked all the same.
         auto* bubble = dynamic_cast<cRouteBubble*>(map->FindChild(cRouteBubble::kFormName));
         ASSERT_NE(bubble, nullptr);
-        bubble->ShowNextTo(map->FindChild("buy_route_1"));
-        EXPECT_EQ(bubble->IsVisible(), c.shown);
-        if (!c.shown)
+        if (c.bought) {
+            // The buy button hides once the route is bought; the bubble is asked all the same.
+            bubble->ShowNextTo(buy);
+            EXPECT_FALSE(bubble->IsVisible());
             continue;
+        }
+        EXPECT_EQ(buy->IsEnabled(), !c.noMoney) << "no location across the route is open yet";
+        ASSERT_EQ(Hover(740, 530), bubble);
+        EXPECT_TRUE(bubble->IsVisible());
         EXPECT_EQ(TextOf(bubble, "window/money"), "30");
         EXPECT_EQ(Shows(bubble, "window/no_money"), c.noMoney);
-        bubble->FadeOut();
-        Steps(2);
     }
 }
 
