@@ -541,7 +541,9 @@ bool cGamePanel::OnInput() {
 }
 
 void cGamePanel::Update(float dt) {
-    if (IsBusy() && GetState() == kWorking) {
+    // A story screen over the level holds the income cycle as the panel's
+    // own windows do.
+    if (IsPlayHeld() && GetState() == kWorking) {
         if (m_menu && m_menu->IsVisible())
             m_menu->Update(dt);
         m_goalsPanel->UpdateWindow(dt);
