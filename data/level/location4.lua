@@ -13,6 +13,12 @@ function OnLoading()
     add_building("workshop")
 end
 
+-- What each goal counts, now.
+local function goal_figures()
+    return {guests = get_param("cur_tourist"), schools = building_count("income_button_0"),
+            money = get_param("money")}
+end
+
 function Initialize()
     level_setup("location4_settings")
     allow_demolish(true)
@@ -20,7 +26,7 @@ function Initialize()
         {"guests", "icon_guests", 22, "location4_task_guests"},
         {"schools", "icon_hotels", 2, "location4_task_schools"},
         {"money", "icon_money", 80000, "location4_task_money"},
-    })
+    }, goal_figures)
     material_config(0, 5, 300, 10.0)
     material_config(1, 12, 650, 16.0)
     material_config(2, 25, 1200, 24.0)
@@ -58,8 +64,7 @@ end
 
 function OnTimer(seconds)
     set_loc_var("grand_lodges", tostring(building_count("hotel_button_0", "upgrade", 3)))
-    level_progress({guests = get_param("cur_tourist"), schools = building_count("income_button_0"),
-                    money = get_param("money")})
+    level_progress()
 end
 
 function OnUpgradeComplete(building)

@@ -576,7 +576,7 @@ TEST_F(Quests, AGuidesNoteAndArrowGoWhenALocationsGoalsAreMet) {
     ASSERT_NE(arrow, nullptr);
     arrow->Show();
     side.goals.SetForcedDone(true);
-    ASSERT_TRUE(level->GetScriptInterface()->Run("level_progress({})"));
+    ASSERT_TRUE(level->GetScriptInterface()->Run("level_progress()"));
     EXPECT_TRUE(level->IsCompleted());
     EXPECT_EQ(note->GetState(), cGameForm::kDisappear) << "the note";
     EXPECT_EQ(arrow->GetState(), cGameForm::kDisappear) << "the arrow";
