@@ -181,6 +181,10 @@ void cBuilding::SelectOwned() {
 }
 
 void cBuilding::SelectNotOwned() {
+    // Not the player's and not on sale: the click says so through the
+    // bubble's note, which stays up until another building is chosen.
+    if (CanOfferForSale())
+        m_hints->ShowHintFor(this, true);
     Select();
     ShowRange();
     if (iBuildingInfoPage* page = InfoPage())
