@@ -60,6 +60,22 @@ function level_progress()
     end
 end
 
+-- Materials run out with repairs and builds: once the stock falls below
+-- what a lodge needs (twice what a repair takes), Mira says where more are
+-- bought (once to each player), and the arrow points at the materials tab,
+-- again each time the stock falls that low anew. A click on any tab of the
+-- panel takes the arrow away.
+local LOW_MATERIALS = 4
+
+function mind_materials()
+    local low = get_param("materials") < LOW_MATERIALS
+    if low and get_loc_var("materials_low") ~= "1" then
+        tell_once("materials")
+        show_form("super_arrow", "material_tab")
+    end
+    set_loc_var("materials_low", low and "1" or "0")
+end
+
 -- Mira's note on a thing the player meets for the first time (the text
 -- "quests\tips\" .. tip), said once to each player: what has been said is
 -- kept with the player. The note goes with the player's next click.

@@ -74,6 +74,7 @@ function OnTimer(seconds)
         -- The first breakdown a player meets.
         tell_once("breakdown")
     end
+    mind_materials()
     level_progress()
 end
 

@@ -40,6 +40,7 @@ function on_game_started()
 end
 
 function OnTimer(seconds)
+    mind_materials()
     level_progress()
 end
 

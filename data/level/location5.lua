@@ -57,6 +57,7 @@ function OnTimer(seconds)
         play_time(35)
         set_loc_var("late", "1")
     end
+    mind_materials()
     level_progress()
 end
 
