@@ -241,6 +241,7 @@ void cBuilding::Update(float dt) {
     }
     if (m_level && m_level->IsCompleted())
         return;
+    ShowEarnedAward();
     const iGamePanel* panel = Panel();
     const bool modeZero = !panel || panel->GetBuildTool() == eBuildTool::kNone;
     if (m_hints->IsEnabled() != modeZero)
