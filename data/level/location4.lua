@@ -6,7 +6,9 @@ using("level_helpers")
 local kWorkshopCell = 10 * 24 + 3
 -- A neighbour's lodge (cell 186, location4_settings) goes on sale after 90 s
 -- of play, for 30 s: the first offer here. Mira tells of it in the first
--- second of play, and the second arrow points at it while it is on sale.
+-- second of play (before the player's Start her note would go with the
+-- click on the goals' OK), and the second arrow points at it while it is
+-- on sale.
 local kNeighbourSaleSeconds = 30
 
 function OnLoading()
@@ -37,12 +39,13 @@ function Initialize()
     material_config(3, 40, 1600, 20.0)
     worker_config(0, 2, 400, 8.0)
     worker_config(1, 5, 900, 14.0)
-    set_loc_var("neighbour_told", "0")
+    set_loc_var("neighbour_due", "0")
     set_loc_var("neighbour_sale_left", "")
 end
 
 function on_game_started()
     set_loc_var("started", "1")
+    set_loc_var("neighbour_due", "1")
     local workshop = build_custom(kWorkshopCell, "workshop")
     if workshop then
         set_loc_var("workshop", tostring(workshop))
@@ -71,8 +74,8 @@ end
 -- The neighbour's lodge: said at the start, pointed at while on sale, the
 -- arrow gone once it is bought or the offer ends.
 local function mind_neighbour_lodge()
-    if get_loc_var("neighbour_told") ~= "1" then
-        set_loc_var("neighbour_told", "1")
+    if get_loc_var("neighbour_due") == "1" then
+        set_loc_var("neighbour_due", "0")
         quest_display_dlg("mira", "quest_note", "quests\\tips\\neighbour_lodge", "on_tip_read")
     end
     local left = tonumber(get_loc_var("neighbour_sale_left"))

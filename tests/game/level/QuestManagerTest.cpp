@@ -524,7 +524,7 @@ TEST_F(Quests, MiraPointsAtTheMaterialsTabWhenTheStockRunsLow) {
 }
 
 // The ski slope's neighbour lodge is not the player's: Mira says so in the
-// first second of play, and when it goes on sale the second arrow points at
+// first second of play after the start, and when it goes on sale the second arrow points at
 // it for the thirty seconds the offer lasts.
 TEST_F(Quests, MiraTellsOfTheNeighboursLodgeAndPointsAtItWhileOnSale) {
     profile.m_questStartup["quest_intro"] = "on_resume";
@@ -546,6 +546,9 @@ TEST_F(Quests, MiraTellsOfTheNeighboursLodgeAndPointsAtItWhileOnSale) {
     ASSERT_NE(neighbour, nullptr);
     const auto shown = [&] { return arrow->GetState() == cGameForm::kAppear || arrow->GetState() == cGameForm::kWorking; };
 
+    script->Call("OnTimer");
+    EXPECT_EQ(note->message, "") << "not while the goals are read, before Start";
+    script->Call("on_game_started");
     script->Call("OnTimer");
     EXPECT_EQ(note->message, "quests\\tips\\neighbour_lodge");
     note->message.clear();
