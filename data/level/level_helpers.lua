@@ -21,21 +21,34 @@ function level_setup(settings)
     setupColor("1 0.12 0.1 0.08", "1 0.75 0.1 0.08", "1 0.12 0.1 0.08")
 end
 
--- The goals window's rows, in order: {task, icon, target, text}.
-function level_goals(goals)
-    for _, goal in ipairs(goals) do
-        set_task(goal[1], goal[2], goal[3], 0, goal[4])
+-- The goals window's rows, in order: {task, icon, target, text}, and the
+-- function that gives each task's figure now (task -> value). The rows show
+-- their figures from the level's first frame: a restarted level read 0 in
+-- every row (0 of 38000 with 8000 in hand) until its first second of play.
+local goal_figures = nil
+
+local function show_goal_figures()
+    if goal_figures then
+        for task, value in pairs(goal_figures()) do
+            modify_task(task, value)
+        end
     end
 end
 
--- Once a second of play: the story hears of it (it times its moments in a
--- level by these seconds), each goal's progress (task -> value), then the
--- level ends the first time every goal is met.
-function level_progress(values)
-    quest_check("quest_story")
-    for task, value in pairs(values) do
-        modify_task(task, value)
+function level_goals(goals, figures)
+    goal_figures = figures
+    for _, goal in ipairs(goals) do
+        set_task(goal[1], goal[2], goal[3], 0, goal[4])
     end
+    show_goal_figures()
+end
+
+-- Once a second of play: the story hears of it (it times its moments in a
+-- level by these seconds), each goal's figure, then the level ends the
+-- first time every goal is met.
+function level_progress()
+    quest_check("quest_story")
+    show_goal_figures()
     if is_level_completed() and get_loc_var("completed") ~= "1" then
         set_loc_var("completed", "1")
         -- A guide's note or arrow still up does not stay behind the results
@@ -45,6 +58,22 @@ function level_progress(values)
         hide_form("super_arrow2")
         level_complete()
     end
+end
+
+-- Materials run out with repairs and builds: once the stock falls below
+-- what a lodge needs (twice what a repair takes), Mira says where more are
+-- bought (once to each player), and the arrow points at the materials tab,
+-- again each time the stock falls that low anew. A click on any tab of the
+-- panel takes the arrow away.
+local LOW_MATERIALS = 4
+
+function mind_materials()
+    local low = get_param("materials") < LOW_MATERIALS
+    if low and get_loc_var("materials_low") ~= "1" then
+        tell_once("materials")
+        show_form("super_arrow", "material_tab")
+    end
+    set_loc_var("materials_low", low and "1" or "0")
 end
 
 -- Mira's note on a thing the player meets for the first time (the text

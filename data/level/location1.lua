@@ -9,13 +9,18 @@ function OnLoading()
     set_sound_effect("camp_tune", true, 90)
 end
 
+-- What each goal counts, now.
+local function goal_figures()
+    return {guests = get_param("cur_tourist"), money = get_param("money")}
+end
+
 function Initialize()
     level_setup("location1_settings")
     set_loc_var("visits", "0")
     level_goals({
         {"guests", "icon_guests", 14, "location1_task_guests"},
         {"money", "icon_money", 60000, "location1_task_money"},
-    })
+    }, goal_figures)
     -- The deliveries the panel's material and worker pages sell: amount,
     -- price, seconds; the fourth material row is the bonus button's.
     material_config(0, 5, 300, 10.0)
@@ -39,7 +44,7 @@ end
 function OnTimer(seconds)
     local visits = tonumber(get_loc_var("visits")) or 0
     set_loc_var("visits", tostring(visits + 1))
-    level_progress({guests = get_param("cur_tourist"), money = get_param("money")})
+    level_progress()
 end
 
 function OnBuild(building)

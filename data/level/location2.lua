@@ -9,6 +9,11 @@ function OnLoading()
     add_building("workshop")
 end
 
+-- What each goal counts, now.
+local function goal_figures()
+    return {guests = get_param("cur_tourist"), income = get_param("income"), money = get_param("money")}
+end
+
 function Initialize()
     level_setup("location2_settings")
     start_random_at(20)
@@ -25,7 +30,7 @@ function Initialize()
         {"guests", "icon_guests", 20, "location2_task_guests"},
         {"income", "icon_hotels", 2000, "location2_task_income"},
         {"money", "icon_money", 90000, "location2_task_money"},
-    })
+    }, goal_figures)
     set_loc_var("ticks", "0")
     -- The lodges here break down and every repair takes materials: the
     -- panel's material and worker pages sell them (amount, price, seconds).
@@ -69,7 +74,8 @@ function OnTimer(seconds)
         -- The first breakdown a player meets.
         tell_once("breakdown")
     end
-    level_progress({guests = get_param("cur_tourist"), income = get_param("income"), money = get_param("money")})
+    mind_materials()
+    level_progress()
 end
 
 function OnBuildComplete(building)

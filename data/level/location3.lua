@@ -10,6 +10,11 @@ function OnLoading()
     set_sound_effect("lake_waves", false, 0)
 end
 
+-- What each goal counts, now.
+local function goal_figures()
+    return {guests = get_param("cur_tourist"), repairs = loc_count("repairs"), money = get_param("money")}
+end
+
 function Initialize()
     level_setup("location3_settings")
     allow_drow(true)
@@ -20,7 +25,7 @@ function Initialize()
         {"guests", "icon_guests", 22, "location3_task_guests"},
         {"repairs", "icon_hotels", 2, "location3_task_repairs"},
         {"money", "icon_money", 85000, "location3_task_money"},
-    })
+    }, goal_figures)
     material_config(0, 5, 300, 10.0)
     material_config(1, 12, 650, 16.0)
     material_config(2, 25, 1200, 24.0)
@@ -35,7 +40,8 @@ function on_game_started()
 end
 
 function OnTimer(seconds)
-    level_progress({guests = get_param("cur_tourist"), repairs = loc_count("repairs"), money = get_param("money")})
+    mind_materials()
+    level_progress()
 end
 
 function OnRepairComplete(building)

@@ -4,6 +4,12 @@ using("level_helpers")
 
 -- The workshop stands by the valley road, left of the lift.
 local kWorkshopCell = 10 * 24 + 3
+-- A neighbour's lodge (cell 186, location4_settings) goes on sale after 90 s
+-- of play, for 30 s: the first offer here. Mira tells of it in the first
+-- second of play (before the player's Start her note would go with the
+-- click on the goals' OK), and the second arrow points at it while it is
+-- on sale.
+local kNeighbourSaleSeconds = 30
 
 function OnLoading()
     set_loc_var("loaded", "1")
@@ -13,6 +19,12 @@ function OnLoading()
     add_building("workshop")
 end
 
+-- What each goal counts, now.
+local function goal_figures()
+    return {guests = get_param("cur_tourist"), schools = building_count("income_button_0"),
+            money = get_param("money")}
+end
+
 function Initialize()
     level_setup("location4_settings")
     allow_demolish(true)
@@ -20,17 +32,20 @@ function Initialize()
         {"guests", "icon_guests", 22, "location4_task_guests"},
         {"schools", "icon_hotels", 2, "location4_task_schools"},
         {"money", "icon_money", 80000, "location4_task_money"},
-    })
+    }, goal_figures)
     material_config(0, 5, 300, 10.0)
     material_config(1, 12, 650, 16.0)
     material_config(2, 25, 1200, 24.0)
     material_config(3, 40, 1600, 20.0)
     worker_config(0, 2, 400, 8.0)
     worker_config(1, 5, 900, 14.0)
+    set_loc_var("neighbour_due", "0")
+    set_loc_var("neighbour_sale_left", "")
 end
 
 function on_game_started()
     set_loc_var("started", "1")
+    set_loc_var("neighbour_due", "1")
     local workshop = build_custom(kWorkshopCell, "workshop")
     if workshop then
         set_loc_var("workshop", tostring(workshop))
@@ -56,10 +71,37 @@ function OnWaxDone(building)
     add_param("money", 1500)
 end
 
+-- The neighbour's lodge: said at the start, pointed at while on sale, the
+-- arrow gone once it is bought or the offer ends.
+local function mind_neighbour_lodge()
+    if get_loc_var("neighbour_due") == "1" then
+        set_loc_var("neighbour_due", "0")
+        quest_display_dlg("mira", "quest_note", "quests\\tips\\neighbour_lodge", "on_tip_read")
+    end
+    local left = tonumber(get_loc_var("neighbour_sale_left"))
+    if not left or left < 0 then
+        return
+    end
+    if left == 0 or building_count("hotel_button_0", "player_own", false) == 0 then
+        hide_form("super_arrow2")
+        left = 0
+    end
+    set_loc_var("neighbour_sale_left", tostring(left - 1))
+end
+
+function OnForSale(building)
+    if get_loc_var("neighbour_sale_left") == "" then
+        set_building_param(building, "marker", "neighbour_lodge")
+        show_form("super_arrow2", "neighbour_lodge")
+        set_loc_var("neighbour_sale_left", tostring(kNeighbourSaleSeconds))
+    end
+end
+
 function OnTimer(seconds)
+    mind_neighbour_lodge()
     set_loc_var("grand_lodges", tostring(building_count("hotel_button_0", "upgrade", 3)))
-    level_progress({guests = get_param("cur_tourist"), schools = building_count("income_button_0"),
-                    money = get_param("money")})
+    mind_materials()
+    level_progress()
 end
 
 function OnUpgradeComplete(building)
@@ -70,7 +112,6 @@ function OnBuild(building) play_sound("place_building") end
 function OnBuildComplete(building) end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
-function OnForSale(building) end
 function OnInsertTourist(building) end
 function OnRepairComplete(building) end
 function OnTouristDrow(tourist) end

@@ -8,6 +8,11 @@ function OnLoading()
     add_building("hq")
 end
 
+-- What each goal counts, now.
+local function goal_figures()
+    return {guests = get_param("cur_tourist"), money = get_param("money")}
+end
+
 function Initialize()
     level_setup("location5_settings")
     -- Up here the old huts may be pulled down to make room.
@@ -26,7 +31,7 @@ function Initialize()
     level_goals({
         {"guests", "icon_guests", 10, "location5_task_guests"},
         {"money", "icon_money", 38000, "location5_task_money"},
-    })
+    }, goal_figures)
     set_loc_var("ticks", "0")
     set_loc_var("held", "0")
 end
@@ -52,7 +57,8 @@ function OnTimer(seconds)
         play_time(35)
         set_loc_var("late", "1")
     end
-    level_progress({guests = get_param("cur_tourist"), money = get_param("money")})
+    mind_materials()
+    level_progress()
 end
 
 function on_game_started()

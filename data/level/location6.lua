@@ -10,6 +10,12 @@ function OnLoading()
     set_sound_effect("lake_waves", false, 0)
 end
 
+-- What each goal counts, now.
+local function goal_figures()
+    return {guests = get_param("cur_tourist"), boathouses = building_count("hotel_button_1"),
+            money = get_param("money")}
+end
+
 function Initialize()
     level_setup("location6_settings")
     allow_drow(true)
@@ -18,7 +24,7 @@ function Initialize()
         {"guests", "icon_guests", 32, "location6_task_guests"},
         {"boathouses", "icon_hotels", 2, "location6_task_boathouses"},
         {"money", "icon_money", 90000, "location6_task_money"},
-    })
+    }, goal_figures)
     material_config(0, 5, 300, 10.0)
     material_config(1, 12, 650, 16.0)
     material_config(2, 25, 1200, 24.0)
@@ -32,8 +38,8 @@ function on_game_started()
 end
 
 function OnTimer(seconds)
-    level_progress({guests = get_param("cur_tourist"), boathouses = building_count("hotel_button_1"),
-                    money = get_param("money")})
+    mind_materials()
+    level_progress()
 end
 
 function OnTouristDrow(tourist)

@@ -412,6 +412,7 @@ void cQuestManager::QuestDisplayDialog(cScriptArgs* args) {
     if (!bubble)
         return;
     bubble->SetMessage(textKey, cScriptServer::Instance()->FindInterface(*args));
+    LOG_MSG("%s%s\n", kSaysLine, textKey.c_str());
     for (int i = 4; i <= args->GetCount(); ++i)
         bubble->AddAnswer(scriptarg::Text(args, i));
 }
@@ -435,8 +436,10 @@ void cQuestManager::ShowForm(cScriptArgs* args) {
     cSceneManager* scene = cSceneManager::Existing();
     cGameObject* marker = scene ? FindMarker(scene->GetRoot(), scriptarg::Text(args, 2)) : nullptr;
     cGameForm* form = FindScene(formName);
-    if (marker && form)
-        PlaceFormAt(form, marker);
+    if (!marker || !form)
+        return;
+    PlaceFormAt(form, marker);
+    LOG_MSG("%s%s\n", kPointsAtLine, scriptarg::Text(args, 2).c_str());
 }
 
 void cQuestManager::HideForm(cScriptArgs* args) {

@@ -35,6 +35,10 @@ public:
     static constexpr float kTimerPeriod = 1.0f;
     // The motion the working arrows play while shown.
     static constexpr const char* kArrowMotion = "super_working";
+    // Followed by the text key of a quest's bubble or note as it shows.
+    static constexpr const char* kSaysLine = "Guide says: ";
+    // Followed by the marker a quest's arrow is shown at.
+    static constexpr const char* kPointsAtLine = "Guide points at: ";
 
     // Loading, unloading, the level-end event, the click check and the timer.
     void Update(float dt);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/Saturating.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/script/ScriptArgs.h"
@@ -150,6 +151,7 @@ void cDeliveryPage::OnBuyClick(cGameObject* button) {
     ShowClocks(true);
     if (cResourceHud* hud = PanelHud())
         hud->ChangeMoney(-ActiveRow(index).price, false);
+    LOG_MSG("%s%s: %i for %i\n", kOrderedLine, GetName().c_str(), ActiveRow(index).amount, ActiveRow(index).price);
     cSoundPlayer::Instance()->PlayEffect(m_startSound, false, 0.0f, 1.0f);
     if (cGamePanel* panel = cGamePanel::GetInstance())
         panel->SetFrozen(false);

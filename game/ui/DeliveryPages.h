@@ -33,6 +33,9 @@ struct sDeliveryRow {
 // Main thread only.
 class cDeliveryPage : public cPanelPage {
 public:
+    // Followed by the page's name, the amount and the price of a delivery
+    // the player orders.
+    static constexpr const char* kOrderedLine = "Delivery ordered on ";
     cDeliveryPage(const std::string& name, cGameObject* parent, const char* startSound);
 
     void Update(float dt) override;

@@ -544,7 +544,10 @@ bool cGamePanel::OnInput() {
 }
 
 void cGamePanel::Update(float dt) {
-    if (IsBusy() && GetState() == kWorking) {
+    // A story screen over the level holds the income cycle as the panel's
+    // own windows do.
+    const iShell* shell = cGameSide::Get().shell;
+    if ((IsBusy() || (shell && shell->IsScreenOverLevel())) && GetState() == kWorking) {
         if (m_menu && m_menu->IsVisible())
             m_menu->Update(dt);
         m_goalsPanel->UpdateWindow(dt);

@@ -77,8 +77,11 @@ const std::vector<sLocationStage>& LocationStages() {
         // opening dialog; after the result, the opening movie.
         {1, {"Scripted screen shown: intro", "Movie shown: intro"}},
         // The trial house's card round on the map, won; the letter from the
-        // village 20 s into the level.
-        {2, {"Scripted screen shown: card_round", "Mini-game won: card_round", "Scripted screen shown: letter"}},
+        // village 20 s into the level; Mira's word on where materials are
+        // bought once the stock runs low.
+        {2,
+         {"Scripted screen shown: card_round", "Mini-game won: card_round", "Scripted screen shown: letter",
+          "Guide says: quests\\tips\\materials"}},
         // The ranger's hidden-object round played to its end; an old lodge
         // broken down and mended by a click; a guest fetched from the lake.
         {3,
@@ -92,7 +95,8 @@ const std::vector<sLocationStage>& LocationStages() {
           cGameApplication::kAwardRoomShownLine, "Research level bought: raiting_button_0 ",
           "Research started: ", std::string(cGameLevel::kSnowLine) + "location4",
           std::string(cGameLevel::kEagleLine) + "location4",
-          std::string(cUpgradableBuilding::kUpgradeCompleteLine) + "hotel_button_0 at level 2"}},
+          std::string(cUpgradableBuilding::kUpgradeCompleteLine) + "hotel_button_0 at level 2",
+          "Guide says: quests\\tips\\neighbour_lodge"}},
         // The hosts' talk on the summit, the neighbour's lodge bought by its
         // sale sign, the swimmer in the tarn fetched, and back on the map the
         // fifth cup's lake tower rising out of its cloud.
@@ -195,6 +199,14 @@ protected:
             }
         }
         EXPECT_EQ(app_test::NoisyLines(log), "") << name;
+        // The player buys materials where and when the guide points at them,
+        // not from knowing the game.
+        if (number == 2 || number == 4) {
+            const size_t pointed = log.find("Guide points at: material_tab");
+            const size_t ordered = log.find("Delivery ordered on page_4");
+            EXPECT_TRUE(ordered == std::string::npos || (pointed != std::string::npos && pointed < ordered))
+                << "materials bought before the guide pointed at them\n" << log;
+        }
         if (number == 4)
             ExpectTheMapAsTheTechnologiesLeftIt();
         if (number == 5) {

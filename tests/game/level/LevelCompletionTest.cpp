@@ -31,6 +31,27 @@ TEST_F(Completion, TheLaterLevelsKeepTheCupWonAtTheFirst) {
     }
 }
 
+// A level's goal rows show what they count from the first frame of a start
+// or a restart, while the level still waits for its Start: they read 0 (0 of
+// 38000 with 8000 in hand) until the script's first second of play.
+TEST_F(Completion, GoalRowsShowTheirFiguresFromTheLevelsFirstFrame) {
+    for (const char* name : {"location1", "location2", "location3", "location4", "location5", "location6"}) {
+        SCOPED_TRACE(name);
+        side.goals.tasks.clear();
+        side.hud.money = 8000;
+        cGameLevel* level = Build(name);
+        level->Show(); // "Initialize" sets the rows
+        ASSERT_TRUE(side.goals.tasks.count("money"));
+        EXPECT_EQ(side.goals.tasks["money"].value, 8000);
+        EXPECT_FALSE(side.goals.tasks["money"].done);
+        side.hud.money = 9500;
+        level->OnRestart();
+        EXPECT_EQ(side.goals.tasks["money"].value, 9500) << "after a restart";
+        level->MarkForDeletion();
+        Steps(1);
+    }
+}
+
 TEST_F(Completion, TheTimeGivesTheCupAndItsResearchPoints) {
     struct sCase {
         const char* name;

@@ -6,6 +6,7 @@
 #include "engine/core/XmlDocument.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/script/ScriptInterface.h"
+#include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundManager.h"
 #include "game/level/WorkerCar.h"
@@ -21,6 +22,8 @@ std::vector<std::string> cRecordedEvent::fired;
 namespace {
 
 void IgnoreOtherSideCall(cScriptArgs*) {}
+// Nothing said yet: the guide's notes find no progress of their own.
+void NoQuestProgress(cScriptArgs* args) { args->PushString(""); }
 
 // The sample game's own files, as a fresh clone has them. What run.sh makes
 // into data/ besides them (mesh scenes, pictures, sounds, fonts) would
@@ -206,9 +209,10 @@ function on_goal_closed() set_loc_var("goals_read", "1") end
     // The script functions of the game panel and the quests, which the
     // location scripts call: neither is built here (a test that builds the
     // quests registers theirs over these), and what they do is not the level's.
-    for (const char* otherFunction :
-         {"setupColor", "material_config", "worker_config", "quest_check", "dlg_close", "hide_form"})
+    for (const char* otherFunction : {"setupColor", "material_config", "worker_config", "quest_check", "dlg_close",
+                                      "hide_form", "show_form", "quest_progress", "quest_display_dlg"})
         cScriptServer::Instance()->RegisterFunction(otherFunction, MakeFunctionDelegate(&IgnoreOtherSideCall));
+    cScriptServer::Instance()->RegisterFunction("quest_get_progress", MakeFunctionDelegate(&NoQuestProgress));
     cScriptServer::Instance(); // knows the "lua" files before the folders are read
     ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("game"));
     CopySampleSources(m_dir / "sample");

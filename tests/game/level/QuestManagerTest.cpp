@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/input/InputManager.h"
+#include "engine/math/Matrix.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
@@ -81,14 +82,18 @@ function on_character_click(c) note("beta click " .. c) end
 function on_init() check_click("hq_marker", "got") end
 function got() note("got") end
 )");
-        // The pointer's mesh and bob, from the sample's description.
+        // The pointer's mesh and bob, and the ski slope's field, from the
+        // sample's descriptions.
         test::MakeDirs(m_dir / "game/models");
-        gscenefix::cGSceneBuilder builder;
-        std::string error;
-        ASSERT_TRUE(gscenefix::BuildFromText(
-            test::ReadFile(test::SourceDir() + "/tools/scenec/sample/quest_models.txt"), builder, &error))
-            << error;
-        ASSERT_TRUE(builder.WriteFile(m_dir / "game/models/quest_models.gscene", &error)) << error;
+        for (const char* models : {"quest_models", "location4_models"}) {
+            gscenefix::cGSceneBuilder builder;
+            std::string error;
+            ASSERT_TRUE(gscenefix::BuildFromText(
+                test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + models + ".txt"), builder, &error))
+                << error;
+            ASSERT_TRUE(builder.WriteFile(m_dir / ("game/models/" + std::string(models) + ".gscene"), &error))
+                << error;
+        }
         LevelForm::SetUp();
         cGameScriptAPI::Instance(); // the game's functions, as the start-up makes them before the quests
         quests = cQuestManager::Instance();
@@ -426,6 +431,7 @@ TEST_F(Quests, MiraSaysEachNewThingOnceWhenItFirstMatters) {
     profile.m_questProgress["quest_intro"] = "done";
     Start({"quest_intro", "quest_story"});
     ASSERT_TRUE(quests->IsLoaded("quest_story"));
+    profile.m_materials = 30; // no word on materials running low
     test::FakeQuestDialog* note = Bubble("quest_note");
     ASSERT_NE(note, nullptr);
     const auto said = [&](const std::string& what) {
@@ -473,6 +479,100 @@ TEST_F(Quests, MiraSaysEachNewThingOnceWhenItFirstMatters) {
         EXPECT_EQ(note->message, "") << "said once";
     }
     EXPECT_EQ(profile.m_questProgress["tips"], ";research;upgrades;income;breakdown;");
+}
+
+// Materials run out with repairs and builds: once the stock falls below what
+// a lodge takes, Mira says once where more are bought and the arrow points at
+// the materials tab; it points again each time the stock falls that low anew.
+TEST_F(Quests, MiraPointsAtTheMaterialsTabWhenTheStockRunsLow) {
+    profile.m_questStartup["quest_intro"] = "on_resume";
+    profile.m_questProgress["quest_intro"] = "done";
+    Start({"quest_intro", "quest_story"});
+    auto* tab = new cGameObject("button_4", camera);
+    tab->Properties().SetByName("marker", "material_tab");
+    tab->GetTransform().SetLocalMatrix(MatrixTranslation(490.0f, 112.0f, 0.0f));
+    test::FakeQuestDialog* note = Bubble("quest_note");
+    cGameForm* arrow = quests->FindScene("super_arrow");
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(arrow, nullptr);
+    cGameLevel* level = Build("location2");
+    cScriptInterface* script = level->GetScriptInterface();
+    ASSERT_NE(script, nullptr);
+    const struct {
+        int materials;
+        const char* note; // "" for none
+        bool arrow;
+    } seconds[] = {
+        {30, "", false},
+        {4, "", false},                      // enough for a lodge
+        {3, "quests\\tips\\materials", true}, // short of one
+        {1, "", false},                      // still low: nothing new
+        {12, "", false},                     // bought
+        {0, "", true},                       // low anew: the arrow, not the note again
+    };
+    for (const auto& second : seconds) {
+        SCOPED_TRACE(second.materials);
+        profile.m_materials = second.materials;
+        note->message.clear();
+        arrow->Close();
+        manager->Update(1.0f);
+        script->Call("OnTimer");
+        EXPECT_EQ(note->message, second.note);
+        EXPECT_EQ(arrow->GetState() == cGameForm::kAppear || arrow->GetState() == cGameForm::kWorking, second.arrow);
+        if (second.arrow) {
+            EXPECT_EQ(arrow->GetTransform().GetWorldMatrix().m41, 490.0f) << "over the materials tab";
+        }
+    }
+}
+
+// The ski slope's neighbour lodge is not the player's: Mira says so in the
+// first second of play after the start, and when it goes on sale the second arrow points at
+// it for the thirty seconds the offer lasts.
+TEST_F(Quests, MiraTellsOfTheNeighboursLodgeAndPointsAtItWhileOnSale) {
+    profile.m_questStartup["quest_intro"] = "on_resume";
+    profile.m_questProgress["quest_intro"] = "done";
+    Start({"quest_intro", "quest_story"});
+    test::FakeQuestDialog* note = Bubble("quest_note");
+    cGameForm* arrow = quests->FindScene("super_arrow2");
+    ASSERT_NE(note, nullptr);
+    ASSERT_NE(arrow, nullptr);
+    profile.m_materials = 30;
+    cGameLevel* level = Build("location4");
+    level->Show();
+    cScriptInterface* script = level->GetScriptInterface();
+    ASSERT_NE(script, nullptr);
+    cBuilding* neighbour = nullptr;
+    for (cBuilding* building : Buildings(level))
+        if (building && !building->IsOwned())
+            neighbour = building;
+    ASSERT_NE(neighbour, nullptr);
+    const auto shown = [&] { return arrow->GetState() == cGameForm::kAppear || arrow->GetState() == cGameForm::kWorking; };
+
+    script->Call("OnTimer");
+    EXPECT_EQ(note->message, "") << "not while the goals are read, before Start";
+    script->Call("on_game_started");
+    script->Call("OnTimer");
+    EXPECT_EQ(note->message, "quests\\tips\\neighbour_lodge");
+    note->message.clear();
+    for (int second = 2; second < 90; ++second)
+        script->Call("OnTimer");
+    EXPECT_EQ(note->message, "") << "said once";
+    EXPECT_FALSE(shown());
+
+    ASSERT_TRUE(level->CallScript("OnForSale", neighbour));
+    EXPECT_TRUE(shown());
+    const cMatrix& at = neighbour->GetTransform().GetWorldMatrix();
+    EXPECT_EQ(arrow->GetTransform().GetWorldMatrix().m41, at.m41) << "over the lodge";
+    EXPECT_EQ(arrow->GetTransform().GetWorldMatrix().m42, at.m42);
+    for (int second = 0; second < 29; ++second)
+        script->Call("OnTimer");
+    EXPECT_TRUE(shown()) << "while the offer lasts";
+    for (int second = 0; second < 2; ++second)
+        script->Call("OnTimer");
+    EXPECT_FALSE(shown()) << "the offer is over";
+    // A later offer of another kind brings no arrow.
+    ASSERT_TRUE(level->CallScript("OnForSale", neighbour));
+    EXPECT_FALSE(shown());
 }
 
 // The trial house's card round pays map money: the first round, and the
@@ -578,7 +678,7 @@ TEST_F(Quests, AGuidesNoteAndArrowGoWhenALocationsGoalsAreMet) {
     ASSERT_NE(arrow, nullptr);
     arrow->Show();
     side.goals.SetForcedDone(true);
-    ASSERT_TRUE(level->GetScriptInterface()->Run("level_progress({})"));
+    ASSERT_TRUE(level->GetScriptInterface()->Run("level_progress()"));
     EXPECT_TRUE(level->IsCompleted());
     EXPECT_EQ(note->GetState(), cGameForm::kDisappear) << "the note";
     EXPECT_EQ(arrow->GetState(), cGameForm::kDisappear) << "the arrow";
