@@ -5,7 +5,6 @@
 
 #include "platform/system/Clock.h"
 #include "platform/system/ProcessSignals.h"
-#include "platform/system/SystemFile.h"
 #include "platform/window/MessageBox.h"
 #include "engine/core/Config.h"
 #include "engine/core/Folders.h"
@@ -42,10 +41,9 @@ cWin32Application::~cWin32Application() {
         l.Release();
 }
 
-std::string cWin32Application::InstanceFilePath(const char* appId, const char* extension) const {
-    // In the per-user folder of the game (named by the settings' short
-    // name), named after the application id, so every copy of this game for
-    // this user finds the same file.
+std::string cWin32Application::InstanceFolder() const {
+    // The per-user folder of the game (named by the settings' short name):
+    // every copy of this game for this user finds the same folder.
     std::string folder;
     if (cConfig* config = cConfig::InstanceIfCreated()) {
         const std::string shortName = config->GetString(cConfig::kShortName);
@@ -56,8 +54,11 @@ std::string cWin32Application::InstanceFilePath(const char* appId, const char* e
     }
     if (folder.empty())
         folder = GetAppDataFolder();
-    const std::string name = std::string(appId) + "my_project." + extension;
-    return folder.empty() ? name : folder + "/" + name;
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string cWin32Application::InstanceFilePath(const char* appId, const char* extension) const {
+    return InstanceFolder() + "/" + appId + "my_project." + extension;
 }
 
 void cWin32Application::ListenForOtherCopies(const char* appId) {
@@ -87,30 +88,31 @@ bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
         return true;
     if (!appId)
         appId = "";
-    const std::string lockPath = InstanceFilePath(appId, "lock");
-    switch (m_instanceLock.Acquire(lockPath)) {
+    // The folder itself is locked, not a file in it: every copy, whoever
+    // runs it, locks the same folder, and no file there (a link, a file of
+    // another user) can let a second copy in.
+    const std::string folder = InstanceFolder();
+    switch (m_instanceLock.Acquire(folder)) {
     case cInstanceLock::kAcquired:
         ListenForOtherCopies(appId);
         return true;
     case cInstanceLock::kHeldElsewhere:
         if (cInstanceChannel::SendRaiseRequest(InstanceFilePath(appId, "sock")))
             LOG_MSG("Another copy is already running (%s); this one ends, asking it to come to the front",
-                    lockPath.c_str());
+                    folder.c_str());
         else
-            LOG_MSG("Another copy is already running (%s); this one ends", lockPath.c_str());
+            LOG_MSG("Another copy is already running (%s); this one ends", folder.c_str());
         return false;
     case cInstanceLock::kFailed:
         break;
     }
-    // No lock file, and none can be made: no copy can write in that folder,
-    // so none can harm another's files (the player was told that nothing
-    // can be saved).
-    const size_t slash = lockPath.rfind('/');
+    // A folder this user can neither read nor write: no copy of this user
+    // can harm another's files there (the player was told that nothing can
+    // be saved).
     std::string why;
-    if (slash != std::string::npos && !platform::PathOrLinkExists(lockPath) &&
-        !CanWriteInFolder(lockPath.substr(0, slash), why)) {
-        LOG_WARN("Single-instance lock %s not taken: %s; nothing can be written there, so the game runs",
-                 lockPath.c_str(), m_instanceLock.GetError().c_str());
+    if (!CanWriteInFolder(folder, why)) {
+        LOG_WARN("Single-instance lock on %s not taken: %s; nothing can be written there, so the game runs",
+                 folder.c_str(), m_instanceLock.GetError().c_str());
         m_unguarded = true;
         return true;
     }
@@ -118,9 +120,9 @@ bool cWin32Application::TakeSingleInstanceLock(const char* appId) {
     // as the first, each over the other's: better not to start at all.
     // Short lines: the system's box does not wrap them.
     const std::string text = "The game cannot start.\n\nIt cannot tell whether another copy is already running,\n"
-                             "because this file cannot be opened (" + m_instanceLock.GetError() + "):\n\n" +
-                             lockPath + "\n\nRemove that file and start the game again.";
-    LOG_ERR("Single-instance lock %s not taken: %s; the game ends", lockPath.c_str(),
+                             "because this folder cannot be read (" + m_instanceLock.GetError() + "):\n\n" +
+                             folder + "\n\nThe game needs to read and write that folder.";
+    LOG_ERR("Single-instance lock on %s not taken: %s; the game ends", folder.c_str(),
             m_instanceLock.GetError().c_str());
     ShowMessageBox(text, "Cannot start", eMessageBoxIcon::kError);
     return false;

@@ -31,10 +31,11 @@ public:
     // Takes the single-instance lock and opens the window. False when
     // another copy runs (nothing is opened then) or the window cannot be made.
     bool Create(const cWindowParams& params, const char* appId, const char* captionUtf8);
-    // Takes the single-instance lock alone (Create takes it when it is not
-    // held yet). False when another copy holds it (that copy is then asked
-    // to bring its window to the front) and when the lock file cannot be
-    // opened at all (the player is told which file); the game then ends.
+    // Takes the single-instance lock, a lock on the per-user folder, alone
+    // (Create takes it when it is not held yet). False when another copy
+    // holds it (that copy is then asked to bring its window to the front)
+    // and when the folder cannot be read but can be written (the player is
+    // told which folder); the game then ends.
     // The game takes the lock before its log opens, so a second copy never
     // rotates the running copy's log.
     bool TakeSingleInstanceLock(const char* appId);
@@ -88,6 +89,8 @@ private:
     cWin32Application();
     ~cWin32Application() override;
 
+    // The folder the lock is on; the other copies' channel is a file in it.
+    std::string InstanceFolder() const;
     std::string InstanceFilePath(const char* appId, const char* extension) const;
     void ListenForOtherCopies(const char* appId);
     void ReleaseSingleInstance();

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 
 // The Ok message box as the framework's services ask for it (the damaged
 // profile list, the cheat switch). The message-box service installs a
@@ -14,11 +15,22 @@ enum class eMessageText {
 };
 
 struct sOkMessage {
+    sOkMessage() = default;
+    sOkMessage(std::string title, std::string text, eMessageText kind = eMessageText::kTextKeys,
+               std::function<void()> onOk = {})
+        : title(std::move(title)), text(std::move(text)), kind(kind), onOk(std::move(onOk)) {}
+
     std::string title;
     std::string text;
     eMessageText kind = eMessageText::kTextKeys;
+    // Runs when the player answers the box with OK; never for a message
+    // that is not shown (no handler, or the box was busy).
+    std::function<void()> onOk;
 
-    bool operator==(const sOkMessage&) const = default;
+    // The same words of the same kind: what the player reads.
+    bool operator==(const sOkMessage& other) const {
+        return title == other.title && text == other.text && kind == other.kind;
+    }
 };
 
 using OkMessageHandler = std::function<void(const sOkMessage& message)>;

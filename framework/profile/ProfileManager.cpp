@@ -587,9 +587,8 @@ bool cProfileManager::ShowDamagedMessage() {
     }
     m_damaged = false;
     if (m_notAdded.empty())
-        ShowOkMessage(sOkMessage{kDamagedTitleKey, kDamagedTextKey, eMessageText::kTextKeys});
+        ShowOkMessage(sOkMessage{kDamagedTitleKey, kDamagedTextKey, eMessageText::kTextKeys, ForgetDamageOnOk()});
     m_notAdded.clear();
-    ForgetDamage();
     if (m_current && !m_current->IsValid())
         ReplaceDamagedCurrent();
     return false;
@@ -631,7 +630,7 @@ void cProfileManager::TellNotAdded(bool withDamage) {
         title = ProfileText(kDamagedTitleKey, "Progress damaged");
         text = ProfileText(kDamagedTextKey, "Saved progress could not be read.") + "\n\n" + text;
     }
-    ShowOkMessage(sOkMessage{title, text, eMessageText::kLiteral});
+    ShowOkMessage(sOkMessage{title, text, eMessageText::kLiteral, withDamage ? ForgetDamageOnOk() : nullptr});
     if (!withDamage)
         m_notAdded.clear();
 }
@@ -645,10 +644,13 @@ void cProfileManager::NoteDamage() {
                                          "the player is told at the next start.\n"));
 }
 
-void cProfileManager::ForgetDamage() {
-    const std::string note = DamageNotePath();
-    if (!note.empty() && platform::PathExists(note))
-        RemoveFile(note);
+// The note goes when the player answers the message, not when it shows: a
+// run that ends with the message open tells the next start again.
+std::function<void()> cProfileManager::ForgetDamageOnOk() const {
+    return [note = DamageNotePath()] {
+        if (!note.empty() && platform::PathExists(note))
+            RemoveFile(note);
+    };
 }
 
 std::string cProfileManager::DamageNotePath() const {

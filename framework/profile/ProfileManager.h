@@ -22,8 +22,8 @@ class cProfile;
 // What is on disk is never lost through it: a list or profile file that
 // fails to read, or one of another version or application, is kept aside
 // (".bad") and the player told (ShowDamagedMessage); that damage is noted in
-// the folder until the player has been told, so quitting first does not
-// forget it. The names of a list that cannot be read are rebuilt from the
+// the folder until the player has answered the message, so a run that ends
+// first does not forget it. The names of a list that cannot be read are rebuilt from the
 // ".profile" files present, and the last player played is selected again.
 // A ".profile" file the list does not name is never deleted: one whose name
 // decodes joins the players, any other is left as it is.
@@ -173,7 +173,7 @@ private:
     void MarkPlayedLast();
     bool ReplaceDamagedCurrent();
     void NoteDamage();
-    void ForgetDamage();
+    std::function<void()> ForgetDamageOnOk() const;
     std::string DamageNotePath() const;
     bool ReadSlotListFile();
     bool HasSlot(const wstring16& name) const;

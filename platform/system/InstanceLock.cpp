@@ -8,33 +8,14 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// Non-blocking: a pipe planted at the name must not hang the start.
-constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-
-// Errors after which the file is there but cannot be written: still good
-// to lock, as flock needs no write access.
-bool OnlyWritingRefused(int error) {
-    return error == EACCES || error == EPERM || error == EISDIR || error == EROFS || error == ETXTBSY;
-}
-
-} // namespace
-
 cInstanceLock::~cInstanceLock() { Release(); }
 
-cInstanceLock::eResult cInstanceLock::Acquire(const std::string& path) {
+cInstanceLock::eResult cInstanceLock::Acquire(const std::string& folder) {
     Release();
     m_error.clear();
-    bool writable = true;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kOpenFlags, 0644);
-    if (fd < 0 && OnlyWritingRefused(errno)) {
-        // Left by a run under another user (sudo), made read-only, or a
-        // folder in its place: another copy locks the same file the same
-        // way, so the guard holds whatever the file's owner or mode.
-        writable = false;
-        fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
-    }
+    // A link to the folder is followed: every copy reaches the same folder
+    // through it. Anything but a folder at the name fails here, unopened.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         m_error = std::strerror(errno);
         return kFailed;
@@ -50,13 +31,6 @@ cInstanceLock::eResult cInstanceLock::Acquire(const std::string& path) {
             return kHeldElsewhere;
         m_error = std::strerror(err);
         return kFailed;
-    }
-    // The holder's process id, for whoever looks at the file; the lock itself
-    // is what counts, so a failed write changes nothing.
-    if (writable) {
-        const std::string pid = std::to_string(::getpid()) + "\n";
-        if (::ftruncate(fd, 0) == 0)
-            (void)!::pwrite(fd, pid.data(), pid.size(), 0);
     }
     m_fd = fd;
     return kAcquired;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,48 @@ TEST_F(MainMenuRun, TheConsoleTakesTheWordOfTheSettingsFileAndKeepsItOutOfTheLog
     ASSERT_NO_FATAL_FAILURE(Run(xdg, "20 keydown f1; 22 keyup f1; 30 text xlakeside; 35 keydown enter; 37 keyup enter", 60));
     EXPECT_TRUE(Logged("window title \"Cheat mode\"")) << log;
     EXPECT_FALSE(Logged("lakeside")) << log;
+}
+
+// A settings file the game cannot read is told as the menu first shows, and
+// again at every start until the player answers the box, also once the file
+// was kept aside at the end of a run.
+TEST_F(MainMenuRun, UnreadableSettingsAreToldUntilThePlayerAnswers) {
+    constexpr const char* kToldLine = "Message to the player: text keys settings_damaged_title";
+    const struct {
+        const char* what;
+        std::string bytes; // empty: a pipe in its place
+    } cases[] = {
+        {"damaged", "<config><config><item id="},
+        {"larger than settings can be", std::string(2 * 1024 * 1024, ' ')},
+        {"a pipe", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir xdg;
+        ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 text Ola; 45 keydown enter; 47 keyup enter", 60));
+        EXPECT_FALSE(Logged(kToldLine)) << log;
+        const std::string settingsPath = xdg / "Marrowby games/Pellorin/Pellorin.xml";
+        std::optional<test::Fifo> pipe;
+        if (c.bytes.empty()) {
+            std::filesystem::remove(settingsPath);
+            pipe.emplace(settingsPath);
+        } else {
+            test::WriteFile(settingsPath, c.bytes);
+        }
+
+        ASSERT_NO_FATAL_FAILURE(Run(xdg, "", 30));
+        EXPECT_TRUE(Logged(kToldLine)) << log;
+        if (pipe) {
+            EXPECT_FALSE(pipe->Released()) << "the game waited on the pipe";
+            EXPECT_EQ(std::filesystem::status(settingsPath + ".bad").type(), std::filesystem::file_type::fifo);
+        } else {
+            EXPECT_EQ(test::ReadFile(settingsPath + ".bad"), c.bytes);
+        }
+        ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 keydown enter; 42 keyup enter", 60));
+        EXPECT_TRUE(Logged(kToldLine)) << log;
+        ASSERT_NO_FATAL_FAILURE(Run(xdg, "", 30));
+        EXPECT_FALSE(Logged(kToldLine)) << log;
+    }
 }
 
 // The name entry's figure box (ticked: a gentleman) and emblem arrows

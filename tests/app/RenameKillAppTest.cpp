@@ -44,6 +44,8 @@ namespace {
 constexpr const char* kOldFile = "7710597.profile";   // Mia
 constexpr const char* kNewFile = "90101100.profile";  // Zed
 constexpr const char* kNameEntryLine = "The name entry asks for a player's name";
+// Enter on a start's message once it shows.
+constexpr const char* kAnswerOk = "PELLORIN_TEST_MOUSE=30 keydown enter; 32 keyup enter";
 
 // From the main menu (shown at once in a test run): Change player, then
 // Rename under the list (the current player is selected), the old name
@@ -194,10 +196,12 @@ protected:
     }
 
     // The next start, as a player makes it; answers its log.
-    std::string StartAgain() {
-        const int code = test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {},
-                                          {std::string(cGameApplication::kSkipLoadingVariable) + "=1",
-                                           "PELLORIN_TEST_CLOSE_AFTER_FRAMES=40"});
+    // extra: more "NAME=value" entries for its environment.
+    std::string StartAgain(const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> env = {std::string(cGameApplication::kSkipLoadingVariable) + "=1",
+                                        "PELLORIN_TEST_CLOSE_AFTER_FRAMES=40"};
+        env.insert(env.end(), extra.begin(), extra.end());
+        const int code = test::RunProgram(PELLORIN_BINARY, game.Path(), xdg.Path(), {}, env);
         EXPECT_EQ(code, 0);
         // The newest log has the highest number.
         std::string log;
@@ -423,9 +427,53 @@ TEST_F(RenameKill, ARunKilledAfterKeepingADamagedFileAsideStillTellsTheNextStart
                                            "PELLORIN_TEST_CLOSE_AFTER_FRAMES=100000"}));
         EXPECT_TRUE(std::filesystem::exists(file + ".bad"));
         EXPECT_TRUE(std::filesystem::exists(Folder() + "/profiles.damaged"));
-        const std::string log = StartAgain();
+        // The player answers the message.
+        const std::string log = StartAgain({kAnswerOk});
         EXPECT_NE(log.find("Message to the player: text keys profile_damaged"), std::string::npos) << log;
         EXPECT_FALSE(std::filesystem::exists(Folder() + "/profiles.damaged"));
+    }
+}
+
+// The damage stays to be told until the player answers the box: a run
+// killed while the box shows tells the next start again, as does a start
+// whose box nobody answered; once OK is pressed the starts are quiet.
+TEST_F(RenameKill, DamageIsToldAgainUntilThePlayerPressesOk) {
+    const std::string told = "Message to the player: text keys profile_damaged";
+    const std::string note = Folder() + "/profiles.damaged";
+    ASSERT_NO_FATAL_FAILURE(MakeMia(7000));
+    test::WriteFile(Folder() + "/" + kOldFile, "damaged");
+    const pid_t pid = Spawn(game.Path(), xdg.Path(),
+                            {std::string(cGameApplication::kSkipLoadingVariable) + "=1",
+                             "PELLORIN_TEST_CLOSE_AFTER_FRAMES=100000"});
+    bool shown = false;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!shown && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shown = test::ReadFile(Folder() + "/Pellorin_0.txt").find(told) != std::string::npos;
+    }
+    // The player looks at the box for a while; then the program is killed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(shown) << "the damage was never shown";
+    EXPECT_TRUE(std::filesystem::exists(note));
+
+    const struct {
+        const char* what;
+        std::vector<std::string> env;
+        bool toldThen;
+        bool noteAfter;
+    } starts[] = {
+        {"a start after the kill, its box not answered", {}, true, true},
+        {"a start whose box is answered with Enter", {kAnswerOk}, true, false},
+        {"the start after that", {}, false, false},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.what);
+        const std::string log = StartAgain(s.env);
+        EXPECT_EQ(log.find(told) != std::string::npos, s.toldThen) << log;
+        EXPECT_EQ(std::filesystem::exists(note), s.noteAfter);
     }
 }
 

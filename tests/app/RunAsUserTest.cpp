@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +30,11 @@ struct Child {
 // Starts the program in gameFolder with the given extra environment: each
 // "NAME=value" is set, a bare "NAME" is removed. An empty stderrPath gives it
 // a standard error that is a pipe whose reading end is already closed.
+// asWho runs in the child right before the program starts (a umask, another
+// user).
 Child Start(const std::string& gameFolder, const std::string& xdg, const std::vector<std::string>& env,
-            const std::vector<std::string>& args, const std::string& stderrPath) {
+            const std::vector<std::string>& args, const std::string& stderrPath,
+            const std::function<void()>& asWho = {}) {
     Child child;
     child.stderrPath = stderrPath;
     child.pid = fork();
@@ -66,6 +70,8 @@ Child Start(const std::string& gameFolder, const std::string& xdg, const std::ve
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (asWho)
+            asWho();
         execv(PELLORIN_BINARY, argv.data());
         _exit(121);
     }
@@ -88,7 +94,7 @@ int WaitFor(const Child& child, std::chrono::steady_clock::duration patience = k
     return -1;
 }
 
-// Whether another process holds the lock file.
+// Whether another process holds the lock on the folder.
 bool LockedElsewhere(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -229,7 +235,7 @@ TEST_F(RunAsUser, SecondCopyEndsAtOnceAndBringsTheFirstToTheFront) {
     Child first = Start(game.Path(), xdg.Path(), {}, {}, game / "first.txt");
     // The first copy takes the lock right before it opens its window, and
     // makes the socket other copies reach it by.
-    ASSERT_TRUE(WaitForLock(UserFolder() + "/plrmy_project.lock")) << test::ReadFile(first.stderrPath);
+    ASSERT_TRUE(WaitForLock(UserFolder())) << test::ReadFile(first.stderrPath);
     const std::string socketPath = UserFolder() + "/plrmy_project.sock";
     ASSERT_TRUE(WaitForLoop(LogFile(0))) << test::ReadFile(first.stderrPath);
     struct stat info;
@@ -256,6 +262,75 @@ TEST_F(RunAsUser, SecondCopyEndsAtOnceAndBringsTheFirstToTheFront) {
     const std::string firstLog = test::ReadFile(LogFile(0));
     EXPECT_NE(firstLog.find("======== Pellorin Log end: "), std::string::npos) << firstLog;
     EXPECT_FALSE(test::FileExists(socketPath));
+}
+
+// Whatever stands at the name the lock file had in earlier versions is
+// neither followed nor written: the game starts, and what a link there
+// points at stays as it was.
+TEST_F(RunAsUser, ALinkAtTheOldLockFilesNameIsNeitherFollowedNorWritten) {
+    const std::string outside = game / "notes.txt";
+    const std::string nowhere = game / "nothing-here.txt";
+    const struct {
+        const char* what;
+        std::string target;
+        bool targetThere;
+    } cases[] = {
+        {"a link to a file outside the folder", outside, true},
+        {"a link to nowhere", nowhere, false},
+    };
+    const std::string link = UserFolder() + "/plrmy_project.lock";
+    test::MakeDirs(UserFolder());
+    test::WriteFile(outside, "the player's own notes\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(link.c_str());
+        ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
+        Child child = Start(game.Path(), xdg.Path(), {"PELLORIN_TEST_CLOSE_AFTER_FRAMES=3"}, {}, game / "stderr.txt");
+        EXPECT_EQ(WaitFor(child), 0) << test::ReadFile(child.stderrPath);
+        const std::string out = test::ReadFile(child.stderrPath);
+        EXPECT_NE(out.find("Starting the message loop"), std::string::npos) << out;
+        EXPECT_EQ(test::FileExists(c.target), c.targetThere);
+        if (c.targetThere) {
+            EXPECT_EQ(test::ReadFile(c.target), "the player's own notes\n");
+        }
+        char to[4096] = {};
+        ASSERT_GT(readlink(link.c_str(), to, sizeof to - 1), 0);
+        EXPECT_EQ(std::string(to), c.target);
+    }
+}
+
+// A copy run as root with umask 077 (sudo keeping the player's HOME) on the
+// player's folder, then the player's own copy: whoever owns the files the
+// first one made, and whatever the player does to them, the second copy
+// ends without writing.
+TEST_F(RunAsUser, ACopyOfAnotherUserNeverRunsBesideTheRunningOne) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "running a copy as another user needs root";
+    static constexpr uid_t kPlayer = 65534;
+    test::MakeDirs(UserFolder());
+    for (const std::string& folder : {xdg.Path(), xdg / "Marrowby games", UserFolder()})
+        ASSERT_EQ(chown(folder.c_str(), kPlayer, kPlayer), 0);
+    ASSERT_EQ(chmod(game.Path().c_str(), 0755), 0);
+    Child first = Start(game.Path(), xdg.Path(), {}, {}, game / "first.txt", [] { umask(077); });
+    ASSERT_TRUE(WaitForLoop(LogFile(0))) << test::ReadFile(first.stderrPath);
+
+    const auto asPlayer = [] {
+        if (setgid(kPlayer) != 0 || setuid(kPlayer) != 0)
+            _exit(122);
+    };
+    for (const char* when : {"as the first copy left the folder", "after the old lock file was removed"}) {
+        SCOPED_TRACE(when);
+        Child second = Start(game.Path(), xdg.Path(), {}, {}, game / "second.txt", asPlayer);
+        EXPECT_EQ(WaitFor(second, std::chrono::seconds(30)), 0) << test::ReadFile(second.stderrPath);
+        const std::string out = test::ReadFile(second.stderrPath);
+        EXPECT_NE(out.find("Another copy is already running"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Remove"), std::string::npos) << out;
+        // What earlier versions asked the player to do while the first copy runs.
+        ::unlink((UserFolder() + "/plrmy_project.lock").c_str());
+    }
+    EXPECT_TRUE(StillRunning(first));
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(WaitFor(first), 0) << test::ReadFile(first.stderrPath);
 }
 
 TEST_F(RunAsUser, InterruptTerminateOrAClosedTerminalAsksForACleanClose) {

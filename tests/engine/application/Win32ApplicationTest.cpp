@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -241,7 +242,9 @@ TEST_F(Win32ApplicationTest, CreateOpensTheWindowWithItsCaptionAndHoldsTheLockIn
     EXPECT_EQ(App()->GetTitleUtf8(), "Loading...");
     EXPECT_STREQ(App()->GetParams().commandLine, "-x");
     EXPECT_GT(App()->GetScreenWidth(), 0);
-    EXPECT_TRUE(test::FileExists(userFolder + "/plrmy_project.lock"));
+    cInstanceLock otherCopy;
+    EXPECT_EQ(otherCopy.Acquire(userFolder), cInstanceLock::kHeldElsewhere);
+    EXPECT_FALSE(test::FileExists(userFolder + "/plrmy_project.lock"));
 
     App()->SetTitle(u"Pellorin \u00e9t\u00e9");
     EXPECT_EQ(App()->GetTitleUtf8(), "Pellorin \xc3\xa9t\xc3\xa9");
@@ -252,10 +255,9 @@ TEST_F(Win32ApplicationTest, CreateOpensTheWindowWithItsCaptionAndHoldsTheLockIn
 }
 
 TEST_F(Win32ApplicationTest, SecondCopyOpensNoWindow) {
-    // The other copy holds the lock on the file in the user's folder.
-    const std::string lockPath = GetAppDataFolder() + "/plrmy_project.lock";
+    // The other copy holds the lock on the user's folder.
     cInstanceLock otherCopy;
-    ASSERT_EQ(otherCopy.Acquire(lockPath), cInstanceLock::kAcquired);
+    ASSERT_EQ(otherCopy.Acquire(GetAppDataFolder()), cInstanceLock::kAcquired);
 
     test::LogCapture log;
     EXPECT_FALSE(App()->Create(cWindowParams(), "plr", "Loading..."));
@@ -269,13 +271,19 @@ TEST_F(Win32ApplicationTest, SecondCopyOpensNoWindow) {
     EXPECT_TRUE(App()->Create(params, "plr", "Loading..."));
 }
 
-TEST_F(Win32ApplicationTest, LockFileThatCannotBeOpenedStopsTheStartAndNamesTheFile) {
-    // A link into a folder that is not there: neither opened nor created,
-    // whoever runs the game.
-    const std::string lockPath = GetAppDataFolder() + "/plrmy_project.lock";
-    ASSERT_TRUE(CreateDirectoryTree(GetAppDataFolder()));
-    ::unlink(lockPath.c_str());
-    ASSERT_EQ(::symlink("no-such-folder/x", lockPath.c_str()), 0);
+// A folder this user may write but not read cannot be locked: the game does
+// not run unguarded there. The player is told which folder, and is asked to
+// remove nothing.
+TEST_F(Win32ApplicationTest, AFolderThatCannotBeReadStopsTheStartAndNamesIt) {
+    const std::string folder = GetAppDataFolder();
+    ASSERT_TRUE(CreateDirectoryTree(folder));
+    struct stat before;
+    ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+    // Root reads every folder: it looks at this one as another user.
+    const bool asOther = ::geteuid() == 0;
+    const uid_t user = asOther ? 65534 : ::geteuid();
+    ASSERT_EQ(::chown(folder.c_str(), user, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
     static std::vector<std::string> shown;
     shown.clear();
     SetMessageBoxHook(+[](const std::string& text, const std::string& caption, eMessageBoxIcon) {
@@ -283,16 +291,22 @@ TEST_F(Win32ApplicationTest, LockFileThatCannotBeOpenedStopsTheStartAndNamesTheF
         return true;
     });
     test::LogCapture log;
+    if (asOther)
+        ::setfsuid(user);
     const bool created = App()->Create(cWindowParams(), "plr", "Loading...");
+    if (asOther)
+        ::setfsuid(0);
     SetMessageBoxHook(nullptr);
-    ::unlink(lockPath.c_str());
+    ::chmod(folder.c_str(), before.st_mode & 07777);
+    ::chown(folder.c_str(), before.st_uid, static_cast<gid_t>(-1));
     EXPECT_FALSE(created);
     EXPECT_FALSE(App()->HasWindow());
     EXPECT_FALSE(App()->HoldsSingleInstanceLock());
-    EXPECT_TRUE(log.Contains("Error: Single-instance lock " + lockPath + " not taken"));
+    EXPECT_TRUE(log.Contains("Error: Single-instance lock on " + folder + " not taken: Permission denied"));
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("Cannot start: "), std::string::npos);
-    EXPECT_NE(shown[0].find("\n" + lockPath + "\n"), std::string::npos);
+    EXPECT_NE(shown[0].find("\n" + folder + "\n"), std::string::npos);
+    EXPECT_EQ(shown[0].find("emove"), std::string::npos) << shown[0];
 }
 
 TEST_F(Win32ApplicationTest, NoVideoSystemFailsWithItsLogLineAndLetsTheLockGo) {
@@ -304,7 +318,7 @@ TEST_F(Win32ApplicationTest, NoVideoSystemFailsWithItsLogLineAndLetsTheLockGo) {
     EXPECT_FALSE(App()->HasWindow());
     EXPECT_TRUE(log.Contains("): Error: Class registering failed. HR: 0"));
     cInstanceLock next;
-    EXPECT_EQ(next.Acquire(GetAppDataFolder() + "/plrmy_project.lock"), cInstanceLock::kAcquired);
+    EXPECT_EQ(next.Acquire(GetAppDataFolder()), cInstanceLock::kAcquired);
 }
 
 TEST_F(Win32ApplicationTest, ClipboardTextComesAsWideText) {
@@ -331,54 +345,56 @@ TEST_F(Win32ApplicationTest, TestCloseRequestTravelsThroughTheWindowAndEndsTheLo
     EXPECT_TRUE(log.Contains("Close requested after 3 frames; window title \"Loading...\""));
 }
 
-TEST(InstanceLock, OneHolderPerFile) {
+// One holder per folder; another process's lock, taken on a read-only
+// descriptor as every copy takes it, counts too.
+TEST(InstanceLock, OneHolderPerFolder) {
     test::TempDir dir;
-    const std::string path = dir / "plrmy_project.lock";
     cInstanceLock first, second;
-    EXPECT_EQ(first.Acquire(path), cInstanceLock::kAcquired);
+    EXPECT_EQ(first.Acquire(dir.Path()), cInstanceLock::kAcquired);
     EXPECT_TRUE(first.IsHeld());
-    EXPECT_EQ(second.Acquire(path), cInstanceLock::kHeldElsewhere);
+    EXPECT_EQ(second.Acquire(dir.Path()), cInstanceLock::kHeldElsewhere);
     EXPECT_FALSE(second.IsHeld());
     first.Release();
-    EXPECT_EQ(second.Acquire(path), cInstanceLock::kAcquired);
+    EXPECT_EQ(second.Acquire(dir.Path()), cInstanceLock::kAcquired);
+    second.Release();
+
+    const int other = ::open(dir.Path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(second.Acquire(dir.Path()), cInstanceLock::kHeldElsewhere);
+    ::close(other);
+    EXPECT_EQ(second.Acquire(dir.Path()), cInstanceLock::kAcquired);
 }
 
-// Files this user may not write (as left by a run under sudo) and a folder
-// at the lock's name still exclude a second holder.
-TEST(InstanceLock, FileThatCannotBeWrittenStillGuards) {
-    const struct {
-        const char* what;
-        void (*make)(const std::string& path);
-    } cases[] = {
-        {"folder", [](const std::string& path) { test::MakeDirs(path); }},
-        {"read-only file", [](const std::string& path) {
-             test::WriteFile(path, "123\n");
-             ::chmod(path.c_str(), 0444);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::TempDir dir;
-        const std::string path = dir / "plrmy_project.lock";
-        c.make(path);
-        cInstanceLock first, second;
-        ASSERT_EQ(first.Acquire(path), cInstanceLock::kAcquired) << first.GetError();
-        EXPECT_EQ(second.Acquire(path), cInstanceLock::kHeldElsewhere);
-        // Another process's lock taken on a read-only descriptor counts too.
-        first.Release();
-        const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(other, 0);
-        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-        EXPECT_EQ(second.Acquire(path), cInstanceLock::kHeldElsewhere);
-        ::close(other);
-        EXPECT_EQ(second.Acquire(path), cInstanceLock::kAcquired);
-    }
-}
-
-TEST(InstanceLock, UnopenablePathFailsWithAReason) {
+// Whatever stands in the folder (a link at the name earlier versions used
+// for a lock file, pointing out of the folder or nowhere) is neither made,
+// followed nor written.
+TEST(InstanceLock, TakingTheLockMakesAndWritesNoFile) {
+    test::TempDir outside;
+    test::WriteFile(outside / "notes.txt", "the player's own notes\n");
     test::TempDir dir;
+    ASSERT_EQ(::symlink((outside / "notes.txt").c_str(), (dir / "plrmy_project.lock").c_str()), 0);
+    ASSERT_EQ(::symlink((outside / "nothing.txt").c_str(), (dir / "plrmy_project.old").c_str()), 0);
+    const std::vector<std::string> before = test::ListDir(dir.Path());
     cInstanceLock lock;
-    EXPECT_EQ(lock.Acquire(dir / "missing/folder/x.lock"), cInstanceLock::kFailed);
-    EXPECT_FALSE(lock.IsHeld());
-    EXPECT_FALSE(lock.GetError().empty());
+    ASSERT_EQ(lock.Acquire(dir.Path()), cInstanceLock::kAcquired);
+    EXPECT_EQ(test::ListDir(dir.Path()), before);
+    EXPECT_EQ(test::ReadFile(outside / "notes.txt"), "the player's own notes\n");
+    EXPECT_EQ(test::ListDir(outside.Path()), std::vector<std::string>{"notes.txt"});
+}
+
+// Anything but a folder fails, with the system's reason, without waiting on
+// a pipe.
+TEST(InstanceLock, AnythingButAFolderFailsWithAReason) {
+    test::TempDir dir;
+    test::WriteFile(dir / "file", "x");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("file", (dir / "link").c_str()), 0);
+    for (const char* name : {"missing/folder", "file", "pipe", "link"}) {
+        SCOPED_TRACE(name);
+        cInstanceLock lock;
+        EXPECT_EQ(lock.Acquire(dir / name), cInstanceLock::kFailed);
+        EXPECT_FALSE(lock.IsHeld());
+        EXPECT_FALSE(lock.GetError().empty());
+    }
 }

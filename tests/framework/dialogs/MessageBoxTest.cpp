@@ -192,12 +192,20 @@ TEST_F(MessageBoxTest, FrameworkOkMessagesShowInTheOkBox) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.title);
-        ShowOkMessage(c.message);
+        // The message's own action runs with the player's answer, not before.
+        int answered = 0;
+        sOkMessage message = c.message;
+        message.onOk = [&answered] { ++answered; };
+        ShowOkMessage(message);
         EXPECT_TRUE(OkBox()->IsOpen());
         EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTitlePath), c.title);
         EXPECT_EQ(ShownText(OkBox(), cMessageBoxOk::kTextPath), c.text);
+        Settle();
+        EXPECT_EQ(answered, 0);
         Tap(kKeyEnter);
         Settle();
+        EXPECT_EQ(answered, 1);
+        EXPECT_FALSE(OkBox()->IsOpen());
     }
     SetOkMessageHandler({});
 }

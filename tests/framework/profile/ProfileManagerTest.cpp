@@ -281,6 +281,11 @@ TEST_F(ProfileManagerTest, ADamagedListKeepsEveryProfile) {
         EXPECT_FALSE(test::FileExists(dir / "profiles.data"));
         EXPECT_TRUE(test::FileExists(dir / kDamageNote));
         EXPECT_FALSE(manager->ShowDamagedMessage());
+        // Shown, not yet answered: a run that ends now still tells the next.
+        EXPECT_TRUE(test::FileExists(dir / kDamageNote));
+        ASSERT_EQ(messages.size(), 1u);
+        ASSERT_TRUE(messages[0].onOk);
+        messages[0].onOk();
         EXPECT_FALSE(test::FileExists(dir / kDamageNote));
         EXPECT_TRUE(manager->ShowDamagedMessage());
         EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
@@ -371,6 +376,8 @@ TEST_F(ProfileManagerTest, AListOfAnotherVersionOrApplicationIsKeptAsideWithItsP
         EXPECT_EQ(test::ReadFile(fresh / "6611198.profile.bad"), bob);
         EXPECT_FALSE(manager->ShowDamagedMessage());
         EXPECT_EQ(messages, std::vector<sOkMessage>{kDamagedMessage});
+        ASSERT_TRUE(messages[0].onOk);
+        messages[0].onOk();
         EXPECT_EQ(test::ListDir(fresh.Path()), (Files{"6611198.profile.bad", "profiles.data.bad"}));
         // A new start beside what was kept aside.
         ASSERT_TRUE(manager->CreateProfile(u"Bob"));
@@ -439,8 +446,9 @@ TEST_F(ProfileManagerTest, ADamagedProfileIsKeptAsideAndReplacedAfterTheMessage)
     }
 }
 
-// The player quits before the message shows: nothing is written over, and
-// the next start still tells. Once told, the next start does not.
+// The player quits before the message shows, or while it shows: nothing is
+// written over, and the next start still tells. Once the player answered
+// it, the next start does not.
 TEST_F(ProfileManagerTest, DamageIsToldEvenWhenThePlayerQuitsBeforeTheMessage) {
     struct Case {
         const char* what;
@@ -471,9 +479,16 @@ TEST_F(ProfileManagerTest, DamageIsToldEvenWhenThePlayerQuitsBeforeTheMessage) {
         EXPECT_TRUE(Current()->IsValid());
 
         manager = Start();
+        EXPECT_TRUE(manager->IsDamaged());
+        EXPECT_FALSE(manager->ShowDamagedMessage());
+        EXPECT_EQ(messages, (std::vector<sOkMessage>{kDamagedMessage, kDamagedMessage}));
+        ASSERT_TRUE(messages.back().onOk);
+        messages.back().onOk();
+
+        manager = Start();
         EXPECT_FALSE(manager->IsDamaged());
         EXPECT_TRUE(manager->ShowDamagedMessage());
-        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages.size(), 2u);
         EXPECT_EQ(Read(std::string(c.file) + ".bad"), "damaged");
     }
 }

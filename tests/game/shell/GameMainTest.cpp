@@ -79,7 +79,7 @@ TEST_F(GameMainTest, AnotherCopyRunningEndsAtOnceWithZero) {
     // The copy that runs holds the lock in the per-user folder.
     ASSERT_TRUE(CreateDirectoryTree(UserFolder()));
     cInstanceLock running;
-    ASSERT_EQ(running.Acquire(UserFolder() + "/plrmy_project.lock"), cInstanceLock::kAcquired);
+    ASSERT_EQ(running.Acquire(UserFolder()), cInstanceLock::kAcquired);
 
     EXPECT_EQ(GameMain(cWindowParams()), 0);
     EXPECT_FALSE(HasGameWindow());
@@ -87,11 +87,10 @@ TEST_F(GameMainTest, AnotherCopyRunningEndsAtOnceWithZero) {
     EXPECT_TRUE(log.Contains("Another copy is already running"));
 }
 
-TEST_F(GameMainTest, CopyRunningOnALockItCouldOnlyReadEndsAndLeavesItsSaveAlone) {
-    // The running copy could not write the lock's name (a folder stands
-    // there) and locked it read-only; its save is half-way.
-    ASSERT_TRUE(CreateDirectoryTree(UserFolder() + "/plrmy_project.lock"));
-    const int running = ::open((UserFolder() + "/plrmy_project.lock").c_str(), O_RDONLY | O_CLOEXEC);
+TEST_F(GameMainTest, AnotherCopyRunningEndsAndLeavesItsHalfWaySaveAlone) {
+    // The running copy holds the lock on the folder; its save is half-way.
+    ASSERT_TRUE(CreateDirectoryTree(UserFolder()));
+    const int running = ::open(UserFolder().c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(running, 0);
     ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
     const std::string saving = UserFolder() + "/Pellorin.xml.tmp-Ab12Cd";
@@ -113,7 +112,7 @@ TEST_F(GameMainTest, CrashReportsGoToTheUserFolderBeforeTheSettingsAreRead) {
     ASSERT_TRUE(CreateDirectoryTree(UserFolder()));
     test::WriteFile(UserFolder() + "/Pellorin.xml", "<config><damaged");
     cInstanceLock running;
-    ASSERT_EQ(running.Acquire(UserFolder() + "/plrmy_project.lock"), cInstanceLock::kAcquired);
+    ASSERT_EQ(running.Acquire(UserFolder()), cInstanceLock::kAcquired);
     static std::string folderWhileReading;
     folderWhileReading = "<not seen>";
     cLog::Instance()->SetListener(MakeFunctionDelegate(+[](const std::string* line) {
