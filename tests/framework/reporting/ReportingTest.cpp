@@ -235,9 +235,10 @@ TEST_F(ReportingTest, AchievementsAndProfileSwitchesAreReported) {
     cProfileManager* profiles = cProfileManager::Instance();
     ASSERT_TRUE(profiles->Init([] { return std::make_unique<cPlainProfile>(); }, nullptr, 10, 0));
     ASSERT_TRUE(profiles->CreateProfile(u"Bob"));
+    ASSERT_TRUE(profiles->CreateProfile(u"Ann"));
     ASSERT_TRUE(profiles->SelectProfile(u"Bob", true));
     Take();
-    ASSERT_TRUE(profiles->SelectProfile(u"Bob", true));
+    ASSERT_TRUE(profiles->SelectProfile(u"Ann", true));
     EXPECT_EQ(Take(), (Sent{{"menu", {{"button", "profile closed"}}, false, false}}));
 }
 

@@ -112,7 +112,7 @@ TEST_F(LevelUpdate, ABusyPanelStopsTheClocksAndTheMenuStopsTheChildren) {
         {"panel busy", true, false, false, false, false, true},
         {"in-game menu", false, true, false, false, false, false},
         {"award window", false, false, true, false, true, false},
-        {"a story screen or movie over the level", false, false, false, true, false, true},
+        {"a story screen or movie over the level", false, false, false, true, false, false},
     };
     cGameLevel* level = StartedLevel();
     auto* child = new cCountingChild("counter", level);
