@@ -13,6 +13,25 @@ function loc_bump(name)
     set_loc_var(name, tostring(loc_count(name) + 1))
 end
 
+-- The opening every location shares: the office stands in each (a game
+-- started straight into a later location has not met it in the camp).
+function level_loading()
+    set_loc_var("loaded", "1")
+    add_building("hq")
+end
+
+-- The offers the materials tab (lot, amount, price, seconds to deliver) and
+-- the workers tab (lot, workers, price, seconds) make in the later
+-- locations; a location with other lots names its own.
+function level_offers()
+    material_config(0, 5, 300, 10.0)
+    material_config(1, 12, 650, 16.0)
+    material_config(2, 25, 1200, 24.0)
+    material_config(3, 40, 1600, 20.0)
+    worker_config(0, 2, 400, 8.0)
+    worker_config(1, 5, 900, 14.0)
+end
+
 -- The settings file, and the income's colours: it turns red while beds
 -- stand empty that no guest can fill, or a building has broken down
 -- (colours: alpha, red, green, blue).

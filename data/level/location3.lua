@@ -3,10 +3,7 @@
 using("level_helpers")
 
 function OnLoading()
-    set_loc_var("loaded", "1")
-    -- The office stands here too; a game started straight into this
-    -- location has not met it in the camp.
-    add_building("hq")
+    level_loading()
     set_sound_effect("lake_waves", false, 0)
 end
 
@@ -26,12 +23,7 @@ function Initialize()
         {"repairs", "icon_hotels", 2, "location3_task_repairs"},
         {"money", "icon_money", 85000, "location3_task_money"},
     }, goal_figures)
-    material_config(0, 5, 300, 10.0)
-    material_config(1, 12, 650, 16.0)
-    material_config(2, 25, 1200, 24.0)
-    material_config(3, 40, 1600, 20.0)
-    worker_config(0, 2, 400, 8.0)
-    worker_config(1, 5, 900, 14.0)
+    level_offers()
     set_loc_var("repairs", "0")
 end
 

@@ -12,10 +12,7 @@ local kWorkshopCell = 10 * 24 + 3
 local kNeighbourSaleSeconds = 30
 
 function OnLoading()
-    set_loc_var("loaded", "1")
-    -- The office stands here too; a game started straight into this
-    -- location has not met it in the camp.
-    add_building("hq")
+    level_loading()
     add_building("workshop")
 end
 
@@ -33,12 +30,7 @@ function Initialize()
         {"schools", "icon_hotels", 2, "location4_task_schools"},
         {"money", "icon_money", 80000, "location4_task_money"},
     }, goal_figures)
-    material_config(0, 5, 300, 10.0)
-    material_config(1, 12, 650, 16.0)
-    material_config(2, 25, 1200, 24.0)
-    material_config(3, 40, 1600, 20.0)
-    worker_config(0, 2, 400, 8.0)
-    worker_config(1, 5, 900, 14.0)
+    level_offers()
     set_loc_var("neighbour_due", "0")
     set_loc_var("neighbour_sale_left", "")
 end
