@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/scene/SceneManager.h"
+#include "platform/window/InputInjection.h"
+#include "platform/window/ScancodeTable.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/progress/Awards.h"
@@ -410,6 +412,24 @@ TEST_F(Technologies, APurchaseAfterTheGuardReplacesTheMapModelAndPlaysTheEffect)
     Button("str")->FireEvent("on_click");
     EXPECT_EQ(profile->GetResearchState("str"), 2);
     EXPECT_EQ(profile->m_researchPoints, 5);
+}
+
+TEST_F(Technologies, EscapeClosesTheScreenAsCloseDoes) {
+    MakeTechnologies();
+    form->Show();
+    Steps(5);
+    ASSERT_EQ(form->GetState(), cGameForm::kWorking);
+    cInputInjector keys(cInputInjector::eDelivery::kQueued);
+    ASSERT_TRUE(keys.IsReady());
+    ASSERT_TRUE(cInputManager::Instance()->Init(false));
+    for (const bool down : {true, false}) {
+        keys.Key(ScancodeFromKeyCode(kKeyEscape), down);
+        keys.Pump();
+        cInputManager::Instance()->Update(kStep);
+        Step();
+    }
+    Steps(60);
+    EXPECT_FALSE(form->IsVisible());
 }
 
 TEST_F(Technologies, ModelsFollowTheLevelsAndNeverTakeTheEffectForOne) {
