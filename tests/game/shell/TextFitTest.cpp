@@ -1,5 +1,5 @@
 // Every text of every sample scene (data/ui), in every language the sample
-// ships (data/texts/texts.xml), laid out with the baked fonts as the game
+// ships (data/texts/texts.xml and the localization.* folders), laid out with the baked fonts as the game
 // draws it: a text that does not fit its box, or whose drawn lines leave the
 // 1024 x 768 design screen, fails with its scene, object and language. The
 // story dialogs' lines (data/texts/strings.xml) are laid out in their
@@ -89,6 +89,8 @@ std::vector<std::string> SampleScenes() {
     return scenes;
 }
 
+constexpr const char* kLocalisationPrefix = "localization.";
+
 // The language sets of the texts: every group directly under "texts" but
 // the ones every language shares.
 std::vector<std::string> SampleLanguages() {
@@ -99,6 +101,12 @@ std::vector<std::string> SampleLanguages() {
         const std::string name = (*it)[1];
         if (name != "common" && name != "pc")
             languages.push_back(name);
+    }
+    // And each language that ships a localisation folder of its own.
+    for (const auto& entry : std::filesystem::directory_iterator(test::SourceDir())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name.rfind(kLocalisationPrefix, 0) == 0)
+            languages.push_back(name.substr(std::string(kLocalisationPrefix).size()));
     }
     return languages;
 }
@@ -154,7 +162,12 @@ protected:
         RegisterObjectType(cLevelButton::kTypeName, &cLevelButton::Create);
         RegisterParticleEngines();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(*s_game / "data"));
+        const std::string pack = test::SourceDir() + "/" + kLocalisationPrefix + GetParam();
+        if (std::filesystem::is_directory(pack)) {
+            ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(pack));
+        }
         ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups(GetParam())));
+        ASSERT_TRUE(LoadLanguageTexts(GetParam()));
         auto* camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
         ASSERT_NE(camera, nullptr);
         camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
