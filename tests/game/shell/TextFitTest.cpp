@@ -29,6 +29,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/scene/TextVisual.h"
+#include "engine/text/TextManager.h"
 #include "framework/loading/FrameworkUtils.h"
 #include "game/shell/GameTexts.h"
 #include "game/shell/LevelButton.h"
@@ -356,6 +357,63 @@ TEST_P(TextFitTest, EveryTextOfEverySceneFitsItsBoxOnTheScreen) {
     // The walk reached the texts: a fault that hid them all would pass.
     EXPECT_GT(laidOut, 60u);
     EXPECT_TRUE(m_log->Matching("wasn't found").empty());
+}
+
+// The message boxes with each message the game shows in them: the text
+// keeps clear of the title above it and the title of the frame's edge (a
+// long text rose into its title, a long title into the border).
+TEST_P(TextFitTest, MessageBoxTextsKeepClearOfTheirTitleAndTheFrame) {
+    const std::pair<const char*, const char*> messages[] = {
+        {"players_not_added_title", "players_not_added_text"},
+        {"players_not_saved_title", "players_not_saved_text"},
+        {"save_failed_title", "save_failed_text"},
+        {"profile_damaged_title", "profile_damaged_text"},
+        {"location_unavailable_title", "location_unavailable_text"},
+        {"name_conflict_title", "name_conflict_text"},
+        {"demolish_title", "demolish_ask"},
+        {"warning_title", "warning_message"},
+        {"exit_title", "quit_game"},
+    };
+    constexpr float kGap = 4.0f;
+    for (const char* scene : {"mb_ok", "mb_yn"}) {
+        SCOPED_TRACE(scene);
+        cGameForm* form = Build(scene);
+        ASSERT_NE(form, nullptr);
+        cGameObject* title = form->FindByPath("window_profile_small/text_title");
+        cGameObject* text = form->FindByPath("window_profile_small/text_window");
+        cGameObject* frame = form->FindByPath("window_profile_small/frame");
+        ASSERT_TRUE(title && text && frame);
+        title->ReloadResources();
+        text->ReloadResources();
+        auto& titleVisual = *dynamic_cast<cTextVisual*>(title->GetVisual());
+        auto& textVisual = *dynamic_cast<cTextVisual*>(text->GetVisual());
+        const TextManager& texts = *TextManager::Instance();
+        // The players not added are listed under the text, and follow the
+        // damaged-progress notice when both are told at once.
+        const wstring16 notAdded = texts.GetText("players_not_added_text") + u"\nAnna, Ben, Carla";
+        std::vector<std::pair<wstring16, wstring16>> shown = {
+            {texts.GetText("profile_damaged_title"), texts.GetText("profile_damaged_text") + u"\n\n" + notAdded}};
+        for (const auto& [titleKey, textKey] : messages)
+            shown.emplace_back(texts.GetText(titleKey),
+                               std::string(textKey) == "players_not_added_text" ? notAdded : texts.GetText(textKey));
+        for (const auto& [titleWords, words] : shown) {
+            SCOPED_TRACE(ToUtf8(titleWords));
+            if (titleWords.empty() || words.empty())
+                continue; // a language without the message boxes' texts
+            titleVisual.SetText(titleWords);
+            textVisual.SetText(words);
+            form->UpdateHierarchy(true, true);
+            titleVisual.Prepare();
+            textVisual.Prepare();
+            float titleLeft, titleRight, titleBottom, titleTop, left, right, bottom, top;
+            DrawnRect(*title, titleVisual, titleLeft, titleRight, titleBottom, titleTop);
+            DrawnRect(*text, textVisual, left, right, bottom, top);
+            const cBoundBox edge = frame->GetTransform().GetWorldBox();
+            EXPECT_GE(titleBottom, top + kGap) << "the text reaches " << top << ", the title " << titleBottom;
+            EXPECT_LE(titleTop, edge.max.y - kGap) << "the title reaches " << titleTop << " in a frame to " << edge.max.y;
+        }
+        delete form;
+    }
 }
 
 TEST_P(TextFitTest, ShownTextsStandOutFromWhatTheirSceneDrawsBehindThem) {
