@@ -288,6 +288,11 @@ TEST_F(SamplePanelTest, TheLevelWindowsHaveEveryObjectTheyFill) {
     for (const char* path : {"gold", "silver", "bronze", "done", "line_1/money", "line_2/bonus", "line_3/rp",
                              "line_4/time", "line_5/rp_sum", "line_5/money_sum", "ok"})
         EXPECT_NE(results->FindByPath(std::string("window_results/") + path), nullptr) << path;
+    // The rule between the figures and the totals is a plain line: the
+    // holder the game moves under it draws nothing there.
+    cGameObject* onRule = results->FindByPath("window_results/line_3/rp");
+    ASSERT_NE(onRule, nullptr);
+    EXPECT_EQ(onRule->GetVisual(), nullptr) << "a mark drawn on the rule";
     for (int line = 1; line <= 5; ++line)
         EXPECT_GT(results->FindByPath("window_results/line_" + std::to_string(line))
                       ->Motion()
