@@ -416,6 +416,40 @@ TEST_P(TextFitTest, MessageBoxTextsKeepClearOfTheirTitleAndTheFrame) {
     }
 }
 
+// A closed location's window: each row's figure, as large as a late map's
+// money makes it, stands clear of the row's label and of its tick.
+TEST_P(TextFitTest, ALocationWindowsFiguresStayClearOfTheirLabels) {
+    cGameForm* form = Build("location_criteria");
+    ASSERT_NE(form, nullptr);
+    cGameObject* check = form->FindByPath("root/slot_1/check");
+    ASSERT_NE(check, nullptr);
+    const float tickLeft = check->GetTransform().GetWorldBox().min.x;
+    // The player's totals beside what the location needs, as large as the
+    // map's late locations make them.
+    const std::pair<const char*, const char16_t*> rows[] = {
+        {"money", u"188480/20000"}, {"people", u"4820/60"}, {"income", u"25300/300"}};
+    for (const auto& [kind, shown] : rows) {
+        SCOPED_TRACE(kind);
+        cGameObject* label = form->FindByPath(std::string("root/slot_1/criteria/") + kind + "/label");
+        cGameObject* figure = form->FindByPath(std::string("root/slot_1/criteria/") + kind + "/text");
+        ASSERT_TRUE(label && figure);
+        label->ReloadResources();
+        figure->ReloadResources();
+        auto& labelVisual = *dynamic_cast<cTextVisual*>(label->GetVisual());
+        auto& figureVisual = *dynamic_cast<cTextVisual*>(figure->GetVisual());
+        figureVisual.SetText(shown);
+        form->UpdateHierarchy(true, true);
+        labelVisual.Prepare();
+        figureVisual.Prepare();
+        float labelLeft, labelRight, labelBottom, labelTop, left, right, bottom, top;
+        DrawnRect(*label, labelVisual, labelLeft, labelRight, labelBottom, labelTop);
+        DrawnRect(*figure, figureVisual, left, right, bottom, top);
+        EXPECT_GE(left, labelRight + 4.0f) << Utf8(labelVisual.GetText()) << " ends at " << labelRight;
+        EXPECT_LE(right, tickLeft) << "the figure runs under the tick";
+    }
+    delete form;
+}
+
 TEST_P(TextFitTest, ShownTextsStandOutFromWhatTheirSceneDrawsBehindThem) {
     size_t judged = 0;
     for (const std::string& scene : SampleScenes()) {
