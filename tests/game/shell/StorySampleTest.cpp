@@ -47,8 +47,8 @@ struct sDesignPoint {
 constexpr sDesignPoint kMiraCard{340, 130};
 constexpr sDesignPoint kTomasCard{844, 130};
 // The opening dialog's cards stand clear of the map's first location.
-constexpr sDesignPoint kIntroMiraCard{550, 130};
-constexpr sDesignPoint kIntroTomasCard{844, 360};
+constexpr sDesignPoint kIntroMiraCard{480, 130};
+constexpr sDesignPoint kIntroTomasCard{844, 130};
 constexpr sDesignPoint kFirstLocation{200, 150};
 constexpr sDesignPoint kBanner{300, 633};
 constexpr sDesignPoint kPrompt{300, 363};
