@@ -398,8 +398,7 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     // empty level with no way on.
     if (std::string reason; !cLevelScript::Check(name, reason) || !StartLevel(name, reason)) {
         LOG_ERR("Location \"%s\" cannot run: %s\n", name.c_str(), reason.c_str());
-        ShowOkMessage(sOkMessage{"Location unavailable", "This location could not be opened. Please choose another.",
-                                 eMessageText::kLiteral});
+        ShowOkMessage(sOkMessage{"location_unavailable_title", "location_unavailable_text"});
         m_showMapAgain = true;
         return;
     }

@@ -372,6 +372,7 @@ int GameMain(const cWindowParams& params) {
         SaveSettings();
         return 1;
     }
+    LoadLanguageTexts(GetLanguage());
     RegisterLevelEventKinds();
     InstallScreenTracking();
     InstallPlayerGate();

@@ -13,5 +13,12 @@ enum eGameFont : int { kFontNormal = 0, kFontSmall = 1, kFontTitle = 2 };
 // language's, after "common".
 std::string GameTextGroups(const std::string& language);
 
+// A language's own texts ship in its localisation pack as the XML resource
+// "texts_<code>" (localization.de/texts_de.xml), so a language is added or
+// changed without touching the shared texts. They load over the game
+// configuration's; a pack without them leaves those as they are. False
+// when the pack's file holds no texts.
+bool LoadLanguageTexts(const std::string& language);
+
 // Gives the text renderer the virtual screen as its box.
 void SetTextBoxToScreen();

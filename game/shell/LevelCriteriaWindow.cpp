@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resource.h"
+#include "engine/scene/GameGeometry.h"
 #include "engine/scene/SceneResource.h"
 #include "framework/dialogs/HintManager.h"
 #include "game/level/BuildingManager.h"
@@ -39,6 +40,37 @@ cLevelCriteriaWindow::cLevelCriteriaWindow(const std::string& sceneName, cGameOb
     }
     if (const cLocationDesc* location = map && button ? map->FindLocation(button->GetName()) : nullptr)
         m_location = *location;
+    for (const char* name : {"frame", "bbox"}) {
+        auto* piece = dynamic_cast<cGameGeometry*>(FindByPath(std::string("root/") + name));
+        if (!piece)
+            continue;
+        m_background.push_back({piece, piece->GetTransform().GetLocalMatrix()});
+    }
+}
+
+void cLevelCriteriaWindow::FitBackground() {
+    // The slots stand top down: the rows not shown are the last ones, and
+    // the background's bottom rises by as much as they take.
+    const cGameObject* last = nullptr;
+    for (const sSlot& slot : m_slots)
+        if (slot.root && slot.root->IsVisible())
+            last = slot.root;
+    if (!last || m_slots.empty() || !m_slots.back().root)
+        return;
+    const float rise = last->GetTransform().GetLocalMatrix().m42 - m_slots.back().root->GetTransform().GetLocalMatrix().m42;
+    for (const sBackPiece& piece : m_background) {
+        // The model's extent in y, known once its model has loaded.
+        const cBoundBox& box = piece.object->GetModelVisual().GetBoundingBox();
+        const float extent = box.max.y - box.min.y;
+        if (!(extent > 0.0f))
+            continue;
+        const float top = piece.local.m42 + piece.local.m22 * box.max.y;
+        const float bottom = piece.local.m42 + piece.local.m22 * box.min.y + rise;
+        cMatrix local = piece.local;
+        local.m22 = (top - bottom) / extent;
+        local.m42 = bottom - local.m22 * box.min.y;
+        piece.object->GetTransform().SetLocalMatrix(local);
+    }
 }
 
 bool cLevelCriteriaWindow::IsHintEnabled(const cLevelMapForm& map, const std::string& location) {
@@ -53,35 +85,10 @@ void cLevelCriteriaWindow::ShowNextTo(cGameObject* target) {
     std::vector<std::string> conditions;
     for (size_t i = 1; i <= m_slots.size(); ++i)
         conditions.push_back(m_button->Properties().GetString("check" + std::to_string(i)));
-    AddNeededResearches(conditions);
     for (size_t i = 1; i <= m_slots.size(); ++i)
         FillSlot(i, conditions[i - 1]);
+    FitBackground();
     GetTransform().SetWorldMatrix(m_button->GetTransform().GetWorldMatrix());
-}
-
-void cLevelCriteriaWindow::AddNeededResearches(std::vector<std::string>& conditions) const {
-    // The location may need blueprints its button does not name; they hold
-    // it closed all the same, so they take the rows left free.
-    const cBuildingManager* catalogue = cBuildingManager::InstanceIfCreated();
-    for (const std::string& type : m_location.m_buildingTypes) {
-        if (!catalogue || !catalogue->FindResearch(type))
-            continue; // always there: nothing to wait for
-        const std::string condition = std::string(kBuildingKind) + ", " + type;
-        bool named = false;
-        for (const std::string& shown : conditions) {
-            const size_t comma = shown.find(',');
-            named = named || (comma != std::string::npos &&
-                              TrimmedPart(shown, 0, comma) == kBuildingKind &&
-                              TrimmedPart(shown, comma + 1, shown.size()) == type);
-        }
-        if (named)
-            continue;
-        for (std::string& free : conditions)
-            if (TrimmedPart(free, 0, free.size()).empty()) {
-                free = condition;
-                break;
-            }
-    }
 }
 
 bool cLevelCriteriaWindow::Evaluate(cGameObject* criterion, const std::string& kind,
@@ -103,6 +110,17 @@ bool cLevelCriteriaWindow::Evaluate(cGameObject* criterion, const std::string& k
     if (kind == "income") {
         figure(profile ? profile->m_totalIncome : 0, m_location.m_needIncome);
         return profile && m_location.m_needIncome <= profile->m_totalIncome;
+    }
+    if (kind == "level") {
+        // The location to pass first, named by a text of its own.
+        const std::string before = "location" + std::to_string(m_location.m_level);
+        popup_text::SetId(text, "map\\criteria\\passed_" + before);
+        if (m_location.m_level < 0)
+            return true;
+        if (!profile)
+            return false;
+        const auto result = profile->m_locationResults.find(before);
+        return result != profile->m_locationResults.end() && result->second.m_cup > 0;
     }
     if (kind == kBuildingKind) {
         // A building the scene has no line for is named by the line "name".

@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Matrix.h"
 #include "framework/dialogs/HintWindow.h"
 #include "game/progress/LocationDesc.h"
 
+class cGameGeometry;
 class cHintManager;
 class cLevelMapForm;
 
@@ -13,15 +15,18 @@ class cLevelMapForm;
 // when the player meets it. Built from the scene the button's property
 // "hint" names: its "root" holds "slot_1", "slot_2", ..., each with
 // "complete_back", "check" and under "criteria" one child per kind of
-// condition ("money", "people", "income", "building"). The button's
+// condition ("money", "people", "income", "level", "building"). The button's
 // properties "check1", "check2", ... say what each slot shows: a kind, and
 // after a comma an argument (the building a "building" condition names).
 //
 // A figure is met when the player's total reaches it (at most, as the map
 // decides whether the location can be played) and shows as "have/need"; a
-// building when it is researched. A research the location needs that no
-// property names takes a free slot as a "building" condition. A slot with
-// no condition, or a kind there is no line for, is hidden and not met.
+// level when the location the map waits for is passed (its text
+// "map\criteria\passed_location<N>" names it); a building when it is
+// researched. A slot with no condition, or a kind
+// there is no line for, is hidden and not met. The window's "frame" and
+// "bbox" under "root" keep their top and end as far below the last row
+// shown as they end below the last slot, so no empty band shows.
 //
 // Main thread only.
 class cLevelCriteriaWindow : public cHintWindow {
@@ -46,10 +51,15 @@ private:
         cGameObject* check = nullptr;
         std::vector<cGameObject*> criteria;
     };
+    // A piece of the background and its local matrix as the scene placed it.
+    struct sBackPiece {
+        cGameGeometry* object = nullptr;
+        cMatrix local;
+    };
     bool Evaluate(cGameObject* criterion, const std::string& kind, const std::string& argument) const;
-    // Fills the empty conditions with the researches the location needs
-    // that none of them names.
-    void AddNeededResearches(std::vector<std::string>& conditions) const;
+    void FitBackground();
+
+    std::vector<sBackPiece> m_background;
 
     cLocationDesc m_location;
     cGameObject* m_button;

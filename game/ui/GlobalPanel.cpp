@@ -21,8 +21,9 @@ namespace {
 
 constexpr const char* kIncomeClip = "income";
 constexpr const char* kGainEffect = "map_income_sfx";
-// The time text shows nothing: no income, so no countdown.
+// No income, so no countdown: the time text says so.
 constexpr float kNoCountdown = -2.0f;
+constexpr const char* kNoCountdownTextId = "map\\panel\\no_time";
 
 // The panel's profile: the current progress profile while a player is current.
 cGameProfile* PanelProfile() {
@@ -87,15 +88,18 @@ double cGlobalPanel::SecondsToTarget(int32_t wealth, int32_t income, float timer
 void cGlobalPanel::WriteTime(const cGameProfile& profile) {
     const double seconds = SecondsToTarget(profile.m_wealth, profile.m_totalIncome, profile.m_incomeTimer);
     if (seconds < 0.0) {
-        if (m_shownTime != kNoCountdown) {
+        // No income counts toward the target: the line says so in words.
+        if (m_shownTime != kNoCountdown && m_timeText) {
             m_shownTime = kNoCountdown;
-            SetText(m_timeText, std::string());
+            m_timeText->Properties().SetByName("text_id", kNoCountdownTextId);
         }
         return;
     }
     const auto shown = static_cast<float>(seconds);
     if (shown == m_shownTime)
         return;
+    if (m_shownTime == kNoCountdown && m_timeText)
+        m_timeText->Properties().SetByName("text_id", "");
     m_shownTime = shown;
     SetText(m_timeText, FormatCountdown(seconds));
 }

@@ -73,9 +73,10 @@ TEST_F(SampleDialogsTest, EachDialogBuildsWithTheObjectsTheServiceFills) {
     EXPECT_STREQ(EditBox()->FindByPath(cEditBoxDialog::kFieldPath)->GetTypeName(), "editbox");
     EXPECT_STREQ(OkBox()->FindByPath(cMessageBoxOk::kOkPath)->GetTypeName(), "button");
 
-    // The hint bubble measures 240 x 64 around its origin.
+    // The hint bubble measures 246 x 70 around its origin, its border
+    // included.
     cTextHintWindow hint("hint", nullptr, "hint", "");
-    EXPECT_EQ(hint.GetBox().Size(), cVector3(240, 64, 0));
+    EXPECT_EQ(hint.GetBox().Size(), cVector3(246, 70, 0));
     EXPECT_EQ(hint.GetBox().Center(), cVector3(0, 0, 0));
 }
 

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/scene/SceneManager.h"
+#include "platform/window/InputInjection.h"
+#include "platform/window/ScancodeTable.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/progress/Awards.h"
@@ -29,7 +31,7 @@ std::string WindowScene() {
 const char* const kRoomScene = R"(<room_awards><object name="podlogka">
   <object name="20hut" local="1 0 0 0 1 0 0 0 1 100 600 -10"><object name="label" text="99"/></object>
   <object name="60saved" local="1 0 0 0 1 0 0 0 1 300 600 -10"/>
-  <object name="20hut_button" local="1 0 0 0 1 0 0 0 1 100 600 0"/>
+  <geometry name="20hut_button" model="m.loc" local="1 0 0 0 1 0 0 0 1 100 600 0"/>
   <object name="60saved_button" local="1 0 0 0 1 0 0 0 1 300 600 0"/></object>
   <object name="bubble" local="1 0 0 0 1 0 0 0 1 0 0 -30"><object name="up"/><object name="down"/>
     <object name="bubble_title"/><object name="bubble_description"/></object>
@@ -298,6 +300,12 @@ TEST_F(AwardScreens, TheRoomShowsEarnedAwardsWithTheirBubbles) {
         EXPECT_EQ(room->GetBubble().GetAward(), award);
         // Its place in the room: in front of the floor it hovers over.
         EXPECT_FLOAT_EQ(bubble->GetTransform().GetWorldMatrix().m43, roomDepth - 30.0f);
+        // Clear of the award, over its middle: the hut's picture spans 100..180
+        // and 600..660, and its arrow points up at its bottom edge. A button
+        // with no picture of its own is placed by its origin.
+        const cMatrix& placed = bubble->GetTransform().GetWorldMatrix();
+        EXPECT_FLOAT_EQ(placed.m41, c.up ? 140.0f : 300.0f);
+        EXPECT_FLOAT_EQ(placed.m42, 600.0f);
     }
     // Leaving a button the bubble no longer shows leaves it.
     room->FindByPath("podlogka/60saved_button")->FireEvent("on_mouse_out");
@@ -410,6 +418,24 @@ TEST_F(Technologies, APurchaseAfterTheGuardReplacesTheMapModelAndPlaysTheEffect)
     Button("str")->FireEvent("on_click");
     EXPECT_EQ(profile->GetResearchState("str"), 2);
     EXPECT_EQ(profile->m_researchPoints, 5);
+}
+
+TEST_F(Technologies, EscapeClosesTheScreenAsCloseDoes) {
+    MakeTechnologies();
+    form->Show();
+    Steps(5);
+    ASSERT_EQ(form->GetState(), cGameForm::kWorking);
+    cInputInjector keys(cInputInjector::eDelivery::kQueued);
+    ASSERT_TRUE(keys.IsReady());
+    ASSERT_TRUE(cInputManager::Instance()->Init(false));
+    for (const bool down : {true, false}) {
+        keys.Key(ScancodeFromKeyCode(kKeyEscape), down);
+        keys.Pump();
+        cInputManager::Instance()->Update(kStep);
+        Step();
+    }
+    Steps(60);
+    EXPECT_FALSE(form->IsVisible());
 }
 
 TEST_F(Technologies, ModelsFollowTheLevelsAndNeverTakeTheEffectForOne) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "engine/core/Singleton.h"
@@ -68,7 +70,12 @@ TEST_F(GameTextsTest, EveryLanguageLoadsAndTheFontsHaveEveryCharacterOfItsTexts)
         SingletoneBase::DestroyAll();
         cDirectXGraphics::Instance();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(*s_game / "data"));
+        const std::string pack = test::SourceDir() + "/localization." + language;
+        if (std::filesystem::is_directory(pack)) {
+            ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(pack));
+        }
         ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups(language)));
+        ASSERT_TRUE(LoadLanguageTexts(language));
         EXPECT_FALSE(m_log->Contains("Error loading TextManager"));
         const TextManager& texts = *TextManager::Instance();
         EXPECT_FALSE(texts.GetText("menu\\start\\title").empty());
@@ -184,6 +191,96 @@ TEST_F(GameTextsTest, TheMessageBoxesTheCodeOpensHaveTheirTexts) {
         EXPECT_TRUE(text && !text->empty()) << key;
     }
     EXPECT_FALSE(m_log->Contains(TextManager::kMissingLine));
+}
+
+namespace {
+
+// Every key of the loaded texts, as group\subgroup\name.
+std::set<std::string> LoadedKeys() {
+    std::set<std::string> keys;
+    for (const auto& [group, subgroups] : TextManager::Instance()->GetTable())
+        for (const auto& [subgroup, phrases] : subgroups)
+            for (const auto& [name, text] : phrases)
+                keys.insert(group + "\\" + subgroup + "\\" + name);
+    return keys;
+}
+
+// The keys the scenes of data/ name.
+std::set<std::string> SceneTextKeys() {
+    std::set<std::string> keys;
+    const std::regex id(R"re(text_id="([^"]+)")re");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::SourceDir() + "/data")) {
+        if (entry.path().extension() != ".rscene")
+            continue;
+        const std::string scene = test::ReadFile(entry.path().string());
+        for (auto it = std::sregex_iterator(scene.begin(), scene.end(), id); it != std::sregex_iterator(); ++it)
+            keys.insert((*it)[1]);
+    }
+    return keys;
+}
+
+// The languages that ship a localisation folder beside data/.
+std::vector<std::string> ShippedLanguages() {
+    std::vector<std::string> codes;
+    for (const auto& entry : std::filesystem::directory_iterator(test::SourceDir())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name.rfind("localization.", 0) == 0)
+            codes.push_back(name.substr(std::string("localization.").size()));
+    }
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+} // namespace
+
+// The English texts are the ones the code and the scenes are written
+// against: a language that ships must have each of their keys (else a
+// button or a title of it stays blank) and no key English lacks (a text
+// filed under a key nothing asks for).
+TEST_F(GameTextsTest, EveryShippedLanguageHasEveryTextTheContentUses) {
+    ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("en")));
+    const std::set<std::string> english = LoadedKeys();
+    const std::set<std::string> scenes = SceneTextKeys();
+    ASSERT_FALSE(scenes.empty());
+    for (const std::string& key : scenes)
+        EXPECT_NE(TextManager::Instance()->FindText(key), nullptr) << "en lacks " << key;
+
+    const std::vector<std::string> languages = ShippedLanguages();
+    EXPECT_NE(std::find(languages.begin(), languages.end(), "de"), languages.end());
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        SingletoneBase::DestroyAll();
+        m_log = std::make_unique<test::LogCapture>();
+        cDirectXGraphics::Instance();
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(*s_game / "data"));
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(test::SourceDir() + "/localization." + language));
+        ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups(language)));
+        ASSERT_TRUE(LoadLanguageTexts(language));
+        const std::set<std::string> own = LoadedKeys();
+        for (const std::string& key : english)
+            EXPECT_TRUE(own.count(key)) << language << " lacks " << key;
+        for (const std::string& key : own)
+            EXPECT_TRUE(english.count(key)) << language << " has " << key << ", which English does not";
+        for (const std::string& key : scenes)
+            EXPECT_NE(TextManager::Instance()->FindText(key), nullptr) << language << " lacks " << key;
+        EXPECT_FALSE(m_log->Contains("Duplicated"));
+        EXPECT_FALSE(m_log->Contains("Error"));
+    }
+}
+
+// A language pack without texts of its own changes nothing; one whose
+// texts file is broken says so.
+TEST_F(GameTextsTest, ALanguagePackWithoutOrWithBrokenTextsKeepsTheSharedOnes) {
+    ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("fr")));
+    EXPECT_TRUE(LoadLanguageTexts("fr"));
+    EXPECT_FALSE(TextManager::Instance()->GetText("menu\\start\\version").empty());
+
+    test::TempDir pack;
+    test::WriteFile(pack / "texts_fr.xml", "<?xml version=\"1.0\"?><nothing/>");
+    ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(pack.Path()));
+    EXPECT_FALSE(LoadLanguageTexts("fr"));
+    EXPECT_TRUE(m_log->Contains("texts_fr"));
+    EXPECT_FALSE(TextManager::Instance()->GetText("menu\\start\\version").empty());
 }
 
 TEST_F(GameTextsTest, AMissingKeyIsReportedOnceAndAnEmptyKeyNever) {

@@ -17,13 +17,16 @@
 
 namespace {
 
-// Three rows, each able to show any of the four kinds of condition.
+// Three rows top down, each able to show any of the four kinds of
+// condition, on a frame from 20 below the last row to 100.
 std::string CriteriaScene() {
-    std::string s = "<crit><object name=\"root\">";
+    std::string s = "<crit><object name=\"root\"><geometry name=\"frame\" model=\"m.loc\" "
+                    "local=\"1 0 0 0 2 0 0 0 1 0 -20 0\"/>";
     for (int n = 1; n <= 3; ++n)
-        s += "<object name=\"slot_" + std::to_string(n) +
-             "\"><object name=\"complete_back\"/><object name=\"check\"/><object name=\"criteria\">"
+        s += "<object name=\"slot_" + std::to_string(n) + "\" local=\"1 0 0 0 1 0 0 0 1 0 " +
+             std::to_string(120 - 40 * n) + " 0\"><object name=\"complete_back\"/><object name=\"check\"/><object name=\"criteria\">"
              "<object name=\"money\"><object name=\"text\"/></object><object name=\"people\"><object name=\"text\"/>"
+             "</object><object name=\"level\"><object name=\"text\"/>"
              "</object><object name=\"income\"><object name=\"text\"/></object><object name=\"building\">"
              "<object name=\"hotel_button_1\"/><object name=\"route_1\"/><object name=\"name\"/></object></object>"
              "</object>";
@@ -34,7 +37,7 @@ std::string CriteriaScene() {
 const char* const kChecks[] = {
     "",
     "",
-    " hint=\"crit\" check1=\"money\" check2=\"people\" check3=\"income\"",
+    " hint=\"crit\" check1=\"level\" check2=\"people\" check3=\"income\"",
     " hint=\"crit\" check1=\"money\"",
     " hint=\"crit\" check1=\" people \"",
     " hint=\"crit\" check1=\"building , hotel_button_1\" check2=\"weather\"",
@@ -123,13 +126,14 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         {"tourists enough", 4, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 50}; }, "people", "50/50",
          true},
         {"income of none needed", 2, 3, [](cGameProfile&) {}, "income", "0/0", true},
+        // The location the map waits for: passed once it has a cup.
+        {"location before not passed", 2, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {0, 9}; },
+         "level", nullptr, false},
+        {"location before passed", 2, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 9}; }, "level",
+         nullptr, true},
         {"blueprint not bought", 5, 1, [](cGameProfile&) {}, "building", nullptr, false},
         {"blueprint bought", 5, 1, [](cGameProfile& p) { p.m_blueprints["hotel_button_1"] = true; }, "building", nullptr,
          true},
-        // What the location needs beyond its button's conditions has a row too.
-        {"a needed blueprint the button leaves out", 4, 2, [](cGameProfile&) {}, "building", nullptr, false},
-        {"that blueprint bought", 4, 2, [](cGameProfile& p) { p.m_blueprints["hotel_button_1"] = true; }, "building",
-         nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,7 +146,7 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(Hover(LocationX(c.location), kLocationY), window);
         const std::string slot = "root/slot_" + std::to_string(c.slot);
-        for (const char* kind : {"money", "people", "income", "building"})
+        for (const char* kind : {"money", "people", "income", "level", "building"})
             EXPECT_EQ(Shows(window, slot + "/criteria/" + kind), std::string(kind) == c.kind) << kind;
         if (c.text) {
             EXPECT_EQ(TextOf(window, slot + "/criteria/" + c.kind + "/text"), c.text);
@@ -153,8 +157,10 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         PointAt(900, 30);
         Steps(2);
     }
-    // Rows with nothing to show are not drawn: no condition, or a kind there is none of.
-    for (const auto& [location, slot] : {std::pair{3, 2}, {3, 3}, {4, 3}, {5, 2}}) {
+    // Rows with nothing to show are not drawn: no condition, or a kind there
+    // is none of. A blueprint the location needs has a row only where its
+    // button names it (the fourth's does not).
+    for (const auto& [location, slot] : {std::pair{3, 2}, {3, 3}, {4, 2}, {4, 3}, {5, 2}}) {
         SCOPED_TRACE(testing::Message() << "location " << location << " row " << slot);
         ASSERT_NE(Hover(LocationX(location), kLocationY), nullptr);
         EXPECT_FALSE(Shows(Criteria(location), "root/slot_" + std::to_string(slot)));
@@ -162,6 +168,22 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         PointAt(900, 30);
         Steps(2);
     }
+    // The frame keeps its top and ends as far below the last row shown.
+    const struct {
+        int location;
+        float bottom;
+    } frames[] = {{2, -20.0f}, {3, 60.0f}, {5, 60.0f}, {2, -20.0f}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(testing::Message() << "location " << f.location);
+        ASSERT_NE(Hover(LocationX(f.location), kLocationY), nullptr);
+        const cMatrix& frame = Criteria(f.location)->FindByPath("root/frame")->GetTransform().GetLocalMatrix();
+        EXPECT_FLOAT_EQ(frame.m42, f.bottom);
+        EXPECT_FLOAT_EQ(frame.m42 + frame.m22 * 60.0f, 100.0f);
+        PointAt(900, 30);
+        Steps(2);
+    }
+    EXPECT_EQ(Criteria(2)->FindByPath("root/slot_1/criteria/level/text")->Properties().GetString("text_id"),
+              "map\\criteria\\passed_location1");
     // The building criterion shows the building it names, and only that.
     EXPECT_TRUE(Shows(Criteria(5), "root/slot_1/criteria/building/hotel_button_1"));
     EXPECT_FALSE(Shows(Criteria(5), "root/slot_1/criteria/building/route_1"));

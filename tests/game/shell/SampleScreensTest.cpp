@@ -285,6 +285,23 @@ TEST_F(SampleScreensTest, TheHiddenObjectRoundFillsItsInventory) {
         EXPECT_GT(most, 40) << "the item at " << b[0] << ", " << b[1] << " can be made out";
         EXPECT_LT(mean, 65.0) << "the item at " << b[0] << ", " << b[1] << " blends with its ground";
     }
+    // The winning banner says what was won: dark letters on its paper, and
+    // no bare rectangle of one colour (y up).
+    int paper = 0, letters = 0;
+    for (int i = 0; i < 60 && paper < 100; ++i) {
+        Step();
+        paper = letters = 0;
+        for (int y = 340; y < 430; y += 4)
+            for (int x = 320; x < 704; x += 4) {
+                const uint32_t c = At(x, y);
+                const int r = Red(c), g = (c >> 8) & 0xFF, b = c & 0xFF;
+                paper += r > 230 && g > 220 && b > 190;
+                letters += r > 50 && r < 140 && g < r && b < g;
+            }
+    }
+    Shot("ispy_round_won");
+    EXPECT_GE(paper, 100) << "the banner's paper";
+    EXPECT_GT(letters, 8) << "the words on the winning banner";
     EXPECT_TRUE(StepUntilCalledBack(5.0f));
     EXPECT_EQ(callbacks, 1);
     for (const auto& slot : game->GetSlots())

@@ -216,7 +216,11 @@ TEST_F(ShellFlow, ALevelWhoseScriptDoesNotLoadLeavesTheMapShownAndTellsThePlayer
         app.UpdateMapScreens(1.0f / 60.0f);
         EXPECT_EQ(app.GetLevelMap()->GetState(), cGameForm::kAppear);
         EXPECT_TRUE(log.Contains(c.reason));
-        EXPECT_EQ(told.size(), 1u);
+        ASSERT_EQ(told.size(), 1u);
+        // In the player's language: the box's words are text keys.
+        EXPECT_EQ(told[0].kind, eMessageText::kTextKeys);
+        EXPECT_EQ(told[0].title, "location_unavailable_title");
+        EXPECT_EQ(told[0].text, "location_unavailable_text");
     }
     EXPECT_TRUE(log.Contains("location_broken:1:")) << "the compiler's own words, with the line";
     SetOkMessageHandler(before);

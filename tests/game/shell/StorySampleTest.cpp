@@ -46,6 +46,10 @@ struct sDesignPoint {
 // Plain parchment of each speaker's card, of the banner and of the letter.
 constexpr sDesignPoint kMiraCard{340, 130};
 constexpr sDesignPoint kTomasCard{844, 130};
+// The opening dialog's cards stand clear of the map's first location.
+constexpr sDesignPoint kIntroMiraCard{480, 130};
+constexpr sDesignPoint kIntroTomasCard{844, 130};
+constexpr sDesignPoint kFirstLocation{200, 150};
 constexpr sDesignPoint kBanner{300, 633};
 constexpr sDesignPoint kPrompt{300, 363};
 constexpr sDesignPoint kBesideEverything{512, 500};
@@ -186,16 +190,18 @@ TEST_F(StorySampleTest, TheOpeningDialogPlaysBothSpeakersAndEveryCommandThenCall
     Advance(0.5f);
     EXPECT_EQ(intro->GetSpeaker(), mira);
     EXPECT_EQ(Said(mira).rfind("Welcome to Pellorin!", 0), 0u);
-    EXPECT_TRUE(Bright(kMiraCard));
-    EXPECT_FALSE(Bright(kTomasCard));
+    EXPECT_TRUE(Bright(kIntroMiraCard));
+    EXPECT_FALSE(Bright(kIntroTomasCard));
+    // The map's first location, which the hosts talk about, stays in sight.
+    EXPECT_FALSE(Bright(kFirstLocation));
     Shot("intro_mira");
 
     Click(kBesideEverything);
     Advance(0.1f);
     Advance(0.5f);
     EXPECT_EQ(intro->GetSpeaker(), tomas);
-    EXPECT_FALSE(Bright(kMiraCard));
-    EXPECT_TRUE(Bright(kTomasCard));
+    EXPECT_FALSE(Bright(kIntroMiraCard));
+    EXPECT_TRUE(Bright(kIntroTomasCard));
 
     // The banner comes in while the script waits for it.
     Click(kBesideEverything);
@@ -232,7 +238,7 @@ TEST_F(StorySampleTest, TheOpeningDialogPlaysBothSpeakersAndEveryCommandThenCall
     EXPECT_EQ(Calls(), "done;");
     EXPECT_FALSE(dialogs->IsDialogRunning());
     Advance(1.0f, 4);
-    EXPECT_FALSE(Bright(kMiraCard));
+    EXPECT_FALSE(Bright(kIntroMiraCard));
     EXPECT_EQ(Calls(), "done;");
     EXPECT_TRUE(m_log->Matching("not found").empty());
     EXPECT_TRUE(m_log->Matching("unknown command").empty());

@@ -1,5 +1,5 @@
 // Every text of every sample scene (data/ui), in every language the sample
-// ships (data/texts/texts.xml), laid out with the baked fonts as the game
+// ships (data/texts/texts.xml and the localization.* folders), laid out with the baked fonts as the game
 // draws it: a text that does not fit its box, or whose drawn lines leave the
 // 1024 x 768 design screen, fails with its scene, object and language. The
 // story dialogs' lines (data/texts/strings.xml) are laid out in their
@@ -31,6 +31,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/scene/TextVisual.h"
+#include "engine/text/TextManager.h"
 #include "framework/loading/FrameworkUtils.h"
 #include "game/shell/GameTexts.h"
 #include "game/shell/LevelButton.h"
@@ -91,6 +92,8 @@ std::vector<std::string> SampleScenes() {
     return scenes;
 }
 
+constexpr const char* kLocalisationPrefix = "localization.";
+
 // The language sets of the texts: every group directly under "texts" but
 // the ones every language shares.
 std::vector<std::string> SampleLanguages() {
@@ -101,6 +104,12 @@ std::vector<std::string> SampleLanguages() {
         const std::string name = (*it)[1];
         if (name != "common" && name != "pc")
             languages.push_back(name);
+    }
+    // And each language that ships a localisation folder of its own.
+    for (const auto& entry : std::filesystem::directory_iterator(test::SourceDir())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name.rfind(kLocalisationPrefix, 0) == 0)
+            languages.push_back(name.substr(std::string(kLocalisationPrefix).size()));
     }
     return languages;
 }
@@ -156,7 +165,12 @@ protected:
         RegisterObjectType(cLevelButton::kTypeName, &cLevelButton::Create);
         RegisterParticleEngines();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(*s_game / "data"));
+        const std::string pack = test::SourceDir() + "/" + kLocalisationPrefix + GetParam();
+        if (std::filesystem::is_directory(pack)) {
+            ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(pack));
+        }
         ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups(GetParam())));
+        ASSERT_TRUE(LoadLanguageTexts(GetParam()));
         auto* camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
         ASSERT_NE(camera, nullptr);
         camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
@@ -345,6 +359,97 @@ TEST_P(TextFitTest, EveryTextOfEverySceneFitsItsBoxOnTheScreen) {
     // The walk reached the texts: a fault that hid them all would pass.
     EXPECT_GT(laidOut, 60u);
     EXPECT_TRUE(m_log->Matching("wasn't found").empty());
+}
+
+// The message boxes with each message the game shows in them: the text
+// keeps clear of the title above it and the title of the frame's edge (a
+// long text rose into its title, a long title into the border).
+TEST_P(TextFitTest, MessageBoxTextsKeepClearOfTheirTitleAndTheFrame) {
+    const std::pair<const char*, const char*> messages[] = {
+        {"players_not_added_title", "players_not_added_text"},
+        {"players_not_saved_title", "players_not_saved_text"},
+        {"save_failed_title", "save_failed_text"},
+        {"profile_damaged_title", "profile_damaged_text"},
+        {"location_unavailable_title", "location_unavailable_text"},
+        {"name_conflict_title", "name_conflict_text"},
+        {"demolish_title", "demolish_ask"},
+        {"warning_title", "warning_message"},
+        {"exit_title", "quit_game"},
+    };
+    constexpr float kGap = 4.0f;
+    for (const char* scene : {"mb_ok", "mb_yn"}) {
+        SCOPED_TRACE(scene);
+        cGameForm* form = Build(scene);
+        ASSERT_NE(form, nullptr);
+        cGameObject* title = form->FindByPath("window_profile_small/text_title");
+        cGameObject* text = form->FindByPath("window_profile_small/text_window");
+        cGameObject* frame = form->FindByPath("window_profile_small/frame");
+        ASSERT_TRUE(title && text && frame);
+        title->ReloadResources();
+        text->ReloadResources();
+        auto& titleVisual = *dynamic_cast<cTextVisual*>(title->GetVisual());
+        auto& textVisual = *dynamic_cast<cTextVisual*>(text->GetVisual());
+        const TextManager& texts = *TextManager::Instance();
+        // The players not added are listed under the text, and follow the
+        // damaged-progress notice when both are told at once.
+        const wstring16 notAdded = texts.GetText("players_not_added_text") + u"\nAnna, Ben, Carla";
+        std::vector<std::pair<wstring16, wstring16>> shown = {
+            {texts.GetText("profile_damaged_title"), texts.GetText("profile_damaged_text") + u"\n\n" + notAdded}};
+        for (const auto& [titleKey, textKey] : messages)
+            shown.emplace_back(texts.GetText(titleKey),
+                               std::string(textKey) == "players_not_added_text" ? notAdded : texts.GetText(textKey));
+        for (const auto& [titleWords, words] : shown) {
+            SCOPED_TRACE(ToUtf8(titleWords));
+            if (titleWords.empty() || words.empty())
+                continue; // a language without the message boxes' texts
+            titleVisual.SetText(titleWords);
+            textVisual.SetText(words);
+            form->UpdateHierarchy(true, true);
+            titleVisual.Prepare();
+            textVisual.Prepare();
+            float titleLeft, titleRight, titleBottom, titleTop, left, right, bottom, top;
+            DrawnRect(*title, titleVisual, titleLeft, titleRight, titleBottom, titleTop);
+            DrawnRect(*text, textVisual, left, right, bottom, top);
+            const cBoundBox edge = frame->GetTransform().GetWorldBox();
+            EXPECT_GE(titleBottom, top + kGap) << "the text reaches " << top << ", the title " << titleBottom;
+            EXPECT_LE(titleTop, edge.max.y - kGap) << "the title reaches " << titleTop << " in a frame to " << edge.max.y;
+        }
+        delete form;
+    }
+}
+
+// A closed location's window: each row's figure, as large as a late map's
+// money makes it, stands clear of the row's label and of its tick.
+TEST_P(TextFitTest, ALocationWindowsFiguresStayClearOfTheirLabels) {
+    cGameForm* form = Build("location_criteria");
+    ASSERT_NE(form, nullptr);
+    cGameObject* check = form->FindByPath("root/slot_1/check");
+    ASSERT_NE(check, nullptr);
+    const float tickLeft = check->GetTransform().GetWorldBox().min.x;
+    // The player's totals beside what the location needs, as large as the
+    // map's late locations make them.
+    const std::pair<const char*, const char16_t*> rows[] = {
+        {"money", u"188480/20000"}, {"people", u"4820/60"}, {"income", u"25300/300"}};
+    for (const auto& [kind, shown] : rows) {
+        SCOPED_TRACE(kind);
+        cGameObject* label = form->FindByPath(std::string("root/slot_1/criteria/") + kind + "/label");
+        cGameObject* figure = form->FindByPath(std::string("root/slot_1/criteria/") + kind + "/text");
+        ASSERT_TRUE(label && figure);
+        label->ReloadResources();
+        figure->ReloadResources();
+        auto& labelVisual = *dynamic_cast<cTextVisual*>(label->GetVisual());
+        auto& figureVisual = *dynamic_cast<cTextVisual*>(figure->GetVisual());
+        figureVisual.SetText(shown);
+        form->UpdateHierarchy(true, true);
+        labelVisual.Prepare();
+        figureVisual.Prepare();
+        float labelLeft, labelRight, labelBottom, labelTop, left, right, bottom, top;
+        DrawnRect(*label, labelVisual, labelLeft, labelRight, labelBottom, labelTop);
+        DrawnRect(*figure, figureVisual, left, right, bottom, top);
+        EXPECT_GE(left, labelRight + 4.0f) << Utf8(labelVisual.GetText()) << " ends at " << labelRight;
+        EXPECT_LE(right, tickLeft) << "the figure runs under the tick";
+    }
+    delete form;
 }
 
 TEST_P(TextFitTest, ShownTextsStandOutFromWhatTheirSceneDrawsBehindThem) {

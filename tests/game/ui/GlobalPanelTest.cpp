@@ -130,8 +130,9 @@ TEST_F(GlobalPanelTest, TheCountdownToTenMillion) {
         {"one payment short", 9999000, 1000, 10.0f, "0:00:20"},
         {"minutes and seconds", 9990000, 1000, 0.0f, "0:05:00"},
         {"past the target", 12000000, 1000, 0.0f, "0:00:00"},
-        {"no income", 500, 0, 0.0f, ""},
-        {"losing money", 500, -40, 0.0f, ""},
+        {"no income", 500, 0, 0.0f, nullptr},
+        {"losing money", 500, -40, 0.0f, nullptr},
+        {"income again", 9990000, 1000, 0.0f, "0:05:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +140,12 @@ TEST_F(GlobalPanelTest, TheCountdownToTenMillion) {
         ann->m_totalIncome = c.income;
         ann->m_incomeTimer = c.timer;
         panel->UpdateIncome(0.0f);
-        EXPECT_EQ(Text("line/time"), c.text);
+        // Without income the line says so in words rather than standing empty.
+        cPropertyStore& time = panel->FindByPath("line/time")->Properties();
+        EXPECT_EQ(time.GetString("text_id"), c.text ? "" : "map\\panel\\no_time");
+        if (c.text) {
+            EXPECT_EQ(time.GetString("text"), c.text);
+        }
     }
     EXPECT_EQ(cGlobalPanel::FormatCountdown(3600.0 * 12 + 61.9), "12:01:01");
     EXPECT_EQ(cGlobalPanel::FormatCountdown(-5.0), "0:00:00");

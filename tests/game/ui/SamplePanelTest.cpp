@@ -10,6 +10,7 @@
 #include "engine/particles/ParticleEngines.h"
 #include "framework/dialogs/HintManager.h"
 #include "framework/dialogs/TextHintWindow.h"
+#include "game/ui/BuildButtonPopups.h"
 #include "game/ui/GoalsPanel.h"
 #include "game/ui/ResultsWindow.h"
 #include "game/ui/DeliveryPages.h"
@@ -179,9 +180,38 @@ TEST_F(SamplePanelTest, APageTabsHintStaysOffItsTab) {
         EXPECT_FALSE(overlaps) << "hint " << box.min.x << "," << box.min.y << "-" << box.max.x << "," << box.max.y
                                << " over its tab " << control.min.x << "," << control.min.y << "-" << control.max.x
                                << "," << control.max.y;
+        // What it draws is what it measured: a border past the box went off
+        // the screen's edge with the first tab's hint.
+        for (const char* part : {"bubble/border", "bubble/frame"}) {
+            cGameObject* drawn = window->FindByPath(part);
+            ASSERT_NE(drawn, nullptr) << part;
+            const cBoundBox shape = drawn->GetTransform().GetWorldBox();
+            EXPECT_GE(shape.min.x, 0.0f) << part;
+            EXPECT_LE(shape.max.x, 1024.0f) << part;
+        }
         window->CloseNow();
         Step();
     }
+}
+
+// A build button's popup stands above the page tabs: over them it hid the
+// tabs' counters while the player chose what to build.
+TEST_F(SamplePanelTest, ABuildButtonsPopupLeavesThePageTabsClear) {
+    ShowPanel();
+    std::vector<cGameObject*> tabs;
+    panel->FindNumbered(tabs, "button_", 0);
+    ASSERT_FALSE(tabs.empty());
+    float tabsTop = 0.0f;
+    for (cGameObject* tab : tabs)
+        tabsTop = std::max(tabsTop, tab->GetTransform().GetWorldBox().max.y);
+    cGameObject* button = Obj("page_0/hotel_button_0");
+    ASSERT_NE(button, nullptr);
+    auto* popup = new cHotelButtonPopup("hotel_button_0", Obj("page_0/build_info"), panel->GetHintLayer());
+    const cBoundBox box = ShowOnScreenNextTo(popup, button);
+    EXPECT_GE(box.min.y, tabsTop) << "the popup reaches down to " << box.min.y;
+    EXPECT_LE(box.max.y, 768.0f);
+    popup->CloseNow();
+    Step();
 }
 
 // The "+N" of a money change rises and fades in the panel's dark text
@@ -258,6 +288,11 @@ TEST_F(SamplePanelTest, TheLevelWindowsHaveEveryObjectTheyFill) {
     for (const char* path : {"gold", "silver", "bronze", "done", "line_1/money", "line_2/bonus", "line_3/rp",
                              "line_4/time", "line_5/rp_sum", "line_5/money_sum", "ok"})
         EXPECT_NE(results->FindByPath(std::string("window_results/") + path), nullptr) << path;
+    // The rule between the figures and the totals is a plain line: the
+    // holder the game moves under it draws nothing there.
+    cGameObject* onRule = results->FindByPath("window_results/line_3/rp");
+    ASSERT_NE(onRule, nullptr);
+    EXPECT_EQ(onRule->GetVisual(), nullptr) << "a mark drawn on the rule";
     for (int line = 1; line <= 5; ++line)
         EXPECT_GT(results->FindByPath("window_results/line_" + std::to_string(line))
                       ->Motion()
