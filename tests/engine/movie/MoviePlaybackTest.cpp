@@ -363,6 +363,9 @@ TEST(SampleMovieSubtitles, EveryLineHasItsTextInEveryLanguage) {
         test::TempDir dir;
         test::MakeDirs(dir / "sample");
         test::WriteFile(dir / "sample/texts.xml", test::ReadFile(test::SourceDir() + "/data/texts/texts.xml"));
+        // German ships in its own folder, whose texts the game loads over the shared ones.
+        test::WriteFile(dir / "sample/texts_de.xml",
+                        test::ReadFile(test::SourceDir() + "/localization.de/texts_de.xml"));
         test::WriteFile(dir / "sample/intro_subtitles.xml",
                         test::ReadFile(test::SourceDir() + "/data/movies/intro_subtitles.xml"));
         TextManager::Instance();
@@ -370,7 +373,7 @@ TEST(SampleMovieSubtitles, EveryLineHasItsTextInEveryLanguage) {
             test::ScopedCurrentDir here(dir.Path());
             ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile("sample"));
         }
-        cResourcePtr<cXmlResource> texts("texts");
+        cResourcePtr<cXmlResource> texts(std::string(language) == "de" ? "texts_de" : "texts");
         ASSERT_TRUE(TextManager::Instance()->Load(texts.Get(), language));
         cResourcePtr<cXmlResource> subtitles("intro_subtitles");
         ASSERT_TRUE(subtitles);

@@ -28,6 +28,8 @@ protected:
         MenuFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The layout's small and large faces.
+        cTextRenderer::Instance()->Text().AddFont(1, "fx");
         cTextRenderer::Instance()->Text().AddFont(2, "fx");
         camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
         camera->UpdateCameraMatrix();

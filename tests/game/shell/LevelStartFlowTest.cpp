@@ -112,7 +112,7 @@ TEST_F(LevelStartFlow, AScriptThatFailsOrAsksForALevelAsItStartsLeavesThePlayerO
         ASSERT_TRUE(FramesUntil([&] { return !map->IsVisible(); })) << "the map zooms in and closes";
         Frame();
         EXPECT_TRUE(m_log->Contains(std::string("Location \"location1\" cannot run: ") + c.reason));
-        EXPECT_EQ(told, std::vector<std::string>{"Location unavailable"});
+        EXPECT_EQ(told, std::vector<std::string>{"location_unavailable_title"}) << "the title's text key";
         EXPECT_EQ(app->GetLevel(), nullptr);
         EXPECT_EQ(cGameLevel::GetCurrent(), nullptr) << "the level is gone";
         EXPECT_FALSE(PanelShown());
