@@ -147,8 +147,16 @@ void cGameScriptAPI::IsLevelCompleted(cScriptArgs* args) {
         args->PushBool(side.goals && side.goals->AreTasksDone());
         return;
     }
-    // Asking about a location records it (cup 0), as the saved results always have.
-    args->PushBool(side.profile && side.profile->LocationResult(scriptarg::Int(args, 1)).m_cup > cLocationResult::kNoCup);
+    // Asking about a location records it (cup 0), as the saved results always
+    // have; only a number a location can have, so that asking is no store
+    // without end.
+    const int number = scriptarg::Int(args, 1);
+    if (number < 1 || number > cGameProfile::kMaxLocationNumber) {
+        LOG_ERR("is_level_completed: %d is no location number (1 to %d)", number, cGameProfile::kMaxLocationNumber);
+        args->PushBool(false);
+        return;
+    }
+    args->PushBool(side.profile && side.profile->LocationResult(number).m_cup > cLocationResult::kNoCup);
 }
 
 void cGameScriptAPI::SetLevelComplete(cScriptArgs* args) {
