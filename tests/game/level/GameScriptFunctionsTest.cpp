@@ -58,6 +58,11 @@ TEST_F(GameFunctions, ResourcesChangeAndReadByKey) {
         {"add_param('workers', -100)", "get_param('workers')", "0"},
         {"add_param('workers', 100000)", "get_param('workers')", "200"},
         {"add_param('materials', 7)", "get_param('materials')", "17"},
+        // Money and materials stay within what the panel shows.
+        {"add_param('money', -5000)", "get_param('money')", "0"},
+        {"add_param('money', 2147483647)", "get_param('money')", "99999999"},
+        {"add_param('materials', -2147483648)", "get_param('materials')", "0"},
+        {"add_param('materials', 99999995)", "get_param('materials')", "99999999"},
         {"add_param('wealth', 40)", "get_param('wealth')", "140"},
         {"add_param('tourists', -10)", "get_param('cur_tourist')", "3"},
         {"add_param('Money', 99)", "get_param('money')", "1000"},
