@@ -166,8 +166,9 @@ TEST_F(GameFunctions, AddsBeyondTheIntRangeStopAtItsEnds) {
         int32_t after;
     };
     const sCase cases[] = {
-        {"add_param('materials', 2147483647)", &cGameProfile::m_materials, 10, kMax},
-        {"add_param('materials', -2147483648)", &cGameProfile::m_materials, -10, kMin},
+        // Materials stop at what the panel shows.
+        {"add_param('materials', 2147483647)", &cGameProfile::m_materials, 10, cGameProfile::kMaxAmount},
+        {"add_param('materials', -2147483648)", &cGameProfile::m_materials, -10, 0},
         {"add_param('wealth', 2147483647)", &cGameProfile::m_wealth, 100, kMax},
         {"add_param('wealth', -2147483648)", &cGameProfile::m_wealth, -100, kMin},
         {"add_people(2147483647)", &cGameProfile::m_people, 5, kMax},
@@ -179,7 +180,7 @@ TEST_F(GameFunctions, AddsBeyondTheIntRangeStopAtItsEnds) {
         RunScript(c.chunk);
         EXPECT_EQ(profile.*c.field, c.after);
     }
-    EXPECT_EQ(side.hud.materialsText, kMin) << "the display shows what the profile holds";
+    EXPECT_EQ(side.hud.materialsText, 0) << "the display shows what the profile holds";
 }
 
 TEST_F(GameFunctions, MaxTouristCountsWorkingHotelsOfEveryOwner) {
