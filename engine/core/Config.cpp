@@ -187,12 +187,12 @@ void cConfig::ReadSettingsFile() {
     if (m_settingsPath.empty() || !platform::PathExists(m_settingsPath))
         return; // first run: the defaults stand
     cFileStream file(m_settingsPath, kOpenExisting, kAccessRead, kShareRead);
-    if (file.IsOpen() && file.GetSize() > kMaxSettingsFileBytes) {
+    if (file.IsOpen() && file.GetFullSize() > kMaxSettingsFileBytes) {
         // Not read at all: a huge file would cost its size in memory and
         // time at every start, or end the start where memory is limited.
-        LOG_WARN("Settings file \"%s\" is larger than a settings file can be (%u bytes, at most %u); the defaults "
+        LOG_WARN("Settings file \"%s\" is larger than a settings file can be (%lld bytes, at most %u); the defaults "
                  "are used\n",
-                 m_settingsPath.c_str(), file.GetSize(), kMaxSettingsFileBytes);
+                 m_settingsPath.c_str(), static_cast<long long>(file.GetFullSize()), kMaxSettingsFileBytes);
         m_fileDamaged = true;
     } else if (!file.IsOpen() || !ReadSettings(file)) {
         LOG_WARN("Settings file \"%s\" cannot be read; the defaults are used\n", m_settingsPath.c_str());

@@ -36,12 +36,13 @@ bool cFileStream::Flush() { return m_file && platform::FileSync(m_file->Descript
 bool cFileStream::IsEof() { return !m_file || m_file->m_eof; }
 
 uint32_t cFileStream::GetSize() {
+    return static_cast<uint32_t>(std::min<int64_t>(GetFullSize(), 0xFFFFFFFFll));
+}
+
+int64_t cFileStream::GetFullSize() {
     if (!m_file)
         return 0;
-    const int64_t size = platform::FileGetSize(m_file->Descriptor());
-    if (size < 0)
-        return 0;
-    return static_cast<uint32_t>(std::min<int64_t>(size, 0xFFFFFFFFll));
+    return std::max<int64_t>(platform::FileGetSize(m_file->Descriptor()), 0);
 }
 
 bool cFileStream::SetSize(uint32_t size) {

@@ -51,6 +51,8 @@ public:
 
     bool IsEof() override;
     uint32_t GetSize() override;
+    // The size as the system has it, not cut to 32 bits; 0 without a file.
+    int64_t GetFullSize();
     bool SetSize(uint32_t size) override;
     // Answers the bytes delivered, also when a failure (logged) stopped the
     // read part-way.

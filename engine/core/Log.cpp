@@ -82,6 +82,17 @@ void RenumberByAge(const std::string& folder, const std::string& name, std::vect
     }
 }
 
+// The text up to kMaxLineBytes, cut at the start of a UTF-8 character, with
+// a note of what was left out.
+std::string CutLine(const std::string& text) {
+    if (text.size() <= cLog::kMaxLineBytes)
+        return text;
+    size_t cut = cLog::kMaxLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + " [" + std::to_string(text.size() - cut) + " more bytes not written]";
+}
+
 } // namespace
 
 std::string RotateLogFiles(const std::string& folder, const std::string& name) {
@@ -256,18 +267,39 @@ void cLog::SetLocationLocked(int level, const char* file, unsigned line) {
 void cLog::WriteLocked(const std::string& text) {
     if (!m_enabled)
         return;
-    const std::string line = FormatLine(GetSystemThreadId(), m_level, m_file.c_str(), m_line, text);
+    const std::string line = FormatLine(GetSystemThreadId(), m_level, m_file.c_str(), m_line, CutLine(text));
     if (m_opened)
         WriteToFile(line + "\n");
     else
         Hold(line + "\n");
-    std::fputs((line + "\n").c_str(), stderr);
+    WriteToStderr(line + "\n");
     if (m_listener)
         m_listener->Invoke(reinterpret_cast<intptr_t>(&line));
     if (m_level == kFatal) {
         std::fflush(stderr);
         std::exit(3);
     }
+}
+
+void cLog::WriteToStderr(const std::string& text) {
+    if (m_level == kFatal) {
+        std::fputs(text.c_str(), stderr);
+        return;
+    }
+    if (m_stderrCut)
+        return;
+    if (text.size() > m_maxFileBytes - std::min(m_stderrBytes, m_maxFileBytes)) {
+        m_stderrCut = true;
+        std::fputs((FormatLine(GetSystemThreadId(), kWarning, nullptr, 0,
+                               "The log's copy on standard error reached its limit of " +
+                                   std::to_string(m_maxFileBytes) + " bytes; later lines are written only to the file") +
+                    "\n")
+                       .c_str(),
+                   stderr);
+        return;
+    }
+    m_stderrBytes += text.size();
+    std::fputs(text.c_str(), stderr);
 }
 
 void cLog::SetMaxFileBytes(size_t bytes) {

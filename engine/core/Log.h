@@ -25,6 +25,8 @@ class cLog : public Singletone<cLog> {
 public:
     enum Level { kMessage = 0, kWarning = 1, kError = 2, kFatal = 3 };
     static constexpr size_t kMaxMessage = 1000;
+    // A line written whole (a script's log() of a long text) is cut here.
+    static constexpr size_t kMaxLineBytes = 16 * 1024;
 
     cLog();
     ~cLog() override;
@@ -38,8 +40,8 @@ public:
 
     // Writes text as a line with the level and location of the last report.
     void Write(const std::string& text);
-    // Writes text whole (no format, no length cut) as a line with this level
-    // and location.
+    // Writes text (no format) as a line with this level and location, cut
+    // at kMaxLineBytes.
     void Write(int level, const char* file, unsigned line, const std::string& text);
     // Appends the text to the log file once the log is opened with file
     // logging, up to the file's size limit: the text that would pass it is
@@ -50,7 +52,9 @@ public:
     // A script or a fault that logs without end must not fill the disk (five
     // files are kept): far above what any run logs.
     static constexpr size_t kMaxFileBytes = size_t{32} << 20;
-    // A lower limit for the file opened next (for tests).
+    // The copy of every line on standard error stops at the same limit
+    // (a fatal line still goes there). A lower limit for both, for the file
+    // opened next (for tests).
     void SetMaxFileBytes(size_t bytes);
 
     // Lines logged before Open (the settings' warnings among them) are kept,
@@ -82,6 +86,7 @@ private:
     void WriteHeld();
     // The text into the file, past any limit.
     void WriteBytes(const std::string& text);
+    void WriteToStderr(const std::string& text);
 
     mutable cCriticalSection m_lock;
     std::string m_name;
@@ -94,6 +99,8 @@ private:
     size_t m_maxFileBytes = kMaxFileBytes;
     size_t m_fileBytes = 0;
     bool m_fileCut = false;
+    size_t m_stderrBytes = 0;
+    bool m_stderrCut = false;
     cDelegatePtr m_listener;
     bool m_enabled = true;
     int m_level = kMessage;

@@ -1,5 +1,6 @@
 #include "engine/movie/PcmConverter.h"
 
+#include <algorithm>
 #include <cmath>
 
 cPcmConverter::cPcmConverter(uint32_t channels, uint32_t rate) : m_channels(channels), m_rate(rate) {}
@@ -36,7 +37,9 @@ void cPcmConverter::Convert(const float* const* planes, size_t frames, std::vect
 }
 
 void cPcmConverter::Resample(const std::vector<int16_t>& stereo, std::vector<int16_t>& out) {
-    const double step = static_cast<double>(m_rate) / kOutputRate;
+    // A rate below the slowest a movie may have is taken as that one, so a
+    // block never becomes more than a few times its size.
+    const double step = static_cast<double>(std::max(m_rate, kMinInputRate)) / kOutputRate;
     const size_t frames = stereo.size() / 2;
     if (!m_haveLast) {
         m_last[0] = stereo[0];

@@ -11,6 +11,10 @@ class cPcmConverter {
 public:
     static constexpr uint32_t kOutputRate = 44100;
     static constexpr uint32_t kOutputBlock = 4; // bytes per stereo sample
+    // The rates a movie's sound may have: those sound cards play. Slower
+    // ones would have each frame read become thousands written.
+    static constexpr uint32_t kMinInputRate = 8000;
+    static constexpr uint32_t kMaxInputRate = 192000;
 
     cPcmConverter(uint32_t channels, uint32_t rate);
 

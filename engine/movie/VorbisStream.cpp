@@ -6,10 +6,9 @@
 #include "engine/core/Log.h"
 
 namespace {
-// Channels and rates a player can be asked to convert; anything else is a
-// damaged header, refused before a converter sizes buffers from it.
+// Channels a player can be asked to convert; more is a damaged header,
+// refused before a converter sizes buffers from it (rates: the converter's).
 constexpr int kMaxVorbisChannels = 8;
-constexpr long kMaxVorbisRate = 192000;
 } // namespace
 
 cVorbisStream::cVorbisStream(cStream& source, cCriticalSection& lock) : cOggStream(source, lock) {
@@ -39,8 +38,8 @@ int cVorbisStream::NextHeader(ogg_packet& packet) {
 }
 
 bool cVorbisStream::StartSynthesis() {
-    if (m_info.channels < 1 || m_info.channels > kMaxVorbisChannels || m_info.rate < 1 ||
-        m_info.rate > kMaxVorbisRate) {
+    if (m_info.channels < 1 || m_info.channels > kMaxVorbisChannels || m_info.rate < cPcmConverter::kMinInputRate ||
+        m_info.rate > cPcmConverter::kMaxInputRate) {
         LOG_ERR("Movie: refused audio of %d channels at %ld Hz", m_info.channels, m_info.rate);
         return false;
     }

@@ -81,7 +81,15 @@ const char* ReadPiece(lua_State* L, void* data, size_t* size) {
 // load(reader function [, chunk name]) as the base library has it, refusing
 // precompiled chunks.
 int CheckedLoad(lua_State* L) {
-    const char* chunkName = luaL_optstring(L, 2, "=(load)");
+    // The name lives in slot 2 as a Lua string: the parser makes its own
+    // string of it, which is not anchored until the first piece is read, so
+    // a reader run before then (after an empty first piece) could have the
+    // collector free it unless this one, the same interned string, holds it.
+    if (lua_isnoneornil(L, 2)) {
+        lua_settop(L, 1);
+        lua_pushliteral(L, "=(load)");
+    }
+    const char* chunkName = luaL_checkstring(L, 2);
     luaL_checktype(L, 1, LUA_TFUNCTION);
     lua_settop(L, 3);
     PieceReader reader;

@@ -68,10 +68,12 @@ void Play(cParticleSystemDef def, cModelInstance* shape) {
             system.SetTransform(MatrixTranslation(float(frame), 0, 0));
             system.Update(0.25f);
             FuzzRequire(system.GetParticles().size() <= size_t(kBurst) * (frame + 1) + cParticleSystem::kMaxParticles);
-            graphics->BeginFrame();
-            system.Draw();
-            graphics->EndFrame();
         }
+        // Drawn once a mode, with what four frames made: a frame on the
+        // device costs more than the rest of an input.
+        graphics->BeginFrame();
+        system.Draw();
+        graphics->EndFrame();
         system.StopLooping();
         system.Update(0.25f);
     }

@@ -7,9 +7,8 @@
 // never two alike but for case, never more than the list holds, and the
 // current player is one of them. A player created is named by the list on
 // disk. Every file saved reads back to what was saved and is within the
-// reader's limits (a save that would pass them is refused and leaves the
-// old file). A start after a save finds the same players, the same current
-// player and the same progress.
+// reader's limits. A start after a save finds the same players, the same
+// current player and the same progress.
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -237,7 +236,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(Folder(), ignored);
     cSteps steps(data, size);
     cProfileManager* manager = StartManager();
-    bool madeLarge = false;
     for (int step = 0; step < 64 && steps.More(); ++step) {
         switch (steps.Byte() % 10) {
         case 0: {
@@ -286,32 +284,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 7:
             manager = Restart(manager);
             break;
-        case 8: {
-            // Progress just too large for a file (the record's own fields and
-            // the block header take 36 bytes): the save is refused and the
-            // old file kept. Once an input, and seldom (a second byte), so
-            // the other steps get the time; a file at the limit is slow to
-            // write and is the unit tests' to check.
-            if (!steps.More() || steps.Byte() % 32 != 0)
-                break;
-            const uint32_t over = 1 + steps.Byte() % 64;
-            cFuzzProfile* current = Current(manager);
-            if (madeLarge || !current || !current->IsValid())
-                break;
-            madeLarge = true;
-            const std::string path = current->GetFilePath();
-            cMemoryStream before;
-            const bool hadFile = ReadProfileFileBytes(path, before) == eProfileFileRead::kRead;
-            const std::string kept = current->data;
-            current->data.assign(kMaxProfileFileBytes - 36 + over, 'x');
-            FuzzRequire(!current->Save());
-            cMemoryStream after;
-            const bool hasFile = ReadProfileFileBytes(path, after) == eProfileFileRead::kRead;
-            FuzzRequire(hasFile == hadFile);
-            FuzzRequire(!hadFile || BytesOf(after) == BytesOf(before));
-            current->data = kept;
+        case 8:
+            // Once progress just too large for a file, refused with the old
+            // file kept: each such save took most of a second, and the
+            // fuzzer, finding it new, kept making more of them (17 inputs a
+            // second). That refusal is the unit tests' to check.
             break;
-        }
         case 9:
             manager = Damage(manager, steps);
             break;

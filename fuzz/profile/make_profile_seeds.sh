@@ -51,7 +51,7 @@ done
 { global_record; } >"$record/global_106.bin"
 
 # profile_manager: one byte a step (create 0, rename 1, delete 2, select 3,
-# progress 4, save 5, save list 6, restart 7, large progress 8, damage 9),
+# progress 4, save 5, save list 6, restart 7, nothing 8, damage 9),
 # then its arguments; a name is its length and one byte a letter (0 a, 1 b,
 # 2 A, 3 B, ...).
 manager=$root/fuzz/corpus/profile_manager
@@ -61,4 +61,3 @@ seed play_and_restart 0 3 2 1 0  4 5 104 101 108 108 111  5  0 3 3 0 1  4 2 104 
 seed damaged_list 0 3 2 1 0  5  9 0 0 6 80 82 70 76 0 1
 seed damaged_player 0 3 2 1 0  4 2 104 105  5  9 3 0 4 1 2 3 4
 seed full_list 0 1 0  0 1 1  0 1 2  0 1 3  0 1 4  0 1 5  7  0 2 0 0  2 0  7
-seed large_refused 0 3 2 1 0  4 2 104 105  5  8 0 255  7

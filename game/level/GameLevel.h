@@ -303,6 +303,7 @@ private:
     void BuildScene();
     void CreateEffectChildren();
     void RegisterProperties();
+    int ShownAmount(const char* what, int asked) const;
     void RegisterScriptFunctions();
     void ApplyResearchBonuses();
     void PrepareOpeningDrop();

@@ -76,9 +76,11 @@ void cGameScriptAPI::AddParam(cScriptArgs* args) {
     const int value = scriptarg::Int(args, 2);
     const cGameSide& side = cGameSide::Get();
     cGameProfile* profile = side.profile;
+    // Money and materials stay within what the panel shows.
     if (key == "money") {
         if (side.hud)
-            side.hud->ChangeMoney(value, false);
+            side.hud->ChangeMoney(cGameProfile::ClampAmount(int64_t{side.hud->GetMoney()} + value) - side.hud->GetMoney(),
+                                  false);
     } else if (key == "workers") {
         if (!profile)
             return;
@@ -89,7 +91,7 @@ void cGameScriptAPI::AddParam(cScriptArgs* args) {
     } else if (key == "materials") {
         if (!profile)
             return;
-        profile->m_materials = SaturatingAdd(profile->m_materials, value);
+        profile->m_materials = cGameProfile::ClampAmount(int64_t{profile->m_materials} + value);
         if (side.hud)
             side.hud->SetMaterials(profile->m_materials);
         MarkPagesForRefresh();
@@ -147,8 +149,16 @@ void cGameScriptAPI::IsLevelCompleted(cScriptArgs* args) {
         args->PushBool(side.goals && side.goals->AreTasksDone());
         return;
     }
-    // Asking about a location records it (cup 0), as the saved results always have.
-    args->PushBool(side.profile && side.profile->LocationResult(scriptarg::Int(args, 1)).m_cup > cLocationResult::kNoCup);
+    // Asking about a location records it (cup 0), as the saved results always
+    // have; only a number a location can have, so that asking is no store
+    // without end.
+    const int number = scriptarg::Int(args, 1);
+    if (number < 1 || number > cGameProfile::kMaxLocationNumber) {
+        LOG_ERR("is_level_completed: %d is no location number (1 to %d)", number, cGameProfile::kMaxLocationNumber);
+        args->PushBool(false);
+        return;
+    }
+    args->PushBool(side.profile && side.profile->LocationResult(number).m_cup > cLocationResult::kNoCup);
 }
 
 void cGameScriptAPI::SetLevelComplete(cScriptArgs* args) {

@@ -179,8 +179,8 @@ int cHotelBuilding::CountGuestsMeeting(const cGameLevel* level, const std::vecto
         // Sold or given up since the index was built: the registry still
         // holds it until its deletion. Tested without branches, as the
         // index does, for the same reason.
-        const bool counts =
-            hotel->IsOwned() & !hotel->IsMarkedForDeletion() & (hotel->GetState() == kWorking);
+        const bool counts = (int{hotel->IsOwned()} & int{!hotel->IsMarkedForDeletion()} &
+                             int{hotel->GetState() == kWorking}) != 0;
         if (highlight && counts)
             hotel->TakeInRange(true);
         guests += counts ? hotel->m_guests : 0;

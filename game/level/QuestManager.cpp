@@ -16,6 +16,7 @@
 #include "game/level/GameSide.h"
 #include "game/level/ScriptArgReaders.h"
 #include "game/progress/GameProfile.h"
+#include "game/progress/ProgressLimits.h"
 
 namespace {
 
@@ -26,6 +27,19 @@ constexpr const char* kArrowScene = "super_arrow";
 template <class T>
 bool Contains(const std::vector<T>& list, const T& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// Sets a name's text in a store of the profile, within the stores' bounds.
+void KeepText(std::map<std::string, std::string>& store, const char* function, const std::string& name,
+              std::string text) {
+    progress_limits::sStoreSize others;
+    for (const auto& [key, kept] : store)
+        if (key != name) {
+            ++others.entries;
+            others.bytes += key.size() + kept.size();
+        }
+    if (progress_limits::Admit(function, name, name.size() + text.size(), others))
+        store[name] = std::move(text);
 }
 
 // Moves the form to the point's x and y (a pure translation), then shows it.
@@ -323,10 +337,22 @@ void cQuestManager::QuestAdd(cScriptArgs* args) {
 
 void cQuestManager::QuestCheck(cScriptArgs* args) {
     const std::string quest = scriptarg::Text(args, 1);
-    if (cScriptInterface* state = FindQuestScript(quest)) {
-        state->PushArg(quest);
-        state->Call("on_demand");
+    cScriptInterface* state = FindQuestScript(quest);
+    if (!state)
+        return;
+    // Quests that check each other would nest until the stack ran out, each
+    // level catching the overflow and carrying on: work growing
+    // exponentially. A quest is checked once at a time, and only so deep.
+    if (Contains(m_checking, quest) || m_checking.size() >= kMaxCheckDepth) {
+        LOG_ERR("quest_check: %.64s is not checked: it is being checked already, or %u quests are, one inside "
+                "another",
+                quest.c_str(), static_cast<unsigned>(kMaxCheckDepth));
+        return;
     }
+    m_checking.push_back(quest);
+    state->PushArg(quest);
+    state->Call("on_demand");
+    m_checking.pop_back();
 }
 
 void cQuestManager::QuestGetProgress(cScriptArgs* args) {
@@ -334,28 +360,11 @@ void cQuestManager::QuestGetProgress(cScriptArgs* args) {
     args->PushString(profile ? profile->m_questProgress[scriptarg::Text(args, 1)] : std::string());
 }
 
-// What a script keeps here is saved with the player: bounded, so that a
-// script storing without end never makes a file the next start refuses.
+// What a script keeps here is saved with the player: bounded (see
+// progress_limits).
 void cQuestManager::QuestProgress(cScriptArgs* args) {
-    static constexpr size_t kMaxOneQuestBytes = 64 * 1024;
-    static constexpr size_t kMaxAllQuestsBytes = 1024 * 1024;
-    cGameProfile* profile = Profile();
-    if (!profile)
-        return;
-    const std::string quest = scriptarg::Text(args, 1);
-    std::string text = scriptarg::Text(args, 2);
-    size_t others = 0;
-    for (const auto& [name, progress] : profile->m_questProgress)
-        if (name != quest)
-            others += name.size() + progress.size();
-    if (quest.size() + text.size() > kMaxOneQuestBytes || others + quest.size() + text.size() > kMaxAllQuestsBytes) {
-        LOG_ERR("quest_progress: the progress of %.64s (%u bytes) is not kept: a quest keeps at most %u bytes, "
-                "all quests %u",
-                quest.c_str(), static_cast<unsigned>(text.size()), static_cast<unsigned>(kMaxOneQuestBytes),
-                static_cast<unsigned>(kMaxAllQuestsBytes));
-        return;
-    }
-    profile->m_questProgress[quest] = std::move(text);
+    if (cGameProfile* profile = Profile())
+        KeepText(profile->m_questProgress, "quest_progress", scriptarg::Text(args, 1), scriptarg::Text(args, 2));
 }
 
 void cQuestManager::QuestRemove(cScriptArgs* args) {
@@ -372,7 +381,7 @@ void cQuestManager::QuestRemove(cScriptArgs* args) {
 
 void cQuestManager::QuestStartup(cScriptArgs* args) {
     if (cGameProfile* profile = Profile())
-        profile->m_questStartup[scriptarg::Text(args, 1)] = scriptarg::Text(args, 2);
+        KeepText(profile->m_questStartup, "quest_startup", scriptarg::Text(args, 1), scriptarg::Text(args, 2));
 }
 
 void cQuestManager::QuestGetParam(cScriptArgs* args) {
@@ -491,10 +500,20 @@ void cQuestManager::CharQuest(cScriptArgs* args) {
     cGameProfile* profile = Profile();
     if (!profile)
         return;
-    std::vector<std::string>& quests = profile->m_characterQuests[scriptarg::Text(args, 1)];
+    const std::string character = scriptarg::Text(args, 1);
     const std::string quest = scriptarg::Text(args, 2);
-    if (!Contains(quests, quest))
-        quests.push_back(quest);
+    auto it = profile->m_characterQuests.find(character);
+    if (it != profile->m_characterQuests.end() && Contains(it->second, quest))
+        return;
+    // Each quest of a character counts the character's name too.
+    progress_limits::sStoreSize others;
+    for (const auto& [name, quests] : profile->m_characterQuests)
+        for (const std::string& kept : quests) {
+            ++others.entries;
+            others.bytes += name.size() + kept.size();
+        }
+    if (progress_limits::Admit("char_quest", quest, character.size() + quest.size(), others))
+        profile->m_characterQuests[character].push_back(quest);
 }
 
 void cQuestManager::ReleaseBuild(cScriptArgs*) {

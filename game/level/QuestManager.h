@@ -33,6 +33,8 @@ class cQuestManager : public Singletone<cQuestManager> {
 public:
     // Seconds between two "on_timer" calls.
     static constexpr float kTimerPeriod = 1.0f;
+    // How many quest_check calls may run one inside another.
+    static constexpr size_t kMaxCheckDepth = 8;
     // The motion the working arrows play while shown.
     static constexpr const char* kArrowMotion = "super_working";
     // Followed by the text key of a quest's bubble or note as it shows.
@@ -127,6 +129,8 @@ private:
     std::vector<sQuest> m_active; // in load order
     std::vector<std::string> m_pending;
     std::vector<std::string> m_removals;
+    // The quests whose on_demand quest_check is running, outermost first.
+    std::vector<std::string> m_checking;
     std::map<std::string, int32_t> m_dialogs; // script handles of the forms
     std::map<std::string, int32_t> m_scenes;
     int32_t m_clickTarget = 0;

@@ -15,6 +15,7 @@
 #include "game/level/BuildingManager.h"
 #include "game/level/GameSide.h"
 #include "game/progress/GameProfile.h"
+#include "game/progress/ProgressLimits.h"
 #include "game/shell/LevelCriteriaWindow.h"
 #include "game/shell/LevelMapEffect.h"
 #include "game/ui/GlobalPanel.h"
@@ -368,6 +369,12 @@ void cLevelMapForm::ApplyBonus(const std::string& name) {
         return;
     std::vector<std::string>& applied = profile->m_appliedBonuses;
     if (std::find(applied.begin(), applied.end(), name) != applied.end())
+        return;
+    // Saved with the player and looked through at every refresh: bounded.
+    progress_limits::sStoreSize others{applied.size(), 0};
+    for (const std::string& kept : applied)
+        others.bytes += kept.size();
+    if (!progress_limits::Admit("apply_bonus", name, name.size(), others))
         return;
     applied.push_back(name);
     Refresh();

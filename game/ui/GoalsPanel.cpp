@@ -197,7 +197,7 @@ void cGoalsPanel::SetTask(const std::string& name, const std::string& icon, int 
     if (!task)
         return;
     task->m_text = icon;
-    task->m_need = need;
+    task->m_need = std::clamp(need, 0, kMaxNeed);
     task->m_value = stars;
     task->m_extra = textId;
     Redraw(name, *task);

@@ -30,6 +30,8 @@ struct cGoalTask;
 class cGoalsPanel : public iGoalsPanel {
 public:
     static constexpr int kRows = 3;
+    // The largest target a row's box shows (six figures).
+    static constexpr int kMaxNeed = 999'999;
     static constexpr const char* kCompletionSound = "goal_complete";
 
     cGoalsPanel();

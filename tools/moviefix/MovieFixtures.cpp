@@ -228,6 +228,16 @@ bool EncodeVideo(const MovieSpec& spec, Pages& pages) {
     return true;
 }
 
+// The identification header (the first page's only packet) holds the rate
+// 12 bytes in, little-endian.
+void ClaimRate(ogg_page& page, long rate) {
+    if (rate == 0 || page.body_len < 16)
+        return;
+    for (int i = 0; i < 4; ++i)
+        page.body[12 + i] = static_cast<unsigned char>(static_cast<unsigned long>(rate) >> (8 * i));
+    ogg_page_checksum_set(&page);
+}
+
 // The sound is an Ogg Vorbis file of its own (made by the sound fixtures),
 // taken apart into its pages.
 bool EncodeAudio(const MovieSpec& spec, Pages& pages) {
@@ -245,8 +255,10 @@ bool EncodeAudio(const MovieSpec& spec, Pages& pages) {
     double time = 0.0;
     while (ogg_sync_pageout(&sync, &page) > 0) {
         const ogg_int64_t granule = ogg_page_granulepos(&page);
-        if (ogg_page_bos(&page))
+        if (ogg_page_bos(&page)) {
+            ClaimRate(page, spec.claimedAudioRate);
             pages.first.push_back(PageBytes(page));
+        }
         else if (granule == 0)
             pages.headers.push_back(PageBytes(page));
         else {

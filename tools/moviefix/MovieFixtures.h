@@ -33,6 +33,9 @@ struct MovieSpec {
     double audioSeconds = 2.0; // 0: no sound stream
     double toneHertz = 440.0;
     int audioRate = 44100;
+    // Non-zero: the rate the sound's header claims instead, as a damaged
+    // file would (the samples stay encoded at audioRate).
+    long claimedAudioRate = 0;
     int channels = 2;
     Pattern pattern = Pattern::kBars;
     int quality = 63; // Theora quality 0..63

@@ -1,6 +1,7 @@
 // Writes a movie of our own: "pellorin_moviefix OUT.ogv [frames fps width
 // height audio-seconds hertz]", "--alpha OUT.ogv ..." for an alpha movie, or
-// "--story OUT.ogv" for the sample game's opening movie.
+// "--story OUT.ogv" for the sample game's opening movie; "--claim-rate N"
+// first writes N as the sound's rate in its header (a damaged file).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,11 @@
 
 int main(int argc, char** argv) {
     int arg = 1;
+    long claimedRate = 0;
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--claim-rate") == 0) {
+        claimedRate = std::atol(argv[arg + 1]);
+        arg += 2;
+    }
     moviefix::MovieSpec spec;
     if (arg < argc && std::strcmp(argv[arg], "--alpha") == 0) {
         spec.pattern = moviefix::Pattern::kAlphaRamp;
@@ -20,7 +26,7 @@ int main(int argc, char** argv) {
         ++arg;
     }
     if (arg >= argc) {
-        std::fprintf(stderr, "usage: %s [--alpha|--story] OUT.ogv [frames fps width height audio-seconds hertz]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--claim-rate N] [--alpha|--story] OUT.ogv [frames fps width height audio-seconds hertz]\n", argv[0]);
         return 2;
     }
     const char* out = argv[arg++];
@@ -32,6 +38,7 @@ int main(int argc, char** argv) {
         spec.audioSeconds = std::atof(argv[arg++]);
     if (arg < argc)
         spec.toneHertz = std::atof(argv[arg++]);
+    spec.claimedAudioRate = claimedRate;
     const std::string movie = moviefix::MakeMovie(spec);
     if (movie.empty()) {
         std::fprintf(stderr, "movie could not be encoded\n");

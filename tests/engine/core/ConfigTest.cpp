@@ -460,6 +460,19 @@ TEST_F(ConfigFileTest, OversizedFileIsNotReadAndIsKeptAsideAtSave) {
     }
 }
 
+// Sizes past 4 GB are told as they are (the file is sparse: no disk used).
+TEST_F(ConfigFileTest, OversizedFileOfGigabytesIsLoggedWithItsSize) {
+    const uintmax_t size = uintmax_t{5} << 30;
+    test::MakeDirs(ProfileFolder());
+    test::WriteFile(SettingsPath(), "<config/>");
+    std::filesystem::resize_file(SettingsPath(), size);
+    StartRun();
+    EXPECT_TRUE(m_log.Contains("is larger than a settings file can be (" + std::to_string(size) + " bytes, at most " +
+                               std::to_string(cConfig::kMaxSettingsFileBytes) + ")"))
+        << testing::PrintToString(m_log.lines);
+    std::filesystem::remove(SettingsPath());
+}
+
 TEST_F(ConfigFileTest, EveryDamagedFileIsKeptUnderANameOfItsOwn) {
     const std::string runs[] = {"first damage", "second <damage", "third"};
     test::MakeDirs(ProfileFolder());

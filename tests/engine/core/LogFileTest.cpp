@@ -281,6 +281,38 @@ TEST_F(LogFileTest, FileStopsAtItsLimitWithOneLineSayingSoAndStillEnds) {
                   std::to_string(limit) + " bytes; later lines are not written to it\n" + kFooter);
 }
 
+// A script or a fault logging without end must not fill a disk through
+// a redirected standard error either.
+TEST_F(LogFileTest, StandardErrorCopyStopsAtTheSameLimitWithOneLineSayingSo) {
+    const std::string text(49, 'z');
+    const std::string line = Prefix() + text + "\n";
+    const size_t limit = 3 * line.size();
+    cLog::Instance()->SetMaxFileBytes(limit);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i)
+        LOG_MSG("%s", text.c_str());
+    const std::string copied = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(copied, line + line + line + Prefix() + "Warning: The log's copy on standard error reached its limit of " +
+                          std::to_string(limit) + " bytes; later lines are written only to the file\n");
+}
+
+// A script's log() of megabytes is one line, not megabytes of log.
+TEST_F(LogFileTest, WrittenLinesAreCutAtTheLineLimit) {
+    cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
+    const size_t over = 4 * 1024 * 1024;
+    testing::internal::CaptureStderr();
+    cLog::Instance()->Write(cLog::kMessage, "s.cpp", 1, std::string(cLog::kMaxLineBytes + over, 'w'));
+    // Cut at a character's start: the euro sign's three bytes go together.
+    cLog::Instance()->Write(cLog::kMessage, "s.cpp", 1, std::string(cLog::kMaxLineBytes - 1, 'e') + "\xE2\x82\xAC");
+    const std::string copied = testing::internal::GetCapturedStderr();
+    CloseLog();
+    const std::string expected = Prefix() + std::string(cLog::kMaxLineBytes, 'w') + " [" + std::to_string(over) +
+                                 " more bytes not written]\n" + Prefix() + std::string(cLog::kMaxLineBytes - 1, 'e') +
+                                 " [3 more bytes not written]\n";
+    EXPECT_EQ(test::ReadFile(dir / "Pellorin_0.txt"), kHeader + expected + kFooter);
+    EXPECT_EQ(copied, expected);
+}
+
 TEST_F(LogFileTest, LongMessageIsCutInTheFileToo) {
     cLog::Instance()->Open(true, true, dir.Path(), "Pellorin");
     LOG_MSG("%s", std::string(1500, 'y').c_str());

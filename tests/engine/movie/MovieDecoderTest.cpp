@@ -460,6 +460,45 @@ TEST(MovieDecoder, FrameRatesNoMoviePlaysAtAreRefused) {
     }
 }
 
+// Libvorbis takes any rate from 1 Hz; below what sound cards play, each
+// frame read would become thousands written.
+TEST(MovieDecoder, SoundRatesNoCardPlaysAreRefused) {
+    const struct {
+        long rate;
+        bool refused;
+    } cases[] = {{1, true}, {7999, true}, {192001, true}, {8000, false}, {192000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        moviefix::MovieSpec spec;
+        spec.audioRate = 8000;
+        spec.claimedAudioRate = c.rate;
+        spec.audioSeconds = 0.5;
+        spec.frames = 2;
+        test::LogCapture log;
+        DecoderOver movie(moviefix::MakeMovie(spec));
+        EXPECT_EQ(movie.decoder.HasAudio(), !c.refused);
+        EXPECT_EQ(log.Contains("refused audio of 2 channels at " + std::to_string(c.rate) + " Hz"), c.refused);
+        // What is kept plays as long as it claims: 4000 frames at the claimed rate.
+        const double frames = 4000.0 * cPcmConverter::kOutputRate / c.rate;
+        if (!c.refused) {
+            EXPECT_NEAR(Left(ReadSound(movie.decoder, 16384)).size(), frames, frames * 0.1);
+        }
+    }
+}
+
+// However slow a rate it is given, one block never becomes more than the
+// slowest rate a movie may have would make of it.
+TEST(PcmConverter, OutputOfOneBlockIsBoundedWhateverTheRate) {
+    const std::vector<float> silence(1000, 0.0f);
+    const float* planes[] = {silence.data()};
+    for (uint32_t rate : {1u, 100u, cPcmConverter::kMinInputRate}) {
+        SCOPED_TRACE(rate);
+        std::vector<int16_t> out;
+        cPcmConverter(1, rate).Convert(planes, silence.size(), out);
+        EXPECT_LE(out.size() / 2, silence.size() * cPcmConverter::kOutputRate / cPcmConverter::kMinInputRate + 1);
+    }
+}
+
 TEST(PcmConverter, SamplesRoundAndClampLikeTheDecoderOutput) {
     struct Case {
         float in;

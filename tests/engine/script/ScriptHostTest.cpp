@@ -482,6 +482,14 @@ TEST_F(HostileScript, PrecompiledChunksAreRefusedEverywhere) {
               "attempt to load a binary chunk|attempt to load a binary chunk|plain text");
 }
 
+// The chunk's name must outlive a collection run by the reader before the
+// parser holds on to it (after an empty first piece).
+TEST_F(HostileScript, LoadKeepsItsChunkNameWhileTheReaderRuns) {
+    ASSERT_TRUE(script->Run(Fixture("hostile_load_name.lua")));
+    const std::string message = GetString("load_name_message");
+    EXPECT_EQ(message.rfind("(load):1:", 0), 0u) << message;
+}
+
 TEST_F(HostileScript, TrappedGlobalsGiveALoggedErrorOnCall) {
     ASSERT_TRUE(script->Run(Fixture("hostile_globals.lua")));
     script->Call("NotDefinedAnywhere");

@@ -2,6 +2,7 @@
 // bubbles, arrows and click checks, on the sample level "location1" with the
 // sample quests and small quests written by the tests.
 #include <algorithm>
+#include <functional>
 
 #include "engine/input/InputManager.h"
 #include "engine/math/Matrix.h"
@@ -12,6 +13,7 @@
 #include "engine/script/ScriptServer.h"
 #include "game/level/GameScriptAPI.h"
 #include "game/level/QuestManager.h"
+#include "game/progress/ProgressLimits.h"
 #include "tests/game/level/LevelFormFixture.h"
 
 namespace leveltest {
@@ -78,6 +80,9 @@ function on_timer() note("beta timer") end
 function on_level_start(l) note("beta start") return true end
 function on_character_click(c) note("beta click " .. c) end
 )");
+        // Two quests that check each other.
+        WriteQuest("ping", "function on_demand(q) note('ping') quest_check('pong') quest_check('pong') end");
+        WriteQuest("pong", "function on_demand(q) note('pong') quest_check('ping') end");
         WriteQuest("clicker", R"(
 function on_init() check_click("hq_marker", "got") end
 function got() note("got") end
@@ -845,6 +850,61 @@ quest_progress("q", "step 2")
     EXPECT_GT(total, 900u * 1024u);
     EXPECT_EQ(profile.m_questProgress["q"], "step 2") << "a small change still fits";
     EXPECT_EQ(profile.m_questProgress.count("many40"), 0u);
+}
+
+// The other stores a script keeps in the player's profile are bounded as
+// quest progress is: past the bound a call is refused with one line, and
+// what was kept stays.
+TEST_F(Quests, EveryStoreOfTheProfileKeepsABoundedAmount) {
+    const size_t asked = progress_limits::kMaxStoreEntries + 500;
+    const struct {
+        const char* function;
+        const char* many; // stores entry i
+        const char* huge; // one entry past the bound of one
+        std::function<size_t()> entries;
+    } cases[] = {
+        {"quest_startup", "quest_startup('q' .. i, 'begin')", "quest_startup(string.rep('x', 70000), 'begin')",
+         [&] { return profile.m_questStartup.size(); }},
+        {"char_quest", "char_quest('sam', 'q' .. i)", "char_quest('sam', string.rep('x', 70000))",
+         [&] {
+             size_t n = 0;
+             for (const auto& [character, list] : profile.m_characterQuests)
+                 n += list.size();
+             return n;
+         }},
+    };
+    Start({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        m_log->Clear();
+        RunScript(std::string(c.huge) + " for i = 1, " + std::to_string(asked) + " do " + c.many + " end");
+        EXPECT_EQ(c.entries(), progress_limits::kMaxStoreEntries);
+        EXPECT_EQ(m_log->Count(std::string(c.function) + ": "), static_cast<int>(asked - c.entries() + 1));
+        EXPECT_TRUE(m_log->Contains(std::string(c.function) + ": xxxx"));
+    }
+    EXPECT_EQ(profile.m_questStartup["q1"], "begin");
+    EXPECT_EQ(profile.m_characterQuests["sam"].front(), "q1");
+}
+
+// Asking about a location records it, but only one the game can have.
+TEST_F(Quests, IsLevelCompletedRecordsOnlyLocationNumbers) {
+    Start({});
+    RunScript("answers = '' for _, n in ipairs({-2147483648, -1, 0, 10000, 2147483647, 12}) do "
+              "answers = answers .. tostring(is_level_completed(n)) end quest_progress('answers', answers)");
+    EXPECT_EQ(profile.m_questProgress["answers"], "falsefalsefalsefalsefalsefalse");
+    EXPECT_EQ(profile.m_locationResults.size(), 1u);
+    EXPECT_EQ(profile.m_locationResults.count("location12"), 1u);
+    EXPECT_EQ(m_log->Count("is_level_completed: "), 5);
+}
+
+// Two quests that check each other: the second asks for the first, which
+// is still being checked, and is refused; nothing nests any further.
+TEST_F(Quests, QuestsCheckingEachOtherStopAtTheFirstRepeat) {
+    Start({"ping", "pong"});
+    m_log->Clear();
+    RunScript("quest_check('ping')");
+    EXPECT_EQ(Noted(), "ping;pong;pong;");
+    EXPECT_EQ(m_log->Count("quest_check: ping is not checked: it is being checked already"), 2);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "game/level/GameSide.h"
+#include "game/progress/ProgressLimits.h"
+#include "tests/support/LogCapture.h"
 #include "tests/game/shell/MapFixture.h"
 
 namespace {
@@ -319,6 +321,24 @@ TEST_F(LevelMap, BonusesAreAppliedOnceAndRemovedByName) {
     map->RemoveBonus("snow");
     EXPECT_TRUE(profile->m_appliedBonuses.empty());
     EXPECT_FALSE(snow->IsVisible());
+}
+
+// Applied bonuses are saved with the player and looked through at every
+// refresh: a script applying without end is refused past the bound.
+TEST_F(LevelMap, AppliedBonusesAreBounded) {
+    MakeMap()->Show();
+    test::LogCapture log;
+    map->ApplyBonus("snow");
+    map->ApplyBonus(std::string(70000, 'x'));
+    const size_t asked = progress_limits::kMaxStoreEntries + 200;
+    for (size_t i = 1; i < asked; ++i)
+        map->ApplyBonus("bonus" + std::to_string(i));
+    EXPECT_EQ(profile->m_appliedBonuses.size(), progress_limits::kMaxStoreEntries);
+    EXPECT_EQ(profile->m_appliedBonuses.front(), "snow");
+    EXPECT_EQ(log.Count("apply_bonus: "), static_cast<int>(asked - progress_limits::kMaxStoreEntries + 1));
+    map->ApplyBonus("snow");
+    EXPECT_EQ(log.Count("apply_bonus: "), static_cast<int>(asked - progress_limits::kMaxStoreEntries + 1))
+        << "one already applied is no new entry";
 }
 
 // The technologies screen hides the buttons with their closed-look copies;

@@ -148,6 +148,23 @@ TEST_F(GoalsTest, FiguresAreShortBelowAHundredLongFromItAndAbsentForNothingNeede
     }
 }
 
+// A target is what the row can show: nothing at least, six figures at most.
+TEST_F(GoalsTest, TargetsAreClampedToWhatARowShows) {
+    const struct {
+        int need, kept;
+        const char* view;
+    } cases[] = {{-2147483647 - 1, 0, "goal_back star_1 icon_coin"},
+                 {-1, 0, "goal_back star_1 icon_coin"},
+                 {2147483647, cGoalsPanel::kMaxNeed, "long_need long_cur long_slash goal_back star_1 icon_coin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.need);
+        Goals().SetTask("coins", "icon_coin", c.need, 1, "");
+        EXPECT_EQ(profile->m_tasks["coins"].m_need, c.kept);
+        EXPECT_EQ(RowView(GoalRow(1)), c.view);
+    }
+    EXPECT_EQ(Shows(GoalRow(1) + "/long_need"), "999999");
+}
+
 TEST_F(GoalsTest, ANegativeCountNeverCompletesATask) {
     Goals().SetTask("coins", "icon_coin", 5, 1, "");
     Goals().ModifyTask(-1, "coins");
