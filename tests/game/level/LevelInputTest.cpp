@@ -1,6 +1,7 @@
 // The player's mouse and keys on the sample level, sent through SDL's event
 // queue: the placement cursor, placing, roads, demolition, the rescue
 // helicopter and the testers' goals key.
+#include <cmath>
 #include <memory>
 
 #include "engine/input/InputManager.h"
@@ -114,6 +115,39 @@ TEST_F(LevelInput, OverThePanelsBandTheGhostLeavesAndNothingMayBePlaced) {
             EXPECT_NE(side.buildMode.ghost, cGameLevel::GhostAway());
     }
     side.panel.areaTop = -1.0f;
+    side.panel.buildTool = eBuildTool::kNone;
+    side.panel.kindInPlacement = nullptr;
+}
+
+// The goal rows hang over the top of the map: a footprint that reaches
+// under them (by a cell, or by its edge alone) shows no ghost there and
+// may not be placed; one a cell clear of them may.
+TEST_F(LevelInput, UnderTheGoalRowsTheGhostLeavesAndNothingMayBePlaced) {
+    cGameLevel* level = StartedLevel();
+    const BuildingKind three = Kind("three", 3, 3);
+    // A 3 x 3 kind aimed at (18, 5) covers columns 17 to 19.
+    const cVector3 left = CellCentre(level, 17, 5), right = CellCentre(level, 19, 5);
+    const float cell = std::fabs(CellCentre(level, 18, 5).x - left.x);
+    const struct {
+        const char* what;
+        float rowsLeft;
+        bool covered;
+    } cases[] = {
+        {"over its right column", right.x - 1.0f, true},
+        {"over its right edge", right.x + cell * 0.5f - 1.0f, true},
+        {"a cell clear of it", right.x + cell * 1.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        side.panel.goalRows = cBoundBox(cVector3(c.rowsLeft, -10000.0f, -1.0f), cVector3(10000.0f, 10000.0f, 1.0f));
+        Aim(level, &three, 18, 5);
+        EXPECT_EQ(level->IsPlacementAllowed(), !c.covered);
+        if (c.covered)
+            EXPECT_EQ(side.buildMode.ghost, cGameLevel::GhostAway());
+        else
+            EXPECT_NE(side.buildMode.ghost, cGameLevel::GhostAway());
+    }
+    side.panel.goalRows = cBoundBox();
     side.panel.buildTool = eBuildTool::kNone;
     side.panel.kindInPlacement = nullptr;
 }
