@@ -95,18 +95,37 @@ TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
     EXPECT_EQ(level->GetPlacementCell(), 0);
 }
 
-TEST_F(LevelInput, OverThePanelsBandTheGhostLeavesAndNothingMayBePlaced) {
+// The panel covers the map along the bottom (its band) and at the top right
+// (the goal rows): a footprint that reaches under either, by a cell or by
+// its edge alone, shows no ghost and may not be placed; one a cell clear
+// of them may.
+TEST_F(LevelInput, UnderThePanelsBandOrGoalRowsTheGhostLeavesAndNothingMayBePlaced) {
     cGameLevel* level = StartedLevel();
     const BuildingKind three = Kind("three", 3, 3);
+    // A 3 x 3 kind aimed at (18, 5) covers columns 17 to 19.
     const float y = CellCentre(level, 18, 5).y;
-    // The band's top just above the pointer, just below it, and no band.
+    const cVector3 left = CellCentre(level, 17, 5), right = CellCentre(level, 19, 5);
+    const float cell = std::fabs(CellCentre(level, 18, 5).x - left.x);
+    const auto rowsFrom = [](float x) {
+        return cBoundBox(cVector3(x, -10000.0f, -1.0f), cVector3(10000.0f, 10000.0f, 1.0f));
+    };
     const struct {
+        const char* what;
         float areaTop;
+        cBoundBox goalRows;
         bool covered;
-    } cases[] = {{y + 1.0f, true}, {y - 1.0f, false}, {-1.0f, false}};
+    } cases[] = {
+        {"the band's top just above the pointer", y + 1.0f, cBoundBox(), true},
+        {"the band's top just below it", y - 1.0f, cBoundBox(), false},
+        {"no band, no rows", -1.0f, cBoundBox(), false},
+        {"rows over its right column", -1.0f, rowsFrom(right.x - 1.0f), true},
+        {"rows over its right edge", -1.0f, rowsFrom(right.x + cell * 0.5f - 1.0f), true},
+        {"rows a cell clear of it", -1.0f, rowsFrom(right.x + cell * 1.5f), false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.areaTop);
+        SCOPED_TRACE(c.what);
         side.panel.areaTop = c.areaTop;
+        side.panel.goalRows = c.goalRows;
         Aim(level, &three, 18, 5);
         EXPECT_EQ(level->IsPlacementAllowed(), !c.covered);
         if (c.covered)
@@ -115,38 +134,6 @@ TEST_F(LevelInput, OverThePanelsBandTheGhostLeavesAndNothingMayBePlaced) {
             EXPECT_NE(side.buildMode.ghost, cGameLevel::GhostAway());
     }
     side.panel.areaTop = -1.0f;
-    side.panel.buildTool = eBuildTool::kNone;
-    side.panel.kindInPlacement = nullptr;
-}
-
-// The goal rows hang over the top of the map: a footprint that reaches
-// under them (by a cell, or by its edge alone) shows no ghost there and
-// may not be placed; one a cell clear of them may.
-TEST_F(LevelInput, UnderTheGoalRowsTheGhostLeavesAndNothingMayBePlaced) {
-    cGameLevel* level = StartedLevel();
-    const BuildingKind three = Kind("three", 3, 3);
-    // A 3 x 3 kind aimed at (18, 5) covers columns 17 to 19.
-    const cVector3 left = CellCentre(level, 17, 5), right = CellCentre(level, 19, 5);
-    const float cell = std::fabs(CellCentre(level, 18, 5).x - left.x);
-    const struct {
-        const char* what;
-        float rowsLeft;
-        bool covered;
-    } cases[] = {
-        {"over its right column", right.x - 1.0f, true},
-        {"over its right edge", right.x + cell * 0.5f - 1.0f, true},
-        {"a cell clear of it", right.x + cell * 1.5f, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        side.panel.goalRows = cBoundBox(cVector3(c.rowsLeft, -10000.0f, -1.0f), cVector3(10000.0f, 10000.0f, 1.0f));
-        Aim(level, &three, 18, 5);
-        EXPECT_EQ(level->IsPlacementAllowed(), !c.covered);
-        if (c.covered)
-            EXPECT_EQ(side.buildMode.ghost, cGameLevel::GhostAway());
-        else
-            EXPECT_NE(side.buildMode.ghost, cGameLevel::GhostAway());
-    }
     side.panel.goalRows = cBoundBox();
     side.panel.buildTool = eBuildTool::kNone;
     side.panel.kindInPlacement = nullptr;
