@@ -434,6 +434,7 @@ bool cGameApplication::StartLevel(const std::string& name, std::string& reason) 
         m_level->Show();
     }
     m_levelStarting = false;
+    // Asked again: showing the level runs its Initialize, which may fail or ask too.
     if (level->HasStartFailed() || !m_askedWhileStarting.empty()) {
         reason = level->HasStartFailed() ? "its script failed as the level started"
                                          : "its script asked for \"" + m_askedWhileStarting + "\" as the level started";
