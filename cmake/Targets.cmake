@@ -50,6 +50,11 @@ function(pellorin_test name)
   if(NOT PELLORIN_TESTS)
     return()
   endif()
+  if("threads" IN_LIST ARG_LABELS)
+    # What the ThreadSanitizer pass must not report: races inside libraries
+    # it cannot see into.
+    list(APPEND ARG_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/TsanDrivers.cpp)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} pellorin_testmain GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${PELLORIN_UNITY_BUILD})
