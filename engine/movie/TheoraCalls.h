@@ -1,10 +1,11 @@
 #pragma once
 #include <theora/theoradec.h>
 
-// The Theora decoder's calls, from the library loaded when the first movie
-// opens. Linked to the program, libtheoradec would bring a drawing library
-// and its font stack (some twenty shared objects) onto every start, on the
-// way to the first frame, though most runs play no movie before it.
+// The Theora decoder's calls, from the library loaded after the first frame
+// (cTheoraHeadStart) or when the first movie opens, whichever comes first.
+// Linked to the program, libtheoradec would bring a drawing library and its
+// font stack (some twenty shared objects) onto every start, on the way to
+// the first frame, though most runs play no movie before it.
 struct cTheoraCalls {
     decltype(&th_info_init) info_init = nullptr;
     decltype(&th_info_clear) info_clear = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Saturating.h"
 #include "engine/input/InputManager.h"
+#include "engine/movie/TheoraHeadStart.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/render/RenderStats.h"
 #include "engine/render/ResourceImageTexture.h"
@@ -257,6 +258,8 @@ void cGameApplication::Render() {
     if (m_drawEvery > 1 && m_frames % m_drawEvery != 0)
         return;
     RenderFrame();
+    if (!m_theoraAhead)
+        m_theoraAhead = std::make_unique<cTheoraHeadStart>();
     // Without vertical sync (the default, and always headless) the loop would
     // spin as fast as the processor allows.
     if (const double now = GetMonotonicSeconds(); m_presentDue > 0.0 && now < m_presentDue)

@@ -19,6 +19,7 @@ class cGamePanel;
 class cGlobalPanel;
 class cInputScript;
 class cShellSide;
+class cTheoraHeadStart;
 class cLevelMapForm;
 class cMainMenuForm;
 class cRenderStats;
@@ -242,6 +243,8 @@ private:
     // What the level asks of the shell, installed by Start.
     std::unique_ptr<cShellSide> m_shellSide;
     std::unique_ptr<cScreenRegistry> m_screens;
+    // The movie decoder's library, loading once the first frame is out.
+    std::unique_ptr<cTheoraHeadStart> m_theoraAhead;
     bool m_showStats = false;
     bool m_refreshMapAfterLab = false;
     bool m_lastMale = false;
