@@ -86,7 +86,7 @@ void cMovieVisual::PlayClip(const std::string& name) {
     if (!decoder || !decoder->HasVideo())
         return;
     m_texture = std::make_unique<cDirectXTexture>(decoder->GetWidth(), decoder->GetHeight(), kPixelA8R8G8B8,
-                                                  cDirectXTexture::kManaged);
+                                                  cDirectXTexture::kDynamic);
     if (HasParts())
         if (cMaterial* material = Model().GetParts().front().GetMaterial().Get())
             material->SetStageTexture(0, m_texture.get());

@@ -49,7 +49,9 @@ cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, in
     m_imageWidth = width;
     m_imageHeight = height;
     m_format = format;
-    const uint32_t usage = m_renderTarget ? static_cast<uint32_t>(GFXUSAGE_RENDERTARGET) : 0u;
+    const uint32_t usage = m_renderTarget    ? static_cast<uint32_t>(GFXUSAGE_RENDERTARGET)
+                           : kind == kDynamic ? static_cast<uint32_t>(GFXUSAGE_DYNAMIC)
+                                              : 0u;
     CreateLevel(width, height, usage, PixelFormatToGfx(format), m_renderTarget ? GFXPOOL_DEFAULT : GFXPOOL_MANAGED);
     if (m_renderTarget)
         RegisterDeviceResource(this);

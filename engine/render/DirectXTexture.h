@@ -15,7 +15,10 @@ class cGfxTexture;
 // device-resource list; a 0 x 0 render target follows the back-buffer size.
 class cDirectXTexture : public cDeviceResource {
 public:
-    enum Kind { kManaged = 0, kRenderTarget = 2 };
+    // A dynamic texture keeps its pixels beside the device's copy, for a
+    // picture written anew every frame (a movie): its next lock then reads
+    // nothing back from the device, which would wait for the draws under way.
+    enum Kind { kManaged = 0, kDynamic = 1, kRenderTarget = 2 };
 
     struct Locked {
         uint8_t* bits = nullptr;
@@ -25,7 +28,7 @@ public:
 
     // An empty texture (no device texture).
     cDirectXTexture() = default;
-    // An empty texture of the size and format; kind 2 makes a render target.
+    // An empty texture of the size, format and kind.
     cDirectXTexture(uint32_t width, uint32_t height, int format, int kind);
     // A managed texture filled from pixels (rows of sourcePitch bytes, or
     // sourceSize / height when the pitch is 0). Retried at power-of-two size

@@ -471,6 +471,36 @@ TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
 // those of a megabyte and more each into the storage of the one before:
 // every texture still holds its own picture once later, smaller and larger,
 // loads reused that storage, and the device knows which ones are opaque.
+TEST_F(TextureResources, OnlyADynamicTextureKeepsItsPixelsOnceUploaded) {
+    // A movie's texture is written every frame: were its pixels dropped at
+    // the upload, the next lock would read them back from the device and
+    // wait for the draws under way first.
+    const struct {
+        const char* name;
+        int kind;
+        bool keeps;
+    } cases[] = {{"managed", cDirectXTexture::kManaged, false}, {"dynamic", cDirectXTexture::kDynamic, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cDirectXTexture texture(8, 8, kPixelA8R8G8B8, c.kind);
+        ASSERT_FALSE(texture.IsEmpty());
+        for (uint8_t value : {uint8_t(0x40), uint8_t(0xC0)}) {
+            // Without a copy, the second lock reads the first picture back.
+            EXPECT_EQ(texture.GetGfxTexture()->HasCpuCopy(), value == 0x40 || c.keeps);
+            const cDirectXTexture::Locked locked = texture.Lock();
+            ASSERT_NE(locked.bits, nullptr);
+            std::memset(locked.bits, value, static_cast<size_t>(locked.pitch) * locked.height);
+            texture.Unlock();
+            texture.Preload();
+        }
+        // Either way the last picture is what the texture holds.
+        const cImage level = LevelOf(&texture);
+        ASSERT_FALSE(level.pixels.empty());
+        EXPECT_EQ(level.pixels.front(), 0xC0);
+        EXPECT_EQ(level.pixels.back(), 0xC0);
+    }
+}
+
 TEST_F(TextureResources, TexturesLoadedOneAfterAnotherKeepTheirOwnPictures) {
     const cImage large = MakePattern(520, 512, true);
     const cImage small = Opaque(MakePattern(6, 5, true));
