@@ -40,9 +40,8 @@ constexpr size_t kSlabBatches = kSlabBytes / (kSlotSize * kBatch);
 // The first two slabs are ordinary heap blocks, under the size the heap maps
 // on its own: a small one for a program's first few documents (the game's
 // settings), then one of nearly that size, taken when a larger document
-// comes (the game's resource lists, once its start has made the heap's
-// pages resident ahead: a new mapping would fault in every page on first
-// touch). Programs that read only small documents take no mapping at all.
+// comes (the game's resource lists). Programs that read only small
+// documents take no mapping at all.
 constexpr size_t kHeapSlabBatches[] = {4, (kHeapMapThreshold - (64u << 10)) / (kSlotSize * kBatch)};
 static_assert(kHeapSlabBatches[1] > kHeapSlabBatches[0] && kHeapSlabBatches[1] < kSlabBatches);
 

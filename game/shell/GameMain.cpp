@@ -104,8 +104,6 @@ std::string ReadShortcutUrl(const std::string& text) {
 
 namespace {
 
-constexpr size_t kStartHeapBytes = 13u << 20;
-
 // The per-user folder that cannot take files: the player is told where and
 // why, once, before anything else; the game runs on without saving. The
 // text is kept for the log, which opens only later.
@@ -316,14 +314,6 @@ int GameMain(const cWindowParams& params) {
     // The sound device opens while the window and the graphics device are
     // made; the sound manager takes it over.
     cSoundDeviceHeadStart soundHeadStart;
-    // The heap pages the set-up and the first frame take, faulted in on
-    // another core while this thread waits on the GL driver's loading: page
-    // faults cost 10 to 15 us each in a virtual machine, and the start to the
-    // main menu faulted in thousands of pages more than a bare GL program.
-    // The size is about what that start allocates, so the resident memory
-    // hardly grows (the XML nodes of the resource lists come from the heap
-    // too; a larger head start only faulted in pages nothing used).
-    cHeapHeadStart heapHeadStart(kStartHeapBytes);
 
     OpenLog();
     if (!nothingSaved.empty())
@@ -331,7 +321,6 @@ int GameMain(const cWindowParams& params) {
     SeedRand(StartSeed());
 
     const bool created = app->Create(params, kGameApplicationId, kStartCaption);
-    heapHeadStart.Release();
     if (!created) {
         SaveSettings();
         return 1;

@@ -1,7 +1,5 @@
 #pragma once
 #include <cstddef>
-#include <thread>
-#include <vector>
 
 // Blocks for arenas that walks stream through. The block comes from the
 // general heap (so leak checkers still see what it points to), aligned to
@@ -35,30 +33,3 @@ void SetUpProcessHeap();
 // freed (a level gone), which the heap would otherwise keep resident until
 // it is asked for again. The thresholds stay as they are.
 void ReturnFreeHeapPages();
-
-// Faults in the heap's next megabytes ahead, so that what the caller
-// allocates next (the set-up, the first frame's textures, the driver's
-// working memory) lands on resident pages instead of faulting each one in on
-// the way to the first frame. The blocks are taken from the caller's heap and
-// their pages made resident; Release (or the destructor) gives them back to
-// the heap, which keeps them under the thresholds of SetUpProcessHeap. The
-// kernel fills a block's pages in one call where it can; elsewhere a helper
-// thread touches them while the caller waits on something else, and Release
-// waits for it. The caller starts it before the driver loads, not beside it:
-// every change the loader makes to the mappings stops the helper's core too.
-// Blocks stay under the map threshold, so they come from the heap itself,
-// and are as large as that allows, since each block grows the heap by one
-// system call.
-class cHeapHeadStart {
-public:
-    static constexpr size_t kBlock = kHeapMapThreshold - (64u << 10);
-    explicit cHeapHeadStart(size_t bytes);
-    ~cHeapHeadStart();
-    cHeapHeadStart(const cHeapHeadStart&) = delete;
-    cHeapHeadStart& operator=(const cHeapHeadStart&) = delete;
-    void Release();
-
-private:
-    std::vector<void*> m_blocks;
-    std::thread m_toucher;
-};

@@ -110,47 +110,7 @@ long ResidentBytes() {
     std::_Exit(fell > static_cast<long>(kBlocks * kBlock * 3 / 4) ? 0 : 1);
 }
 
-long ThreadMinorFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-// What a thread allocates and fills after a head start of the same size:
-// exits 0 when its own page faults are a small share of the pages (the
-// helper faulted them in), 1 when it faulted in about every page itself.
-[[noreturn]] void AllocationsAfterAHeadStart(bool headStart) {
-    SetUpProcessHeap();
-    constexpr size_t kBytes = 8u << 20;
-    constexpr size_t kBlock = 64u << 10;
-    if (headStart) {
-        cHeapHeadStart start(kBytes);
-        start.Release();
-    }
-    const long before = ThreadMinorFaults();
-    std::vector<void*> blocks;
-    blocks.reserve(kBytes / kBlock);
-    for (size_t taken = 0; taken < kBytes; taken += kBlock) {
-        blocks.push_back(Escape(std::malloc(kBlock)));
-        std::memset(blocks.back(), 1, kBlock);
-    }
-    const long faulted = ThreadMinorFaults() - before;
-    std::fprintf(stderr, "pages this thread faulted in: %ld of %zu\n", faulted, kBytes / 4096);
-    for (void* b : blocks)
-        std::free(b);
-    std::_Exit(faulted < static_cast<long>(kBytes / 4096 / 8) ? 0 : 1);
-}
-
 } // namespace
-
-// In children of their own, as the heap settings are process-wide: without
-// a head start the thread faults in every page it fills; after one, the
-// pages are resident already.
-TEST(SystemMemoryDeathTest, AHeadStartLeavesResidentPagesForWhatComesNext) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(AllocationsAfterAHeadStart(true), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(AllocationsAfterAHeadStart(false), ::testing::ExitedWithCode(1), "");
-}
 
 // The heap keeps freed memory by itself (the per-frame case above); asked,
 // it gives it back.
