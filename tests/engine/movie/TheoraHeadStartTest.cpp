@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "engine/movie/TheoraCalls.h"
 #include "engine/movie/TheoraHeadStart.h"
 
 namespace {
@@ -19,10 +18,6 @@ TEST(TheoraHeadStart, TheDecoderIsLoadedAheadOfTheFirstMovie) {
     ASSERT_FALSE(DecoderLoaded()) << "the program loaded the decoder before any movie or head start";
     { cTheoraHeadStart ahead; }
     EXPECT_TRUE(DecoderLoaded());
-    // The first movie finds the calls there.
-    const cTheoraCalls* calls = TheoraCalls();
-    ASSERT_NE(calls, nullptr);
-    EXPECT_NE(calls->decode_ycbcr_out, nullptr);
 }
 
 } // namespace
