@@ -71,6 +71,11 @@ int main() {
     glTexCoord2f(0.0f, 1.0f);
     glVertex2f(-0.5f, 0.5f);
     glEnd();
+    // Immediate-mode vertices wait in the driver until something flushes
+    // them. A window's swap does; the headless surface's swap does nothing,
+    // and the quad, its state and its compile would come after the marker.
+    // The game's draws reach the driver at the call.
+    glFlush();
     SDL_GL_SwapWindow(window);
     // The benchmark stops its clock at this line, as at the game's line
     // after its first frame.
