@@ -11,12 +11,17 @@
 // hotel. Both counts are checked equal for every building first.
 //
 // Scale: a whole level frame of hotels and income buildings, half each, at
-// 1,000 buildings against 100, the small level run ten frames for every
-// frame of the large: the figure is the per-building frame cost at 1,000
-// over that at 100. The large level is the small one's town ten times over,
-// the copies out of each other's reach, so each building's work is the same
-// in both (on one map of ten times the area, fewer ranges would meet its
-// edges, and each income building would count a fifth more hotels).
+// 1,000 buildings against 100: one frame of the large level against one
+// frame of each of ten small levels, so the figure is the per-building frame
+// cost at 1,000 over that at 100. The large level is the small one's town ten
+// times over, the copies out of each other's reach, so each building's work
+// is the same in both (on one map of ten times the area, fewer ranges would
+// meet its edges, and each income building would count a fifth more hotels).
+// The ten small levels are built alike and apart: both sides then read the
+// objects of 1,000 buildings once a round. Ten frames of one small level read
+// the same 100 buildings ten times, and from the second frame on found them
+// in the core's cache, which the large level's do not fit: that figure
+// measured the cache, not the growth of the work per building.
 //
 // The buildings are of kinds of the game's own catalogue (data/level/
 // building_config.xml), so they keep the game's incomes and cycles.
@@ -26,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -238,38 +244,51 @@ void BM_GuestRangeScale(benchmark::State& state) {
     LoadGameCatalogue();
     cMapObject::SetCellSize(kCell, kCell);
     {
-        cScaledTown large(10), small(1);
-        large.Frame();
-        small.Frame();
+        constexpr int kCopies = 10;
+        cScaledTown large(kCopies);
+        std::vector<std::unique_ptr<cScaledTown>> small;
+        for (int i = 0; i < kCopies; ++i)
+            small.push_back(std::make_unique<cScaledTown>(1));
+        std::vector<cScaledTown*> towns{&large};
+        for (auto& town : small)
+            towns.push_back(town.get());
+        for (cScaledTown* town : towns)
+            town->Frame();
         // Every income building counted as the first written count does.
-        for (cScaledTown* town : {&large, &small})
+        for (cScaledTown* town : towns)
             for (cIncomeBuilding* school : town->schools)
                 if (school->GetQuantity() != cRangeTown::CountAsWritten(school, cHotelBuilding::ForLevel(town->level))) {
                     std::fprintf(stderr, "a quantity differs from the first written count\n");
                     std::abort();
                 }
-        if (large.Quantities() == 0 || small.Quantities() == 0) {
-            std::fprintf(stderr, "no range covers a hotel: the measurement would test nothing\n");
-            std::abort();
-        }
+        for (cScaledTown* town : towns)
+            if (town->Quantities() == 0) {
+                std::fprintf(stderr, "no range covers a hotel: the measurement would test nothing\n");
+                std::abort();
+            }
         // The copies out of each other's reach: every income building meets
-        // as many hotels in the large level as in the small.
-        const long long largePairs = large.InRange(), smallPairs = small.InRange();
-        if (largePairs != 10 * smallPairs) {
+        // as many hotels in the large level as in a small one.
+        const long long largePairs = large.InRange(), smallPairs = small.front()->InRange();
+        for (auto& town : small)
+            if (town->InRange() != smallPairs) {
+                std::fprintf(stderr, "the small levels differ\n");
+                std::abort();
+            }
+        if (largePairs != kCopies * smallPairs) {
             std::fprintf(stderr, "the large level's ranges meet %lld hotels, ten small ones %lld\n", largePairs,
-                         10 * smallPairs);
+                         kCopies * smallPairs);
             std::abort();
         }
         state.counters["hotels_in_range_large"] =
             static_cast<double>(largePairs) / static_cast<double>(large.schools.size());
         state.counters["hotels_in_range_small"] =
-            static_cast<double>(smallPairs) / static_cast<double>(small.schools.size());
+            static_cast<double>(smallPairs) / static_cast<double>(small.front()->schools.size());
         bench::RunRatio(state,
                         bench::cRatio("level frame per building: 1,000 hotels and income buildings vs 100", 1.3, "us"),
                         3, [&] { large.Frame(); },
                         [&] {
-                            for (int i = 0; i < 10; ++i)
-                                small.Frame();
+                            for (auto& town : small)
+                                town->Frame();
                         });
     }
     cMapObject::SetCellSize(0.0f, 0.0f);

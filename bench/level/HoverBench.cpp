@@ -8,7 +8,8 @@
 // per pass; a building whose world box the ray's box misses is passed by
 // with that one test, and only for the others is the ray brought into the
 // building's space and run over its triangles until a hit (boxes and
-// triangles gathered beforehand into flat arrays).
+// triangles gathered beforehand into flat arrays, the triangles once per
+// model: the buildings of one kind share them, as they share the mesh).
 //
 // BM_HoverRatio alternates both sides round by round and reports the
 // median of the per-round ratios (ours / world boxes first by hand).
@@ -16,18 +17,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "bench/support/HiddenDevice.h"
+#include "bench/support/MeshCorners.h"
 #include "bench/support/Ratio.h"
 #include "engine/core/Singleton.h"
 #include "engine/math/MathTypes.h"
 #include "engine/render/ModelInstance.h"
 #include "engine/resources/ResourceManager.h"
 #include "engine/scene/GameGeometry.h"
-#include "engine/scene/ModelHandle.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TriangleHit.h"
 #include "game/level/Building.h"
@@ -71,7 +73,9 @@ struct Level {
     cGameObject* level = nullptr;
     std::vector<cBuilding*> buildings;
     std::vector<cGameGeometry*> bodies;
-    std::vector<std::vector<cVector3>> corners; // per body, three per triangle
+    std::vector<std::vector<cVector3>> corners; // per model, three per triangle
+    std::vector<size_t> modelOf;                // per body, its model's corners
+    std::map<const cGSceneMesh*, size_t> models;
     std::vector<cBoundBox> worldBoxes;          // per body, its model's box in the world
     std::vector<cRay> rays;
 
@@ -116,19 +120,19 @@ struct Level {
     }
 
     void Gather(cGameGeometry* body) {
-        std::vector<cVector3>& out = corners.emplace_back();
-        cMeshTriangleIterator it(*body->GetModelVisual().GetModel());
-        cVector3 p0, p1, p2;
-        cBoundBox box;
-        while (it.Next(p0, p1, p2)) {
-            out.insert(out.end(), {p0, p1, p2});
-            for (const cVector3& p : {p0, p1, p2})
-                box.AddPoint(p);
+        cModelInstance& model = *body->GetModelVisual().GetModel();
+        const auto [known, added] = models.emplace(model.GetMesh(), corners.size());
+        if (added) {
+            corners.push_back(bench::ReadMeshCorners(model));
+            if (corners.back().size() != 3u * 2 * kBumps * kBumps)
+                std::abort();
         }
+        modelOf.push_back(known->second);
+        cBoundBox box;
+        for (const cVector3& p : corners[known->second])
+            box.AddPoint(p);
         box.Transform(body->GetTransform().GetWorldMatrix());
         worldBoxes.push_back(box);
-        if (out.size() != 3u * 2 * kBumps * kBumps)
-            std::abort();
     }
 
     // Straight into the screen at scattered points of the 800 x 480 map:
@@ -173,8 +177,9 @@ double BoxFirstPass(Level& s) {
             const cMatrix& inverse = s.bodies[b]->GetTransform().GetInverseWorld();
             const cVector3 origin = inverse.TransformCoord(world.origin);
             const cRay ray(origin, inverse.TransformCoord(world.origin + world.direction) - origin);
-            const cVector3* c = s.corners[b].data();
-            const size_t n = s.corners[b].size();
+            const std::vector<cVector3>& triangles = s.corners[s.modelOf[b]];
+            const cVector3* c = triangles.data();
+            const size_t n = triangles.size();
             for (size_t i = 0; i < n; i += 3)
                 if (RayHitsTriangle(ray, c[i], c[i + 1], c[i + 2])) {
                     ++hovered;

@@ -1,7 +1,9 @@
 // Picking against a 10,000-triangle model: the model handle of a model
-// visual (box test, locking the mesh's buffers, the indexed walk over its
-// vertices) against a plain loop of the same ray-triangle tests over the
-// same triangles, gathered beforehand into a flat array of corners.
+// visual (box test, then the walk over the corners its mesh keeps, read
+// from the mesh's buffers at the first pick) against a plain loop of the
+// same ray-triangle tests over the same triangles, gathered beforehand into
+// a flat array of corners. The mesh's corners are read in the warm-up, as
+// a game reads them at its first pick of the model.
 //
 // BM_PickRatio alternates both sides round by round under the same load
 // and reports the median of the per-round ratios (ours / plain loop):
@@ -19,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/MeshCorners.h"
 #include "bench/support/Ratio.h"
 #include "engine/core/Singleton.h"
 #include "engine/render/DirectXGraphics.h"
@@ -106,16 +109,11 @@ struct Scene {
         rmdir(folder.c_str());
     }
 
-    // The plain loop's data: the triangles' corners read once through the
-    // same walk, so both sides test identical triangles in the same order.
+    // The plain loop's data: the triangles' corners read once from the
+    // mesh's buffers, so both sides test identical triangles in the same
+    // order (read by hand: a fault of our walk makes the sides disagree).
     void Gather() {
-        cMeshTriangleIterator it(*model);
-        cVector3 p0, p1, p2;
-        while (it.Next(p0, p1, p2)) {
-            corners.push_back(p0);
-            corners.push_back(p1);
-            corners.push_back(p2);
-        }
+        corners = bench::ReadMeshCorners(*model);
         if (corners.size() != 3u * 2 * kColumns * kRows)
             std::abort();
     }

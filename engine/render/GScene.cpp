@@ -60,6 +60,38 @@ cDirectXVertexBuffer* cGSceneMesh::CreateVertexCopy(bool dynamic) const {
     return copy;
 }
 
+const std::vector<cVector3>& cGSceneMesh::GetPickCorners() const {
+    if (m_pickCornersRead)
+        return m_pickCorners;
+    const cDirectXVertexBuffer* vb = GetVertexBuffer();
+    const cDirectXIndexBuffer* ib = GetIndexBuffer();
+    if (!vb || !ib || vertices.IsEmpty() || indices.IsEmpty() || vertices.end > vb->GetCount() ||
+        indices.end > ib->GetCount())
+        return m_pickCorners;
+    const uint32_t offset = vb->GetElementOffset(GFXFVF_XYZ);
+    const uint32_t stride = vb->GetStride();
+    if (stride == 0 || offset + sizeof(float) * 3 > stride)
+        return m_pickCorners;
+    const uint8_t* positions = vb->PeekElements(vertices.first);
+    const auto* corners = reinterpret_cast<const uint16_t*>(ib->PeekElements(indices.first));
+    if (!positions || !corners)
+        return m_pickCorners;
+    m_pickCornersRead = true;
+    const uint32_t count = vertices.Size();
+    const uint32_t end = indices.Size() / 3 * 3;
+    m_pickCorners.reserve(end);
+    for (uint32_t k = 0; k < end; k += 3) {
+        if (corners[k] >= count || corners[k + 1] >= count || corners[k + 2] >= count)
+            break;
+        for (uint32_t c = 0; c < 3; ++c) {
+            float xyz[3];
+            std::memcpy(xyz, positions + static_cast<size_t>(corners[k + c]) * stride + offset, sizeof xyz);
+            m_pickCorners.emplace_back(xyz[0], xyz[1], xyz[2]);
+        }
+    }
+    return m_pickCorners;
+}
+
 cGScene::cGScene() = default;
 
 cGScene::~cGScene() = default;

@@ -32,10 +32,20 @@ public:
     // A new buffer of the mesh's format holding a copy of its vertices; the
     // caller owns it.
     cDirectXVertexBuffer* CreateVertexCopy(bool dynamic) const;
+    // The corners of the mesh's picking triangles, three a triangle in the
+    // order of its indices, read from its buffers at the first call and kept
+    // (the scene never changes once loaded): a pick walks them in a row,
+    // with no index to follow to each corner. A triangle whose index leaves
+    // the mesh's vertices ends them. Empty when the mesh has none, and while
+    // its buffers cannot be read in place (asked again at the next call).
+    // Main thread only, as the buffers are read in place.
+    const std::vector<cVector3>& GetPickCorners() const;
 
 private:
     friend class cGScene;
     cGScene* m_owner = nullptr;
+    mutable std::vector<cVector3> m_pickCorners;
+    mutable bool m_pickCornersRead = false;
 };
 
 // The contents of one gscene file: its tables, name maps for meshes,

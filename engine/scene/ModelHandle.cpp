@@ -81,6 +81,22 @@ cMeshTriangleIterator::cMeshTriangleIterator(const cModelInstance& model) {
     cDirectXVertexBuffer* vb = model.GetDrawVertexBuffer();
     if (!mesh || !vb || mesh->indices.IsEmpty())
         return;
+    // An instance that draws its mesh's vertices, all of them, has the
+    // mesh's triangles: their corners, kept by the mesh, are walked in a
+    // row. A pick tests every triangle of a model whose box the ray meets,
+    // and following each index to its vertex made that walk a third slower
+    // than one over the same corners in a row.
+    if (!model.HasOwnVertices() && vb == mesh->GetVertexBuffer() && model.GetFirstVertex() == mesh->vertices.first &&
+        model.GetVertexEnd() == mesh->vertices.end) {
+        const std::vector<cVector3>& corners = mesh->GetPickCorners();
+        if (!corners.empty()) {
+            m_positions = reinterpret_cast<const uint8_t*>(corners.data());
+            m_stride = sizeof(cVector3);
+            m_vertexCount = static_cast<uint32_t>(corners.size());
+            m_remaining = m_vertexCount / 3;
+            return;
+        }
+    }
     const uint32_t offset = vb->GetElementOffset(GFXFVF_XYZ);
     const uint32_t stride = vb->GetStride();
     if (stride == 0 || offset + sizeof(float) * 3 > stride)

@@ -45,8 +45,10 @@ public:
     // The shape's packed positions and its own index list, or consecutive
     // vertex triples without one. Polygon shapes have no triangles.
     cMeshTriangleIterator(const cGSceneResource& resource, const cGSceneCollision& shape);
-    // The instance's vertices and picking indices, read in place
-    // (cModelInstance::PeekVertices); nothing may write them while it walks.
+    // The instance's triangles: the corners its mesh keeps
+    // (cGSceneMesh::GetPickCorners) when it draws the mesh's vertices, all
+    // of them; else its vertices and the picking indices, read in place
+    // (cModelInstance::PeekVertices). Nothing may write them while it walks.
     explicit cMeshTriangleIterator(const cModelInstance& model);
     cMeshTriangleIterator(const cMeshTriangleIterator&) = delete;
     cMeshTriangleIterator& operator=(const cMeshTriangleIterator&) = delete;
@@ -61,7 +63,8 @@ public:
 
 private:
     bool Position(uint32_t vertex, cVector3& out) const;
-    template <bool kIndexed, class Visit>
+    // kStride: the positions' stride when known at compile time, else 0.
+    template <bool kIndexed, uint32_t kStride, class Visit>
     bool Walk(Visit& visit);
 
     const uint8_t* m_positions = nullptr;
@@ -78,15 +81,21 @@ template <class Visit>
 bool cMeshTriangleIterator::ForEach(Visit&& visit) {
     if (!m_positions)
         return false;
-    return m_indices ? Walk<true>(visit) : Walk<false>(visit);
+    // Packed positions (collision shapes, a mesh's kept corners) are walked
+    // with their stride known to the compiler: an address then needs no
+    // multiply, which the loads of every corner would wait on.
+    constexpr uint32_t kPacked = sizeof(cVector3);
+    if (m_stride == kPacked)
+        return m_indices ? Walk<true, kPacked>(visit) : Walk<false, kPacked>(visit);
+    return m_indices ? Walk<true, 0>(visit) : Walk<false, 0>(visit);
 }
 
-template <bool kIndexed, class Visit>
+template <bool kIndexed, uint32_t kStride, class Visit>
 bool cMeshTriangleIterator::Walk(Visit& visit) {
     // Locals, so the loop keeps them in registers whatever visit writes.
     const uint8_t* const positions = m_positions;
     const uint16_t* const indices = m_indices;
-    const size_t stride = m_stride;
+    const size_t stride = kStride != 0 ? kStride : m_stride;
     const uint32_t count = m_vertexCount;
     const uint32_t first = m_next;
     const uint32_t end = first + 3 * m_remaining;
@@ -110,13 +119,16 @@ bool cMeshTriangleIterator::Walk(Visit& visit) {
     } else {
         safeEnd = count > first ? std::min(end, first + (count - first) / 3 * 3) : first;
     }
+    // Without indices the corners follow one another: one pointer steps
+    // over them, as a loop over an array of corners would.
+    const uint8_t* row = kIndexed ? nullptr : positions + static_cast<size_t>(first) * stride;
     for (uint32_t k = first; k < safeEnd; k += 3) {
         cVector3 p[3];
         for (uint32_t corner = 0; corner < 3; ++corner) {
-            const size_t vertex = kIndexed ? indices[k + corner] : k + corner;
             // Float by float: one copy of all three would be stored whole
             // and read back in parts, which stalls the loads that follow.
-            const uint8_t* xyz = positions + vertex * stride;
+            const uint8_t* xyz = kIndexed ? positions + static_cast<size_t>(indices[k + corner]) * stride
+                                          : row + corner * stride;
             std::memcpy(&p[corner].x, xyz, sizeof(float));
             std::memcpy(&p[corner].y, xyz + sizeof(float), sizeof(float));
             std::memcpy(&p[corner].z, xyz + 2 * sizeof(float), sizeof(float));
@@ -126,6 +138,8 @@ bool cMeshTriangleIterator::Walk(Visit& visit) {
             m_remaining = (end - m_next) / 3;
             return true;
         }
+        if constexpr (!kIndexed)
+            row += 3 * stride;
     }
     return false;
 }

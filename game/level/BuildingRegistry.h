@@ -10,7 +10,12 @@ class cGameLevel;
 // A process-wide list of the live buildings of one class, in construction
 // order (a purchase may move one to the end). Constructors add, destructors
 // remove. While the game changes levels two levels live at once, so readers
-// ask for the buildings of one level only.
+// ask for the buildings of one level only, and each level keeps its own
+// list: a reader run every frame then touches only its level's buildings,
+// never the other level's.
+//
+// A building's level is the one it was made in (cBuilding::GetLevel never
+// changes).
 //
 // Threads: main thread only.
 template <class T>
@@ -20,16 +25,20 @@ public:
     // membership set keeps that linear in the number of buildings.
     void Add(T* building) {
         if (m_members.insert(building).second) {
-            m_items.push_back(building);
+            ListOf(building->GetLevel()).push_back(building);
             ++m_version;
         }
     }
     void Remove(T* building) {
         if (m_members.erase(building) == 0)
             return;
+        const auto level = FindLevel(building->GetLevel());
+        std::vector<T*>& items = level->items;
         // Levels tear down newest first, so search from the back.
-        auto found = std::find(m_items.rbegin(), m_items.rend(), building);
-        m_items.erase(std::next(found).base());
+        auto found = std::find(items.rbegin(), items.rend(), building);
+        items.erase(std::next(found).base());
+        if (items.empty())
+            m_levels.erase(level);
         ++m_version;
     }
     void MoveToEnd(T* building) {
@@ -56,14 +65,37 @@ public:
     // the end.
     template <class Visit>
     bool ForEachInLevel(const cGameLevel* level, Visit&& visit) const {
-        for (T* item : m_items)
-            if (item->GetLevel() == level && !item->IsMarkedForDeletion() && !visit(item))
+        const auto found = FindLevel(level);
+        if (found == m_levels.end())
+            return true;
+        for (T* item : found->items)
+            if (!item->IsMarkedForDeletion() && !visit(item))
                 return false;
         return true;
     }
 
 private:
-    std::vector<T*> m_items;
+    struct LevelList {
+        const cGameLevel* level;
+        std::vector<T*> items;
+    };
+    // Few levels live at once (two while the game changes levels): a walk
+    // over them finds the list.
+    typename std::vector<LevelList>::iterator FindLevel(const cGameLevel* level) {
+        return std::find_if(m_levels.begin(), m_levels.end(), [level](const LevelList& l) { return l.level == level; });
+    }
+    typename std::vector<LevelList>::const_iterator FindLevel(const cGameLevel* level) const {
+        return std::find_if(m_levels.begin(), m_levels.end(), [level](const LevelList& l) { return l.level == level; });
+    }
+    std::vector<T*>& ListOf(const cGameLevel* level) {
+        const auto found = FindLevel(level);
+        if (found != m_levels.end())
+            return found->items;
+        m_levels.push_back({level, {}});
+        return m_levels.back().items;
+    }
+
+    std::vector<LevelList> m_levels;
     std::unordered_set<const T*> m_members;
     uint64_t m_version = 0;
 };

@@ -34,6 +34,9 @@ void cIncomeBuilding::OnCreated() {
     for (int i = 0; i < 4; ++i)
         if ((m_ranges[i] = FindChild(names[i])))
             m_ranges[i]->SetVisible(false);
+    // Found once: every frame's search of the children read each child's
+    // name, cold memory on a level of many buildings.
+    m_quantitySign = FindChild("quantity");
 }
 
 int cIncomeBuilding::KindIncome() const { return m_kind ? m_kind->income : 0; }
@@ -53,7 +56,7 @@ void cIncomeBuilding::Update(float dt) {
     bool changed = false;
     if (!IsPlayOver(GetLevel())) {
         const int counted = CountGuestsInRange();
-        cGameObject* quantity = FindChild("quantity");
+        cGameObject* quantity = m_quantitySign;
         if (quantity && counted != m_quantity && IsOwned())
             quantity->Motion().Play("add");
         changed = counted != m_quantity;

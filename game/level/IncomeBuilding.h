@@ -53,6 +53,7 @@ private:
 
     std::unique_ptr<iInfoBubble> m_infoBubble;
     cGameObject* m_ranges[4] = {};
+    cGameObject* m_quantitySign = nullptr; // "quantity", the guests in range
     int m_quantity = 0;
     bool m_incomeShown = true;
     std::vector<cBoundBox> m_rangeAreas; // reused by every count

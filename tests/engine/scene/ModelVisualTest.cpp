@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/render/BlendState.h"
 #include "engine/render/DirectXGraphics.h"
+#include "engine/render/DirectXVertexBuffer.h"
+#include "engine/render/ModelInstance.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tools/gscene/GSceneBuilder.h"
 #include "engine/scene/GameCamera.h"
@@ -410,6 +413,53 @@ TEST_F(ModelVisualTest, PickingAModelUploadsNothingAgain) {
     Frame();
     EXPECT_EQ(stats.bufferUploads, before);
     EXPECT_TRUE(Near(At(8, 8), Channels(kTile)));
+}
+
+TEST_F(ModelVisualTest, PickingReadsTheVerticesEachInstanceDraws) {
+    // Two instances of one quad; the second draws its own copy of the
+    // vertices, squeezed into the quad's left half after the mesh's corners
+    // were read for the first. Each pick follows what its instance draws.
+    cGameGeometry* shared = Geometry("m.quad", 0, 0);
+    cGameGeometry* squeezed = Geometry("m.quad", 0, 0);
+    auto* sharedHandle = dynamic_cast<cModelHandle*>(shared->GetTransform().GetCollisionShape());
+    auto* squeezedHandle = dynamic_cast<cModelHandle*>(squeezed->GetTransform().GetCollisionShape());
+    ASSERT_NE(sharedHandle, nullptr);
+    ASSERT_NE(squeezedHandle, nullptr);
+    const cRay left({4, 4, -5}, {0, 0, 10}), right({12, 4, -5}, {0, 0, 10});
+    ASSERT_TRUE(sharedHandle->IntersectsRay(right));
+    ASSERT_TRUE(squeezedHandle->IntersectsRay(right));
+
+    cModelInstance* model = squeezed->GetModelVisual().GetModel();
+    const cDirectXVertexBuffer* own = model->GetVertexBuffer();
+    ASSERT_NE(own, nullptr);
+    const uint32_t stride = own->GetStride(), offset = own->GetElementOffset(GFXFVF_XYZ);
+    uint8_t* vertices = model->LockVertices(kLockNone);
+    ASSERT_NE(vertices, nullptr);
+    for (uint32_t i = 0; i < own->GetCount(); ++i) {
+        float x = 0.0f;
+        std::memcpy(&x, vertices + i * stride + offset, sizeof x);
+        x /= 2.0f;
+        std::memcpy(vertices + i * stride + offset, &x, sizeof x);
+    }
+    model->UnlockVertices();
+
+    struct Case {
+        const char* what;
+        const cModelHandle* handle;
+        const cRay& ray;
+        bool hit;
+    } cases[] = {
+        {"the mesh's quad, left", sharedHandle, left, true},
+        {"the mesh's quad, right", sharedHandle, right, true},
+        {"the squeezed quad, left", squeezedHandle, left, true},
+        {"the squeezed quad, right", squeezedHandle, right, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.handle->IntersectsRay(c.ray), c.hit);
+        cVector3 point;
+        EXPECT_EQ(c.handle->RayHitPoint(c.ray, point), c.hit);
+    }
 }
 
 TEST(MeshHitTest, TriangleDistanceAlongTheRayAndInItsPlane) {
