@@ -185,6 +185,7 @@ bool cGameApplication::Update(float step) {
     cSceneManager* scene = cSceneManager::Instance();
     scene->ProcessInput();
     UpdateMapScreens(step);
+    BuildScreensAhead();
     scene->Update(step);
     if (cCursorManager* cursors = cCursorManager::InstanceIfCreated())
         cursors->Update(step);
@@ -503,6 +504,33 @@ void cGameApplication::UpdateMapScreens(float step) {
     }
     if (m_globalPanel)
         m_globalPanel->UpdateIncome(step);
+}
+
+// A group of screens built in the frame that first shows one of them makes
+// that frame late by the whole building (the map's group or the level's
+// takes 5 to 13 ms here): instead the group comes while the screen before it
+// stands still, the map's under the main menu and the level's under the map.
+// Nothing shows for it: the screens arrive hidden, and each reads the
+// player's progress when it is shown, not when it is built. A player quicker
+// than this still gets them built at once.
+void cGameApplication::BuildScreensAhead() {
+    const char* next = nullptr;
+    int state = cGameForm::kHidden;
+    if (IsShown(m_mainMenu)) {
+        next = cLevelMapForm::kFormName;
+        state = m_mainMenu->GetState();
+    } else if (IsShown(m_levelMap) && !m_level) {
+        next = cGamePanel::kFormName;
+        state = m_levelMap->GetState();
+    }
+    if (!next || state != cGameForm::kWorking || m_screens->IsBuilt(next)) {
+        m_quietFrames = 0;
+        return;
+    }
+    if (++m_quietFrames < kQuietFramesBeforeBuilding)
+        return;
+    m_quietFrames = 0;
+    m_screens->Get(next);
 }
 
 void cGameApplication::ShowLevelMap() {

@@ -187,6 +187,9 @@ public:
     // The per-frame part of the map screens: a map that could not start its
     // level comes back, the global panel pays the map's income.
     void UpdateMapScreens(float step);
+    // Builds the screens the player is likely to ask for next in a quiet
+    // frame of the screen before them (ScreenRegistry.h).
+    void BuildScreensAhead();
     // Whether the quests run this frame: a player plays (the main menu has
     // given way), no story screen is up, the global panel is there and
     // neither coming nor going, no transition covers the screen and the
@@ -263,6 +266,10 @@ private:
     // until it begins two more.
     static constexpr int kLevelDrainFrames = 2;
     int m_levelDrainFrames = 0;
+    // Frames the main menu or the map has stood working in a row; the next
+    // screens are built once it has stood a few, not in its first frames.
+    static constexpr int kQuietFramesBeforeBuilding = 3;
+    int m_quietFrames = 0;
     // The map's quests answer a level's end this much game time after it
     // went: at 60 frames a second, the two frames above. The story goes by
     // the game's clock, never by the frames drawn (a run may draw few).

@@ -13,6 +13,10 @@ cMovieForm::cMovieForm(const std::string& movieName, cScriptInterface* script, c
         BuildFromNode(root);
     else
         LOG_ERR("Movie scene not found: %s\n", kSceneName);
+    // The dark backdrop is opaque over the whole picture once the window
+    // is: nothing of the screens beneath would show through it.
+    if (cGameObject* dark = FindChild(kBackdropName))
+        dark->SetFlag(cGameObject::kFlagCover, true);
     m_player = FindChild(kPlayerName);
     if (m_player) {
         m_player->Properties().SetByName("video", movieName);

@@ -18,6 +18,7 @@ class cMovieForm : public cGameWindow {
 public:
     static constexpr const char* kSceneName = "movie";
     static constexpr const char* kPlayerName = "movie";
+    static constexpr const char* kBackdropName = "dark";
     static constexpr const char* kClipName = "movie_oteli_v1";
     static constexpr const char* kSubtitleSuffix = "_subtitles";
     // In front of every other screen.

@@ -6,8 +6,11 @@ class cGameApplication;
 class cGameForm;
 
 // The game's screens other than the main menu, built when one is first
-// asked for instead of all before the menu: a player who only looks at the
-// menu never pays for the map or the level's panel. Screens that know each
+// asked for instead of all before the menu: the menu comes up without paying
+// for the map or the level's panel. The application asks for the next group
+// while the screen before it stands still (the map's under the main menu,
+// the level's under the map), so the frame that shows a screen seldom builds
+// it; an ask before that builds it at once. Screens that know each
 // other come together (the levels map with the global panel, the research
 // lab and the technologies screen; the level's panel with the award window,
 // the award room and the results window), so each arrives connected. A

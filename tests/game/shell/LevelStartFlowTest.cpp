@@ -3,7 +3,8 @@
 // level starts leaves the player on the map with nothing recorded; a
 // script's level change waits for the next frame and goes the map's way;
 // a level's "Initialize" runs once; the quests answer a level's end by the
-// game's clock, drawn frames or not.
+// game's clock, drawn frames or not; the map's and the level's screens are
+// built ahead, hidden, and show the progress of when they are shown.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "game/shell/MainMenuForm.h"
 #include "game/shell/ShellSide.h"
 #include "game/ui/GamePanel.h"
+#include "game/ui/ResultsWindow.h"
 #include "tests/game/shell/MapFixture.h"
 
 namespace {
@@ -25,6 +27,16 @@ namespace {
 class LevelStartFlow : public MapFixture {
 protected:
     void SetUp() override {
+        SetUpOnTheMenu();
+        // A player on the map: the menu has given way.
+        menu->SelectState(cGameForm::kHidden);
+        app->OnPlay(nullptr);
+        map = app->GetLevelMap();
+        ASSERT_NE(map, nullptr);
+        ASSERT_TRUE(FramesUntil([&] { return map->GetState() == cGameForm::kWorking; }));
+    }
+    // The application with its main menu (a bare stand-in), not shown yet.
+    void SetUpOnTheMenu() {
         MapFixture::SetUp();
         // The location scripts, rewritten by each test before the level starts.
         test::MakeDirs(m_scripts.Path());
@@ -36,15 +48,9 @@ protected:
         app = std::make_unique<cGameApplication>();
         m_shellSide = std::make_unique<cShellSide>(*app);
         cGameSide::Get().shell = m_shellSide.get();
-        // A player on the map: the menu (a bare stand-in) has given way.
-        auto* menu = new cMainMenuForm();
+        menu = new cMainMenuForm();
         menu->SetParent(manager->GetCamera(), false);
         app->SetMainMenu(menu);
-        menu->SelectState(cGameForm::kHidden);
-        app->OnPlay(nullptr);
-        map = app->GetLevelMap();
-        ASSERT_NE(map, nullptr);
-        ASSERT_TRUE(FramesUntil([&] { return map->GetState() == cGameForm::kWorking; }));
         script = cScriptServer::Instance()->CreateInterface();
     }
     void TearDown() override {
@@ -79,6 +85,13 @@ protected:
     std::unique_ptr<cGameApplication> app;
     std::unique_ptr<cShellSide> m_shellSide;
     cScriptInterface* script = nullptr;
+    cMainMenuForm* menu = nullptr;
+};
+
+// From the main menu, before Play.
+class ScreensAhead : public LevelStartFlow {
+protected:
+    void SetUp() override { SetUpOnTheMenu(); }
 };
 
 // A broken start is handled as a script that does not compile: a log line,
@@ -195,6 +208,42 @@ TEST_F(LevelStartFlow, ALevelStartsOnceAndItsEndReachesTheQuestsWithoutDrawnFram
     level->OnMap();
     ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() == nullptr; })) << "the closed level goes";
     EXPECT_TRUE(FramesUntil([&] { return app->QuestsMayRun(); }, 60)) << "within a second of the game's time";
+}
+
+// The map's screens come while the main menu stands still and the level's
+// while the map does, hidden; a screen built ahead shows the player's
+// progress of the moment it is shown, not of the moment it was built.
+TEST_F(ScreensAhead, TheNextScreensAreBuiltHiddenAndShowTheProgressOfTheirShowing) {
+    menu->Show();
+    ASSERT_TRUE(FramesUntil([&] { return menu->GetState() == cGameForm::kWorking; }));
+    EXPECT_EQ(app->GetLevelMap(), nullptr) << "not in the menu's first frames";
+    ASSERT_TRUE(FramesUntil([&] { return app->GetLevelMap() != nullptr; }, 10));
+    map = app->GetLevelMap();
+    EXPECT_FALSE(map->IsVisible());
+    ASSERT_NE(app->GetGlobalPanel(), nullptr);
+    EXPECT_FALSE(app->GetGlobalPanel()->IsVisible());
+    EXPECT_EQ(app->GetGamePanel(), nullptr) << "the level's screens wait for the map";
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(app->GetGamePanel(), nullptr);
+
+    // Location 1 won after the map was built: Play shows location 2 open.
+    SetCup(1, cLocationResult::kSilver);
+    app->OnPlay(nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return map->GetState() == cGameForm::kWorking; }));
+    EXPECT_TRUE(Location(2)->IsEnabled());
+    EXPECT_TRUE(Location(1)->FindByPath("cups/silver")->IsVisible());
+
+    ASSERT_TRUE(FramesUntil([&] { return app->GetGamePanel() != nullptr; }, 10));
+    EXPECT_FALSE(PanelShown());
+    ASSERT_NE(app->GetResultsWindow(), nullptr);
+    EXPECT_FALSE(app->GetResultsWindow()->IsVisible());
+    map->StartLocation("location2");
+    ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() && app->GetLevel()->GetState() == cGameForm::kWorking; }));
+    EXPECT_EQ(app->GetLevel()->GetName(), "location2");
+    EXPECT_TRUE(PanelShown());
+    EXPECT_EQ(m_log->Count("Map screens built in"), 1);
+    EXPECT_EQ(m_log->Count("Level screens built in"), 1);
 }
 
 } // namespace
