@@ -467,10 +467,6 @@ TEST_F(TextureResources, UploadedTexturesDrawTheirPixels) {
     }
 }
 
-// Pictures loaded on the main thread go to the device as they are decoded,
-// those of a megabyte and more each into the storage of the one before:
-// every texture still holds its own picture once later, smaller and larger,
-// loads reused that storage, and the device knows which ones are opaque.
 TEST_F(TextureResources, OnlyADynamicTextureKeepsItsPixelsOnceUploaded) {
     // A movie's texture is written every frame: were its pixels dropped at
     // the upload, the next lock would read them back from the device and
@@ -501,6 +497,10 @@ TEST_F(TextureResources, OnlyADynamicTextureKeepsItsPixelsOnceUploaded) {
     }
 }
 
+// Pictures loaded on the main thread go to the device as they are decoded,
+// those of a megabyte and more each into the storage of the one before:
+// every texture still holds its own picture once later, smaller and larger,
+// loads reused that storage, and the device knows which ones are opaque.
 TEST_F(TextureResources, TexturesLoadedOneAfterAnotherKeepTheirOwnPictures) {
     const cImage large = MakePattern(520, 512, true);
     const cImage small = Opaque(MakePattern(6, 5, true));
