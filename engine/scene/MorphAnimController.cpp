@@ -33,16 +33,30 @@ uint8_t MorphMaskBit(uint32_t component) {
     return component == kGSceneMorphDiffuse ? 0 : cModelInstance::kChangedTexCoords;
 }
 
+// The values read and written as lone floats, held in registers: the
+// loop runs over every animated vertex of every figure each frame.
 template <class T>
 void MorphBlendValues(const T* a, const T* b, float blend, uint32_t count, uint8_t* out, uint32_t stride) {
     constexpr size_t n = sizeof(T) / sizeof(float);
-    for (uint32_t v = 0; v < count; ++v, out += stride) {
-        float pa[n], pb[n], value[n];
-        std::memcpy(pa, &a[v], sizeof(T));
-        std::memcpy(pb, &b[v], sizeof(T));
-        for (size_t i = 0; i < n; ++i)
-            value[i] = pa[i] + blend * (pb[i] - pa[i]);
-        std::memcpy(out, value, sizeof(value));
+    static_assert(n == 2 || n == 3);
+    const auto* pa = reinterpret_cast<const uint8_t*>(a);
+    const auto* pb = reinterpret_cast<const uint8_t*>(b);
+    for (uint32_t v = 0; v < count; ++v, out += stride, pa += sizeof(T), pb += sizeof(T)) {
+        float a0, a1, b0, b1;
+        std::memcpy(&a0, pa, 4);
+        std::memcpy(&a1, pa + 4, 4);
+        std::memcpy(&b0, pb, 4);
+        std::memcpy(&b1, pb + 4, 4);
+        const float v0 = a0 + blend * (b0 - a0), v1 = a1 + blend * (b1 - a1);
+        std::memcpy(out, &v0, 4);
+        std::memcpy(out + 4, &v1, 4);
+        if constexpr (n == 3) {
+            float a2, b2;
+            std::memcpy(&a2, pa + 8, 4);
+            std::memcpy(&b2, pb + 8, 4);
+            const float v2 = a2 + blend * (b2 - a2);
+            std::memcpy(out + 8, &v2, 4);
+        }
     }
 }
 

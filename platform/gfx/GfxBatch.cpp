@@ -117,6 +117,98 @@ void CopyOpeningGap(uint8_t* to, const uint8_t* from, uint32_t count, size_t hea
         CopyGapped(to, from, count, head, tail);
 }
 
+// The most gathered formats in one pass over each vertex: the position
+// (at the vertex's start) and the normal (right after it, when Normal) into
+// world space, the colour put into the gap after Head bytes and the Tail
+// bytes behind it copied. The arithmetic is the general path's, operation
+// for operation, so the batch holds the same bits; one pass instead of
+// three keeps a batch's memory from being walked again after it has left
+// the cache.
+template <size_t Head, size_t Tail, bool Normal>
+void GatherColoured(uint8_t* to, const uint8_t* from, uint32_t count, const float* w, const float* r,
+                    uint32_t colour) {
+    static_assert(Head == (Normal ? 24 : 12), "the position, and the normal, fill the head");
+    // The matrices in locals: the bytes written could alias them, which
+    // would have them read again for every vertex.
+    const float w0 = w[0], w1 = w[1], w2 = w[2], w4 = w[4], w5 = w[5], w6 = w[6], w8 = w[8], w9 = w[9],
+                w10 = w[10], w12 = w[12], w13 = w[13], w14 = w[14];
+    const float r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3], r4 = r[4], r5 = r[5], r6 = r[6], r7 = r[7], r8 = r[8];
+    for (uint32_t v = 0; v < count; ++v, to += Head + 4 + Tail, from += Head + Tail) {
+        float p0, p1, p2;
+        std::memcpy(&p0, from, 4);
+        std::memcpy(&p1, from + 4, 4);
+        std::memcpy(&p2, from + 8, 4);
+        const float q0 = p0 * w0 + p1 * w4 + p2 * w8 + w12;
+        const float q1 = p0 * w1 + p1 * w5 + p2 * w9 + w13;
+        const float q2 = p0 * w2 + p1 * w6 + p2 * w10 + w14;
+        if constexpr (Normal) {
+            float n0, n1, n2;
+            std::memcpy(&n0, from + 12, 4);
+            std::memcpy(&n1, from + 16, 4);
+            std::memcpy(&n2, from + 20, 4);
+            const float t0 = n0 * r0 + n1 * r3 + n2 * r6;
+            const float t1 = n0 * r1 + n1 * r4 + n2 * r7;
+            const float t2 = n0 * r2 + n1 * r5 + n2 * r8;
+            std::memcpy(to + 12, &t0, 4);
+            std::memcpy(to + 16, &t1, 4);
+            std::memcpy(to + 20, &t2, 4);
+        }
+        uint8_t tail[Tail];
+        std::memcpy(tail, from + Head, Tail);
+        std::memcpy(to, &q0, 4);
+        std::memcpy(to + 4, &q1, 4);
+        std::memcpy(to + 8, &q2, 4);
+        std::memcpy(to + Head, &colour, sizeof(colour));
+        std::memcpy(to + Head + 4, tail, Tail);
+    }
+}
+
+// Any other gathered format: the vertices copied (the colour's gap opened
+// when one is put in), the factor written as their colour, then each
+// vertex taken into world space.
+void GatherAnyFormat(uint8_t* out, const uint8_t* source, uint32_t vertices, const GfxVertexLayout& layout,
+                  const float* w, const float* normalMatrix, bool insertColour, bool factorInColour, int colourAt,
+                  uint32_t factor, uint32_t sourceStride, uint32_t stride, bool& coloursOpaque) {
+    if (!insertColour) {
+        std::memcpy(out, source, static_cast<size_t>(vertices) * stride);
+    } else {
+        // Every element after the colour's place moves on by the colour's four bytes.
+        const size_t head = static_cast<size_t>(colourAt);
+        CopyOpeningGap(out, source, vertices, head, sourceStride - head);
+    }
+    if (factorInColour) {
+        // B G R A in memory, as Direct3D's colours lie.
+        for (uint32_t v = 0; v < vertices; ++v)
+            std::memcpy(out + static_cast<size_t>(v) * stride + colourAt, &factor, sizeof(factor));
+        coloursOpaque = coloursOpaque && (factor >> 24) == 0xFF;
+    }
+    for (uint32_t v = 0; v < vertices; ++v, out += stride) {
+        if (!factorInColour && layout.diffuse >= 0 && coloursOpaque) {
+            if (layout.diffuseIsFloat) {
+                float alpha = 0.0f;
+                std::memcpy(&alpha, out + layout.diffuse + 12, sizeof(alpha));
+                coloursOpaque = alpha >= 1.0f;
+            } else {
+                coloursOpaque = out[layout.diffuse + 3] == 0xFF; // B G R A in memory
+            }
+        }
+        float p[3];
+        std::memcpy(p, out + layout.position, sizeof(p));
+        const float q[3] = {p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12],
+                            p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13],
+                            p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14]};
+        std::memcpy(out + layout.position, q, sizeof(q));
+        if (layout.normal >= 0) {
+            float n[3];
+            std::memcpy(n, out + layout.normal, sizeof(n));
+            const float* r = normalMatrix;
+            const float t[3] = {n[0] * r[0] + n[1] * r[3] + n[2] * r[6], n[0] * r[1] + n[1] * r[4] + n[2] * r[7],
+                                n[0] * r[2] + n[1] * r[5] + n[2] * r[8]};
+            std::memcpy(out + layout.normal, t, sizeof(t));
+        }
+    }
+}
+
 // Colour operations that read nothing but their two arguments (and the
 // texture's or the current alpha), so an argument may come from another
 // source holding the same value.
@@ -373,43 +465,19 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     const size_t at = batch.vertices.size();
     batch.vertices.resize(at + static_cast<size_t>(vertices) * stride);
     uint8_t* out = batch.vertices.data() + at;
-    if (!insertColour) {
-        std::memcpy(out, source, static_cast<size_t>(vertices) * stride);
-    } else {
-        // Every element after the colour's place moves on by the colour's four bytes.
-        const size_t head = static_cast<size_t>(colourAt);
-        CopyOpeningGap(out, source, vertices, head, sourceStride - head);
-    }
-    if (factorInColour) {
-        // B G R A in memory, as Direct3D's colours lie.
-        for (uint32_t v = 0; v < vertices; ++v)
-            std::memcpy(out + static_cast<size_t>(v) * stride + colourAt, &factor, sizeof(factor));
+    // A position (with a normal or not) and one set of texture coordinates,
+    // tinted by the factor: the most of a busy frame's vertices.
+    const bool plainColoured =
+        insertColour && layout.position == 0 && sourceStride == static_cast<uint32_t>(colourAt) + 8;
+    if (plainColoured && colourAt == 12 && layout.normal < 0) {
+        GatherColoured<12, 8, false>(out, source, vertices, w, normalMatrix, factor);
         batch.coloursOpaque = batch.coloursOpaque && (factor >> 24) == 0xFF;
-    }
-    for (uint32_t v = 0; v < vertices; ++v, out += stride) {
-        if (!factorInColour && layout.diffuse >= 0 && batch.coloursOpaque) {
-            if (layout.diffuseIsFloat) {
-                float alpha = 0.0f;
-                std::memcpy(&alpha, out + layout.diffuse + 12, sizeof(alpha));
-                batch.coloursOpaque = alpha >= 1.0f;
-            } else {
-                batch.coloursOpaque = out[layout.diffuse + 3] == 0xFF; // B G R A in memory
-            }
-        }
-        float p[3];
-        std::memcpy(p, out + layout.position, sizeof(p));
-        const float q[3] = {p[0] * w[0] + p[1] * w[4] + p[2] * w[8] + w[12],
-                            p[0] * w[1] + p[1] * w[5] + p[2] * w[9] + w[13],
-                            p[0] * w[2] + p[1] * w[6] + p[2] * w[10] + w[14]};
-        std::memcpy(out + layout.position, q, sizeof(q));
-        if (layout.normal >= 0) {
-            float n[3];
-            std::memcpy(n, out + layout.normal, sizeof(n));
-            const float* r = normalMatrix;
-            const float t[3] = {n[0] * r[0] + n[1] * r[3] + n[2] * r[6], n[0] * r[1] + n[1] * r[4] + n[2] * r[7],
-                                n[0] * r[2] + n[1] * r[5] + n[2] * r[8]};
-            std::memcpy(out + layout.normal, t, sizeof(t));
-        }
+    } else if (plainColoured && colourAt == 24 && layout.normal == 12) {
+        GatherColoured<24, 8, true>(out, source, vertices, w, normalMatrix, factor);
+        batch.coloursOpaque = batch.coloursOpaque && (factor >> 24) == 0xFF;
+    } else {
+        GatherAnyFormat(out, source, vertices, layout, w, normalMatrix, insertColour, factorInColour, colourAt, factor,
+                     sourceStride, stride, batch.coloursOpaque);
     }
     const size_t indexAt = batch.indices.size();
     batch.indices.resize(indexAt + count);
