@@ -6,6 +6,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/math/Matrix.h"
+#include "engine/scene/Visual.h"
 #include "game/level/WalkerGround.h"
 
 namespace {
@@ -120,8 +121,19 @@ void cHumanWalker::SetSprite(int index) {
         StartWalkCycle(m_sprites[index]);
 }
 
+// The sprite shown, under the shown body, playing its walk cycle is what the
+// walk over every visible visual of the figure finds in the most frames;
+// asked first, it spares that walk over the hidden sprites.
+bool cHumanWalker::ShownSpriteWalks() const {
+    cGameObject* sprite = m_sprites[m_sprite];
+    if (!sprite || !m_body || !m_body->IsVisible() || !sprite->IsVisible())
+        return false;
+    cVisual* visual = sprite->GetVisual();
+    return visual && visual->IsPlayingClip(kWalkCycle);
+}
+
 void cHumanWalker::Update(float dt) {
-    if (!PlaysWalkCycle(this))
+    if (!ShownSpriteWalks() && !PlaysWalkCycle(this))
         PauseOrWalkOn();
     if (m_sprite != kStand) {
         if (!m_pathEnded)

@@ -49,6 +49,7 @@ private:
     const cWalkerGround* Ground() const;
     bool PlanWalk();
     void SetSprite(int index);
+    bool ShownSpriteWalks() const;
     void PauseOrWalkOn();
     void FollowHeading(float dt);
     void FadeOut(float dt);
@@ -56,6 +57,7 @@ private:
     // The level whose ground the walker walks (its parent once made).
     const cGameObject* m_level;
     cGameObject* m_body = nullptr;
+    // Children of m_body, by eSprite.
     cGameObject* m_sprites[kSpriteCount] = {};
     int m_sprite = kLeft;
     int m_savedSprite = kLeft;
