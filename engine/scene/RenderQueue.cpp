@@ -25,6 +25,47 @@ bool RenderOrderLess(const cRenderEntry& a, const cRenderEntry& b) {
     return a.z > b.z;
 }
 
+namespace {
+
+// std::stable_sort's order under RenderOrderLess, without the heap buffer
+// it asks for on every call: short runs sorted by insertion, then merged
+// in passes between the list and a buffer the queue keeps. Both steps take
+// equal entries in their list order, so the order is the stable one.
+void StableSort(cRenderList& entries, cRenderList& scratch) {
+    const size_t n = entries.size();
+    if (n < 2)
+        return;
+    constexpr size_t kRun = 16;
+    cRenderEntry* data = entries.data();
+    for (size_t lo = 0; lo < n; lo += kRun) {
+        const size_t hi = std::min(lo + kRun, n);
+        for (size_t i = lo + 1; i < hi; ++i) {
+            const cRenderEntry entry = data[i];
+            size_t j = i;
+            for (; j > lo && RenderOrderLess(entry, data[j - 1]); --j)
+                data[j] = data[j - 1];
+            data[j] = entry;
+        }
+    }
+    if (n <= kRun)
+        return;
+    if (scratch.size() < n)
+        scratch.resize(n);
+    cRenderEntry* from = data;
+    cRenderEntry* to = scratch.data();
+    for (size_t width = kRun; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+            std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, RenderOrderLess);
+        }
+        std::swap(from, to);
+    }
+    if (from != data)
+        std::copy(from, from + n, data);
+}
+
+} // namespace
+
 cRenderQueue::cRenderQueue() : m_device(DefaultDevice()) { m_entries.reserve(kReservedEntries); }
 
 void cRenderQueue::SetDevice(cRenderDevice* device) { m_device = device ? device : DefaultDevice(); }
@@ -107,7 +148,7 @@ void cRenderQueue::Collect(cGameObject* object, cRenderList& entries, cGraphicsC
     }
     // Stable: entries equal in every key keep their collection (tree) order,
     // so two frames of one scene draw alike.
-    std::stable_sort(entries.begin(), entries.end(), RenderOrderLess);
+    StableSort(entries, m_sortScratch);
 }
 
 void cRenderQueue::DrawEntries(const cRenderList& entries) {

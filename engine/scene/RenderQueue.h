@@ -158,4 +158,6 @@ private:
     // A pass has limited the drawing to the rows its windows leave uncovered.
     bool m_limited = false;
     std::vector<cScreenRect> m_covers;
+    // The sort's merge buffer, kept from frame to frame.
+    cRenderList m_sortScratch;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -157,6 +158,42 @@ TEST_F(RenderQueueTest, DrawsInSortOrderAndKeepsTreeOrderForEqualKeys) {
         Add(name, &root, 2, false, 0);
     Frame();
     DrawLog expected = {"first", "o_near", "o_far", "t_far", "t_near", "late", "e1", "e2", "e3", "e4", "e5"};
+    EXPECT_EQ(log, expected);
+    Frame();
+    EXPECT_EQ(log, expected);
+}
+
+// More entries than one sorted run: the runs are merged, and entries equal
+// in every key still come in tree order across the runs.
+TEST_F(RenderQueueTest, AFrameOfManyEntriesKeepsTreeOrderForEqualKeys) {
+    struct sAdded {
+        std::string name;
+        int sort;
+        bool opaque;
+        float z;
+        size_t index;
+    };
+    std::vector<sAdded> added;
+    for (size_t i = 0; i < 70; ++i) {
+        const sAdded a{"n" + std::to_string(i), static_cast<int>(i * 7 % 5) - 2, i % 3 == 0,
+                       static_cast<float>(i * 13 % 4), i};
+        Add(a.name, &root, a.sort, a.opaque, a.z);
+        added.push_back(a);
+    }
+    // Sort key, opaque first, opaque near to far and the rest far to near, then tree order.
+    std::sort(added.begin(), added.end(), [](const sAdded& a, const sAdded& b) {
+        if (a.sort != b.sort)
+            return a.sort < b.sort;
+        if (a.opaque != b.opaque)
+            return a.opaque;
+        if (a.z != b.z)
+            return a.opaque ? a.z < b.z : a.z > b.z;
+        return a.index < b.index;
+    });
+    DrawLog expected;
+    for (const sAdded& a : added)
+        expected.push_back(a.name);
+    Frame();
     EXPECT_EQ(log, expected);
     Frame();
     EXPECT_EQ(log, expected);
