@@ -1,7 +1,6 @@
 #include "game/ui/TimeText.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/scene/GameObject.h"
 #include "game/ui/ShownText.h"
@@ -12,11 +11,12 @@ std::string FormatTimeText(float seconds) {
     // A clock read before the level started (or a restart's leftovers) is
     // not a countdown: it shows zero rather than "-1:-5".
     const int whole = seconds > 0.0f ? static_cast<int>(seconds) : 0;
-    // Room for any int the compiler cannot rule out, though below an hour
-    // the text is always five characters.
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d", whole / 60, whole % 60);
-    return text;
+    // Below an hour both fields have two digits; written by hand rather
+    // than formatted, as the panel's clock is asked for every frame.
+    const int minutes = whole / 60, rest = whole % 60;
+    const char text[5] = {static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
+                          static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10)};
+    return std::string(text, sizeof text);
 }
 
 void SetTimeText(float seconds, cGameObject* object) {
