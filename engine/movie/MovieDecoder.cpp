@@ -16,9 +16,9 @@ cMovieDecoder::cMovieDecoder(cStream& source) : m_source(source) {
     m_format.blockAlign = 4;
     m_format.bitsPerSample = 16;
     // One look at the file finds the tracks and the picture size.
-    cMovieTracks probe(m_source, m_lock, cMovieTracks::kBoth);
-    m_hasAudio = probe.GetAudio() != nullptr;
-    if (const cTheoraStream* video = probe.GetVideo()) {
+    m_fresh = std::make_unique<cMovieTracks>(m_source, m_lock, cMovieTracks::kBoth);
+    m_hasAudio = m_fresh->GetAudio() != nullptr;
+    if (const cTheoraStream* video = m_fresh->GetVideo()) {
         m_width = video->GetWidth();
         m_height = video->GetHeight();
         m_frameRate = video->GetFrameRate();
@@ -28,7 +28,17 @@ cMovieDecoder::cMovieDecoder(cStream& source) : m_source(source) {
 cMovieTracks* cMovieDecoder::Open(cMoviePlayback& state) {
     if (!state.opened) {
         state.opened = true;
-        state.tracks = cSharedPtr<cMovieTracks>(new cMovieTracks(m_source, m_lock, state.wanted));
+        std::unique_ptr<cVorbisStream> audio;
+        std::unique_ptr<cTheoraStream> video;
+        {
+            cScopedLock lock(m_lock);
+            if (m_fresh && (state.wanted & cMovieTracks::kAudio))
+                audio = m_fresh->TakeAudio();
+            if (m_fresh && (state.wanted & cMovieTracks::kVideo))
+                video = m_fresh->TakeVideo();
+        }
+        state.tracks = cSharedPtr<cMovieTracks>(
+            new cMovieTracks(m_source, m_lock, state.wanted, std::move(audio), std::move(video)));
     }
     return state.tracks.Get();
 }

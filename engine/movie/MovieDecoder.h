@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/SharedPtr.h"
 #include "engine/movie/MovieColor.h"
@@ -66,4 +67,9 @@ private:
     uint32_t m_height = 0;
     double m_frameRate = 0.0;
     bool m_hasAudio = false;
+    // The streams the first look at the file set up, until the first
+    // playback of each track takes them (under m_lock): setting a stream up
+    // again (its headers, its decoder's tables) would repeat the same work
+    // in the frame the movie starts.
+    std::unique_ptr<cMovieTracks> m_fresh;
 };

@@ -16,6 +16,14 @@ public:
     enum Tracks { kAudio = 1, kVideo = 2, kBoth = 3 };
 
     cMovieTracks(cStream& source, cCriticalSection& lock, int tracks);
+    // The same, taking the streams given where there are (streams just set
+    // up over the same bytes, that nothing has read from since).
+    cMovieTracks(cStream& source, cCriticalSection& lock, int tracks, std::unique_ptr<cVorbisStream> audio,
+                 std::unique_ptr<cTheoraStream> video);
+
+    // Hands a stream over to another playback; null when there is none.
+    std::unique_ptr<cVorbisStream> TakeAudio() { return std::move(m_audio); }
+    std::unique_ptr<cTheoraStream> TakeVideo() { return std::move(m_video); }
 
     cVorbisStream* GetAudio() const { return m_audio.get(); }
     cTheoraStream* GetVideo() const { return m_video.get(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/render/ResourceImageTexture.h"
 #include "engine/script/ScriptArgs.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
@@ -12,6 +13,7 @@
 #include "engine/sound/SoundPlayer.h"
 #include "engine/sound/SoundResource.h"
 #include "framework/dialogs/HintManager.h"
+#include "framework/loading/FormResources.h"
 #include "game/level/BuildingManager.h"
 #include "game/level/GameSide.h"
 #include "game/progress/GameProfile.h"
@@ -325,6 +327,10 @@ bool cLevelMapForm::ZoomInto(const std::string& name) {
 
 void cLevelMapForm::BeginZoom(const std::string& name) {
     m_pendingLocation = name;
+    // The level's start builds its scene in the frame the zoom ends, with
+    // its script's loading: what the scene reads from files comes now, and
+    // its pictures decode on other threads while the zoom plays.
+    m_levelAhead = std::make_unique<cSceneLoadAhead>(name);
     m_zoom = "zoom_" + std::to_string(GetLocation(name).m_island);
     m_zoomStart = true;
     if (m_globalPanel)
@@ -411,6 +417,14 @@ void cLevelMapForm::Update(float dt) {
     }
 }
 
+void cLevelMapForm::DropLevelAhead() {
+    if (!m_levelAhead)
+        return;
+    m_levelAhead.reset();
+    // A level that did not start leaves its pictures untaken.
+    cResourceImageTexture::DropUnclaimedDecodes();
+}
+
 bool cLevelMapForm::IsEffectAppearing() const { return m_effectForm && m_effectForm->GetState() == kAppear; }
 
 bool cLevelMapForm::AppearStep(float dt) {
@@ -435,6 +449,7 @@ bool cLevelMapForm::DisappearStep(float dt) {
         if (cGameObject* button = FindLocationButton(name))
             FireWith(kLevelRunEvent, button);
     }
+    DropLevelAhead();
     if (m_effectForm)
         m_effectForm->Close();
     return true;
@@ -471,6 +486,7 @@ void cLevelMapForm::Show() {
     Refresh();
     cGameForm::Show();
     m_zoom.clear();
+    DropLevelAhead();
     SetEnabled(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "game/progress/LocationDesc.h"
 
 class cHintManager;
+class cSceneLoadAhead;
 class cLevelMapEffect;
 class cScriptArgs;
 
@@ -125,6 +127,7 @@ private:
     void RefreshRoutes();
     void ReportDisabledClick();
     void BeginZoom(const std::string& name);
+    void DropLevelAhead();
     void FireWith(const char* event, cGameObject* object);
     void CallMainScript(const char* function);
     void RegisterScriptFunctions(bool on);
@@ -146,6 +149,8 @@ private:
     cResourcePtr<cScriptResource> m_mainScript;
     cSoundHandle m_zoomSound;
     std::string m_pendingLocation;
+    // The pending location's scene and textures, loaded while the map zooms in on it.
+    std::unique_ptr<cSceneLoadAhead> m_levelAhead;
     std::string m_zoom;
     bool m_zoomStart = false;
     bool m_awardCheck = false;

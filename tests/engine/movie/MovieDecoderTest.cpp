@@ -222,6 +222,11 @@ TEST(MovieDecoder, DecodesEveryFrameOfTheGeneratedMovie) {
         expected[i] = i;
     // Half-frame steps: every frame has its turn whatever the clock's rounding.
     EXPECT_EQ(PlayPicture(decoder, target, 0.05), expected);
+    // The first playback took the video stream the decoder set up when it
+    // looked at the file; a second one sets its own up: the same pictures.
+    MemoryTarget again(decoder.GetWidth(), decoder.GetHeight());
+    EXPECT_EQ(PlayPicture(decoder, again, 0.05), expected);
+    EXPECT_EQ(again.pixels, target.pixels);
 }
 
 TEST(MovieDecoder, KnownPixelsOfThePatternAfterConversion) {
@@ -312,8 +317,8 @@ TEST(MovieDecoder, TwoPlaybacksOfOneMovieDecodeIndependently) {
     DecoderOver movie(StandardMovie());
     cOwnedPtr<cSoundReadCursor> a = movie.decoder.CreateCursor();
     cOwnedPtr<cSoundReadCursor> b = movie.decoder.CreateCursor();
-    std::vector<uint8_t> first(8192), second(8192);
-    movie.decoder.Read(*a, first.data(), first.size());
+    std::vector<uint8_t> opening(8192), first(8192), second(8192);
+    movie.decoder.Read(*a, opening.data(), opening.size());
     movie.decoder.Read(*a, first.data(), first.size());
     // b starts at the beginning although a has moved on.
     std::vector<uint8_t> fromStart(8192);
@@ -321,6 +326,9 @@ TEST(MovieDecoder, TwoPlaybacksOfOneMovieDecodeIndependently) {
     cOwnedPtr<cSoundReadCursor> c = movie.decoder.CreateCursor();
     movie.decoder.Read(*c, fromStart.data(), fromStart.size());
     EXPECT_EQ(second, fromStart);
+    // a took the streams the decoder set up when it looked at the file: they
+    // start where streams set up afresh do.
+    EXPECT_EQ(opening, fromStart);
     EXPECT_NE(first, fromStart);
     EXPECT_EQ(movie.decoder.GetPosition(*a), 4096u);
 }
