@@ -167,8 +167,8 @@ void GatherColoured(uint8_t* to, const uint8_t* from, uint32_t count, const floa
 // when one is put in), the factor written as their colour, then each
 // vertex taken into world space.
 void GatherAnyFormat(uint8_t* out, const uint8_t* source, uint32_t vertices, const GfxVertexLayout& layout,
-                  const float* w, const float* normalMatrix, bool insertColour, bool factorInColour, int colourAt,
-                  uint32_t factor, uint32_t sourceStride, uint32_t stride, bool& coloursOpaque) {
+                     const float* w, const float* normalMatrix, bool insertColour, bool factorInColour, int colourAt,
+                     uint32_t factor, uint32_t sourceStride, uint32_t stride, bool& coloursOpaque) {
     if (!insertColour) {
         std::memcpy(out, source, static_cast<size_t>(vertices) * stride);
     } else {
@@ -477,7 +477,7 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
         batch.coloursOpaque = batch.coloursOpaque && (factor >> 24) == 0xFF;
     } else {
         GatherAnyFormat(out, source, vertices, layout, w, normalMatrix, insertColour, factorInColour, colourAt, factor,
-                     sourceStride, stride, batch.coloursOpaque);
+                        sourceStride, stride, batch.coloursOpaque);
     }
     const size_t indexAt = batch.indices.size();
     batch.indices.resize(indexAt + count);
