@@ -19,10 +19,6 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/gfx/GfxGlState.h"
 
 using namespace gfxgl;
@@ -132,35 +128,6 @@ template <size_t Head, size_t Tail, bool Normal>
 void GatherColoured(uint8_t* to, const uint8_t* from, uint32_t count, const float* w, const float* r,
                     uint32_t colour) {
     static_assert(Head == (Normal ? 24 : 12), "the position, and the normal, fill the head");
-#if defined(__SSE2__)
-    // The three results side by side in one register, each lane the scalar
-    // sum in its order: row 0 times x, plus row 1 times y, plus row 2 times
-    // z, plus row 3. The fourth lane is written over by what follows it.
-    const __m128 w0 = _mm_setr_ps(w[0], w[1], w[2], 0.0f), w1 = _mm_setr_ps(w[4], w[5], w[6], 0.0f);
-    const __m128 w2 = _mm_setr_ps(w[8], w[9], w[10], 0.0f), w3 = _mm_setr_ps(w[12], w[13], w[14], 0.0f);
-    [[maybe_unused]] const __m128 r0 = _mm_setr_ps(r[0], r[1], r[2], 0.0f), r1 = _mm_setr_ps(r[3], r[4], r[5], 0.0f),
-                                  r2 = _mm_setr_ps(r[6], r[7], r[8], 0.0f);
-    for (uint32_t v = 0; v < count; ++v, to += Head + 4 + Tail, from += Head + Tail) {
-        float p[3];
-        std::memcpy(p, from, sizeof(p));
-        const __m128 q = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p[0]), w0),
-                                                          _mm_mul_ps(_mm_set1_ps(p[1]), w1)),
-                                               _mm_mul_ps(_mm_set1_ps(p[2]), w2)),
-                                    w3);
-        uint8_t tail[Tail];
-        std::memcpy(tail, from + Head, Tail);
-        _mm_storeu_ps(reinterpret_cast<float*>(to), q);
-        if constexpr (Normal) {
-            float n[3];
-            std::memcpy(n, from + 12, sizeof(n));
-            const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(n[0]), r0), _mm_mul_ps(_mm_set1_ps(n[1]), r1)),
-                                        _mm_mul_ps(_mm_set1_ps(n[2]), r2));
-            _mm_storeu_ps(reinterpret_cast<float*>(to + 12), t);
-        }
-        std::memcpy(to + Head, &colour, sizeof(colour));
-        std::memcpy(to + Head + 4, tail, Tail);
-    }
-#else
     // The matrices in locals: the bytes written could alias them, which
     // would have them read again for every vertex.
     const float w0 = w[0], w1 = w[1], w2 = w[2], w4 = w[4], w5 = w[5], w6 = w[6], w8 = w[8], w9 = w[9],
@@ -194,7 +161,6 @@ void GatherColoured(uint8_t* to, const uint8_t* from, uint32_t count, const floa
         std::memcpy(to + Head, &colour, sizeof(colour));
         std::memcpy(to + Head + 4, tail, Tail);
     }
-#endif
 }
 
 // Any other gathered format: the vertices copied (the colour's gap opened
