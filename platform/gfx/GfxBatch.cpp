@@ -165,7 +165,8 @@ void GatherColoured(uint8_t* to, const uint8_t* from, uint32_t count, const floa
 
 // Any other gathered format: the vertices copied (the colour's gap opened
 // when one is put in), the factor written as their colour, then each
-// vertex taken into world space.
+// vertex taken into world space; coloursOpaque falls at the first vertex
+// whose own colour is not opaque.
 void GatherAnyFormat(uint8_t* out, const uint8_t* source, uint32_t vertices, const GfxVertexLayout& layout,
                      const float* w, const float* normalMatrix, bool insertColour, bool factorInColour, int colourAt,
                      uint32_t factor, uint32_t sourceStride, uint32_t stride, bool& coloursOpaque) {
@@ -180,7 +181,6 @@ void GatherAnyFormat(uint8_t* out, const uint8_t* source, uint32_t vertices, con
         // B G R A in memory, as Direct3D's colours lie.
         for (uint32_t v = 0; v < vertices; ++v)
             std::memcpy(out + static_cast<size_t>(v) * stride + colourAt, &factor, sizeof(factor));
-        coloursOpaque = coloursOpaque && (factor >> 24) == 0xFF;
     }
     for (uint32_t v = 0; v < vertices; ++v, out += stride) {
         if (!factorInColour && layout.diffuse >= 0 && coloursOpaque) {
@@ -469,16 +469,15 @@ bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uin
     // tinted by the factor: the most of a busy frame's vertices.
     const bool plainColoured =
         insertColour && layout.position == 0 && sourceStride == static_cast<uint32_t>(colourAt) + 8;
-    if (plainColoured && colourAt == 12 && layout.normal < 0) {
+    if (factorInColour)
+        batch.coloursOpaque = batch.coloursOpaque && (factor >> 24) == 0xFF;
+    if (plainColoured && colourAt == 12 && layout.normal < 0)
         GatherColoured<12, 8, false>(out, source, vertices, w, normalMatrix, factor);
-        batch.coloursOpaque = batch.coloursOpaque && (factor >> 24) == 0xFF;
-    } else if (plainColoured && colourAt == 24 && layout.normal == 12) {
+    else if (plainColoured && colourAt == 24 && layout.normal == 12)
         GatherColoured<24, 8, true>(out, source, vertices, w, normalMatrix, factor);
-        batch.coloursOpaque = batch.coloursOpaque && (factor >> 24) == 0xFF;
-    } else {
+    else
         GatherAnyFormat(out, source, vertices, layout, w, normalMatrix, insertColour, factorInColour, colourAt, factor,
                         sourceStride, stride, batch.coloursOpaque);
-    }
     const size_t indexAt = batch.indices.size();
     batch.indices.resize(indexAt + count);
     uint32_t* indices = batch.indices.data() + indexAt;
