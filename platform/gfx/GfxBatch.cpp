@@ -369,6 +369,40 @@ bool cGfxDevice::FactorAsVertexColour() const {
     return readsFactor;
 }
 
+void cGfxDevice::FactorArgumentsToDiffuse(uint32_t saved[8][4]) {
+    for (int stage = 0; stage < 8; ++stage)
+        for (int a = 0; a < 4; ++a) {
+            uint32_t& argument = m_stageStates[stage][kArgumentStates[a]];
+            saved[stage][a] = argument;
+            if ((argument & GFXTA_SELECTMASK) == GFXTA_TFACTOR)
+                argument = (argument & ~uint32_t(GFXTA_SELECTMASK)) | GFXTA_DIFFUSE;
+        }
+    m_dirty |= kDirtyStages;
+}
+
+void cGfxDevice::RestoreArguments(const uint32_t saved[8][4]) {
+    for (int stage = 0; stage < 8; ++stage)
+        for (int a = 0; a < 4; ++a)
+            m_stageStates[stage][kArgumentStates[a]] = saved[stage][a];
+    m_dirty |= kDirtyStages;
+}
+
+bool cGfxDevice::BeginFactorAsColour(uint32_t saved[8][4]) {
+    GfxVertexLayout layout;
+    if (!CurrentLayout(layout) || layout.diffuse >= 0 || !FactorAsVertexColour())
+        return false;
+    FactorArgumentsToDiffuse(saved);
+    m_colourWithoutArray = m_renderStates[GFXRS_TEXTUREFACTOR];
+    m_dirty |= kDirtyVertex;
+    return true;
+}
+
+void cGfxDevice::EndFactorAsColour(const uint32_t saved[8][4]) {
+    RestoreArguments(saved);
+    m_colourWithoutArray = 0xFFFFFFFFu;
+    m_dirty |= kDirtyVertex;
+}
+
 bool cGfxDevice::TryBatch(uint32_t type, int32_t baseVertex, uint32_t start, uint32_t count, bool indexed) {
     const float* w = m_world.m;
     if (type != GFXPT_TRIANGLELIST || count < 3 || w[3] != 0.0f || w[7] != 0.0f || w[11] != 0.0f || w[15] != 1.0f)
@@ -515,16 +549,8 @@ void cGfxDevice::FlushBatch(Batch& batch) {
     m_dirty |= kDirtyTransform | kDirtyVertex;
     // A batch carrying the texture factor in its colours has its stages read that colour.
     uint32_t factorArguments[8][4] = {};
-    if (batch.factorInColour) {
-        for (int stage = 0; stage < 8; ++stage)
-            for (int a = 0; a < 4; ++a) {
-                uint32_t& argument = m_stageStates[stage][kArgumentStates[a]];
-                factorArguments[stage][a] = argument;
-                if ((argument & GFXTA_SELECTMASK) == GFXTA_TFACTOR)
-                    argument = (argument & ~uint32_t(GFXTA_SELECTMASK)) | GFXTA_DIFFUSE;
-            }
-        m_dirty |= kDirtyStages;
-    }
+    if (batch.factorInColour)
+        FactorArgumentsToDiffuse(factorArguments);
     // Drawn from the batch's own memory: GL reads client arrays during the
     // call, so a software driver takes the vertices where they are instead
     // of copying them into a fresh buffer object for every batch.
@@ -542,12 +568,8 @@ void cGfxDevice::FlushBatch(Batch& batch) {
     m_fvf = fvf;
     m_declaration = declaration;
     m_dirty |= kDirtyTransform | kDirtyVertex;
-    if (batch.factorInColour) {
-        for (int stage = 0; stage < 8; ++stage)
-            for (int a = 0; a < 4; ++a)
-                m_stageStates[stage][kArgumentStates[a]] = factorArguments[stage][a];
-        m_dirty |= kDirtyStages;
-    }
+    if (batch.factorInColour)
+        RestoreArguments(factorArguments);
     m_drawingBatch = nullptr;
     if (swapState) {
         SwapDrawState(batch.state);

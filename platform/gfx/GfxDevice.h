@@ -208,6 +208,19 @@ private:
     // operations that give the same result when the factor comes as the
     // vertex colour instead (an unlit format, no declaration).
     bool FactorAsVertexColour() const;
+    // Has the stages read the vertex colour where they read the texture
+    // factor, keeping what they read before in saved.
+    void FactorArgumentsToDiffuse(uint32_t saved[8][4]);
+    void RestoreArguments(const uint32_t saved[8][4]);
+    // A draw of vertices without colours that reads the texture factor (and
+    // could take it as the vertex colour) gets the factor as its one colour
+    // instead: the rasteriser then shades it with the code it made for the
+    // gathered draws, which carry the factor in their colours, instead of
+    // building new code the first time such a draw comes (a few milliseconds
+    // of one frame on a software rasteriser). False when the draw does not
+    // qualify; then nothing changed. EndFactorAsColour puts the state back.
+    bool BeginFactorAsColour(uint32_t saved[8][4]);
+    void EndFactorAsColour(const uint32_t saved[8][4]);
     // Everything a gathered draw's pixels depend on but its vertices, its
     // world matrix and the target.
     struct DrawState {
@@ -355,4 +368,7 @@ private:
     bool m_batchStale = false;
     // The batch being drawn (PrepareDraw points the arrays into it).
     const Batch* m_drawingBatch = nullptr;
+    // The colour of vertices that carry none: opaque white as Direct3D
+    // gives, or the texture factor during a draw that takes it as its colour.
+    uint32_t m_colourWithoutArray = 0xFFFFFFFFu;
 };

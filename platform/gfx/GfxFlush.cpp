@@ -40,7 +40,8 @@ GfxResult cGfxDevice::PrepareDraw(uint32_t forDraw, bool batchArrays) {
         FlushStages(layout, activeStages);
     else
         UploadStageTextures(activeStages);
-    FlushBlendEnable(activeStages, layout.diffuse < 0 || (batchArrays && m_drawingBatch->coloursOpaque));
+    FlushBlendEnable(activeStages, layout.diffuse < 0 ? (m_colourWithoutArray >> 24) == 0xFF
+                                                     : batchArrays && m_drawingBatch->coloursOpaque);
     if (batchArrays) {
         m_gl->BindArrayBuffer(0);
         PointVertexArrays(layout, activeStages, reinterpret_cast<uintptr_t>(m_drawingBatch->vertices.data()),
@@ -717,7 +718,9 @@ void cGfxDevice::PointVertexArrays(const GfxVertexLayout& layout, int activeStag
             glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, at(layout.diffuse));
     } else {
         glDisableClientState(GL_COLOR_ARRAY);
-        glColor4f(1, 1, 1, 1); // no vertex colour: opaque white, as Direct3D gives
+        const uint32_t c = m_colourWithoutArray;
+        glColor4ub(static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c),
+                   static_cast<GLubyte>(c >> 24));
     }
     for (int unit = 0; unit < 8; ++unit) {
         const uint32_t tci = m_stageStates[unit][GFXTSS_TEXCOORDINDEX];

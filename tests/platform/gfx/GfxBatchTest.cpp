@@ -242,6 +242,71 @@ TEST_F(BatchTest, DrawsTintedOnlyByTheTextureFactorReachGlAsOne) {
     }
 }
 
+// A draw sent alone (a strip is never gathered) of vertices without colours
+// takes a texture-factor tint as its one vertex colour: the picture is the
+// tint's, blended by the tint's alpha, and everything after it sees the
+// stages and the colourless vertices' white as they were.
+TEST_F(BatchTest, TintedDrawsSentAloneLookAsTheTintAndLeaveTheStatesAsTheyWere) {
+    struct PlainVertex {
+        float x, y, z, u, v;
+    };
+    const uint32_t plainFvf = GFXFVF_XYZ | GFXFVF_TEX1;
+    const PlainVertex strip[4] = {{-0.5f, -0.5f, 0.5f, 0, 0}, {7.5f, -0.5f, 0.5f, 1, 0}, {-0.5f, 7.5f, 0.5f, 0, 1},
+                                  {7.5f, 7.5f, 0.5f, 1, 1}};
+    const auto vb = m_device->CreateVertexBuffer(sizeof(strip), 0, plainFvf, GFXPOOL_MANAGED);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), GFX_OK);
+    std::memcpy(p, strip, sizeof(strip));
+    vb->Unlock();
+    const auto texture = MakeTexture(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    const struct {
+        const char* what;
+        uint32_t colourArg2, alphaArg2;
+        bool blend;
+        uint32_t tint;
+        uint32_t pixel;
+    } rows[] = {
+        {"an opaque tint", GFXTA_TFACTOR, GFXTA_TFACTOR, false, 0xFFFF0000, 0xFFFF0000},
+        {"a half-transparent tint, blended", GFXTA_TFACTOR, GFXTA_TFACTOR, true, 0x80FF0000, 0xBF800000},
+        {"a half-transparent tint the alpha does not read, blended", GFXTA_TFACTOR, GFXTA_DIFFUSE, true, 0x80FF0000,
+         0xFFFF0000},
+        {"a stage that reads the missing colour too", GFXTA_DIFFUSE, GFXTA_TFACTOR, true, 0x80FF0000, 0xBF808080},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModulatedTextureState(texture, row.colourArg2);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG2, row.alphaArg2);
+        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, row.blend ? 1 : 0);
+        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        m_device->SetRenderState(GFXRS_TEXTUREFACTOR, row.tint);
+        float m[16];
+        m_device->SetTransform(GFXTS_WORLD, Translation(m, 10, 10));
+        m_device->SetStreamSource(vb, 0, sizeof(PlainVertex));
+        m_device->SetFVF(plainFvf);
+        const GfxStats before = m_device->GetStats();
+        ASSERT_EQ(m_device->DrawPrimitive(GFXPT_TRIANGLESTRIP, 0, 2), GFX_OK);
+        EXPECT_EQ(m_device->GetStats().glDraws - before.glDraws, 1u);
+        // Colourless vertices again, the stage reading their colour alone: white.
+        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, 0);
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG2, GFXTA_DIFFUSE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+        m_device->SetTransform(GFXTS_WORLD, Translation(m, 30, 10));
+        ASSERT_EQ(m_device->DrawPrimitive(GFXPT_TRIANGLESTRIP, 0, 2), GFX_OK);
+        EXPECT_COLOR_NEAR(Pixel(13, 13), row.pixel, 1);
+        EXPECT_EQ(Pixel(33, 13), 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel(23, 13), 0xFF000000u);
+        // The stages read the factor again afterwards.
+        m_device->SetTextureStageState(0, GFXTSS_COLORARG2, GFXTA_TFACTOR);
+        m_device->SetRenderState(GFXRS_TEXTUREFACTOR, 0xFF00FF00);
+        m_device->SetTransform(GFXTS_WORLD, Translation(m, 0, 0));
+        DrawRect(30, 30, 34, 34, 0xFFFFFFFF);
+        EXPECT_EQ(Pixel(31, 31), 0xFF00FF00u);
+    }
+}
+
 // A tint carried into a format with no colour opens a gap in every vertex:
 // whatever follows the gap (normals, one or two sets of texture
 // coordinates) must still reach the stage, so a two-texel texture shows
