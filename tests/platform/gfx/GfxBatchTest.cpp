@@ -57,6 +57,17 @@ protected:
         m_device->SetTextureStageState(0, GFXTSS_COLORARG1, GFXTA_TEXTURE);
         m_device->SetTextureStageState(0, GFXTSS_COLORARG2, colourArg2);
     }
+    // The same, with the alpha of the texture by alphaArg2, blended over the target or not.
+    void TintedTextureState(const std::shared_ptr<cGfxTexture>& texture, uint32_t colourArg2, uint32_t alphaArg2,
+                            bool blend) {
+        ModulatedTextureState(texture, colourArg2);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
+        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG2, alphaArg2);
+        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, blend ? 1 : 0);
+        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
+        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+    }
     void DrawQuadAt(const UnitQuad& q, float x, float y) {
         float m[16];
         m_device->SetTransform(GFXTS_WORLD, Translation(m, x, y));
@@ -208,13 +219,7 @@ TEST_F(BatchTest, DrawsTintedOnlyByTheTextureFactorReachGlAsOne) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        ModulatedTextureState(texture, GFXTA_TFACTOR);
-        m_device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
-        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
-        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG2, row.alphaArg2);
-        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, row.blend ? 1 : 0);
-        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        TintedTextureState(texture, GFXTA_TFACTOR, row.alphaArg2, row.blend);
         const UnitQuad& quad = row.vertexColour ? coloured : plain;
         const uint32_t fvf = row.vertexColour ? gfxtest::kQuadFvf : plainFvf;
         const uint32_t stride = row.vertexColour ? sizeof(QuadVertex) : sizeof(PlainVertex);
@@ -274,13 +279,7 @@ TEST_F(BatchTest, TintedDrawsSentAloneLookAsTheTintAndLeaveTheStatesAsTheyWere) 
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        ModulatedTextureState(texture, row.colourArg2);
-        m_device->SetTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
-        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_TEXTURE);
-        m_device->SetTextureStageState(0, GFXTSS_ALPHAARG2, row.alphaArg2);
-        m_device->SetRenderState(GFXRS_ALPHABLENDENABLE, row.blend ? 1 : 0);
-        m_device->SetRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-        m_device->SetRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
+        TintedTextureState(texture, row.colourArg2, row.alphaArg2, row.blend);
         m_device->SetRenderState(GFXRS_TEXTUREFACTOR, row.tint);
         float m[16];
         m_device->SetTransform(GFXTS_WORLD, Translation(m, 10, 10));
