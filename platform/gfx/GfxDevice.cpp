@@ -571,11 +571,8 @@ GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, ui
         RecordDraw(type, baseVertex, startIndex, count, true);
     if (!TryBatch(type, baseVertex, startIndex, count, true)) {
         BatchBarrier();
-        uint32_t saved[8][4];
-        const bool factorAsColour = BeginFactorAsColour(saved);
+        const FactorAsColourScope factorAsColour(*this);
         if (PrepareDraw(m_fvf) != GFX_OK) {
-            if (factorAsColour)
-                EndFactorAsColour(saved);
             ++m_stats.rejectedDraws;
             return GFX_ERR_INVALIDCALL;
         }
@@ -586,8 +583,6 @@ GfxResult cGfxDevice::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, ui
                                  indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * indexSize),
                                  baseVertex);
-        if (factorAsColour)
-            EndFactorAsColour(saved);
         ++m_stats.glDraws;
     } else {
         ++m_stats.batchedDraws;
@@ -615,17 +610,12 @@ GfxResult cGfxDevice::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_
         RecordDraw(type, 0, startVertex, count, false);
     if (!TryBatch(type, 0, startVertex, count, false)) {
         BatchBarrier();
-        uint32_t saved[8][4];
-        const bool factorAsColour = BeginFactorAsColour(saved);
+        const FactorAsColourScope factorAsColour(*this);
         if (PrepareDraw(m_fvf) != GFX_OK) {
-            if (factorAsColour)
-                EndFactorAsColour(saved);
             ++m_stats.rejectedDraws;
             return GFX_ERR_INVALIDCALL;
         }
         glDrawArrays(GlPrimitive(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
-        if (factorAsColour)
-            EndFactorAsColour(saved);
         ++m_stats.glDraws;
     } else {
         ++m_stats.batchedDraws;

@@ -221,6 +221,23 @@ private:
     // qualify; then nothing changed. EndFactorAsColour puts the state back.
     bool BeginFactorAsColour(uint32_t saved[8][4]);
     void EndFactorAsColour(const uint32_t saved[8][4]);
+    // The two around one draw sent alone, the state put back however the draw ends.
+    class FactorAsColourScope {
+    public:
+        explicit FactorAsColourScope(cGfxDevice& device)
+            : m_device(device), m_active(device.BeginFactorAsColour(m_saved)) {}
+        ~FactorAsColourScope() {
+            if (m_active)
+                m_device.EndFactorAsColour(m_saved);
+        }
+        FactorAsColourScope(const FactorAsColourScope&) = delete;
+        FactorAsColourScope& operator=(const FactorAsColourScope&) = delete;
+
+    private:
+        cGfxDevice& m_device;
+        uint32_t m_saved[8][4] = {};
+        bool m_active;
+    };
     // Everything a gathered draw's pixels depend on but its vertices, its
     // world matrix and the target.
     struct DrawState {
