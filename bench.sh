@@ -102,7 +102,9 @@ for b in $(find build/bench/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x
     n=90
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
     # The X server and the window manager work for the game's window: they run on the row's cores.
-    ${cpu_pin[@]+"${cpu_pin[@]}"} Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # The screen is wide enough for the busy level's game window and its floor's side by side, both
+    # shown whole, as the X server copies only what shows.
+    ${cpu_pin[@]+"${cpu_pin[@]}"} Xvfb ":$n" -screen 0 2560x1024x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     # A window manager gives the game's window the focus: without it the game counts itself in the

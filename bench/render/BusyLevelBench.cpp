@@ -30,10 +30,12 @@
 // of that picture can cost on the same driver.
 //
 // Offscreen the present costs next to nothing; in an X window (SDL's x11
-// driver, on Xvfb in bench.sh) it waits for the rasteriser, and both sides
-// then draw in the same kind of window. The summary rows say which.
+// driver, on Xvfb in bench.sh) it waits for the rasteriser and the X
+// server's copy, and both sides then draw in the same kind of window, shown
+// whole side by side. The summary rows say which.
 // PELLORIN_BENCH_SHOTS=folder keeps the game's frame and the floor's as
 // pictures there, to look at, and the recorded frame.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <fcntl.h>
@@ -47,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,7 @@
 #include "game/ui/GoalsPanel.h"
 #include "platform/gfx/GfxDevice.h"
 #include "platform/gfx/GfxFrameRecord.h"
+#include "platform/window/SystemWindow.h"
 
 extern char** environ;
 
@@ -92,7 +96,8 @@ static_assert(sizeof(busyframe::Draw) == sizeof(GfxRecordedDraw));
 // The floor program, driven line by line over two pipes.
 class cFloorProcess {
 public:
-    bool Start(const std::string& frameFile) {
+    // At, when given, is where the floor's window shows.
+    bool Start(const std::string& frameFile, const std::optional<SDL_Point>& at) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             return false;
@@ -100,7 +105,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        char* argv[] = {const_cast<char*>(PELLORIN_BUSY_FLOOR), const_cast<char*>(frameFile.c_str()), nullptr};
+        const std::string x = at ? std::to_string(at->x) : std::string();
+        const std::string y = at ? std::to_string(at->y) : std::string();
+        char* argv[] = {const_cast<char*>(PELLORIN_BUSY_FLOOR), const_cast<char*>(frameFile.c_str()),
+                        at ? const_cast<char*>(x.c_str()) : nullptr, const_cast<char*>(y.c_str()), nullptr};
         const int rc = posix_spawn(&m_pid, PELLORIN_BUSY_FLOOR, &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
@@ -524,6 +532,31 @@ sThreadTimes ThreadTimes(pid_t pid) {
     return times;
 }
 
+// In an X window both programs' windows must show whole, as a player's
+// window does: a covered window costs the X server no copy at its swaps.
+// The game's window moves to the screen's left edge and the floor's goes
+// beside it. Empty when the screen is too narrow for both (error set).
+std::optional<SDL_Point> PlaceWindowsSideBySide() {
+    SDL_Window* window = GetSdlWindow();
+    SDL_Rect screen{};
+    int w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+    if (!window || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) != 0) {
+        g_run->error = "the game's window or its screen is not known";
+        return std::nullopt;
+    }
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    const int frameWidth = left + w + right;
+    if (2 * frameWidth > screen.w || top + h + bottom > screen.h) {
+        g_run->error = "the X screen (" + std::to_string(screen.w) + " x " + std::to_string(screen.h) +
+                       ") cannot show the game's window and the floor's side by side";
+        return std::nullopt;
+    }
+    SDL_SetWindowPosition(window, screen.x + left, screen.y + top);
+    SDL_PumpEvents();
+    return SDL_Point{screen.x + frameWidth + left, screen.y + top};
+}
+
 void MeasureBusyLevel(cGameApplication& game) {
     benchmark::State& state = *g_run->state;
     int buildings = 0;
@@ -557,8 +590,11 @@ void MeasureBusyLevel(cGameApplication& game) {
         g_run->error = "the frame could not be written";
         return;
     }
+    std::optional<SDL_Point> floorAt;
+    if (video == "x11" && !(floorAt = PlaceWindowsSideBySide()))
+        return;
     cFloorProcess floor;
-    if (!floor.Start(frameFile)) {
+    if (!floor.Start(frameFile, floorAt)) {
         g_run->error = "the floor program did not start";
         return;
     }

@@ -9,7 +9,8 @@
 // state when nothing drawn in between overlaps it on screen, so the picture
 // is the same while the calls are fewest.
 //
-// Usage: busy_level_floor FRAME_FILE. It answers "ready CALLS" on standard
+// Usage: busy_level_floor FRAME_FILE [X Y]: its window shows at X, Y (where
+// the system puts it without them). It answers "ready CALLS" on standard
 // output once set up, then for each line "N" on standard input draws N
 // frames (each cleared, drawn, swapped and finished) and answers the
 // seconds they took; "shot FILE" writes the last frame as a PPM picture;
@@ -196,7 +197,7 @@ struct Floor {
     GLuint samplers[2][2] = {}; // [linear][repeat]
     std::vector<Batch> batches;
 
-    bool Open(busyframe::Frame& frame) {
+    bool Open(busyframe::Frame& frame, int x, int y) {
         width = static_cast<int>(frame.header.width);
         height = static_cast<int>(frame.header.height);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -205,11 +206,13 @@ struct Floor {
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        window = SDL_CreateWindow("busy floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow("busy floor", x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window || !SDL_GL_CreateContext(window))
             return false;
         SDL_GL_SetSwapInterval(0);
+        // Shown as the game's window is: a window nobody can see costs the X
+        // server no copy of its picture at each swap.
+        SDL_ShowWindow(window);
 
         vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
         for (const Draw& d : frame.draws)
@@ -407,12 +410,15 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
     busyframe::Frame frame;
-    if (argc != 2 || !busyframe::ReadFrame(argv[1], frame)) {
+    if ((argc != 2 && argc != 4) || !busyframe::ReadFrame(argv[1], frame)) {
         std::fprintf(stderr, "busy_level_floor: cannot read the frame file\n");
         return 1;
     }
+    // Where the window goes, so that it leaves the game's window uncovered.
+    const int x = argc == 4 ? std::atoi(argv[2]) : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
+    const int y = argc == 4 ? std::atoi(argv[3]) : static_cast<int>(SDL_WINDOWPOS_UNDEFINED);
     Floor floor;
-    if (!floor.Open(frame)) {
+    if (!floor.Open(frame, x, y)) {
         std::fprintf(stderr, "busy_level_floor: no GL window: %s\n", SDL_GetError());
         return 1;
     }
