@@ -664,7 +664,7 @@ void MeasureBusyLevel(cGameApplication& game) {
     // back, each round waiting for its last frame, give the spread.
     // Each round of the loop alternates with a round of the floor's frames.
     constexpr int kLoopRounds = 15, kLoopFrames = 16;
-    std::vector<double> loopFrames;
+    std::vector<double> loopFrames, floorLoopFrames;
     bench::cRatio loopRatio("busy level: a frame in the game's loop (update + draw) vs the floor's frame" + where, 1.2);
     const GfxStats loop0 = device->GetStats();
     for (int r = 0; r < kLoopRounds; ++r) {
@@ -680,6 +680,7 @@ void MeasureBusyLevel(cGameApplication& game) {
             g_run->error = "the floor program stopped";
             return;
         }
+        floorLoopFrames.push_back(base / kLoopFrames);
         loopRatio.Add(loopFrames.back(), base / kLoopFrames);
     }
     const GfxStats loop1 = device->GetStats();
@@ -705,7 +706,7 @@ void MeasureBusyLevel(cGameApplication& game) {
                 "asked of the device), floor %d; "
                 "%zu triangles, %zu textures, %u draws into targets, %u not recorded; "
                 "pixels drawn into the picture: %.2f screens, and %.0f colour clears; "
-                "in the game's loop %.2f ms a frame (%.1f fps); "
+                "in the game's loop %.2f ms a frame (%.1f fps), in the floor's %.2f ms; "
                 "each frame alone, finished before the next, %.2f ms median (%.1f), quartiles %.2f - %.2f ms; "
                 "CPU per drawn frame: game %.2f ms on its other threads, %.2f ms rasterising; "
                 "floor %.2f ms and %.2f ms; uploads per drawn frame: %.1f textures, %.1f buffers; "
@@ -714,7 +715,7 @@ void MeasureBusyLevel(cGameApplication& game) {
                 static_cast<unsigned long long>(deviceDraws), floor.calls,
                 record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, shaded.draws,
                 shaded.clears, looped * 1e3,
-                1.0 / looped, median * 1e3, 1.0 / median, low * 1e3, high * 1e3, (g1.other - g0.other) * perFrame,
+                1.0 / looped, bench::Median(floorLoopFrames) * 1e3, median * 1e3, 1.0 / median, low * 1e3, high * 1e3, (g1.other - g0.other) * perFrame,
                 (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
                 (f1.raster - f0.raster) * perFrame,
                 static_cast<double>(s1.textureUploads - s0.textureUploads) / kCpuFrames,
