@@ -126,6 +126,9 @@ echo
 echo "== Summary: median ratio of the rounds (ours / baseline), quartiles, target, cores, load (1-minute average at start-end)"
 echo "   ok: the upper quartile meets the target; OVER: the lower quartile misses it; crosses: the target lies between"
 echo "   the quartiles. The machine has $(nproc --all) cores; $conditions."
+# Without Xvfb the rows in an X window are missing, not passed: say so where the rows are read.
+command -v Xvfb >/dev/null ||
+  echo "   No rows in an X window: Xvfb is not installed (apt-get install xvfb openbox adds them)."
 # Read twice: the first pass finds the widest name, so the columns line up.
 awk -F'\t' '
   NR == FNR { if (length($1) > w) w = length($1); next }
