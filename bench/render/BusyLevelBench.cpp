@@ -35,7 +35,6 @@
 // whole side by side. The summary rows say which.
 // PELLORIN_BENCH_SHOTS=folder keeps the game's frame and the floor's as
 // pictures there, to look at, and the recorded frame.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <fcntl.h>
@@ -93,11 +92,17 @@ constexpr int kFramesPerRound = 8;
 static_assert(sizeof(busyframe::Vertex) == sizeof(GfxRecordedVertex));
 static_assert(sizeof(busyframe::Draw) == sizeof(GfxRecordedDraw));
 
+// Where a window's picture shows on the X screen.
+struct sScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
 // The floor program, driven line by line over two pipes.
 class cFloorProcess {
 public:
     // At, when given, is where the floor's window shows.
-    bool Start(const std::string& frameFile, const std::optional<SDL_Point>& at) {
+    bool Start(const std::string& frameFile, const std::optional<sScreenPoint>& at) {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             return false;
@@ -105,11 +110,16 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        const std::string x = at ? std::to_string(at->x) : std::string();
-        const std::string y = at ? std::to_string(at->y) : std::string();
-        char* argv[] = {const_cast<char*>(PELLORIN_BUSY_FLOOR), const_cast<char*>(frameFile.c_str()),
-                        at ? const_cast<char*>(x.c_str()) : nullptr, const_cast<char*>(y.c_str()), nullptr};
-        const int rc = posix_spawn(&m_pid, PELLORIN_BUSY_FLOOR, &actions, nullptr, argv, environ);
+        std::vector<std::string> args{PELLORIN_BUSY_FLOOR, frameFile};
+        if (at) {
+            args.push_back(std::to_string(at->x));
+            args.push_back(std::to_string(at->y));
+        }
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&m_pid, PELLORIN_BUSY_FLOOR, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -535,26 +545,19 @@ sThreadTimes ThreadTimes(pid_t pid) {
 // In an X window both programs' windows must show whole, as a player's
 // window does: a covered window costs the X server no copy at its swaps.
 // The game's window moves to the screen's left edge and the floor's goes
-// beside it. Empty when the screen is too narrow for both (error set).
-std::optional<SDL_Point> PlaceWindowsSideBySide() {
-    SDL_Window* window = GetSdlWindow();
-    SDL_Rect screen{};
-    int w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
-    if (!window || SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) != 0) {
-        g_run->error = "the game's window or its screen is not known";
-        return std::nullopt;
-    }
-    SDL_GetWindowSize(window, &w, &h);
-    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
-    const int frameWidth = left + w + right;
-    if (2 * frameWidth > screen.w || top + h + bottom > screen.h) {
-        g_run->error = "the X screen (" + std::to_string(screen.w) + " x " + std::to_string(screen.h) +
+// beside it, each with room for the window manager's frame. Empty when the
+// screen is too narrow for both (error set).
+std::optional<sScreenPoint> PlaceWindowsSideBySide(int width, int height) {
+    constexpr int kFrameRoom = 64;
+    int screenWidth = 0, screenHeight = 0;
+    GetDesktopSize(screenWidth, screenHeight);
+    if (2 * (width + kFrameRoom) > screenWidth || height + kFrameRoom > screenHeight) {
+        g_run->error = "the X screen (" + std::to_string(screenWidth) + " x " + std::to_string(screenHeight) +
                        ") cannot show the game's window and the floor's side by side";
         return std::nullopt;
     }
-    SDL_SetWindowPosition(window, screen.x + left, screen.y + top);
-    SDL_PumpEvents();
-    return SDL_Point{screen.x + frameWidth + left, screen.y + top};
+    SetGameWindowMode(kFrameRoom / 2, kFrameRoom / 2, width, height, false);
+    return sScreenPoint{width + kFrameRoom + kFrameRoom / 2, kFrameRoom / 2};
 }
 
 void MeasureBusyLevel(cGameApplication& game) {
@@ -590,8 +593,9 @@ void MeasureBusyLevel(cGameApplication& game) {
         g_run->error = "the frame could not be written";
         return;
     }
-    std::optional<SDL_Point> floorAt;
-    if (video == "x11" && !(floorAt = PlaceWindowsSideBySide()))
+    std::optional<sScreenPoint> floorAt;
+    if (video == "x11" &&
+        !(floorAt = PlaceWindowsSideBySide(static_cast<int>(record.width), static_cast<int>(record.height))))
         return;
     cFloorProcess floor;
     if (!floor.Start(frameFile, floorAt)) {
@@ -715,8 +719,8 @@ void MeasureBusyLevel(cGameApplication& game) {
                 static_cast<unsigned long long>(deviceDraws), floor.calls,
                 record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, shaded.draws,
                 shaded.clears, looped * 1e3,
-                1.0 / looped, bench::Median(floorLoopFrames) * 1e3, median * 1e3, 1.0 / median, low * 1e3, high * 1e3, (g1.other - g0.other) * perFrame,
-                (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
+                1.0 / looped, bench::Median(floorLoopFrames) * 1e3, median * 1e3, 1.0 / median, low * 1e3,
+                high * 1e3, (g1.other - g0.other) * perFrame, (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
                 (f1.raster - f0.raster) * perFrame,
                 static_cast<double>(s1.textureUploads - s0.textureUploads) / kCpuFrames,
                 static_cast<double>(s1.bufferUploads + s1.batchUploads - s0.bufferUploads - s0.batchUploads) /
