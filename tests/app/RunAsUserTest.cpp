@@ -104,16 +104,6 @@ bool LockedElsewhere(const std::string& path) {
     return held;
 }
 
-bool WaitForLock(const std::string& path) {
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < until) {
-        if (LockedElsewhere(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 // Waits until the file holds the text.
 bool WaitForText(const std::string& path, const std::string& text) {
     const auto until = std::chrono::steady_clock::now() + kPatience;
@@ -234,10 +224,12 @@ TEST_F(RunAsUser, NoWindowEndsWithAFailureAndKeepsTheSettings) {
 TEST_F(RunAsUser, SecondCopyEndsAtOnceAndBringsTheFirstToTheFront) {
     Child first = Start(game.Path(), xdg.Path(), {}, {}, game / "first.txt");
     // The first copy takes the lock right before it opens its window, and
-    // makes the socket other copies reach it by.
-    ASSERT_TRUE(WaitForLock(UserFolder())) << test::ReadFile(first.stderrPath);
-    const std::string socketPath = UserFolder() + "/plrmy_project.sock";
+    // makes the socket other copies reach it by. The lock is looked at only
+    // once the copy runs its loop: looking takes the lock for a moment, and
+    // a copy still starting would then end as if another one ran.
     ASSERT_TRUE(WaitForLoop(LogFile(0))) << test::ReadFile(first.stderrPath);
+    EXPECT_TRUE(LockedElsewhere(UserFolder()));
+    const std::string socketPath = UserFolder() + "/plrmy_project.sock";
     struct stat info;
     ASSERT_EQ(lstat(socketPath.c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
