@@ -78,18 +78,22 @@ cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, st
 }
 
 cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, const std::vector<uint8_t>& pixels,
+                                 uint32_t pitch, UploadNow now)
+    : cDirectXTexture(width, height, format, pixels.data(), pixels.size(), pitch, now) {}
+
+cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, const void* source, size_t sourceSize,
                                  uint32_t pitch, UploadNow) {
     const uint32_t gfxFormat = PixelFormatToGfx(format);
     cGfxDevice* device = cDirectXGraphics::GetGfxDevice();
+    const auto* bytes = static_cast<const uint8_t*>(source);
     if (device && IsMainThread() && gfxFormat != GFXFMT_UNKNOWN && pitch == GfxRowPitch(gfxFormat, width)) {
-        m_texture = device->CreateUploadedTexture(width, height, gfxFormat, GFXPOOL_MANAGED, pixels.data(),
-                                                  pixels.size());
+        m_texture = device->CreateUploadedTexture(width, height, gfxFormat, GFXPOOL_MANAGED, bytes, sourceSize);
         if (m_texture) {
             AdoptLevel(width, height, format);
             return;
         }
     }
-    CreateFilled(width, height, format, pixels.data(), pixels.size(), pitch);
+    CreateFilled(width, height, format, bytes, sourceSize, pitch);
 }
 
 void cDirectXTexture::AdoptLevel(uint32_t width, uint32_t height, int format) {

@@ -45,6 +45,8 @@ public:
     struct UploadNow {};
     cDirectXTexture(uint32_t width, uint32_t height, int format, const std::vector<uint8_t>& pixels, uint32_t pitch,
                     UploadNow);
+    cDirectXTexture(uint32_t width, uint32_t height, int format, const void* source, size_t sourceSize,
+                    uint32_t pitch, UploadNow);
     ~cDirectXTexture() override;
 
     Locked Lock();

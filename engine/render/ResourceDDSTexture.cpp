@@ -33,6 +33,9 @@ bool cResourceDDSTexture::Load() {
         LOG_ERR("Texture ['%s'] loading failed. DXT textures is not supported.\n", GetName().c_str());
         return true;
     }
-    SetTexture(new cDirectXTexture(level.width, level.height, level.format, level.data, level.dataSize, level.pitch));
+    // On the drawing thread the level goes to the device straight from the
+    // file's bytes; a loader thread's copy waits for the device there.
+    SetTexture(new cDirectXTexture(level.width, level.height, level.format, level.data, level.dataSize, level.pitch,
+                                   cDirectXTexture::UploadNow{}));
     return true;
 }

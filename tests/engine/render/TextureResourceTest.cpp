@@ -175,6 +175,11 @@ TEST_F(TextureResources, EachFileTypeBecomesItsTexture) {
         ASSERT_FALSE(texture->IsEmpty());
         EXPECT_EQ(texture->GetImageWidth(), c.expected.width);
         EXPECT_EQ(texture->GetImageHeight(), c.expected.height);
+        // A DDS level loaded here, on the drawing thread, went to the device
+        // from the file's bytes: the texture holds no copy of it.
+        if (std::string(c.type) == "dds_texture") {
+            EXPECT_FALSE(texture->GetGfxTexture()->HasCpuCopy());
+        }
         EXPECT_TRUE(SameBytes(LevelOf(texture), c.expected));
     }
 }
