@@ -163,14 +163,29 @@ void Fifo::Watch() {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_stop; }))
         return;
-    m_released = true;
     // Both ends, again and again, for every open still waiting; each end
-    // closed at once gives a waiting reader its end of file.
+    // closed at once gives a waiting reader its end of file. The writing end
+    // opens only while a reader holds the FIFO; a reading end reads its end
+    // of file only while no writer does.
+    // Whatever the code under test put at the path since (a file of its own)
+    // is left alone.
+    auto isFifo = [](int fd) {
+        struct stat info;
+        return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+    };
     while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; })) {
-        for (int mode : {O_RDONLY, O_WRONLY}) {
-            const int fd = open(m_path.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                close(fd);
+        const int writer = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) {
+            if (isFifo(writer))
+                m_released = true;
+            close(writer);
+        }
+        const int reader = open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader >= 0) {
+            char byte;
+            if (isFifo(reader) && read(reader, &byte, 1) != 0)
+                m_released = true;
+            close(reader);
         }
     }
 }

@@ -69,7 +69,8 @@ std::string XdgDataHome();                                  // this test process
 
 // A FIFO made at path. Code that opens it and waits for the other end would
 // hang the test: after a few seconds a watchdog opens both ends, so the
-// test goes on and Released() tells that it had to.
+// test goes on, and Released() tells that it found an end held open by
+// someone (code that is merely slow and never opened the FIFO is not).
 class Fifo {
 public:
     explicit Fifo(const std::string& path);
