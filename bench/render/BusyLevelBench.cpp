@@ -720,8 +720,8 @@ void MeasureBusyLevel(cGameApplication& game) {
                 record.vertices.size() / 3, record.textures.size(), record.targetDraws, record.skipped, shaded.draws,
                 shaded.clears, looped * 1e3,
                 1.0 / looped, bench::Median(floorLoopFrames) * 1e3, median * 1e3, 1.0 / median, low * 1e3,
-                high * 1e3, (g1.other - g0.other) * perFrame, (g1.raster - g0.raster) * perFrame, (f1.other - f0.other) * perFrame,
-                (f1.raster - f0.raster) * perFrame,
+                high * 1e3, (g1.other - g0.other) * perFrame, (g1.raster - g0.raster) * perFrame,
+                (f1.other - f0.other) * perFrame, (f1.raster - f0.raster) * perFrame,
                 static_cast<double>(s1.textureUploads - s0.textureUploads) / kCpuFrames,
                 static_cast<double>(s1.bufferUploads + s1.batchUploads - s0.bufferUploads - s0.batchUploads) /
                     kCpuFrames,

@@ -77,10 +77,6 @@ cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, st
     CreateFilled(width, height, format, pixels.data(), pixels.size(), pitch);
 }
 
-cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, const std::vector<uint8_t>& pixels,
-                                 uint32_t pitch, UploadNow now)
-    : cDirectXTexture(width, height, format, pixels.data(), pixels.size(), pitch, now) {}
-
 cDirectXTexture::cDirectXTexture(uint32_t width, uint32_t height, int format, const void* source, size_t sourceSize,
                                  uint32_t pitch, UploadNow) {
     const uint32_t gfxFormat = PixelFormatToGfx(format);

@@ -41,10 +41,8 @@ public:
     // The same, its pixels sent to the device now (on the main thread) from
     // the caller's rows when they are tight and the device takes the exact
     // size: the texture then keeps no copy of them, so the caller may reuse
-    // pixels at once. Otherwise made as the copying constructor makes it.
+    // the bytes at once. Otherwise made as the copying constructor makes it.
     struct UploadNow {};
-    cDirectXTexture(uint32_t width, uint32_t height, int format, const std::vector<uint8_t>& pixels, uint32_t pitch,
-                    UploadNow);
     cDirectXTexture(uint32_t width, uint32_t height, int format, const void* source, size_t sourceSize,
                     uint32_t pitch, UploadNow);
     ~cDirectXTexture() override;

@@ -31,8 +31,8 @@ std::vector<uint8_t>& MainThreadDecodeStorage() {
 
 cDirectXTexture* MakeTexture(cTextureImage& decoded, bool uploadNow) {
     cImage& level = decoded.image;
-    auto* texture = uploadNow ? new cDirectXTexture(level.width, level.height, level.format, level.pixels, level.pitch,
-                                                    cDirectXTexture::UploadNow{})
+    auto* texture = uploadNow ? new cDirectXTexture(level.width, level.height, level.format, level.pixels.data(),
+                                                    level.pixels.size(), level.pitch, cDirectXTexture::UploadNow{})
                               : new cDirectXTexture(level.width, level.height, level.format, std::move(level.pixels),
                                                     level.pitch);
     if (texture->IsEmpty()) {

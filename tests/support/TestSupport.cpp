@@ -165,10 +165,9 @@ void Fifo::Watch() {
         return;
     // Both ends, again and again, for every open still waiting; each end
     // closed at once gives a waiting reader its end of file. The writing end
-    // opens only while a reader holds the FIFO; a reading end reads its end
-    // of file only while no writer does.
-    // Whatever the code under test put at the path since (a file of its own)
-    // is left alone.
+    // opens only while a reader holds the FIFO, and a reading end reads its
+    // end of file only while no writer does: only then was someone waiting.
+    // A file the code under test has put at the path since is no wait.
     auto isFifo = [](int fd) {
         struct stat info;
         return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
