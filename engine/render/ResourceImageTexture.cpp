@@ -1,5 +1,7 @@
 #include "engine/render/ResourceImageTexture.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -51,7 +53,15 @@ public:
     }
 
 private:
-    static unsigned Wanted() { return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads); }
+    // As many as the cores the process may run on, which a machine's other
+    // work or a launcher can make fewer than the machine has.
+    static unsigned Wanted() {
+        unsigned cores = std::thread::hardware_concurrency();
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+        return std::clamp(cores, 1u, kMaxThreads);
+    }
 
     // Under m_mutex.
     void StartWorker() {

@@ -15,6 +15,7 @@
 #include "game/shell/GameCursors.h"
 #include "game/shell/GameProfiles.h"
 #include "game/shell/GameLoader.h"
+#include "framework/loading/FormResources.h"
 #include "framework/loading/FrameworkUtils.h"
 #include "framework/text/LocalizationFolder.h"
 #include "game/shell/GameTexts.h"
@@ -343,6 +344,13 @@ int GameMain(const cWindowParams& params) {
         return 0;
     }
 
+    // Built at once, the main menu is the first screen: its scene and models
+    // are read now, and its pictures decode on the other cores while the
+    // catalogue, the texts and the dialogs are made.
+    std::optional<cSceneLoadAhead> menuAhead;
+    if (StartMode() == cGameApplication::eStart::kAtOnce)
+        menuAhead.emplace(cMainMenuForm::kScene);
+
     // The building catalogue reads its configuration and models from the
     // packs. It dies before the scene manager: buildings in the scene may
     // outlive it, never the other way round.
@@ -374,6 +382,7 @@ int GameMain(const cWindowParams& params) {
         cGameApplication handler;
         handler.Start(StartMode());
         listReuse.reset();
+        menuAhead.reset();
         cScreenShot shot;
         const std::string shotPath = cScreenShot::RequestedPath();
         if (!shotPath.empty())

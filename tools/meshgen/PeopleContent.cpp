@@ -31,7 +31,8 @@ bool WritePeople(const std::string& sources, const std::string& folder, std::str
         return Fail(error, "people.txt: " + reason);
     if (!builder.WriteFile(folder + "/models/people.gscene", &reason))
         return Fail(error, "models/people.gscene: " + reason);
-    if (!toolfiles::WriteFileReplacing(folder + "/textures/people_palette.png", texfix::WritePng(palette.MakeImage(), 0)))
+    if (!toolfiles::WriteFileReplacing(folder + "/textures/people_palette.png",
+                                       texfix::WriteContentPng(palette.MakeImage())))
         return Fail(error, "cannot write textures/people_palette.png");
     return true;
 }
@@ -52,7 +53,7 @@ bool WriteEffects(const std::string& sources, const std::string& folder, std::st
     }
     if (ec)
         return Fail(error, "cannot list " + sources + "/effects");
-    if (!toolfiles::WriteFileReplacing(folder + "/textures/soft_dot.png", texfix::WritePng(SoftDot(32), 0)))
+    if (!toolfiles::WriteFileReplacing(folder + "/textures/soft_dot.png", texfix::WriteContentPng(SoftDot(32))))
         return Fail(error, "cannot write textures/soft_dot.png");
     return true;
 }

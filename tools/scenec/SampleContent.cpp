@@ -315,7 +315,7 @@ bool WritePicture(const std::string& sampleFolder, const std::string& folder, co
     if (!read(text, picture, &reason))
         return Fail(error, description + ": " + reason);
     const std::string output = folder + "/textures/" + name + ".png";
-    if (!toolfiles::WriteFileReplacing(output, texfix::WritePng(picture, 0)))
+    if (!toolfiles::WriteFileReplacing(output, texfix::WriteContentPng(picture)))
         return Fail(error, "cannot write " + output);
     return true;
 }
@@ -366,7 +366,7 @@ bool WriteSolidModels(const std::string& sampleFolder, const std::string& folder
     const std::string output = "models/" + name + ".gscene";
     if (!builder.WriteFile(folder + "/" + output, &reason))
         return Fail(error, output + ": " + reason);
-    if (!toolfiles::WriteFileReplacing(folder + "/textures/" + name + ".png", texfix::WritePng(palette, 0)))
+    if (!toolfiles::WriteFileReplacing(folder + "/textures/" + name + ".png", texfix::WriteContentPng(palette)))
         return Fail(error, "cannot write " + folder + "/textures/" + name + ".png");
     return true;
 }

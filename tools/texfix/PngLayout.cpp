@@ -174,4 +174,10 @@ std::string WritePngLayout(const cImage& argb, const PngLayout& layout) {
     return out;
 }
 
+std::string WriteContentPng(const cImage& argb) {
+    PngLayout layout;
+    layout.unfiltered = true;
+    return WritePngLayout(argb, layout);
+}
+
 } // namespace texfix

@@ -29,6 +29,10 @@ struct PngLayout {
     bool unfiltered = false;   // every row stored with filter type None (decodes about twice as fast)
 };
 std::string WritePngLayout(const cImage& argb, const PngLayout& layout);
+// PNG as the game's own pictures ship: RGBA with every row unfiltered, which
+// the start-up and the level loads decode in about half the time of adaptive
+// filtering, at much the same size.
+std::string WriteContentPng(const cImage& argb);
 // TGA of 16, 24 or 32 bits (32 bits carry alpha bits in the descriptor),
 // bottom-up unless topDown, optionally run-length encoded.
 std::string WriteTga(const cImage& argb, int bits, bool topDown, bool rle = false);
