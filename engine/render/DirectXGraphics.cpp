@@ -207,14 +207,20 @@ bool cDirectXGraphics::CreateDevice(const cVideoSettings& settings, void* window
 void cDirectXGraphics::FillQuadIndexBuffer() {
     // Every quad k is the triangles (4k, 4k+1, 4k+2) and (4k+2, 4k+3, 4k); 16-bit
     // indices reach 16384 quads, and longer runs are drawn in parts (DrawIndexed).
-    std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
+    // Written where the buffer keeps them, without a copy of their own.
+    const uint32_t count = kMaxQuadsPerDraw * 6;
+    m_quadIndexBuffer.Create(count);
+    m_quadIndexBuffer.Resize(count);
+    uint16_t* indices = m_quadIndexBuffer.Lock(0, count, kLockNone);
+    if (!indices)
+        return;
     for (uint32_t k = 0; k < kMaxQuadsPerDraw; ++k) {
         const uint16_t b = static_cast<uint16_t>(4 * k);
         const uint16_t q[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
                                static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 3), b};
         std::memcpy(&indices[6 * k], q, sizeof(q));
     }
-    m_quadIndexBuffer.SetData(indices.data(), static_cast<uint32_t>(indices.size()));
+    m_quadIndexBuffer.Unlock();
 }
 
 void cDirectXGraphics::ApplyDisplayMode(int x, int y, int width, int height, bool fullScreen) {

@@ -4,9 +4,12 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine/core/MemoryStream.h"
 #include "engine/core/StringUtils.h"
@@ -132,6 +135,19 @@ private:
     int m_y = 0;
 };
 
+// Cuts the page below its last row of glyphs, kept to whole 4 x 4 blocks:
+// rows no glyph reaches would only be read and cleared at every start.
+void TrimPage(cImage& page, uint32_t usedRows) {
+    const uint32_t rows = std::min(page.height, (usedRows + 3) / 4 * 4);
+    if (rows == 0 || rows >= page.height)
+        return;
+    cImage trimmed;
+    trimmed.Allocate(page.width, rows, page.format);
+    for (uint32_t y = 0; y < rows; ++y)
+        std::memcpy(trimmed.Row(y), page.Row(y), page.pitch);
+    page = std::move(trimmed);
+}
+
 void Blit(cImage& page, const cRendered& g, int x, int y) {
     for (int row = 0; row < g.rows; ++row)
         for (int col = 0; col < g.width; ++col) {
@@ -206,6 +222,7 @@ bool BakeFont(const std::string& facePath, int pixelSize, const std::vector<uint
 
     cPacker packer(pageSize, cell);
     out.data.height = cell;
+    std::vector<uint32_t> usedRows;
     for (const cRendered& g : glyphs) {
         int page = 0, x = 0, y = 0;
         if (!packer.Place(g.width, page, x, y))
@@ -217,6 +234,8 @@ bool BakeFont(const std::string& facePath, int pixelSize, const std::vector<uint
                 out.pages.back().pixels[i] = out.pages.back().pixels[i + 1] = out.pages.back().pixels[i + 2] = 0xFF;
         }
         Blit(out.pages[page], g, x, y + ascent - g.top);
+        usedRows.resize(out.pages.size());
+        usedRows[page] = std::max(usedRows[page], static_cast<uint32_t>(y + cell + 1 + kPadding));
         FontGlyph glyph;
         glyph.rectLeft = x;
         glyph.rectTop = y;
@@ -229,8 +248,10 @@ bool BakeFont(const std::string& facePath, int pixelSize, const std::vector<uint
         if (g.code == ' ')
             out.data.space = g.advance;
     }
-    for (size_t i = 0; i < out.pages.size(); ++i)
+    for (size_t i = 0; i < out.pages.size(); ++i) {
+        TrimPage(out.pages[i], usedRows[i]);
         out.data.textureNames.push_back(name + "_" + std::to_string(i));
+    }
     return true;
 }
 
