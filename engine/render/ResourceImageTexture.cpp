@@ -54,13 +54,16 @@ public:
 
 private:
     // As many as the cores the process may run on, which a machine's other
-    // work or a launcher can make fewer than the machine has.
+    // work or a launcher can make fewer than the machine has; asked once.
     static unsigned Wanted() {
-        unsigned cores = std::thread::hardware_concurrency();
-        cpu_set_t allowed;
-        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-            cores = static_cast<unsigned>(CPU_COUNT(&allowed));
-        return std::clamp(cores, 1u, kMaxThreads);
+        static const unsigned wanted = [] {
+            unsigned cores = std::thread::hardware_concurrency();
+            cpu_set_t allowed;
+            if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+                cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+            return std::clamp(cores, 1u, kMaxThreads);
+        }();
+        return wanted;
     }
 
     // Under m_mutex.

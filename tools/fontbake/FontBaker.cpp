@@ -99,7 +99,7 @@ bool Render(FT_Face face, uint32_t code, cRendered& out) {
     return true;
 }
 
-// Shelf packing of equal-height cells into square pages (each cut below its last row once packed).
+// Shelf packing of equal-height cells into square pages (BakeFont cuts each below its last row).
 class cPacker {
 public:
     cPacker(uint32_t pageSize, int cellHeight) : m_size(static_cast<int>(pageSize)), m_cell(cellHeight) {}
