@@ -760,6 +760,42 @@ TEST_F(ProfileManagerTest, PlayersBeyondWhatTheListHoldsAreNotAddedAndTold) {
     EXPECT_EQ(manager->NotAdded().size(), 2u);
 }
 
+// However many files the list could not take, the message names a few and
+// says how many more: thousands of names would run off the screen.
+TEST_F(ProfileManagerTest, TheNotAddedMessageNamesAFewAndCountsTheRest) {
+    const struct {
+        int files;
+        size_t named;
+        const char* more;
+    } cases[] = {{9, 5, nullptr}, {10, 5, "and 1 more"}, {40, 5, "and 31 more"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files);
+        EmptyFolder();
+        for (int i = 0; i < c.files; ++i) {
+            test::TestProfile player;
+            const std::string digits = std::to_string(100 + i);
+            player.SetName(u"P" + std::u16string(digits.begin(), digits.end()));
+            ASSERT_TRUE(player.Save());
+        }
+        messages.clear();
+        cProfileManager* manager = Start();
+        const Names notAdded = manager->NotAdded();
+        ASSERT_EQ(notAdded.size(), static_cast<size_t>(c.files) - 4u);
+        EXPECT_FALSE(manager->ShowDamagedMessage());
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& text = messages[0].text;
+        size_t named = 0;
+        for (const std::u16string& name : notAdded)
+            named += text.find(ToUtf8(name)) != std::string::npos;
+        EXPECT_EQ(named, c.named) << text;
+        if (c.more)
+            EXPECT_NE(text.find(c.more), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("more"), std::string::npos) << text;
+        EXPECT_LT(text.size(), 250u) << text;
+    }
+}
+
 // A new player whose list cannot be written (a full disk) is not created:
 // the names, the current player and the files stay as they were, and the
 // refusal says why, so the menu does not call the name taken.
