@@ -45,7 +45,7 @@ protected:
     }
 
     void UseFolder() {
-        cConfig::Instance()->SetString(cConfig::kEngineDirectory, dir.Path());
+        cConfig::Instance()->SetString(cConfig::kEngineDirectory, withoutFolder ? std::string() : dir.Path());
         cProfileDataRegistry::Instance()->SetDisplayModeApplier([] {});
     }
 
@@ -98,6 +98,8 @@ protected:
     }
 
     test::TempDir dir;
+    // As a run whose per-user folder could not be made.
+    bool withoutFolder = false;
     OkMessageHandler previousHandler;
     std::vector<sOkMessage> messages;
     std::vector<int> tokens;
@@ -758,6 +760,25 @@ TEST_F(ProfileManagerTest, PlayersBeyondWhatTheListHoldsAreNotAddedAndTold) {
     EXPECT_EQ(manager->GetCurrentName(), u"Fay");
     EXPECT_EQ(Current()->progress, "Fay far");
     EXPECT_EQ(manager->NotAdded().size(), 2u);
+}
+
+// A run whose per-user folder could not be made has no file to read a
+// player from: a new player starts afresh in memory, as in a folder that
+// takes no file, and nothing is told as damaged or written anywhere.
+TEST_F(ProfileManagerTest, WithoutAFolderANewPlayerPlaysInMemory) {
+    withoutFolder = true;
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"Mia"));
+    ASSERT_TRUE(manager->SelectProfile(u"Mia", true));
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_TRUE(Current()->IsValid());
+    EXPECT_FALSE(manager->IsDamaged());
+    Current()->progress = "Mia far";
+    ASSERT_TRUE(manager->SelectProfile(u"Mia", true));
+    EXPECT_EQ(Current()->progress, "Mia far") << "kept in memory";
+    EXPECT_TRUE(manager->ShowDamagedMessage());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(OnDisk().empty());
 }
 
 // However many files the list could not take, the message names a few and

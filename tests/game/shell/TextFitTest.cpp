@@ -391,8 +391,16 @@ TEST_P(TextFitTest, MessageBoxTextsKeepClearOfTheirTitleAndTheFrame) {
         auto& textVisual = *dynamic_cast<cTextVisual*>(text->GetVisual());
         const TextManager& texts = *TextManager::Instance();
         // The players not added are listed under the text, and follow the
-        // damaged-progress notice when both are told at once.
-        const wstring16 notAdded = texts.GetText("players_not_added_text") + u"\nAnna, Ben, Carla";
+        // damaged-progress notice when both are told at once: at most five
+        // names of the longest kind, then how many more.
+        wstring16 more = texts.GetText("players_not_added_more");
+        const size_t count = more.find(u"{count}");
+        if (count != wstring16::npos)
+            more.replace(count, 7, u"9995");
+        wstring16 notAdded = texts.GetText("players_not_added_text") + u"\n";
+        for (int i = 0; i < 5; ++i)
+            notAdded += u"Annabel-Marie Sommerfeld, ";
+        notAdded += more;
         std::vector<std::pair<wstring16, wstring16>> shown = {
             {texts.GetText("profile_damaged_title"), texts.GetText("profile_damaged_text") + u"\n\n" + notAdded}};
         for (const auto& [titleKey, textKey] : messages)
