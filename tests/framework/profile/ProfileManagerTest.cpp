@@ -788,7 +788,7 @@ TEST_F(ProfileManagerTest, TheNotAddedMessageNamesAFewAndCountsTheRest) {
         int files;
         size_t named;
         const char* more;
-    } cases[] = {{9, 5, nullptr}, {10, 5, "and 1 more"}, {40, 5, "and 31 more"}};
+    } cases[] = {{7, 3, nullptr}, {8, 3, "and 1 more"}, {40, 3, "and 33 more"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.files);
         EmptyFolder();
