@@ -97,7 +97,15 @@ cProfile::cProfile() {
     m_options.widescreen = registry->GetDefaultWidescreen();
 }
 
-bool cProfile::Load() { return LoadFromFile(GetFilePath()); }
+bool cProfile::Load() {
+    // Without a per-user folder there is no file to read: the player starts
+    // afresh and plays in memory, as in a folder that takes no file.
+    if (GetProfileFolder().empty()) {
+        m_valid = true;
+        return true;
+    }
+    return LoadFromFile(GetFilePath());
+}
 
 std::string cProfile::GetFilePath() const { return GetProfileFilePath(m_name, false); }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MemoryStream.h"
 #include "engine/core/PathInfo.h"
+#include "engine/core/StringUtils.h"
 #include "engine/text/TextManager.h"
 #include "framework/cheats/CheatManager.h"
 #include "framework/notices/OkMessage.h"
@@ -620,8 +621,13 @@ bool cProfileManager::ReplaceDamagedCurrent() {
 // One message: a second one would be dropped while the first is shown.
 void cProfileManager::TellNotAdded(bool withDamage) {
     std::string names;
-    for (const wstring16& name : m_notAdded)
-        names += (names.empty() ? "" : ", ") + ToUtf8(name);
+    for (size_t i = 0; i < m_notAdded.size() && i < kNotAddedNamed; ++i)
+        names += (names.empty() ? "" : ", ") + ToUtf8(m_notAdded[i]);
+    if (m_notAdded.size() > kNotAddedNamed) {
+        std::string more = ProfileText(kNotAddedMoreKey, "and {count} more");
+        ReplaceAll(more, "{count}", std::to_string(m_notAdded.size() - kNotAddedNamed));
+        names += ", " + more;
+    }
     std::string text = ProfileText(kNotAddedTextKey, "The list of players is full, so these players found in saved "
                                                      "files were not added (their files are kept):") +
                        "\n" + names;

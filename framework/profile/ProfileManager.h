@@ -50,6 +50,11 @@ public:
     static constexpr size_t kDefaultMaxProfiles = 4;
     static constexpr const char* kNotAddedTitleKey = "players_not_added_title";
     static constexpr const char* kNotAddedTextKey = "players_not_added_text";
+    // "{count}" is the number of players beyond those the message names.
+    static constexpr const char* kNotAddedMoreKey = "players_not_added_more";
+    // The message names this many at most: a folder of thousands of files
+    // would fill the screen.
+    static constexpr size_t kNotAddedNamed = 3;
 
     // Why the last create or rename answered false (or, for a player
     // created unsaved, what it could not do).

@@ -7,13 +7,16 @@
 #include "platform/system/Clock.h"
 #include "engine/scene/GameForm.h"
 #include "engine/scene/SceneManager.h"
+#include "framework/options/GameOptions.h"
 #include "game/shell/AwardWindow.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameLoader.h"
 #include "game/shell/LevelMapForm.h"
+#include "game/shell/MainMenuForm.h"
 #include "game/shell/TechnologiesForm.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/GlobalPanel.h"
+#include "game/ui/InGameMenu.h"
 #include "game/ui/ResearchLab.h"
 #include "game/ui/ResultsWindow.h"
 
@@ -113,6 +116,9 @@ void cScreenRegistry::BuildLevelScreens() {
     const double started = GetMonotonicSeconds();
     auto* panel = new cGamePanel();
     panel->FindAndBind("in_game_options", "on_main_menu", MakeDelegate(m_app, &cGameApplication::OnMainMenu));
+    // Both menus share the main menu's options window.
+    if (cMainMenuForm* mainMenu = m_app->GetMainMenu(); mainMenu && panel->GetMenu())
+        panel->GetMenu()->SetOptionsWindow(mainMenu->GetOptionsWindow());
     Arrive(panel);
     Arrive(new cResultsWindow(kResultsName, nullptr));
     LOG_MSG("Level screens built in %.1f ms\n", (GetMonotonicSeconds() - started) * 1000.0);

@@ -108,15 +108,18 @@ void cTechnologiesForm::RefreshItems() {
     const int highest = profile ? cGameProfile::GetHighestLocation(profile->m_locationResults) : 0;
     for (const std::string& name : SpecNames()) {
         const int32_t level = LevelOf(name);
+        // The map lives for the whole run: a model of the same level may be
+        // the last player's, who had reached location 3.
+        const bool shown = level >= 1 || highest >= 3;
         if (cGameObject* existing = FindItem(name)) {
-            if (existing->GetName().back() - '0' == level)
+            if (shown && existing->GetName().back() - '0' == level)
                 continue;
             m_items.erase(std::remove(m_items.begin(), m_items.end(), existing), m_items.end());
             if (m_hovered == existing)
                 m_hovered = nullptr;
             existing->MarkForDeletion();
         }
-        if (level < 1 && highest < 3)
+        if (!shown)
             continue;
         AddItem(name + "_" + std::to_string(level));
     }

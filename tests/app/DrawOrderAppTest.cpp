@@ -32,6 +32,9 @@ constexpr Rect kYes{380, 440, 465, 462};
 constexpr Rect kNo{560, 440, 645, 462};
 constexpr Rect kRestart{470, 285, 555, 305};
 constexpr Rect kOptions{470, 465, 555, 485};
+// The options window's Close and music plus.
+constexpr Rect kOptionsClose{430, 514, 595, 554};
+constexpr Rect kOptionsMusicPlus{652, 460, 686, 492};
 // Where the card game's first card lies over the map's location 3, and its
 // green button over the map's first host.
 constexpr Rect kFirstCard{156, 284, 200, 340};
@@ -42,6 +45,8 @@ constexpr Rect kCardsGreenButton{768, 704, 794, 740};
 constexpr app_test::Tint kButton{0x2b / 255.0f, 0x70 / 255.0f, 0x48 / 255.0f};
 constexpr app_test::Tint kCard{0x35 / 255.0f, 0x57 / 255.0f, 0xbb / 255.0f};
 constexpr app_test::Tint kCardsGreen = kButton;
+// The options window's buttons' face.
+constexpr app_test::Tint kOptionsButton{0xee / 255.0f, 0xbf / 255.0f, 0x64 / 255.0f};
 
 std::string Click(int frame, int x, int y) {
     return std::to_string(frame) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n" +
@@ -95,6 +100,19 @@ TEST_F(DrawOrderRun, EachWindowShowsItsButtonsOverTheLevelAndTheMap) {
             // A button is its colour but for its label and border.
             EXPECT_GT(Share(rect, colour), 0.45) << "at " << rect.x0 << "," << rect.y0;
     }
+}
+
+// The in-game menu's Options opens the one options window the main menu
+// has, over the menu and the level, and it works there: its full-screen box
+// changes the display mode.
+TEST_F(DrawOrderRun, TheInGameMenusOptionsOpensTheOptionsWindowOverTheLevel) {
+    const std::string toOptions = std::string(kToLevel) + Click(420, 979, 22) + Click(470, 512, 475);
+    ASSERT_NO_FATAL_FAILURE(RunInput(toOptions, 530));
+    for (const Rect& button : {kOptionsClose, kOptionsMusicPlus})
+        EXPECT_GT(Share(button, kOptionsButton), 0.45) << "at " << button.x0 << "," << button.y0;
+    EXPECT_EQ(Lines("Display mode: full screen"), 0u) << log;
+    ASSERT_NO_FATAL_FAILURE(RunInput(toOptions + Click(520, 352, 294), 560));
+    EXPECT_EQ(Lines("Display mode: full screen"), 1u) << log;
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 // technologies screen keeps the locations out of sight while it is open.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -36,6 +40,33 @@ constexpr const char* kLevelToMap = "380 move 512 530; 385 down; 387 up; 410 mov
 // Faces of the location atlas' cells, as their 0..1 colours.
 constexpr app_test::Tint kHoverFace{0xb8 / 255.0f, 0xf0 / 255.0f, 0x70 / 255.0f};
 constexpr app_test::Tint kNormalFace{0x6f / 255.0f, 0xbf / 255.0f, 0x4a / 255.0f};
+
+// While it lives, this process's standard error, and so a child's it
+// starts, goes to the file.
+class StandardErrorToFile {
+public:
+    explicit StandardErrorToFile(const std::string& path) {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+        }
+    }
+    ~StandardErrorToFile() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            dup2(m_saved, 2);
+            close(m_saved);
+        }
+    }
+    StandardErrorToFile(const StandardErrorToFile&) = delete;
+    StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
+
+private:
+    int m_saved = -1;
+};
 
 class LevelsMapRun : public app_test::SampleLevelsRun {
 protected:
@@ -105,6 +136,29 @@ TEST_F(LevelsMapRun, TheTrialHouseOpensARoundOfTheCardGame) {
         EXPECT_GT(app_test::CountNear(shot, x, 24, x + 160, 68, {1.0f, 1.0f, 1.0f}, 40), 20)
             << "the label of the button at " << x;
     }
+}
+
+// A per-user folder that cannot be made (a file stands where its parent
+// would be): the game plays as in a folder that takes no file, with the
+// player in memory. Mira greets on the map, and location 1 opens with its
+// goals and its clock, not won at once. The log has no file then: it is
+// read from the program's standard error.
+TEST_F(LevelsMapRun, WithNoPerUserFolderANewPlayerPlaysAsInAFolderThatTakesNoFile) {
+    test::WriteFile(xdg / "file", "a file where a folder should be");
+    const std::string errors = game / "stderr.txt";
+    {
+        StandardErrorToFile redirect(errors);
+        ASSERT_NO_FATAL_FAILURE(Run(std::string(kNameAndPlay) + "; 200 move 880 530; 205 down; 207 up; " +
+                                        "240 move 138 552; 245 down; 247 up",
+                                    560, {"XDG_DATA_HOME=" + xdg / "file/sub"}));
+    }
+    log = test::ReadFile(errors);
+    EXPECT_TRUE(Logged("You can play, but nothing you do is kept")) << log;
+    EXPECT_EQ(Lines(std::string(cGameApplication::kLevelShownLine) + "location1"), 1u) << log;
+    EXPECT_FALSE(Logged("Level complete")) << log;
+    EXPECT_FALSE(Logged("Results window shown")) << log;
+    EXPECT_FALSE(Logged("profile_damaged_title")) << log;
+    EXPECT_FALSE(std::filesystem::exists(xdg / "file/sub"));
 }
 
 TEST_F(LevelsMapRun, TheInGameMenusMapButtonLeadsBackToTheMap) {

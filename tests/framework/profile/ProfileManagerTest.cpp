@@ -45,7 +45,7 @@ protected:
     }
 
     void UseFolder() {
-        cConfig::Instance()->SetString(cConfig::kEngineDirectory, dir.Path());
+        cConfig::Instance()->SetString(cConfig::kEngineDirectory, withoutFolder ? std::string() : dir.Path());
         cProfileDataRegistry::Instance()->SetDisplayModeApplier([] {});
     }
 
@@ -98,6 +98,8 @@ protected:
     }
 
     test::TempDir dir;
+    // As a run whose per-user folder could not be made.
+    bool withoutFolder = false;
     OkMessageHandler previousHandler;
     std::vector<sOkMessage> messages;
     std::vector<int> tokens;
@@ -758,6 +760,61 @@ TEST_F(ProfileManagerTest, PlayersBeyondWhatTheListHoldsAreNotAddedAndTold) {
     EXPECT_EQ(manager->GetCurrentName(), u"Fay");
     EXPECT_EQ(Current()->progress, "Fay far");
     EXPECT_EQ(manager->NotAdded().size(), 2u);
+}
+
+// A run whose per-user folder could not be made has no file to read a
+// player from: a new player starts afresh in memory, as in a folder that
+// takes no file, and nothing is told as damaged or written anywhere.
+TEST_F(ProfileManagerTest, WithoutAFolderANewPlayerPlaysInMemory) {
+    withoutFolder = true;
+    cProfileManager* manager = Start();
+    ASSERT_TRUE(manager->CreateProfile(u"Mia"));
+    ASSERT_TRUE(manager->SelectProfile(u"Mia", true));
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_TRUE(Current()->IsValid());
+    EXPECT_FALSE(manager->IsDamaged());
+    Current()->progress = "Mia far";
+    ASSERT_TRUE(manager->SelectProfile(u"Mia", true));
+    EXPECT_EQ(Current()->progress, "Mia far") << "kept in memory";
+    EXPECT_TRUE(manager->ShowDamagedMessage());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(OnDisk().empty());
+}
+
+// However many files the list could not take, the message names a few and
+// says how many more: thousands of names would run off the screen.
+TEST_F(ProfileManagerTest, TheNotAddedMessageNamesAFewAndCountsTheRest) {
+    const struct {
+        int files;
+        size_t named;
+        const char* more;
+    } cases[] = {{7, 3, nullptr}, {8, 3, "and 1 more"}, {40, 3, "and 33 more"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files);
+        EmptyFolder();
+        for (int i = 0; i < c.files; ++i) {
+            test::TestProfile player;
+            const std::string digits = std::to_string(100 + i);
+            player.SetName(u"P" + std::u16string(digits.begin(), digits.end()));
+            ASSERT_TRUE(player.Save());
+        }
+        messages.clear();
+        cProfileManager* manager = Start();
+        const Names notAdded = manager->NotAdded();
+        ASSERT_EQ(notAdded.size(), static_cast<size_t>(c.files) - 4u);
+        EXPECT_FALSE(manager->ShowDamagedMessage());
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& text = messages[0].text;
+        size_t named = 0;
+        for (const std::u16string& name : notAdded)
+            named += text.find(ToUtf8(name)) != std::string::npos;
+        EXPECT_EQ(named, c.named) << text;
+        if (c.more)
+            EXPECT_NE(text.find(c.more), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("more"), std::string::npos) << text;
+        EXPECT_LT(text.size(), 250u) << text;
+    }
 }
 
 // A new player whose list cannot be written (a full disk) is not created:

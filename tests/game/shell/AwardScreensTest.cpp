@@ -454,6 +454,27 @@ TEST_F(Technologies, ModelsFollowTheLevelsAndNeverTakeTheEffectForOne) {
     EXPECT_EQ(form->FindItem("eff"), form->GetBuildParent()->FindChild("eff_0"));
 }
 
+// The map is one for the whole run: a player who has not reached location 3
+// sees none of the models the player before them had, even those of a level
+// both players share.
+TEST_F(Technologies, ANewPlayerSeesNoneOfTheModelsOfThePlayerBefore) {
+    MakeTechnologies();
+    SetCup(3, 1);
+    for (const char* spec : {"str", "tour", "eff"})
+        SetLevel(spec, 0);
+    form->RefreshItems();
+    ASSERT_EQ(ItemNames(), (std::vector<std::string>{"str_0", "tour_0", "eff_0"}));
+    profile->m_locationResults.clear();
+    form->RefreshItems();
+    EXPECT_TRUE(ItemNames().empty());
+    for (const char* spec : {"str", "tour", "eff"})
+        EXPECT_EQ(form->FindItem(spec), nullptr) << spec;
+    // Once the new player reaches location 3 the models come back.
+    SetCup(3, 1);
+    form->RefreshItems();
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"str_0", "tour_0", "eff_0"}));
+}
+
 TEST_F(Technologies, WithoutABuildParentNothingStandsOnTheMap) {
     MakeTechnologies(false);
     SetCup(3, 1);

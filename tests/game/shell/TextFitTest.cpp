@@ -33,6 +33,7 @@
 #include "engine/scene/TextVisual.h"
 #include "engine/text/TextManager.h"
 #include "framework/loading/FrameworkUtils.h"
+#include "framework/profile/ProfileManager.h"
 #include "game/shell/GameTexts.h"
 #include "game/shell/LevelButton.h"
 #include "game/ui/IconSwitcher.h"
@@ -390,11 +391,24 @@ TEST_P(TextFitTest, MessageBoxTextsKeepClearOfTheirTitleAndTheFrame) {
         auto& titleVisual = *dynamic_cast<cTextVisual*>(title->GetVisual());
         auto& textVisual = *dynamic_cast<cTextVisual*>(text->GetVisual());
         const TextManager& texts = *TextManager::Instance();
-        // The players not added are listed under the text, and follow the
-        // damaged-progress notice when both are told at once.
-        const wstring16 notAdded = texts.GetText("players_not_added_text") + u"\nAnna, Ben, Carla";
+        // The players not added are listed under the text: as many names
+        // as it names, then how many more. Alone it fits names of the
+        // longest kind; after the damaged-progress notice, when both are
+        // told at once, names of an ordinary length.
+        wstring16 more = texts.GetText("players_not_added_more");
+        const size_t count = more.find(u"{count}");
+        if (count != wstring16::npos)
+            more.replace(count, 7, u"9995");
+        const auto notAddedWith = [&](const char16_t* name) {
+            wstring16 words = texts.GetText("players_not_added_text") + u"\n";
+            for (size_t i = 0; i < cProfileManager::kNotAddedNamed; ++i)
+                words += name + wstring16(u", ");
+            return words + more;
+        };
+        const wstring16 notAdded = notAddedWith(u"Annabel-Marie Sommerfeld");
         std::vector<std::pair<wstring16, wstring16>> shown = {
-            {texts.GetText("profile_damaged_title"), texts.GetText("profile_damaged_text") + u"\n\n" + notAdded}};
+            {texts.GetText("profile_damaged_title"),
+             texts.GetText("profile_damaged_text") + u"\n\n" + notAddedWith(u"Carla")}};
         for (const auto& [titleKey, textKey] : messages)
             shown.emplace_back(texts.GetText(titleKey),
                                std::string(textKey) == "players_not_added_text" ? notAdded : texts.GetText(textKey));
