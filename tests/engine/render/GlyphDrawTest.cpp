@@ -32,10 +32,13 @@ constexpr uint32_t kFaint = 32;
 // A texel of the baked coverage at most this is stored as nothing in four
 // bits of alpha.
 constexpr uint8_t kNoInk = 8;
+// How far (in texel rows) the device's sample may lie from where the quad's
+// coordinates put it: the rounding of its interpolation.
+constexpr float kRowSlack = 0.2f;
 
 struct Quad {
     float x0, x1, bottom, top; // pixels, y up
-    float u0, u1, v0, v1;      // v0 at the top
+    float v0, v1; // v0 at the top
 };
 
 class GlyphDrawTest : public ::testing::Test {
@@ -77,11 +80,14 @@ protected:
         EXPECT_NE(v, nullptr);
         if (!v || mesh.GetBatches().empty())
             return pixels;
+        // The one quad is in its page's batch.
         for (const cTextBatch& batch : mesh.GetBatches())
-            if (batch.primitiveCount > 0)
+            if (batch.primitiveCount > 0) {
                 v += batch.startIndex / 6 * 4;
-        quad = {left + scale * v[0].x, left + scale * v[2].x, bottom + scale * v[0].y, bottom + scale * v[1].y,
-                v[0].u,                v[2].u,                v[1].v,                 v[0].v};
+                break;
+            }
+        quad = {left + scale * v[0].x, left + scale * v[2].x, bottom + scale * v[0].y, bottom + scale * v[1].y, v[1].v,
+                v[0].v};
         mesh.GetVertexBuffer().Unlock();
         g->BeginFrame();
         g->Clear(GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
@@ -99,24 +105,27 @@ protected:
     std::unique_ptr<test::HiddenDevice> m_device;
 };
 
-// Whether a filtered sample at texel position (u, v) of the page may take
-// ink: the two rows a bilinear sample there blends, across the columns
-// beside it too (a quad's side edge is rasterised to the nearest pixel).
-bool InkNear(const cImage& page, float u, float v) {
-    const int x = static_cast<int>(std::floor(u - 0.5f)), y = static_cast<int>(std::floor(v - 0.5f));
-    for (int dy = 0; dy < 2; ++dy)
-        for (int dx = -1; dx < 3; ++dx) {
-            const int tx = std::clamp(x + dx, 0, static_cast<int>(page.width) - 1);
-            const int ty = std::clamp(y + dy, 0, static_cast<int>(page.height) - 1);
+// Whether a filtered sample at texel row v of the page may take ink of the
+// glyph: the two rows a bilinear sample there blends (or a row beyond, when
+// v is within kRowSlack of the next pair), anywhere across the
+// glyph's rectangle (its side edges fall on whole pixels as the rasteriser
+// rounds them; what lies beside a quad is checked as outside it).
+bool InkNear(const cImage& page, const FontGlyph& glyph, float v) {
+    const int y = static_cast<int>(std::floor(v - 0.5f - kRowSlack));
+    const int last = static_cast<int>(std::floor(v - 0.5f + kRowSlack)) + 1;
+    for (int dy = 0; y + dy <= last; ++dy) {
+        const int ty = std::clamp(y + dy, 0, static_cast<int>(page.height) - 1);
+        for (int tx = std::max(glyph.rectLeft - 1, 0); tx <= std::min(glyph.rectRight, static_cast<int>(page.width) - 1);
+             ++tx)
             if (page.Row(static_cast<uint32_t>(ty))[4 * tx + 3] > kNoInk)
                 return true;
-        }
+    }
     return false;
 }
 
 } // namespace
 
-// A full stop and a capital I, from the fonts the screens use most, drawn at
+// A full stop and a capital I of each of the game's fonts, drawn at
 // the design size, smaller and larger, on whole and half pixels: each shows
 // its own ink, and no pixel is lit where the page has none of the glyph's
 // ink under it, inside its quad or outside. A page whose filtered samples
@@ -130,8 +139,6 @@ TEST_F(GlyphDrawTest, AGlyphShowsItsOwnInkAndNothingOfItsNeighbours) {
                                            &error))
         << error;
     for (const fontbake::cFontRequest& request : description.fonts) {
-        if (request.name == "font_title")
-            continue; // titles are drawn from their own pages, in other words
         SCOPED_TRACE(request.name);
         fontbake::cBakedFont baked;
         ASSERT_TRUE(fontbake::BakeFont(std::string(PELLORIN_FONT_FOLDER) + "/" + request.face, request.pixelSize,
@@ -165,11 +172,9 @@ TEST_F(GlyphDrawTest, AGlyphShowsItsOwnInkAndNothingOfItsNeighbours) {
                                               py < q.top + 1.0f;
                             bool ink = false;
                             if (near) {
-                                const float qx = std::clamp(px, q.x0, q.x1), qy = std::clamp(py, q.bottom, q.top);
-                                const float u = q.u0 + (qx - q.x0) / (q.x1 - q.x0) * (q.u1 - q.u0);
+                                const float qy = std::clamp(py, q.bottom, q.top);
                                 const float v = q.v1 + (qy - q.bottom) / (q.top - q.bottom) * (q.v0 - q.v1);
-                                ink = InkNear(page, u * static_cast<float>(page.width),
-                                              v * static_cast<float>(page.height));
+                                ink = InkNear(page, *glyph, v * static_cast<float>(page.height));
                             }
                             if (!ink && lit > kFaint && stray.size() < 400)
                                 stray += " (" + std::to_string(x) + ", " + std::to_string(row) + ")=" +
