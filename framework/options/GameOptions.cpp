@@ -194,7 +194,7 @@ bool cGameOptions::OnInput() {
     }
     if (input->MouseButtons().IsPressed(0) && OptionsSmallDesktop())
         if (cGameObject* box = FindByPath(kFullscreenPath); box && box->HitTestPickRay())
-            cMessageBox().OkByTextIds("window_mode_title", "window_mode_text");
+            cMessageBox().OkByTextIds(kWindowModeTitleKey, kWindowModeTextKey);
     return false;
 }
 

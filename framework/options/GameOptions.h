@@ -25,6 +25,9 @@ public:
     static constexpr const char* kOnBackToMainMenu = "back_to_mmenu";
     static constexpr const char* kOnHelp = "help";
     static constexpr const char* kOnClose = "close";
+    // The box a click on the greyed full-screen box opens on a small desktop.
+    static constexpr const char* kWindowModeTitleKey = "window_mode_title";
+    static constexpr const char* kWindowModeTextKey = "window_mode_text";
 
     static constexpr int kShownEvent = 1000014;
     static constexpr int kTellAFriendToken = 1000021;

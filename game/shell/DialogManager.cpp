@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/core/Folders.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/XmlResource.h"
@@ -32,6 +33,24 @@ void cDialogManager::ReadStrings() {
     ReadDialogs(&strings->GetDocument().GetRoot(), m_dialogs);
     if (m_dialogs.empty())
         LOG_WARN("\"%s\" holds no dialogs\n", kStringsResource);
+    ReadLanguageStrings(GetLanguage());
+}
+
+void cDialogManager::ReadLanguageStrings(const std::string& language) {
+    // A language's own dialogs ship in its localisation pack under a name of
+    // their own: a second "strings" there would replace the shared one with a
+    // duplicate warning at every start. Each of its dialogs takes the place
+    // of the shared dialog of that name; one it lacks stays as shared.
+    const std::string name = std::string(kStringsResource) + "_" + language;
+    cResourcePtr<cXmlResource> own(name);
+    if (!own)
+        return;
+    cDialogMap dialogs;
+    ReadDialogs(&own->GetDocument().GetRoot(), dialogs);
+    if (dialogs.empty())
+        LOG_WARN("\"%s\" holds no dialogs\n", name.c_str());
+    for (auto& [dialog, lines] : dialogs)
+        m_dialogs[dialog] = std::move(lines);
 }
 
 // The forms belong to the scene tree: only the references go.

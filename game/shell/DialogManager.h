@@ -11,9 +11,10 @@ class cGameObject;
 class cScriptInterface;
 
 // The scripted dialogs of the game and the story screens scripts open: it
-// reads the dialogs of the "strings" resource once, makes dialog scenes of
-// them, keeps every screen a script opened so that the levels map can
-// remove them all at once, and knows whether one of them is on screen.
+// reads the dialogs of the "strings" resource once (a language's own
+// "strings_<code>" over them), makes dialog scenes of them, keeps every
+// screen a script opened so that the levels map can remove them all at
+// once, and knows whether one of them is on screen.
 //
 // "Running" counts the screens that are shown and not yet closed, each form
 // once: one flag would be cleared by a document closing over a dialog scene
@@ -62,6 +63,9 @@ private:
     cDialogManager();
     ~cDialogManager() override;
     void ReadStrings();
+    // The language's own dialogs ("strings_<code>", from its localisation
+    // pack) over the shared ones, when the pack has them.
+    void ReadLanguageStrings(const std::string& language);
 
     cDialogMap m_dialogs;
     std::vector<cGameObject*> m_openForms;

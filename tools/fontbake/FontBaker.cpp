@@ -99,7 +99,8 @@ bool Render(FT_Face face, uint32_t code, cRendered& out) {
     return true;
 }
 
-// Shelf packing of equal-height cells into square pages (BakeFont cuts each below its last row).
+// Shelf packing of equal-height cells into square pages (BakeFont cuts each below its last row,
+// to a power-of-two height).
 class cPacker {
 public:
     cPacker(uint32_t pageSize, int cellHeight) : m_size(static_cast<int>(pageSize)), m_cell(cellHeight) {}
@@ -135,10 +136,13 @@ private:
     int m_y = 0;
 };
 
-// Cuts the page below its last row of glyphs, kept to whole 4 x 4 blocks:
-// rows no glyph reaches would only be read and cleared at every start.
+// Cuts the page below its last row of glyphs, kept to a power-of-two height:
+// rows no glyph reaches would only be read and cleared at every start. A
+// height between powers of two is sampled differently by some GL drivers
+// (Mesa's llvmpipe): filtered text drawn from it took ink from the row
+// below each glyph's own, so a full stop read as a comma.
 void TrimPage(cImage& page, uint32_t usedRows) {
-    const uint32_t rows = std::min(page.height, (usedRows + 3) / 4 * 4);
+    const uint32_t rows = std::min(page.height, NextPowerOfTwo32(std::max(usedRows, 4u)));
     if (rows == 0 || rows >= page.height)
         return;
     cImage trimmed;

@@ -30,7 +30,8 @@ struct cBakeDescription {
 //   characters-from FILE          every character of a UTF-8 text file
 //                                 (relative to baseFolder), controls left out
 //   page SIZE                     glyph pages SIZE pixels wide, and as high as
-//                                 their rows of glyphs reach (SIZE at most)
+//                                 the power of two their rows of glyphs reach
+//                                 (SIZE at most)
 bool ParseDescription(const std::string& text, const std::string& baseFolder, cBakeDescription& out,
                       std::string* error);
 

@@ -19,9 +19,12 @@
 #include "engine/render/ResourceFont.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/XmlResource.h"
 #include "engine/text/TextManager.h"
 #include "framework/loading/FrameworkUtils.h"
+#include "framework/options/GameOptions.h"
 #include "framework/profile/ProfileManager.h"
+#include "game/shell/DialogLines.h"
 #include "game/shell/GameTexts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestSupport.h"
@@ -35,7 +38,8 @@ protected:
     static void SetUpTestSuite() {
         s_game = new test::TempDir();
         test::MakeDirs(*s_game / "data/texts");
-        std::filesystem::copy_file(test::SourceDir() + "/data/texts/texts.xml", *s_game / "data/texts/texts.xml");
+        for (const char* texts : {"texts.xml", "strings.xml"})
+            std::filesystem::copy_file(test::SourceDir() + "/data/texts/" + texts, *s_game / ("data/texts/" + std::string(texts)));
         std::filesystem::copy_file(test::SourceDir() + "/data/game_config.xml", *s_game / "data/game_config.xml");
         std::string error;
         ASSERT_TRUE(fontbake::WriteFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, *s_game / "data", &error))
@@ -180,13 +184,15 @@ TEST_F(GameTextsTest, MissingTextsAreLoggedAndLeaveTheTableEmpty) {
 }
 
 // The message boxes whose keys the code names: a key missing from the texts
-// showed a blank box (the damaged-progress notice, the demolition question).
+// showed a blank box (the damaged-progress notice, the demolition question,
+// the full-screen box of a small desktop's options).
 TEST_F(GameTextsTest, TheMessageBoxesTheCodeOpensHaveTheirTexts) {
     ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("en")));
     const TextManager& texts = *TextManager::Instance();
     for (const char* key : {cProfileManager::kDamagedTitleKey, cProfileManager::kDamagedTextKey, "demolish_title",
                             "demolish_ask", "warning_title", "warning_message", "exit_title", "quit_game",
-                            "name_conflict_title", "name_conflict_text", "enter_title", "enter_your_name"}) {
+                            "name_conflict_title", "name_conflict_text", "enter_title", "enter_your_name",
+                            cGameOptions::kWindowModeTitleKey, cGameOptions::kWindowModeTextKey}) {
         const wstring16* text = texts.FindText(key);
         EXPECT_TRUE(text && !text->empty()) << key;
     }
@@ -265,6 +271,68 @@ TEST_F(GameTextsTest, EveryShippedLanguageHasEveryTextTheContentUses) {
             EXPECT_NE(TextManager::Instance()->FindText(key), nullptr) << language << " lacks " << key;
         EXPECT_FALSE(m_log->Contains("Duplicated"));
         EXPECT_FALSE(m_log->Contains("Error"));
+    }
+}
+
+namespace {
+
+// The dialogs of an XML resource, or none when it is not there.
+cDialogMap DialogsOf(const std::string& resource) {
+    cDialogMap dialogs;
+    cResourcePtr<cXmlResource> strings(resource);
+    if (strings)
+        ReadDialogs(&strings->GetDocument().GetRoot(), dialogs);
+    return dialogs;
+}
+
+} // namespace
+
+// Every text file of data/texts has its counterpart in each shipped
+// language's pack ("<name>_<code>.xml"): the story's dialogs stayed in
+// English for German players while the language's other texts were there.
+// A language's dialogs are the shared ones line for line: the same speakers
+// and commands in the same order, each speaker saying something, in letters
+// the fonts have.
+TEST_F(GameTextsTest, EveryShippedLanguageHasItsOwnCopyOfEveryTextFileAndOfEveryDialog) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(test::SourceDir() + "/data/texts"))
+        if (entry.path().extension() == ".xml")
+            files.push_back(entry.path().stem().string());
+    ASSERT_NE(std::find(files.begin(), files.end(), "strings"), files.end());
+    const cDialogMap shared = DialogsOf("strings");
+    ASSERT_FALSE(shared.empty());
+
+    const std::vector<std::string> languages = ShippedLanguages();
+    ASSERT_FALSE(languages.empty());
+    for (const std::string& language : languages) {
+        SCOPED_TRACE(language);
+        const std::string pack = test::SourceDir() + "/localization." + language;
+        for (const std::string& file : files)
+            EXPECT_TRUE(test::FileExists(pack + "/" + file + "_" + language + ".xml"))
+                << "localization." << language << " lacks its " << file << ".xml";
+        ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(pack));
+        const cDialogMap own = DialogsOf("strings_" + language);
+        cResourcePtr<cResourceFont> font("font_normal");
+        ASSERT_TRUE(font);
+        for (const auto& [name, lines] : shared) {
+            SCOPED_TRACE(name);
+            const auto it = own.find(name);
+            ASSERT_NE(it, own.end()) << "no dialog " << name;
+            ASSERT_EQ(it->second.size(), lines.size());
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const cDialogLine& line = it->second[i];
+                EXPECT_EQ(line.name, lines[i].name) << "line " << i;
+                if (lines[i].IsCommand()) {
+                    EXPECT_EQ(line.command, lines[i].command) << "line " << i;
+                    EXPECT_EQ(line.text, lines[i].text) << "line " << i;
+                    continue;
+                }
+                EXPECT_FALSE(line.text.empty()) << "line " << i;
+                for (char16_t c : line.text)
+                    EXPECT_TRUE(font->HasGlyph(c)) << "U+" << std::hex << static_cast<int>(c) << " of line " << i;
+            }
+        }
+        EXPECT_EQ(own.size(), shared.size()) << "a dialog the game never shows";
     }
 }
 

@@ -11,16 +11,19 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Folders.h"
 #include "engine/core/Singleton.h"
 #include "engine/input/InputManager.h"
 #include "engine/render/DirectXGraphics.h"
 #include "engine/resources/ResourceManager.h"
+#include "engine/resources/XmlResource.h"
 #include "engine/scene/GameCamera.h"
 #include "engine/scene/GameText.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "framework/loading/FrameworkUtils.h"
+#include "game/shell/DialogLines.h"
 #include "game/shell/DialogManager.h"
 #include "game/shell/DialogScene.h"
 #include "game/shell/DocumentForm.h"
@@ -97,7 +100,13 @@ protected:
         // The scene's resource types are known before the folder is read.
         manager = cSceneManager::Instance();
         ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(*s_game / "data"));
-        ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups("en")));
+        const std::string language = Language();
+        if (language != "en") {
+            SetLanguage(language);
+            ASSERT_TRUE(cResourceManager::Instance()->AddResourceFile(test::SourceDir() + "/localization." + language));
+        }
+        ASSERT_TRUE(cFrameworkUtils::LoadGameConfig(GameTextGroups(language)));
+        ASSERT_TRUE(LoadLanguageTexts(language));
         auto* camera = dynamic_cast<cGameCamera*>(manager->GetCamera());
         ASSERT_NE(camera, nullptr);
         camera->GetGraphicsCamera().SetOrtho(0, 0, 1024, 768, 1, 2000);
@@ -117,7 +126,10 @@ protected:
         m_log.reset();
         SingletoneBase::DestroyAll();
         m_device.reset();
+        SetCommandLineLanguage("");
     }
+    // The language the game is started in; its pack is opened beside data/.
+    virtual std::string Language() const { return "en"; }
 
     std::string Calls() {
         script->Call("get");
@@ -296,4 +308,50 @@ TEST_F(StorySampleTest, TheLetterAndAQuestionAreAnsweredWithTheMouse) {
     EXPECT_EQ(Calls(), "no;done;");
     EXPECT_FALSE(dialogs->IsDialogRunning());
     EXPECT_TRUE(m_log->Matching("not found").empty());
+}
+
+namespace {
+
+// The game started with "-loc de": the German pack opened beside data/.
+class GermanStorySampleTest : public StorySampleTest {
+protected:
+    std::string Language() const override { return "de"; }
+};
+
+} // namespace
+
+// A German player's story is German: the pack's own dialogs replace the
+// shared English ones, the commands still run, and nothing is reported
+// twice (a second "strings" would be).
+TEST_F(GermanStorySampleTest, TheStoryDialogsSpeakThePacksLanguage) {
+    ASSERT_TRUE(script->Run("show_dialog('intro', 'done')"));
+    auto* intro = dynamic_cast<cDialogScene*>(manager->GetCamera()->FindChild("intro"));
+    ASSERT_NE(intro, nullptr);
+    cGameObject* mira = intro->FindChild("mira");
+    ASSERT_NE(mira, nullptr);
+    Advance(0.1f);
+    Advance(0.5f);
+    EXPECT_EQ(intro->GetSpeaker(), mira);
+    EXPECT_EQ(Said(mira).rfind("Willkommen auf Pellorin!", 0), 0u) << Said(mira);
+    Shot("intro_mira_de");
+
+    // Every spoken line of every dialog is the pack's, none the shared one.
+    cDialogMap english;
+    cResourcePtr<cXmlResource> shared(cDialogManager::kStringsResource);
+    ASSERT_TRUE(shared);
+    ReadDialogs(&shared->GetDocument().GetRoot(), english);
+    ASSERT_EQ(dialogs->GetDialogs().size(), english.size());
+    for (const auto& [name, lines] : english) {
+        SCOPED_TRACE(name);
+        const std::vector<cDialogLine>* own = dialogs->FindDialog(name);
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(own->size(), lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i].IsCommand()) {
+                EXPECT_NE((*own)[i].text, lines[i].text) << ToUtf8(lines[i].text);
+            }
+        }
+    }
+    EXPECT_TRUE(m_log->Matching("Duplicated").empty());
+    EXPECT_TRUE(m_log->Matching("holds no dialogs").empty());
 }

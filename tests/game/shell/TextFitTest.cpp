@@ -2,7 +2,7 @@
 // ships (data/texts/texts.xml and the localization.* folders), laid out with the baked fonts as the game
 // draws it: a text that does not fit its box, or whose drawn lines leave the
 // 1024 x 768 design screen, fails with its scene, object and language. The
-// story dialogs' lines (data/texts/strings.xml) are laid out in their
+// story dialogs' lines (data/texts/strings.xml, or a pack's own) are laid out in their
 // speakers' boxes too, as the dialog scene shows them. And each shown text
 // stands out from what its scene draws behind it: at least 4.5:1 in
 // contrast for body text, 3:1 for the large title font.
@@ -117,8 +117,7 @@ std::vector<std::string> SampleLanguages() {
 
 // The dialogs' spoken lines: scene (the dialog's name) -> speaker -> lines.
 using DialogLines = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
-DialogLines SampleDialogLines() {
-    const std::string strings = test::ReadFile(test::SourceDir() + "/data/texts/strings.xml");
+DialogLines DialogLinesOf(const std::string& strings) {
     DialogLines lines;
     const std::regex item(R"re(<dialog name="([^"]+)">|<line name="([^"]+)" text="([^"]*)"/>)re");
     std::string dialog;
@@ -128,6 +127,15 @@ DialogLines SampleDialogLines() {
         else if ((*it)[2] != "command")
             lines[dialog][(*it)[2]].push_back((*it)[3]);
     }
+    return lines;
+}
+// As the language plays them: its pack's own dialogs in place of the shared ones.
+DialogLines SampleDialogLines(const std::string& language) {
+    DialogLines lines = DialogLinesOf(test::ReadFile(test::SourceDir() + "/data/texts/strings.xml"));
+    const std::string own = test::SourceDir() + "/" + kLocalisationPrefix + language + "/strings_" + language + ".xml";
+    if (test::FileExists(own))
+        for (auto& [dialog, speakers] : DialogLinesOf(test::ReadFile(own)))
+            lines[dialog] = std::move(speakers);
     return lines;
 }
 
@@ -325,7 +333,7 @@ protected:
 test::TempDir* TextFitTest::s_game = nullptr;
 
 TEST_P(TextFitTest, EveryTextOfEverySceneFitsItsBoxOnTheScreen) {
-    const DialogLines dialogs = SampleDialogLines();
+    const DialogLines dialogs = SampleDialogLines(GetParam());
     size_t laidOut = 0;
     for (const std::string& scene : SampleScenes()) {
         SCOPED_TRACE(scene);
@@ -376,6 +384,7 @@ TEST_P(TextFitTest, MessageBoxTextsKeepClearOfTheirTitleAndTheFrame) {
         {"demolish_title", "demolish_ask"},
         {"warning_title", "warning_message"},
         {"exit_title", "quit_game"},
+        {"window_mode_title", "window_mode_text"},
     };
     constexpr float kGap = 4.0f;
     for (const char* scene : {"mb_ok", "mb_yn"}) {
