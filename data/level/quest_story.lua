@@ -68,7 +68,8 @@ function on_demand(name)
         mark("letter")
         show_document("letter", "on_letter_read")
     elseif playing == "location3" and seconds >= RANGER_AFTER and not done("ranger") then
-        mark("ranger")
+        -- Kept once the player answers: a lake left before the answer asks
+        -- again in its next play.
         char_enable("ranger", true)
         char_quest("ranger", QUEST)
         quest_display_dlg("ranger", "quest_bubble", "quests\\story\\lost", "on_search", "on_search_later")
@@ -82,13 +83,21 @@ end
 function on_letter_read()
 end
 
+local function offer_answered()
+    if not done("ranger") then
+        mark("ranger")
+    end
+end
+
 function on_search()
+    offer_answered()
     dlg_close()
     show_ispy("ispy_round", "on_items_found")
 end
 
 -- Asked again from the map: the ranger stays until the things are found.
 function on_search_later()
+    offer_answered()
     dlg_close()
 end
 
