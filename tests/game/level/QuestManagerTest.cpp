@@ -502,7 +502,12 @@ TEST_F(Quests, TheRangersOfferComesBackInTheNextPlayUntilItIsAnswered) {
             EXPECT_FALSE(quests->OnLevelStart("location3"));
             for (int second = 0; second < 15; ++second)
                 RunScript(R"(quest_check("quest_story"))");
-            return bubble->message == "quests\\story\\lost";
+            const bool asked = bubble->message == "quests\\story\\lost";
+            bubble->message.clear();
+            for (int second = 0; second < 5; ++second)
+                RunScript(R"(quest_check("quest_story"))");
+            EXPECT_EQ(bubble->message, "") << "asked once a play, not at every second after";
+            return asked;
         };
         ASSERT_TRUE(playLake()) << "the first play";
         // Left unanswered.
