@@ -54,6 +54,13 @@ local function show_goal_figures()
     end
 end
 
+-- The lodges' guests of the opening come in as the level waits for its
+-- Start, before its first second: a location's OnInsertTourist counts them
+-- in at once, after a restart as after the first start.
+function level_guest_arrived()
+    show_goal_figures()
+end
+
 function level_goals(goals, figures)
     goal_figures = figures
     for _, goal in ipairs(goals) do

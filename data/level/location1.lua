@@ -14,7 +14,20 @@ local function goal_figures()
     return {guests = get_param("cur_tourist"), money = get_param("money")}
 end
 
+-- The guide's steps in the camp; a restart leads the player from the first
+-- again, as a new start of the camp from the map does.
+local GUIDE_STEPS = {camp_start = true, camp_lodge = true, camp_place = true, camp_rating = true, camp_rated = true}
+
+local function guide_from_the_start()
+    if GUIDE_STEPS[quest_get_progress("quest_intro")] then
+        dlg_close()
+        hide_form("super_arrow")
+        quest_progress("quest_intro", "camp")
+    end
+end
+
 function Initialize()
+    guide_from_the_start()
     level_setup("location1_settings")
     set_loc_var("visits", "0")
     level_goals({
@@ -60,7 +73,7 @@ end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
 function OnForSale(building) end
-function OnInsertTourist(building) end
+function OnInsertTourist(building) level_guest_arrived() end
 function OnRepairComplete(building) end
 function OnUpgradeComplete(building) end
 function OnTouristDrow(tourist) end

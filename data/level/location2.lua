@@ -95,7 +95,7 @@ end
 function OnBuild(building) play_sound("place_building") end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
-function OnInsertTourist(building) end
+function OnInsertTourist(building) level_guest_arrived() end
 function OnRepairComplete(building) end
 function OnUpgradeComplete(building) end
 function OnLevelComplete() set_loc_var("ended", "1") end

@@ -77,6 +77,7 @@ function OnBuild(building) end
 function OnBuildComplete(building) end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
+function OnInsertTourist(building) level_guest_arrived() end
 function OnTouristDrow(tourist)
     loc_bump("drowned")
 end

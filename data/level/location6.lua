@@ -43,7 +43,7 @@ function OnBuildComplete(building) end
 function OnSellComplete(building) end
 function OnDemolishComplete(building) end
 function OnForSale(building) loc_bump("offers") end
-function OnInsertTourist(building) end
+function OnInsertTourist(building) level_guest_arrived() end
 function OnRepairComplete(building) end
 function OnUpgradeComplete(building) end
 function OnLevelComplete() set_loc_var("ended", "1") end

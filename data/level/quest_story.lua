@@ -20,9 +20,11 @@ local RANGER_AFTER = 15
 -- coast: soon after the start, while the village is young.
 local SUMMIT_AFTER = 15
 
--- The level being played and the seconds of play in it, for this run only.
+-- The level being played and the seconds of play in it, for this run only,
+-- and whether the ranger has asked in it.
 local playing = ""
 local seconds = 0
+local ranger_asked = false
 
 local function done(what)
     return string.find(quest_get_progress(QUEST), what, 1, true) ~= nil
@@ -55,6 +57,7 @@ end
 function on_level_start(level)
     playing = level
     seconds = 0
+    ranger_asked = false
     return false
 end
 
@@ -67,8 +70,10 @@ function on_demand(name)
     if playing == "location2" and seconds >= LETTER_AFTER and not done("letter") then
         mark("letter")
         show_document("letter", "on_letter_read")
-    elseif playing == "location3" and seconds >= RANGER_AFTER and not done("ranger") then
-        mark("ranger")
+    elseif playing == "location3" and seconds >= RANGER_AFTER and not done("ranger") and not ranger_asked then
+        -- Kept once the player answers: a lake left before the answer asks
+        -- again in its next play.
+        ranger_asked = true
         char_enable("ranger", true)
         char_quest("ranger", QUEST)
         quest_display_dlg("ranger", "quest_bubble", "quests\\story\\lost", "on_search", "on_search_later")
@@ -82,13 +87,21 @@ end
 function on_letter_read()
 end
 
+local function offer_answered()
+    if not done("ranger") then
+        mark("ranger")
+    end
+end
+
 function on_search()
+    offer_answered()
     dlg_close()
     show_ispy("ispy_round", "on_items_found")
 end
 
 -- Asked again from the map: the ranger stays until the things are found.
 function on_search_later()
+    offer_answered()
     dlg_close()
 end
 

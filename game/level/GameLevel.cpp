@@ -159,11 +159,6 @@ void cGameLevel::PlayOnLevel(const std::string& name) {
 }
 
 void cGameLevel::Show() {
-    // Shown once more while it is on screen (the shell does so as it arrives
-    // under the camera), it has started already: a second start would run
-    // the script's "Initialize" again and reset what the first one made.
-    if (GetState() == kAppear || GetState() == kWorking)
-        return;
     if (const cSoundHandle& music = m_sounds["music"])
         cSoundPlayer::Instance()->PlayMusic(music, 0.0f, 1.0f, true);
     cGameForm::Show();

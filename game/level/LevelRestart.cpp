@@ -122,6 +122,9 @@ void cGameLevel::OnRestart() {
     m_startFailed = m_script.HasFailed();
     Restart();
     PlayOnLevel("start");
-    OpenGoals();
+    // A restart the script failed has no goals to read: the shell takes the
+    // player back to the map instead.
+    if (!m_startFailed)
+        OpenGoals();
     PlayOnLevel("working");
 }

@@ -90,6 +90,14 @@ cGameApplication::~cGameApplication() {
 
 namespace {
 
+constexpr const char* kFailedStartReason = "its script failed as the level started";
+
+// A location the player cannot play: the log says why, the player is told.
+void TellLocationUnavailable(const std::string& name, const std::string& reason) {
+    LOG_ERR("Location \"%s\" cannot run: %s\n", name.c_str(), reason.c_str());
+    ShowOkMessage(sOkMessage{"location_unavailable_title", "location_unavailable_text"});
+}
+
 bool SwitchedOn(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value && std::string_view(value) != "0";
@@ -176,10 +184,11 @@ bool cGameApplication::Update(float step) {
         if (m_level->IsMarkedForDeletion()) {
             delete m_level;
             m_levelDrainFrames = kLevelDrainFrames;
-            m_questsResumeAt = m_gameTime + kLevelSettleSeconds;
         }
         m_level = nullptr;
     }
+    if (m_level && m_level->HasStartFailed())
+        LeaveFailedLevel();
     UpdateProgress(step);
     UpdateDebugKeys();
     cSceneManager* scene = cSceneManager::Instance();
@@ -217,7 +226,7 @@ bool cGameApplication::QuestsMayRun() const {
     // dialog, a document or a mini-game.
     if (const cDialogManager* dialogs = cDialogManager::InstanceIfCreated(); dialogs && dialogs->IsDialogRunning())
         return false;
-    const bool levelReady = m_level ? m_level->GetState() == cGameForm::kWorking : m_gameTime >= m_questsResumeAt;
+    const bool levelReady = !m_level || m_level->GetState() == cGameForm::kWorking;
     const int panelState = StateOf(m_globalPanel);
     return m_globalPanel && !IsShown(m_effect) && panelState != cGameForm::kAppear &&
            panelState != cGameForm::kDisappear && levelReady;
@@ -401,11 +410,19 @@ void cGameApplication::OnLevelRun(cGameObject* sender) {
     // level has no money, goals or buttons: the player would stand on an
     // empty level with no way on.
     if (std::string reason; !cLevelScript::Check(name, reason) || !StartLevel(name, reason)) {
-        LOG_ERR("Location \"%s\" cannot run: %s\n", name.c_str(), reason.c_str());
-        ShowOkMessage(sOkMessage{"location_unavailable_title", "location_unavailable_text"});
+        TellLocationUnavailable(name, reason);
         m_showMapAgain = true;
         return;
     }
+}
+
+void cGameApplication::LeaveFailedLevel() {
+    TellLocationUnavailable(m_level->GetName(), kFailedStartReason);
+    // Left as the main menu leaves it: closed, forgotten here, gone by itself.
+    m_level->Close();
+    m_level = nullptr;
+    ShowLevelMap();
+    SaveCurrentProfile();
 }
 
 bool cGameApplication::StartLevel(const std::string& name, std::string& reason) {
@@ -440,7 +457,7 @@ bool cGameApplication::StartLevel(const std::string& name, std::string& reason) 
     m_levelStarting = false;
     // Asked again: showing the level runs its Initialize, which may fail or ask too.
     if (level->HasStartFailed() || !m_askedWhileStarting.empty()) {
-        reason = level->HasStartFailed() ? "its script failed as the level started"
+        reason = level->HasStartFailed() ? kFailedStartReason
                                          : "its script asked for \"" + m_askedWhileStarting + "\" as the level started";
         m_level = nullptr;
         // Not in the tree yet: it goes at once, and the panel shown for it.

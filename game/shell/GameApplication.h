@@ -226,6 +226,10 @@ private:
     // false, with the reason, when its script failed or asked for another
     // level while it started (then no level is left, nor its panel).
     bool StartLevel(const std::string& name, std::string& reason);
+    // A level on screen whose script failed a later start of it (its show
+    // as it arrives, a restart): it goes as a failed first start does, with
+    // the same word to the player, and nothing is recorded.
+    void LeaveFailedLevel();
     void ApplyLevelRequest();
     void UpdateProgress(float step);
     void UpdateResearch(float step);
@@ -270,11 +274,6 @@ private:
     // screens are built once it has stood a few, not in its first frames.
     static constexpr int kQuietFramesBeforeBuilding = 3;
     int m_quietFrames = 0;
-    // The map's quests answer a level's end this much game time after it
-    // went: at 60 frames a second, the two frames above. The story goes by
-    // the game's clock, never by the frames drawn (a run may draw few).
-    static constexpr double kLevelSettleSeconds = 1.5 * kFrameSeconds;
-    double m_questsResumeAt = 0.0;
     // A script's level change waiting for the next update, and one asked
     // for while a level started.
     std::string m_levelRequest;

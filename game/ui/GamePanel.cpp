@@ -485,9 +485,6 @@ void cGamePanel::SetColourFromText(int colour, const std::string& text) {
         m_colours[colour][kSlot[n]] = value;
         at = next;
     }
-    // A level's script sets them as its start runs, after the display's
-    // reset gave the income text its colour: it takes the new one now.
-    m_hud.ShowIncomeColour();
 }
 
 void cGamePanel::ShowArrow(const char* arrow, cGameObject* at) const {

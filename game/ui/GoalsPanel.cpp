@@ -245,9 +245,6 @@ void cGoalsPanel::ShowMedalTimes() {
 }
 
 void cGoalsPanel::OpenWindow() {
-    // The level's start sets its times (its settings, the research bonus)
-    // after the panel's reset showed the last ones.
-    ShowMedalTimes();
     static const char* const kPoints[] = {"window_goal/common_rp", "window_goal/bronze_rp", "window_goal/silver_rp",
                                           "window_goal/gold_rp"};
     for (int cup = 1; cup <= 4; ++cup)

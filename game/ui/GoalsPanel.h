@@ -53,7 +53,7 @@ public:
     bool AreTasksDone() const override;
 
     void Reset();
-    // The medal times and the research points per result, then the window shows.
+    // The research points per result, then the window shows.
     void OpenWindow();
     void CloseWindow();
     void UpdateWindow(float step);

@@ -95,9 +95,6 @@ public:
     bool IsPagesRefreshNeeded() const { return m_pagesNeedRefresh; }
     void SetPagesRefreshNeeded(bool on) { m_pagesNeedRefresh = on; }
     bool IsWarning() const { return m_warning; }
-    // The income text takes the panel's colour of its state again (the
-    // warning's or the calm one), as setupColor changes them.
-    void ShowIncomeColour() { SetIncomeColour(m_warning ? 1 : 2); }
     int GetPopupState() const { return m_popupState; }
 
     // What the warning weighs: the free beds of the player's hotels and

@@ -5,11 +5,29 @@
 #include "game/level/BuildingKind.h"
 #include "game/level/GroundPlot.h"
 #include "tests/game/level/LevelEventsFixture.h"
+#include "tools/gscene/GSceneBuilder.h"
 
 namespace leveltest {
 namespace {
 
 using Completion = EventLevel;
+
+// Every location on its own field, for what each location's script does.
+class EveryLocation : public EventLevel {
+protected:
+    void SetUp() override {
+        test::MakeDirs(m_dir / "game/models");
+        for (const char* models : {"location3_models", "location4_models", "location6_models"}) {
+            const std::string text = test::ReadFile(test::SourceDir() + "/tools/scenec/sample/" + models + ".txt");
+            gscenefix::cGSceneBuilder builder;
+            std::string error;
+            ASSERT_TRUE(gscenefix::BuildFromText(text, builder, &error)) << error;
+            ASSERT_TRUE(builder.WriteFile(m_dir / ("game/models/" + std::string(models) + ".gscene"), &error))
+                << error;
+        }
+        EventLevel::SetUp();
+    }
+};
 
 // location1's research points by cup (data/config/levels_desc.xml).
 constexpr int kCommon = 5, kBronze = 10, kSilver = 15, kGold = 20;
@@ -47,6 +65,83 @@ TEST_F(Completion, GoalRowsShowTheirFiguresFromTheLevelsFirstFrame) {
         side.hud.money = 9500;
         level->OnRestart();
         EXPECT_EQ(side.goals.tasks["money"].value, 9500) << "after a restart";
+        level->MarkForDeletion();
+        Steps(1);
+    }
+}
+
+// What a level's start has set up, as text: the stock, the capacity, the
+// medal times, the goals, the buildings, the level's own variables and
+// switches, the results it keeps.
+std::string StartedState(cGameLevel* level, const test::FakeGameSide& side, const cGameProfile& profile,
+                         const std::vector<cBuilding*>& buildings) {
+    std::string out = "money " + std::to_string(profile.m_money) + "/" + std::to_string(side.hud.money) +
+                      " workers " + std::to_string(profile.m_workers) + " materials " +
+                      std::to_string(profile.m_materials) + " people " + std::to_string(profile.m_people) +
+                      " capacity " + std::to_string(side.panel.capacity) + " times";
+    for (float time : side.panel.medalTimes)
+        out += " " + std::to_string(time);
+    for (const auto& [name, task] : side.goals.tasks)
+        out += "\ntask " + name + " " + std::to_string(task.value) + "/" + std::to_string(task.need) +
+               (task.done ? " done" : "");
+    for (const cBuilding* building : buildings) {
+        const CellRect at = building->GetFootprint();
+        out += "\n" + building->GetKindName() + " at " + std::to_string(at.x0) + "," + std::to_string(at.y0) +
+               (building->IsOwned() ? " owned" : "");
+    }
+    for (const char* var : {"loaded", "visits", "repairs", "ticks", "held", "neighbour_due", "neighbour_sale_left",
+                            "completed", "started"})
+        out += std::string("\nvar ") + var + "=" + level->GetLocalVar(var);
+    out += "\ndemolish " + std::to_string(level->IsDemolishAllowed()) + " drown " +
+           std::to_string(level->IsDrownAllowed()) + " random at " + std::to_string(level->GetStartRandomAt());
+    for (const auto& [location, result] : profile.m_locationResults)
+        out += "\nresult " + location + " " + std::to_string(result.m_cup);
+    return out;
+}
+
+// The shell shows a level as it makes it and once more as it arrives
+// under the camera, and each show starts it: every location's "Initialize"
+// sets up the same level the second time.
+TEST_F(EveryLocation, StartsTheSameAtItsSecondShow) {
+    for (const char* name : {"location1", "location2", "location3", "location4", "location5", "location6"}) {
+        SCOPED_TRACE(name);
+        side.goals.tasks.clear();
+        profile.m_locationResults.clear();
+        cGameLevel* level = Build(name);
+        level->Show();
+        const std::string first = StartedState(level, side, profile, Buildings(level));
+        level->Show();
+        EXPECT_EQ(StartedState(level, side, profile, Buildings(level)), first);
+        level->MarkForDeletion();
+        Steps(1);
+    }
+}
+
+// The guests already in the lodges when a level opens count in its goals
+// as the level waits for its Start, after a restart from the in-game menu
+// as after the first start: the row does not read 0 of 14 while the panel
+// shows 4, neither under the goals window nor after its OK.
+TEST_F(EveryLocation, TheOpeningGuestsCountInTheGoalsAfterARestartAsAtTheFirstStart) {
+    for (const char* name : {"location1", "location2", "location3", "location4", "location5", "location6"}) {
+        SCOPED_TRACE(name);
+        side.goals.tasks.clear();
+        cGameLevel* level = Build(name);
+        AppearAndCloseGoals(level);
+        Steps(10);
+        ASSERT_GT(side.panel.tourists, 0) << "the lodges of the settings have guests at the opening";
+        ASSERT_TRUE(side.panel.frozen) << "the level waits for its Start";
+        ASSERT_TRUE(side.goals.tasks.count("guests"));
+        EXPECT_EQ(side.goals.tasks["guests"].value, side.panel.tourists) << "the first start";
+        const int opening = side.panel.tourists;
+
+        level->OnRestart();
+        ASSERT_TRUE(side.goals.open);
+        Steps(10);
+        EXPECT_EQ(side.panel.tourists, opening);
+        EXPECT_EQ(side.goals.tasks["guests"].value, opening) << "under the goals window of the restart";
+        side.goals.CloseByPlayer();
+        Steps(10);
+        EXPECT_EQ(side.goals.tasks["guests"].value, opening) << "after its OK";
         level->MarkForDeletion();
         Steps(1);
     }

@@ -246,9 +246,7 @@ TEST_F(EventLevel, EveryStartMakesThePeriodicChecksInTheirOrder) {
         EXPECT_EQ(events[i]->GetTargets(), expected[i].targets);
     }
     EXPECT_EQ(events[3]->GetDuration(), 20.0f);
-    // Shown again once it has closed, it starts again (while it is on
-    // screen, showing it starts nothing).
-    level->Close();
+    // Shown again (as the shell does when it arrives under the camera), it starts again.
     level->Show();
     ASSERT_EQ(level->GetPeriodicEvents().size(), 4u) << "made anew, not added to, by the second start";
     EXPECT_EQ(level->GetPeriodicEvents()[0]->GetTime(), 12.0f) << "the file's drown_check, read by the first start";

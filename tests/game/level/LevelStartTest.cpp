@@ -1,8 +1,7 @@
-// A level's script as the level starts: "Initialize" runs once however
-// often the shell shows the level, a start that the script fails leaves a
-// level that nothing can win (its goals are gone, so "all" of none would be
-// met at once), and level_complete is refused while the level starts and
-// once the player has left it.
+// A level's script as the level starts: a start that the script fails
+// leaves a level that nothing can win (its goals are gone, so "all" of none
+// would be met at once), and level_complete is refused while the level
+// starts and once the player has left it.
 #include <cstdint>
 #include <cstdio>
 
@@ -59,21 +58,6 @@ end
         return it != profile.m_locationResults.end() && it->second.m_cup != cLocationResult::kNoCup;
     }
 };
-
-TEST_F(LevelStart, InitializeRunsOnceHoweverOftenTheLevelIsShown) {
-    cGameLevel* level = Build("plainstart");
-    level->Show();
-    EXPECT_EQ(level->GetLocalVar("starts"), "1");
-    profile.m_money = 1234;
-    // The shell shows it once more as it arrives under the camera, and may
-    // again while it plays.
-    level->Show();
-    AppearAndCloseGoals(level);
-    level->Show();
-    EXPECT_EQ(level->GetLocalVar("starts"), "1");
-    EXPECT_EQ(profile.m_money, 1234) << "no second restart zeroed the stock";
-    EXPECT_FALSE(level->HasStartFailed());
-}
 
 TEST_F(LevelStart, AStartTheScriptFailsLeavesALevelNothingCanWin) {
     const struct {

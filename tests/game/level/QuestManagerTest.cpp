@@ -258,6 +258,52 @@ TEST_F(Quests, TheCampsNoteGoesWhenTheCampIsWon) {
         << "state " << note->GetState();
 }
 
+// A restart from the camp's in-game menu leads the guide from its first
+// step again, as a new start of the camp from the map does: Start, then
+// the Lodge button, not the rating tab with nothing built. A played camp is
+// not led again; a note or arrow of the old run goes.
+TEST_F(Quests, TheCampsRestartLeadsTheGuideFromItsFirstStep) {
+    const struct {
+        const char* reached;
+        const char* after;
+    } cases[] = {
+        {"camp_start", "camp"}, {"camp_lodge", "camp"}, {"camp_place", "camp"},
+        {"camp_rating", "camp"}, {"camp_rated", "camp"}, {"done", "done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reached);
+        profile.m_questStartup["quest_intro"] = "on_resume";
+        profile.m_questProgress["quest_intro"] = "to_location";
+        Start({"quest_intro"});
+        EXPECT_FALSE(quests->OnLevelStart("location1"));
+        cGameLevel* level = Build("location1");
+        level->Show();
+        level->Show();
+        EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp") << "the first start leaves the map's step";
+        profile.m_questProgress["quest_intro"] = c.reached;
+        test::FakeQuestDialog* note = Bubble("quest_note");
+        ASSERT_NE(note, nullptr);
+        note->Show();
+        cGameForm* arrow = quests->FindScene("super_arrow");
+        ASSERT_NE(arrow, nullptr);
+        arrow->Show();
+        level->OnRestart();
+        EXPECT_EQ(profile.m_questProgress["quest_intro"], c.after);
+        if (std::string(c.after) == "camp") {
+            EXPECT_TRUE(note->GetState() == cGameForm::kDisappear || note->GetState() == cGameForm::kClosed ||
+                        !note->IsVisible())
+                << "the old run's note goes (state " << note->GetState() << ")";
+            EXPECT_EQ(arrow->GetState(), cGameForm::kDisappear) << "and its arrow";
+            // The camp's start asks the guide (on_game_started).
+            RunScript("quest_check('quest_intro')");
+            EXPECT_EQ(profile.m_questProgress["quest_intro"], "camp_start");
+            EXPECT_EQ(note->message, "quests\\intro\\start");
+        }
+        level->MarkForDeletion();
+        Steps(1);
+    }
+}
+
 TEST_F(Quests, TheBubbleSideFollowsTheCharactersPlaceOnTheShownPanel) {
     Start({"talker"});
     struct sCase {
@@ -424,6 +470,66 @@ TEST_F(Quests, TheRangerPaysForHisThingsOnceInTheLevelOrOnTheMap) {
         side.globalPanel.visible = false;
         side.globalPanel.characters.clear();
         profile.m_questProgress.erase("quest_story");
+    }
+}
+
+// The ranger's offer is the forest lake's until the player answers it: a
+// lake left before the answer (for the map, or with the game's window
+// closed) offers it again in its next play; once answered, it waits for a
+// click on the ranger instead.
+TEST_F(Quests, TheRangersOfferComesBackInTheNextPlayUntilItIsAnswered) {
+    const struct {
+        const char* what;
+        bool gameClosed;
+    } cases[] = {
+        {"the lake left for the map", false},
+        {"the game closed over the offer", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile.m_questStartup.clear();
+        profile.m_questProgress.erase("quest_story");
+        profile.m_questStartup["quest_intro"] = "on_resume";
+        profile.m_questProgress["quest_intro"] = "done";
+        Start({"quest_intro", "quest_story"});
+        ASSERT_TRUE(quests->IsLoaded("quest_story"));
+        // Plays the forest lake for 15 seconds; whether the ranger asked.
+        auto playLake = [&] {
+            test::FakeQuestDialog* bubble = Bubble("quest_bubble");
+            if (!bubble)
+                return false;
+            bubble->message.clear();
+            EXPECT_FALSE(quests->OnLevelStart("location3"));
+            for (int second = 0; second < 15; ++second)
+                RunScript(R"(quest_check("quest_story"))");
+            const bool asked = bubble->message == "quests\\story\\lost";
+            bubble->message.clear();
+            for (int second = 0; second < 5; ++second)
+                RunScript(R"(quest_check("quest_story"))");
+            EXPECT_EQ(bubble->message, "") << "asked once a play, not at every second after";
+            return asked;
+        };
+        ASSERT_TRUE(playLake()) << "the first play";
+        // Left unanswered.
+        if (c.gameClosed) {
+            Start({"quest_intro", "quest_story"});
+            ASSERT_TRUE(quests->IsLoaded("quest_story"));
+        } else {
+            profile.m_completedLevel = "location3";
+            quests->Update(kStep);
+        }
+        ASSERT_TRUE(playLake()) << "a later play asks again";
+        // "Later" answers it: the next plays leave the player alone.
+        test::FakeQuestDialog* bubble = Bubble("quest_bubble");
+        bubble->Show();
+        bubble->Answer(1);
+        profile.m_completedLevel = "location3";
+        quests->Update(kStep);
+        EXPECT_FALSE(playLake()) << "answered once, not asked again unasked";
+        EXPECT_NE(std::find(profile.m_enabledCharacters.begin(), profile.m_enabledCharacters.end(), "ranger"),
+                  profile.m_enabledCharacters.end())
+            << "he waits on the map";
+        profile.m_enabledCharacters.clear();
     }
 }
 

@@ -2,8 +2,8 @@
 // frame: a location whose script fails or asks for another level while its
 // level starts leaves the player on the map with nothing recorded; a
 // script's level change waits for the next frame and goes the map's way;
-// a level's "Initialize" runs once; the quests answer a level's end by the
-// game's clock, drawn frames or not; the map's and the level's screens are
+// a level starts at both its shows; the quests answer a level's end at the
+// update that finds it gone; the map's and the level's screens are
 // built ahead, hidden, and show the progress of when they are shown.
 #include <filesystem>
 #include <memory>
@@ -139,6 +139,52 @@ TEST_F(LevelStartFlow, AScriptThatFailsOrAsksForALevelAsItStartsLeavesThePlayerO
     }
 }
 
+// A start the script fails only when the level starts again (as it arrives
+// under the camera, or from the in-game menu's Restart) is handled as a
+// failed first start: the log line, "Location unavailable" and the map, not
+// an empty level with no office, goals or way on.
+TEST_F(LevelStartFlow, AStartTheScriptFailsOnlyWhenTheLevelStartsAgainLeavesThePlayerOnTheMap) {
+    const struct {
+        const char* what;
+        int failingStart; // 1 the first, 2 the show as it arrives, 3 the restart
+        bool restart;
+    } cases[] = {
+        {"as the level arrives", 2, false},
+        {"on the in-game menu's restart", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteScript("location1", "function Initialize() "
+                                 "  local n = (tonumber(get_loc_var('starts')) or 0) + 1 "
+                                 "  set_loc_var('starts', tostring(n)) "
+                                 "  set_task('goal', 'icon_goal', 5, 1, 'goal_text') "
+                                 "  if n == " + std::to_string(c.failingStart) + " then error('not now') end "
+                                 "end "
+                                 "function OnTimer() if is_level_completed() then level_complete() end end");
+        told.clear();
+        m_log->Clear();
+        map->StartLocation("location1");
+        ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() && app->GetLevel()->GetParent(); }));
+        if (c.restart) {
+            ASSERT_TRUE(FramesUntil([&] { return app->GetLevel()->GetState() == cGameForm::kWorking; }));
+            EXPECT_TRUE(told.empty());
+            app->GetLevel()->OnRestart();
+        }
+        ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() == nullptr; }, 120)) << "the level goes";
+        EXPECT_TRUE(m_log->Contains("Location \"location1\" cannot run: its script failed as the level started"));
+        EXPECT_EQ(told, std::vector<std::string>{"location_unavailable_title"});
+        ASSERT_TRUE(FramesUntil([&] { return map->GetState() == cGameForm::kWorking; })) << "the map is back";
+        for (int i = 0; i < 120; ++i)
+            Frame();
+        EXPECT_FALSE(PanelShown());
+        EXPECT_EQ(cGameLevel::GetCurrent(), nullptr) << "the level is gone";
+        EXPECT_FALSE(m_log->Contains("level_complete is refused"));
+        EXPECT_FALSE(HasCup("location1"));
+        EXPECT_EQ(profile->m_completedLevel, "") << "the quests hear of no level's end";
+        EXPECT_TRUE(told.size() == 1) << "told once";
+    }
+}
+
 // The main script's way into a level (a bonus house, the final button)
 // runs as the player's click would: after the script's call, with the map's
 // zoom, into an open location only; nothing the script does meanwhile wins
@@ -195,19 +241,19 @@ TEST_F(LevelStartFlow, ALevelChangeAskedDuringPlayHappensAtTheNextFrameOnce) {
 }
 
 // The level is shown as it is made and once more as it arrives under the
-// camera; its script sets it up once. Its end then reaches the quests by
-// the game's clock, though no frame is drawn.
-TEST_F(LevelStartFlow, ALevelStartsOnceAndItsEndReachesTheQuestsWithoutDrawnFrames) {
+// camera, and each show starts it. The quests answer its end at the update
+// that finds it gone.
+TEST_F(LevelStartFlow, ALevelStartsAtBothShowsAndTheQuestsResumeOnceItIsGone) {
     WriteScript("location1", "function Initialize() starts = (starts or 0) + 1 set_loc_var('starts', tostring(starts)) end");
     map->StartLocation("location1");
     ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() && app->GetLevel()->GetState() == cGameForm::kWorking; }));
     cGameLevel* level = app->GetLevel();
-    EXPECT_EQ(level->GetLocalVar("starts"), "1");
+    EXPECT_EQ(level->GetLocalVar("starts"), "2");
     ASSERT_NE(level->GetParent(), nullptr) << "it has arrived";
 
     level->OnMap();
     ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() == nullptr; })) << "the closed level goes";
-    EXPECT_TRUE(FramesUntil([&] { return app->QuestsMayRun(); }, 60)) << "within a second of the game's time";
+    EXPECT_TRUE(app->QuestsMayRun()) << "at once";
 }
 
 // The map's screens come while the main menu stands still and the level's

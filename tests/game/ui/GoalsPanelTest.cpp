@@ -228,18 +228,6 @@ TEST_F(GoalsTest, ResetHidesTheRowsAndWritesTheMedalTimes) {
     EXPECT_TRUE(Shown("goal_1")) << "the first task of the new level takes the first row";
 }
 
-// A level's start sets its medal times (its settings, a research bonus)
-// after the panel's reset: the window opened then shows them.
-TEST_F(GoalsTest, TheWindowShowsTheMedalTimesSetAfterTheReset) {
-    panel->SetMedalTimes(90.0f, 150.0f, 240.0f);
-    panel->ResetForLevel();
-    panel->SetMedalTimes(420.0f, 540.0f, 750.0f);
-    OpenCounted();
-    EXPECT_EQ(Shows("@window_goal/gold_time"), "07:00");
-    EXPECT_EQ(Shows("@window_goal/silver_time"), "09:00");
-    EXPECT_EQ(Shows("@window_goal/bronze_time"), "12:30");
-}
-
 TEST_F(GoalsTest, TheWindowShowsThePointsHoldsThePanelAndCallsBackOnceAfterOk) {
     cLocationDesc location;
     location.m_researchPoints = {0, 5, 10, 15, 20};

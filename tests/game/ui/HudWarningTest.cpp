@@ -124,23 +124,6 @@ TEST_F(HudWarningTest, FreeBedsOfTheOwnedBuiltLodgesAgainstFreeCapacityAndBroken
     }
 }
 
-// A level's script sets the colours as its start runs, after the display's
-// reset: the income text takes the one of its state at once.
-TEST_F(HudWarningTest, ColoursSetAfterTheResetColourTheIncomeTextAtOnce) {
-    auto blue = [&] { return Obj("income")->GetTransform().GetColour()[2]; };
-    panel->SetColourFromText(2, "1 0 0 1");
-    EXPECT_EQ(blue(), 1.0f) << "the calm colour, blue now";
-    cHotelBuilding* lodge = Lodge(level, true);
-    SetPeople(9, 4);
-    Step();
-    ExpectWarning(true);
-    panel->SetColourFromText(1, "1 0 0 1");
-    EXPECT_EQ(blue(), 1.0f) << "the warning's colour, blue now";
-    panel->SetColourFromText(2, "1 0 1 0");
-    EXPECT_EQ(blue(), 1.0f) << "the calm colour waits for the warning's end";
-    delete lodge;
-}
-
 TEST_F(HudWarningTest, TheWarningFollowsCapacityBreakdownsRepairsSalesAndRestarts) {
     cHotelBuilding* lodge = Lodge(level, true);
     SetPeople(8, 4);
