@@ -32,6 +32,15 @@ local function mark(what)
     quest_progress(QUEST, quest_get_progress(QUEST) .. what .. ";")
 end
 
+-- A story screen that comes during play holds the level while it is up:
+-- the medal clock, the income and the sites wait while the player reads
+-- or searches. From the map there is no level to hold.
+local function hold_level(on)
+    if playing ~= "" then
+        stop_level(on)
+    end
+end
+
 -- The bubbles and notes are the welcome quest's, which loads first: a
 -- second form of a name would replace the first in the quest manager, and
 -- dlg_close would no longer reach a bubble the welcome quest has up.
@@ -66,6 +75,7 @@ function on_demand(name)
     seconds = seconds + 1
     if playing == "location2" and seconds >= LETTER_AFTER and not done("letter") then
         mark("letter")
+        hold_level(true)
         show_document("letter", "on_letter_read")
     elseif playing == "location3" and seconds >= RANGER_AFTER and not done("ranger") then
         mark("ranger")
@@ -75,15 +85,18 @@ function on_demand(name)
         dlg_manual_stop(true)
     elseif playing == "location5" and seconds >= SUMMIT_AFTER and not done("summit") then
         mark("summit")
+        hold_level(true)
         show_dialog("summit", "on_letter_read")
     end
 end
 
 function on_letter_read()
+    hold_level(false)
 end
 
 function on_search()
     dlg_close()
+    hold_level(true)
     show_ispy("ispy_round", "on_items_found")
 end
 
@@ -105,6 +118,7 @@ local RANGER_MONEY = 4000
 local RANGER_MAP_MONEY = 250
 
 function on_items_found()
+    hold_level(false)
     if not done("found") then
         mark("found")
         if playing == "" then

@@ -392,6 +392,18 @@ TEST_F(LevelForm, StopLevelAndLocalVariables) {
     EXPECT_FALSE(side.panel.locked);
 }
 
+// A level that goes while its script holds it frozen (the player left
+// through a story screen's menu button) leaves the next level running.
+TEST_F(LevelForm, TheNextLevelIsNotFrozenByTheOneBefore) {
+    cGameLevel* level = Build("location1");
+    RunScript("stop_level(true)");
+    ASSERT_TRUE(side.panel.locked);
+    level->Close();
+    cGameLevel* next = Build("location1");
+    EXPECT_FALSE(next->IsDialogOpen());
+    EXPECT_FALSE(side.panel.locked);
+}
+
 TEST_F(LevelForm, SoundEffectsRefuseMusicWithoutADelayAndNeverPileUp) {
     cGameLevel* level = Build("location1");
     ASSERT_EQ(level->GetAmbientSounds().size(), 2u);
