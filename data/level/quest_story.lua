@@ -34,9 +34,10 @@ end
 
 -- A story screen that comes during play holds the level while it is up:
 -- the medal clock, the income and the sites wait while the player reads
--- or searches. From the map there is no level to hold.
+-- or searches. From the map, or before any level was built, there is no
+-- level to hold.
 local function hold_level(on)
-    if playing ~= "" then
+    if playing ~= "" and stop_level then
         stop_level(on)
     end
 end
