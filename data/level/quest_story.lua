@@ -34,6 +34,16 @@ local function mark(what)
     quest_progress(QUEST, quest_get_progress(QUEST) .. what .. ";")
 end
 
+-- A story screen that comes during play holds the level while it is up:
+-- the medal clock, the income and the sites wait while the player reads
+-- or searches. From the map, or before any level was built, there is no
+-- level to hold.
+local function hold_level(on)
+    if playing ~= "" and stop_level then
+        stop_level(on)
+    end
+end
+
 -- The bubbles and notes are the welcome quest's, which loads first: a
 -- second form of a name would replace the first in the quest manager, and
 -- dlg_close would no longer reach a bubble the welcome quest has up.
@@ -69,6 +79,7 @@ function on_demand(name)
     seconds = seconds + 1
     if playing == "location2" and seconds >= LETTER_AFTER and not done("letter") then
         mark("letter")
+        hold_level(true)
         show_document("letter", "on_letter_read")
     elseif playing == "location3" and seconds >= RANGER_AFTER and not done("ranger") and not ranger_asked then
         -- Kept once the player answers: a lake left before the answer asks
@@ -80,11 +91,13 @@ function on_demand(name)
         dlg_manual_stop(true)
     elseif playing == "location5" and seconds >= SUMMIT_AFTER and not done("summit") then
         mark("summit")
+        hold_level(true)
         show_dialog("summit", "on_letter_read")
     end
 end
 
 function on_letter_read()
+    hold_level(false)
 end
 
 local function offer_answered()
@@ -96,6 +109,7 @@ end
 function on_search()
     offer_answered()
     dlg_close()
+    hold_level(true)
     show_ispy("ispy_round", "on_items_found")
 end
 
@@ -118,6 +132,7 @@ local RANGER_MONEY = 4000
 local RANGER_MAP_MONEY = 250
 
 function on_items_found()
+    hold_level(false)
     if not done("found") then
         mark("found")
         if playing == "" then

@@ -183,7 +183,6 @@ bool cConfig::MakeProfileFolder() {
 
 void cConfig::ReadSettingsFile() {
     m_fileDamaged = false;
-    m_damageToTell = !m_settingsPath.empty() && platform::PathExists(DamageNotePath());
     if (m_settingsPath.empty() || !platform::PathExists(m_settingsPath))
         return; // first run: the defaults stand
     cFileStream file(m_settingsPath, kOpenExisting, kAccessRead, kShareRead);
@@ -198,7 +197,6 @@ void cConfig::ReadSettingsFile() {
         LOG_WARN("Settings file \"%s\" cannot be read; the defaults are used\n", m_settingsPath.c_str());
         m_fileDamaged = true;
     }
-    m_damageToTell = m_damageToTell || m_fileDamaged;
 }
 
 bool cConfig::ReadSettings(cStream& stream) {
@@ -254,12 +252,6 @@ bool cConfig::Save() {
 }
 
 bool cConfig::KeepDamagedFile() {
-    // The note first: a run that ends between the two still tells. Once the
-    // file is aside, nothing else would tell the next run of the damage.
-    const std::string note = DamageNotePath();
-    if (m_damageToTell && !platform::PathExists(note))
-        SaveFileAtomically(note, std::string("A settings file that could not be read was kept aside (\".bad\"); "
-                                             "the player is told at the next start.\n"));
     // The file that failed to load is kept beside the new one, not lost.
     std::string error;
     const std::string kept = KeepFileAside(m_settingsPath, error);
@@ -270,19 +262,3 @@ bool cConfig::KeepDamagedFile() {
     LOG_WARN("Settings file that could not be read was kept as \"%s\"\n", kept.c_str());
     return true;
 }
-
-bool cConfig::TakeDamageToTell() {
-    if (!m_damageToTell || m_damageTaken)
-        return false;
-    m_damageTaken = true;
-    return true;
-}
-
-void cConfig::ForgetDamage() {
-    m_damageToTell = false;
-    const std::string note = DamageNotePath();
-    if (!m_settingsPath.empty() && platform::PathExists(note))
-        RemoveFile(note);
-}
-
-std::string cConfig::DamageNotePath() const { return m_profileFolder + "/" + kDamageNoteFileName; }

@@ -61,19 +61,8 @@ public:
     const std::string& GetLoadError() const { return m_loadError; }
     // Writes the saved keys to the settings file through a temporary file.
     // False (with a log line) when it cannot be written; the old file stays.
-    // A file Load could not read is kept aside first; while the player has
-    // not answered the message about it, a note in the folder says so.
+    // A file Load could not read is kept aside first.
     bool Save();
-
-    // True once a run while the player is to be told that the settings file
-    // could not be read: this run's Load found it so, or an earlier run kept
-    // such a file aside before the player answered.
-    bool TakeDamageToTell();
-    // The player answered the message: the note goes.
-    void ForgetDamage();
-    // Present in the per-user folder while a settings file kept aside is
-    // not yet told.
-    static constexpr const char* kDamageNoteFileName = "settings.damaged";
 
     // Takes the settings of a document in the settings file's form, with the
     // rules of Load (only settings, sane video values). False, with nothing
@@ -139,7 +128,6 @@ private:
     bool AcceptsFileKey(const std::string& key) const;
     // Moves the damaged settings file aside under the first free ".bad" name.
     bool KeepDamagedFile();
-    std::string DamageNotePath() const;
     // Video values outside what a display can take are refused.
     static bool IsSaneVideoValue(const std::string& key, const std::string& text);
 
@@ -150,7 +138,5 @@ private:
     // The settings file existed but could not be read or parsed: Save keeps
     // it aside instead of silently replacing it.
     bool m_fileDamaged = false;
-    bool m_damageToTell = false;
-    bool m_damageTaken = false;
     std::string m_loadError;
 };

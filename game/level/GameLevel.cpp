@@ -68,8 +68,12 @@ cGameLevel::cGameLevel(const std::string& name, const cLocationDesc& location, c
     SetBackdrop(true);
     BuildScene();
     const cGameSide& side = cGameSide::Get();
-    if (side.panel)
+    if (side.panel) {
         side.panel->SetLevel(this);
+        // The panel's lock follows the level's freeze: a level that went
+        // while its script or a dialog held it frozen does not freeze this one.
+        side.panel->SetLocked(false);
+    }
     if (side.goals)
         side.goals->SetText(name + "_name");
     cTouristWaitBuilding::CreateFor(this);

@@ -303,7 +303,6 @@ private:
     void BuildScene();
     void CreateEffectChildren();
     void RegisterProperties();
-    int ShownAmount(const char* what, int asked) const;
     void RegisterScriptFunctions();
     void ApplyResearchBonuses();
     void PrepareOpeningDrop();

@@ -76,11 +76,9 @@ void cGameScriptAPI::AddParam(cScriptArgs* args) {
     const int value = scriptarg::Int(args, 2);
     const cGameSide& side = cGameSide::Get();
     cGameProfile* profile = side.profile;
-    // Money and materials stay within what the panel shows.
     if (key == "money") {
         if (side.hud)
-            side.hud->ChangeMoney(cGameProfile::ClampAmount(int64_t{side.hud->GetMoney()} + value) - side.hud->GetMoney(),
-                                  false);
+            side.hud->ChangeMoney(value, false);
     } else if (key == "workers") {
         if (!profile)
             return;
@@ -91,7 +89,7 @@ void cGameScriptAPI::AddParam(cScriptArgs* args) {
     } else if (key == "materials") {
         if (!profile)
             return;
-        profile->m_materials = cGameProfile::ClampAmount(int64_t{profile->m_materials} + value);
+        profile->m_materials = SaturatingAdd(profile->m_materials, value);
         if (side.hud)
             side.hud->SetMaterials(profile->m_materials);
         MarkPagesForRefresh();

@@ -7,5 +7,5 @@ cGameSide& cGameSide::Get() {
 
 bool IsPlayHeld() {
     const cGameSide& side = cGameSide::Get();
-    return (side.panel && side.panel->IsBusy()) || (side.shell && side.shell->IsScreenOverLevel());
+    return side.panel && side.panel->IsBusy();
 }

@@ -323,9 +323,6 @@ public:
     virtual const cLocationDesc* FindLocation(const std::string& name) const = 0;
     // A scripted dialog scene runs: the level takes no input.
     virtual bool IsDialogRunning() const = 0;
-    // A story dialog, document, mini-game or movie is shown over the level:
-    // the level is held as it is for the panel's own windows.
-    virtual bool IsScreenOverLevel() const = 0;
     // The transition form "effect"; null when there is none.
     virtual cGameForm* GetTransitionForm() = 0;
     // A script asks for the location's level (load_level, run_level): not
@@ -373,6 +370,7 @@ struct cGameSide {
 };
 
 // The level and its map objects stand still: the game panel is busy (one of
-// its windows is open, or it is frozen) or a screen of the shell covers the
-// level. A level's own script dialogs hold it besides (cGameLevel).
+// its windows is open, or it is frozen or locked). A level's own script
+// dialogs hold it besides (cGameLevel). A story screen over the level holds
+// nothing of itself: a location that wants it held says so with stop_level.
 bool IsPlayHeld();

@@ -76,9 +76,8 @@ void cGameLevel::RegisterProperties() {
     store.BindFloatProperty("repair_check", &m_repairCheck);
     store.BindFloatProperty("drown_check", &m_drownCheck);
     store.BindFloatProperty("random_event_check", &m_randomEventCheck);
-    store.BindFunctionProperty("money", ProfileSetter([this](cGameProfile& p, const std::string& t) {
-        p.m_money = ShownAmount("money", IntOf(t));
-    }));
+    store.BindFunctionProperty("money",
+                               ProfileSetter([](cGameProfile& p, const std::string& t) { p.m_money = IntOf(t); }));
     store.BindFunctionProperty("workers", ProfileSetter([this](cGameProfile& p, const std::string& t) {
         // Every worker is a car on the level: a file's number is not a
         // licence to make millions of scene objects.
@@ -87,17 +86,8 @@ void cGameLevel::RegisterProperties() {
         if (p.m_workers != asked)
             LOG_ERR("Level \"%s\": %i workers asked, %i given", GetName().c_str(), asked, p.m_workers);
     }));
-    store.BindFunctionProperty("materials", ProfileSetter([this](cGameProfile& p, const std::string& t) {
-        p.m_materials = ShownAmount("materials", IntOf(t));
-    }));
-}
-
-// Money and materials from a file stay within what the panel shows.
-int cGameLevel::ShownAmount(const char* what, int asked) const {
-    const int given = cGameProfile::ClampAmount(asked);
-    if (given != asked)
-        LOG_ERR("Level \"%s\": %i %s asked, %i given", GetName().c_str(), asked, what, given);
-    return given;
+    store.BindFunctionProperty("materials",
+                               ProfileSetter([](cGameProfile& p, const std::string& t) { p.m_materials = IntOf(t); }));
 }
 
 void cGameLevel::RegisterScriptFunctions() {

@@ -115,13 +115,11 @@ void cGameLevel::Update(float dt) {
 }
 
 void cGameLevel::UpdateChildren(float dt) {
-    // While the in-game menu, the award window or a story screen is up the
-    // buildings, walkers and cars stand still (no arrival, sale or repair
-    // runs on), and the frame's income is left as it was.
+    // While the in-game menu or the award window is up the buildings, walkers
+    // and cars stand still, and the frame's income is left as it was.
     const cGameSide& side = cGameSide::Get();
     const iInGameMenu* menu = side.panel ? side.panel->GetInGameMenu() : nullptr;
-    if ((menu && menu->IsVisible()) || (side.awards && side.awards->IsShown()) ||
-        (side.shell && side.shell->IsScreenOverLevel()))
+    if ((menu && menu->IsVisible()) || (side.awards && side.awards->IsShown()))
         return;
     if (side.panel)
         side.panel->SetIncomeTotal(0);

@@ -93,12 +93,6 @@ public:
     // The award count that brings the last award with it.
     static constexpr int32_t kAwardsForAllCups = 10;
     static constexpr int kMaxLocation = 40;
-    // The most money or materials the panel's boxes show (eight figures):
-    // what a level's settings or script set stays between 0 and this.
-    static constexpr int32_t kMaxAmount = 99'999'999;
-    static int32_t ClampAmount(int64_t value) {
-        return static_cast<int32_t>(std::clamp<int64_t>(value, 0, kMaxAmount));
-    }
     static constexpr int kMaxLocationNumber = 9999;
 
     // Working values of the level being played (not saved).

@@ -17,12 +17,8 @@ void PlaceIspyObject(cGameObject* object, const cVector3& p) {
 
 cVector3 IspyWorldPosition(const cGameObject* object) { return object->GetTransform().GetWorldMatrix().GetTranslation(); }
 
-// Only the alpha changes: a scene may tint its items and outlines through
-// their colour, and a fade keeps the tint.
-void SetIspyAlpha(cGameObject* object, float alpha) {
-    const float* c = object->GetTransform().GetColour();
-    object->GetTransform().SetColour(c[0], c[1], c[2], alpha);
-}
+// White at the given opacity: an item's or outline's look is its model's.
+void SetIspyAlpha(cGameObject* object, float alpha) { object->GetTransform().SetColour(1.0f, 1.0f, 1.0f, alpha); }
 
 // Steps every record in order and drops those whose step answers true; the
 // others keep their order.

@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resource.h"
-#include "engine/scene/GameGeometry.h"
 #include "engine/scene/SceneResource.h"
 #include "framework/dialogs/HintManager.h"
 #include "game/level/BuildingManager.h"
@@ -40,37 +39,6 @@ cLevelCriteriaWindow::cLevelCriteriaWindow(const std::string& sceneName, cGameOb
     }
     if (const cLocationDesc* location = map && button ? map->FindLocation(button->GetName()) : nullptr)
         m_location = *location;
-    for (const char* name : {"frame", "bbox"}) {
-        auto* piece = dynamic_cast<cGameGeometry*>(FindByPath(std::string("root/") + name));
-        if (!piece)
-            continue;
-        m_background.push_back({piece, piece->GetTransform().GetLocalMatrix()});
-    }
-}
-
-void cLevelCriteriaWindow::FitBackground() {
-    // The slots stand top down: the rows not shown are the last ones, and
-    // the background's bottom rises by as much as they take.
-    const cGameObject* last = nullptr;
-    for (const sSlot& slot : m_slots)
-        if (slot.root && slot.root->IsVisible())
-            last = slot.root;
-    if (!last || m_slots.empty() || !m_slots.back().root)
-        return;
-    const float rise = last->GetTransform().GetLocalMatrix().m42 - m_slots.back().root->GetTransform().GetLocalMatrix().m42;
-    for (const sBackPiece& piece : m_background) {
-        // The model's extent in y, known once its model has loaded.
-        const cBoundBox& box = piece.object->GetModelVisual().GetBoundingBox();
-        const float extent = box.max.y - box.min.y;
-        if (!(extent > 0.0f))
-            continue;
-        const float top = piece.local.m42 + piece.local.m22 * box.max.y;
-        const float bottom = piece.local.m42 + piece.local.m22 * box.min.y + rise;
-        cMatrix local = piece.local;
-        local.m22 = (top - bottom) / extent;
-        local.m42 = bottom - local.m22 * box.min.y;
-        piece.object->GetTransform().SetLocalMatrix(local);
-    }
 }
 
 bool cLevelCriteriaWindow::IsHintEnabled(const cLevelMapForm& map, const std::string& location) {
@@ -87,7 +55,6 @@ void cLevelCriteriaWindow::ShowNextTo(cGameObject* target) {
         conditions.push_back(m_button->Properties().GetString("check" + std::to_string(i)));
     for (size_t i = 1; i <= m_slots.size(); ++i)
         FillSlot(i, conditions[i - 1]);
-    FitBackground();
     GetTransform().SetWorldMatrix(m_button->GetTransform().GetWorldMatrix());
 }
 
@@ -111,17 +78,6 @@ bool cLevelCriteriaWindow::Evaluate(cGameObject* criterion, const std::string& k
         figure(profile ? profile->m_totalIncome : 0, m_location.m_needIncome);
         return profile && m_location.m_needIncome <= profile->m_totalIncome;
     }
-    if (kind == "level") {
-        // The location to pass first, named by a text of its own.
-        const std::string before = "location" + std::to_string(m_location.m_level);
-        popup_text::SetId(text, "map\\criteria\\passed_" + before);
-        if (m_location.m_level < 0)
-            return true;
-        if (!profile)
-            return false;
-        const auto result = profile->m_locationResults.find(before);
-        return result != profile->m_locationResults.end() && result->second.m_cup > 0;
-    }
     if (kind == kBuildingKind) {
         // A building the scene has no line for is named by the line "name".
         const bool ownLine = criterion->FindChild(argument) != nullptr;
@@ -142,17 +98,12 @@ void cLevelCriteriaWindow::FillSlot(size_t slot, const std::string& condition) {
     const std::string argument = comma == std::string::npos ? "" : TrimmedPart(condition, comma + 1, condition.size());
     sSlot& entry = m_slots[slot - 1];
     bool met = false;
-    bool shown = false;
     for (cGameObject* criterion : entry.criteria) {
         const bool matches = criterion->GetName() == kind;
         criterion->SetVisible(matches);
-        shown = shown || matches;
         if (matches)
             met = Evaluate(criterion, kind, argument);
     }
-    // A row with nothing in it (no condition, or a kind there is no line
-    // for) is not drawn at all.
-    popup_text::Show(entry.root, shown);
     popup_text::Show(entry.completeBack, met);
     popup_text::Show(entry.check, met);
 }

@@ -2,11 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Matrix.h"
 #include "framework/dialogs/HintWindow.h"
 #include "game/progress/LocationDesc.h"
 
-class cGameGeometry;
 class cHintManager;
 class cLevelMapForm;
 
@@ -15,18 +13,16 @@ class cLevelMapForm;
 // when the player meets it. Built from the scene the button's property
 // "hint" names: its "root" holds "slot_1", "slot_2", ..., each with
 // "complete_back", "check" and under "criteria" one child per kind of
-// condition ("money", "people", "income", "level", "building"). The button's
+// condition ("money", "people", "income", "building"). The button's
 // properties "check1", "check2", ... say what each slot shows: a kind, and
 // after a comma an argument (the building a "building" condition names).
 //
 // A figure is met when the player's total reaches it (at most, as the map
 // decides whether the location can be played) and shows as "have/need"; a
-// level when the location the map waits for is passed (its text
-// "map\criteria\passed_location<N>" names it); a building when it is
-// researched. A slot with no condition, or a kind
-// there is no line for, is hidden and not met. The window's "frame" and
-// "bbox" under "root" keep their top and end as far below the last row
-// shown as they end below the last slot, so no empty band shows.
+// building when it is researched. A slot with no condition, or a kind there
+// is no line for, shows none of them and is not met. The window is drawn as
+// its scene has it: a button names a scene with as many slots as it has
+// conditions.
 //
 // Main thread only.
 class cLevelCriteriaWindow : public cHintWindow {
@@ -51,15 +47,7 @@ private:
         cGameObject* check = nullptr;
         std::vector<cGameObject*> criteria;
     };
-    // A piece of the background and its local matrix as the scene placed it.
-    struct sBackPiece {
-        cGameGeometry* object = nullptr;
-        cMatrix local;
-    };
     bool Evaluate(cGameObject* criterion, const std::string& kind, const std::string& argument) const;
-    void FitBackground();
-
-    std::vector<sBackPiece> m_background;
 
     cLocationDesc m_location;
     cGameObject* m_button;

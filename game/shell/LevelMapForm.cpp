@@ -318,8 +318,7 @@ void cLevelMapForm::StartLocation(const std::string& name) {
 }
 
 bool cLevelMapForm::ZoomInto(const std::string& name) {
-    if (GetState() != kWorking || !m_pendingLocation.empty() || !FindLocationButton(name) ||
-        !IsLocationPlayable(GetLocation(name)))
+    if (GetState() != kWorking || !m_pendingLocation.empty() || !FindLocationButton(name))
         return false;
     BeginZoom(name);
     return true;

@@ -82,8 +82,8 @@ public:
     void StartLocation(const std::string& name);
     // A script's run_level from the map, carried out by the shell: the zoom
     // into the location as for the player's click (no quest is asked), only
-    // while the map works and into a location the player could click; false
-    // when it does not start.
+    // while the map works; whether the location is open is the script's
+    // business. False when it does not start.
     bool ZoomInto(const std::string& name);
     // The global panel's start: the next location when it can be played,
     // else its shadow copy is reported as a disabled click.

@@ -16,7 +16,6 @@
 #include "engine/text/TextManager.h"
 #include "framework/dialogs/MessageBox.h"
 #include "framework/loading/FormResources.h"
-#include "framework/notices/OkMessage.h"
 #include "framework/options/GameOptions.h"
 #include "game/shell/FirstScreen.h"
 #include "game/shell/GameApplication.h"
@@ -24,9 +23,6 @@
 #include "game/shell/StandInForms.h"
 
 namespace {
-
-constexpr const char* kSettingsDamagedTitleKey = "settings_damaged_title";
-constexpr const char* kSettingsDamagedTextKey = "settings_damaged_text";
 
 bool s_systemCursor = false;
 bool s_systemCursorBound = false;
@@ -62,17 +58,6 @@ float PlayingShare(cGameForm* form, const char* name) {
         return 1.0f;
     return std::max(motion ? form->Motion().GetMotionProgress(name) : 0.0f,
                     clip ? form->Animator().GetClipProgress(name) : 0.0f);
-}
-
-// Before the menu's first start asks anything: that waits until the box
-// is answered. The note of the damage goes only with the answer.
-void TellDamagedSettings() {
-    if (!cConfig::Instance()->TakeDamageToTell())
-        return;
-    ShowOkMessage(sOkMessage{kSettingsDamagedTitleKey, kSettingsDamagedTextKey, eMessageText::kTextKeys, [] {
-                                 if (cConfig* config = cConfig::InstanceIfCreated())
-                                     config->ForgetDamage();
-                             }});
 }
 
 bool IsTextureThere(const char* name) {
@@ -124,8 +109,6 @@ bool cMainMenuForm::DisappearStep(float dt) {
 
 void cMainMenuForm::OnStateChanged(int state) {
     cGameMainMenu::OnStateChanged(state);
-    if (state == kWorking)
-        TellDamagedSettings();
     if (state != kDisappear)
         return;
     if (const cGameApplication* app = cGameApplication::s_instance; app && app->GetEffect())

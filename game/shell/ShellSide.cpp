@@ -1,15 +1,10 @@
 #include "game/shell/ShellSide.h"
 
-#include <algorithm>
-
-#include "engine/scene/SceneManager.h"
-
 #include "game/progress/GameProfile.h"
 #include "game/progress/ResearchList.h"
 #include "game/shell/DialogManager.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/LevelMapForm.h"
-#include "game/shell/MovieForm.h"
 #include "game/shell/QuestDialogForm.h"
 
 bool cShellSide::IsResearched(const std::string& requirement) const { return ::IsResearched(requirement); }
@@ -26,18 +21,6 @@ const cLocationDesc* cShellSide::FindLocation(const std::string& name) const {
 bool cShellSide::IsDialogRunning() const {
     const cDialogManager* manager = cDialogManager::InstanceIfCreated();
     return manager && manager->IsDialogRunning();
-}
-
-bool cShellSide::IsScreenOverLevel() const {
-    if (IsDialogRunning())
-        return true;
-    // The movie screen is no story screen, yet it covers the level as one.
-    const cSceneManager* scene = cSceneManager::Existing();
-    if (!scene)
-        return false;
-    const std::vector<cGameObject*>& modal = scene->GetModalStack();
-    return std::any_of(modal.begin(), modal.end(),
-                       [](const cGameObject* window) { return dynamic_cast<const cMovieForm*>(window) != nullptr; });
 }
 
 cGameForm* cShellSide::GetTransitionForm() { return m_app.GetEffect(); }

@@ -18,7 +18,6 @@ public:
     std::string GetSpecialBuildingText(const std::string& building) const override;
     const cLocationDesc* FindLocation(const std::string& name) const override;
     bool IsDialogRunning() const override;
-    bool IsScreenOverLevel() const override;
     cGameForm* GetTransitionForm() override;
     void RunLevel(const std::string& location) override;
     void SaveProfile() override;

@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
-#include "engine/input/InputManager.h"
 #include "engine/math/Matrix.h"
 #include "engine/scene/PointerInput.h"
 #include "engine/scene/SceneManager.h"
@@ -216,13 +215,6 @@ void cTechnologiesForm::Update(float dt) {
 bool cTechnologiesForm::OnInput() {
     if (!cPlayerGate::AllowsInput())
         return true;
-    // Escape closes the screen as its Close button does; the input pass
-    // reaches it only while no other window stands over it.
-    const cInputManager* input = cInputManager::InstanceIfCreated();
-    if (input && input->Keyboard().IsReleased(kKeyEscape) && GetState() == kWorking) {
-        Close();
-        return false;
-    }
     for (cGameObject* item : std::vector<cGameObject*>(m_items)) {
         if (!pointer::HitsOwnModel(*item))
             continue;

@@ -16,7 +16,7 @@
 // bubble ("zaplatka/bubble") names the level under the pointer.
 //
 // A click within half a second of the window's show or of the last
-// purchase buys nothing. Escape closes the screen as Close does. Without a build parent nothing stands on the map.
+// purchase buys nothing. Without a build parent nothing stands on the map.
 //
 // Main thread only (built on the loading thread outside the tree).
 class cTechnologiesForm : public cGameWindow {

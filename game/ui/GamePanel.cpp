@@ -559,10 +559,7 @@ bool cGamePanel::OnInput() {
 }
 
 void cGamePanel::Update(float dt) {
-    // A story screen over the level holds the income cycle as the panel's
-    // own windows do.
-    const iShell* shell = cGameSide::Get().shell;
-    if ((IsBusy() || (shell && shell->IsScreenOverLevel())) && GetState() == kWorking) {
+    if (IsBusy() && GetState() == kWorking) {
         if (m_menu && m_menu->IsVisible())
             m_menu->Update(dt);
         m_goalsPanel->UpdateWindow(dt);

@@ -106,11 +106,10 @@ TEST_F(MainMenuRun, TheConsoleTakesTheWordOfTheSettingsFileAndKeepsItOutOfTheLog
     EXPECT_FALSE(Logged("lakeside")) << log;
 }
 
-// A settings file the game cannot read is told as the menu first shows, and
-// again at every start until the player answers the box, also once the file
-// was kept aside at the end of a run.
-TEST_F(MainMenuRun, UnreadableSettingsAreToldUntilThePlayerAnswers) {
-    constexpr const char* kToldLine = "Message to the player: text keys settings_damaged_title";
+// A settings file the game cannot read is kept aside at the end of the run
+// and logged; the player gets no message about it, then or at a later start.
+TEST_F(MainMenuRun, UnreadableSettingsAreKeptAsideWithoutAMessage) {
+    constexpr const char* kToldLine = "Message to the player:";
     const struct {
         const char* what;
         std::string bytes; // empty: a pipe in its place
@@ -123,7 +122,6 @@ TEST_F(MainMenuRun, UnreadableSettingsAreToldUntilThePlayerAnswers) {
         SCOPED_TRACE(c.what);
         test::TempDir xdg;
         ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 text Ola; 45 keydown enter; 47 keyup enter", 60));
-        EXPECT_FALSE(Logged(kToldLine)) << log;
         const std::string settingsPath = xdg / "Marrowby games/Pellorin/Pellorin.xml";
         std::optional<test::Fifo> pipe;
         if (c.bytes.empty()) {
@@ -134,17 +132,17 @@ TEST_F(MainMenuRun, UnreadableSettingsAreToldUntilThePlayerAnswers) {
         }
 
         ASSERT_NO_FATAL_FAILURE(Run(xdg, "", 30));
-        EXPECT_TRUE(Logged(kToldLine)) << log;
+        EXPECT_TRUE(Logged("kept as")) << log;
+        EXPECT_FALSE(Logged(kToldLine)) << log;
         if (pipe) {
             EXPECT_FALSE(pipe->Released()) << "the game waited on the pipe";
             EXPECT_EQ(std::filesystem::status(settingsPath + ".bad").type(), std::filesystem::file_type::fifo);
         } else {
             EXPECT_EQ(test::ReadFile(settingsPath + ".bad"), c.bytes);
         }
-        ASSERT_NO_FATAL_FAILURE(Run(xdg, "40 keydown enter; 42 keyup enter", 60));
-        EXPECT_TRUE(Logged(kToldLine)) << log;
         ASSERT_NO_FATAL_FAILURE(Run(xdg, "", 30));
         EXPECT_FALSE(Logged(kToldLine)) << log;
+        EXPECT_FALSE(std::filesystem::exists(xdg / "Marrowby games/Pellorin/settings.damaged"));
     }
 }
 

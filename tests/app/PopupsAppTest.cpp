@@ -50,9 +50,9 @@ protected:
 };
 
 TEST_F(PopupsRun, RestingOnALocationShowsWhatOpensIt) {
-    // Beside location 3, on the island, where its window comes up (its two
-    // rows: the location before it and the map money).
-    const int area[4] = {230, 430, 420, 500};
+    // Beside location 3, on the island, where its window comes up (its one
+    // row: the map money).
+    const int area[4] = {230, 470, 420, 500};
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; 120 move 600 600", 160));
     EXPECT_GT(Share(area[0], area[1], area[2], area[3], kIsland), 0.9) << "nothing covers the island";
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kOverLocation3, 160));

@@ -397,39 +397,6 @@ TEST_F(ConfigFileTest, DamagedFileIsLeftAloneAtLoadAndKeptAsideAtSave) {
     }
 }
 
-// A settings file that could not be read is to be told once a run until the
-// player answers: also after a run that kept it aside unanswered (a note in
-// the folder says so), never after the answer.
-TEST_F(ConfigFileTest, DamageIsToBeToldUntilThePlayerAnswers) {
-    const std::string note = ProfileFolder() + "/" + cConfig::kDamageNoteFileName;
-    test::MakeDirs(ProfileFolder());
-    test::WriteFile(SettingsPath(), "damaged");
-    cConfig* config = StartRun();
-    EXPECT_TRUE(config->TakeDamageToTell());
-    EXPECT_FALSE(config->TakeDamageToTell()) << "once a run";
-    // The run ends with the message unanswered.
-    ASSERT_TRUE(config->Save());
-    EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad"), "damaged");
-    EXPECT_TRUE(test::FileExists(note));
-
-    config = StartRun();
-    EXPECT_TRUE(config->TakeDamageToTell());
-    config->ForgetDamage();
-    EXPECT_FALSE(test::FileExists(note));
-    ASSERT_TRUE(config->Save());
-    EXPECT_FALSE(StartRun()->TakeDamageToTell());
-
-    // Answered in the run that found it: no note is left.
-    test::WriteFile(SettingsPath(), "damaged again");
-    config = StartRun();
-    EXPECT_TRUE(config->TakeDamageToTell());
-    config->ForgetDamage();
-    ASSERT_TRUE(config->Save());
-    EXPECT_EQ(test::ReadFile(SettingsPath() + ".bad.2"), "damaged again");
-    EXPECT_FALSE(test::FileExists(note));
-    EXPECT_FALSE(StartRun()->TakeDamageToTell());
-}
-
 TEST_F(ConfigFileTest, OversizedFileIsNotReadAndIsKeptAsideAtSave) {
     // Good settings, padded past the limit: size alone decides.
     const std::string good = "<config><config><item id=\"music_volume\" value=\"0.2\"/></config></config>";

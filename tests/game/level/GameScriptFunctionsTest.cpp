@@ -58,11 +58,11 @@ TEST_F(GameFunctions, ResourcesChangeAndReadByKey) {
         {"add_param('workers', -100)", "get_param('workers')", "0"},
         {"add_param('workers', 100000)", "get_param('workers')", "200"},
         {"add_param('materials', 7)", "get_param('materials')", "17"},
-        // Money and materials stay within what the panel shows.
-        {"add_param('money', -5000)", "get_param('money')", "0"},
-        {"add_param('money', 2147483647)", "get_param('money')", "99999999"},
-        {"add_param('materials', -2147483648)", "get_param('materials')", "0"},
-        {"add_param('materials', 99999995)", "get_param('materials')", "99999999"},
+        // Money and materials go below 0 as the script says; only the
+        // tourists stop there.
+        {"add_param('money', -5000)", "get_param('money')", "-4000"},
+        {"add_param('materials', -25)", "get_param('materials')", "-15"},
+        {"add_param('materials', 99999995)", "get_param('materials')", "100000005"},
         {"add_param('wealth', 40)", "get_param('wealth')", "140"},
         {"add_param('tourists', -10)", "get_param('cur_tourist')", "3"},
         {"add_param('Money', 99)", "get_param('money')", "1000"},
@@ -166,9 +166,8 @@ TEST_F(GameFunctions, AddsBeyondTheIntRangeStopAtItsEnds) {
         int32_t after;
     };
     const sCase cases[] = {
-        // Materials stop at what the panel shows.
-        {"add_param('materials', 2147483647)", &cGameProfile::m_materials, 10, cGameProfile::kMaxAmount},
-        {"add_param('materials', -2147483648)", &cGameProfile::m_materials, -10, 0},
+        {"add_param('materials', 2147483647)", &cGameProfile::m_materials, 10, kMax},
+        {"add_param('materials', -2147483648)", &cGameProfile::m_materials, -10, kMin},
         {"add_param('wealth', 2147483647)", &cGameProfile::m_wealth, 100, kMax},
         {"add_param('wealth', -2147483648)", &cGameProfile::m_wealth, -100, kMin},
         {"add_people(2147483647)", &cGameProfile::m_people, 5, kMax},
@@ -180,7 +179,7 @@ TEST_F(GameFunctions, AddsBeyondTheIntRangeStopAtItsEnds) {
         RunScript(c.chunk);
         EXPECT_EQ(profile.*c.field, c.after);
     }
-    EXPECT_EQ(side.hud.materialsText, 0) << "the display shows what the profile holds";
+    EXPECT_EQ(side.hud.materialsText, kMin) << "the display shows what the profile holds";
 }
 
 TEST_F(GameFunctions, MaxTouristCountsWorkingHotelsOfEveryOwner) {

@@ -322,17 +322,15 @@ TEST_F(LevelForm, SettingsNumbersDefaultsAndBounds) {
     EXPECT_EQ(profile.m_maxPeople, 40);
     EXPECT_EQ(level->Properties().GetString("unknown"), "x");
 
-    // Numbers past the int range stop at its ends instead of wrapping; money
-    // and materials stay within what the panel shows, nothing at least.
+    // Numbers past the int range stop at its ends instead of wrapping; within
+    // it money and materials are what the file says.
     Load(level, R"(<l><settings money="3000000000" materials="-2147483649" max_people="99999999999"/></l>)");
-    EXPECT_EQ(profile.m_money, cGameProfile::kMaxAmount);
-    EXPECT_EQ(profile.m_materials, 0);
+    EXPECT_EQ(profile.m_money, 2147483647);
+    EXPECT_EQ(profile.m_materials, -2147483647 - 1);
     EXPECT_EQ(profile.m_maxPeople, 2147483647);
-    EXPECT_EQ(m_log->Count("2147483647 money asked, 99999999 given"), 1);
-    EXPECT_EQ(m_log->Count("-2147483648 materials asked, 0 given"), 1);
     Load(level, R"(<l><settings money="-5" materials="123456789"/></l>)");
-    EXPECT_EQ(profile.m_money, 0);
-    EXPECT_EQ(profile.m_materials, cGameProfile::kMaxAmount);
+    EXPECT_EQ(profile.m_money, -5);
+    EXPECT_EQ(profile.m_materials, 123456789);
 }
 
 TEST_F(LevelForm, LevelNumberIsTheNumberAfterTheFirstN) {
@@ -391,6 +389,18 @@ TEST_F(LevelForm, StopLevelAndLocalVariables) {
     lua_pop(state, 2);
     RunScript("stop_level(false)");
     EXPECT_FALSE(level->IsDialogOpen());
+    EXPECT_FALSE(side.panel.locked);
+}
+
+// A level that goes while its script holds it frozen (the player left
+// through a story screen's menu button) leaves the next level running.
+TEST_F(LevelForm, TheNextLevelIsNotFrozenByTheOneBefore) {
+    cGameLevel* level = Build("location1");
+    RunScript("stop_level(true)");
+    ASSERT_TRUE(side.panel.locked);
+    level->Close();
+    cGameLevel* next = Build("location1");
+    EXPECT_FALSE(next->IsDialogOpen());
     EXPECT_FALSE(side.panel.locked);
 }
 

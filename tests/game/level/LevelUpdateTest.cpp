@@ -112,7 +112,8 @@ TEST_F(LevelUpdate, ABusyPanelStopsTheClocksAndTheMenuStopsTheChildren) {
         {"panel busy", true, false, false, false, false, true},
         {"in-game menu", false, true, false, false, false, false},
         {"award window", false, false, true, false, true, false},
-        {"a story screen or movie over the level", false, false, false, true, false, false},
+        // A story screen takes the clicks, and holds nothing of the level.
+        {"a story screen over the level", false, false, false, true, true, true},
     };
     cGameLevel* level = StartedLevel();
     auto* child = new cCountingChild("counter", level);
@@ -121,7 +122,7 @@ TEST_F(LevelUpdate, ABusyPanelStopsTheClocksAndTheMenuStopsTheChildren) {
         side.panel.busy = c.busy;
         side.panel.menu.visible = c.menu;
         side.awards.shown = c.award;
-        side.shell.screenOverLevel = c.screen;
+        side.shell.dialogRunning = c.screen;
         side.panel.incomeTotal = 77;
         const float time = profile.m_levelTime, elapsed = level->GetElapsed();
         const int updates = child->updates, walkers = cHumanWalker::GetLiveCount();

@@ -31,14 +31,26 @@ void NoteStoryDialog(cScriptArgs* args) {
         script->Call(callback);
 }
 
+// The level's stop_level as a stand-in: each call noted, "true;" or "false;".
+std::string g_levelHolds;
+void NoteLevelHold(cScriptArgs* args) {
+    bool frozen = false;
+    args->GetBool(1, frozen);
+    g_levelHolds += frozen ? "true;" : "false;";
+}
+
 struct sStoryScreenStandIns {
     sStoryScreenStandIns() {
         g_storyScreens.clear();
+        g_levelHolds.clear();
         cScriptServer::Instance()->RegisterFunction("show_dialog", MakeFunctionDelegate(&NoteStoryDialog));
+        cScriptServer::Instance()->RegisterFunction("stop_level", MakeFunctionDelegate(&NoteLevelHold));
     }
     ~sStoryScreenStandIns() {
         cScriptServer::Instance()->RegisterFunction("show_dialog", cDelegatePtr());
+        cScriptServer::Instance()->RegisterFunction("stop_level", cDelegatePtr());
         g_storyScreens.clear();
+        g_levelHolds.clear();
     }
 };
 
@@ -413,6 +425,7 @@ TEST_F(Quests, TheSummitTalkWaitsForSecondsOfPlayNotOfTheLevelShown) {
     EXPECT_EQ(g_storyScreens, "") << "14 s of play";
     play(true, 1);
     EXPECT_EQ(g_storyScreens, "dialog summit;") << "at 15 s of play";
+    EXPECT_EQ(g_levelHolds, "true;false;") << "the level held while the hosts talk";
     play(true, 30);
     EXPECT_EQ(g_storyScreens, "dialog summit;") << "once";
 }
@@ -433,6 +446,7 @@ TEST_F(Quests, TheRangerPaysForHisThingsOnceInTheLevelOrOnTheMap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         g_storyScreens.clear();
+        g_levelHolds.clear();
         side.hud.money = 0;
         profile.m_wealth = 0;
         profile.m_questStartup.clear();
@@ -459,6 +473,7 @@ TEST_F(Quests, TheRangerPaysForHisThingsOnceInTheLevelOrOnTheMap) {
         bubble->Show();
         bubble->Answer(0);
         EXPECT_EQ(g_storyScreens, "round ispy_round;");
+        EXPECT_EQ(g_levelHolds, c.inTheLevel ? "true;false;" : "") << "the level held while the round is up";
         EXPECT_EQ(side.hud.money, c.money);
         EXPECT_EQ(profile.m_wealth, c.wealth);
         // Asked once more, the round pays nothing again.

@@ -420,7 +420,9 @@ TEST_F(Technologies, APurchaseAfterTheGuardReplacesTheMapModelAndPlaysTheEffect)
     EXPECT_EQ(profile->m_researchPoints, 5);
 }
 
-TEST_F(Technologies, EscapeClosesTheScreenAsCloseDoes) {
+// Only its Close button leaves the screen: the map's panel and buttons come
+// back through that button's handler, so a key must not close it behind it.
+TEST_F(Technologies, EscapeLeavesTheScreenOpen) {
     MakeTechnologies();
     form->Show();
     Steps(5);
@@ -435,7 +437,8 @@ TEST_F(Technologies, EscapeClosesTheScreenAsCloseDoes) {
         Step();
     }
     Steps(60);
-    EXPECT_FALSE(form->IsVisible());
+    EXPECT_TRUE(form->IsVisible());
+    EXPECT_EQ(form->GetState(), cGameForm::kWorking);
 }
 
 TEST_F(Technologies, ModelsFollowTheLevelsAndNeverTakeTheEffectForOne) {

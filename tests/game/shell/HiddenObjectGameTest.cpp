@@ -15,12 +15,21 @@ namespace {
 std::string At(float x, float y) {
     return "local=\"1 0 0 0 1 0 0 0 1 " + std::to_string(x) + " " + std::to_string(y) + " 0\"";
 }
+// Items and outlines are tinted in the scene; the round makes them white.
 std::string Item(const std::string& name, float x, float y) {
-    return "<geometry name=\"" + name + "\" model=\"m.card\" collision=\"m.card\" " + At(x, y) + "/>";
+    return "<geometry name=\"" + name + "\" model=\"m.card\" collision=\"m.card\" color=\"1 0.3 0.5 0.2\" " +
+           At(x, y) + "/>";
 }
 std::string Slot(const std::string& name, float x) {
     return "<object name=\"" + name + "\" " + At(x, 2) + "><geometry name=\"item\" model=\"m.card\"/>" +
-           "<geometry name=\"contour\" model=\"m.card\"/></object>";
+           "<geometry name=\"contour\" model=\"m.card\" color=\"1 0.9 0.8 0.7\"/></object>";
+}
+void ExpectColour(cGameObject* object, float alpha) {
+    const float* c = object->GetTransform().GetColour();
+    EXPECT_EQ(c[0], 1.0f);
+    EXPECT_EQ(c[1], 1.0f);
+    EXPECT_EQ(c[2], 1.0f);
+    EXPECT_NEAR(c[3], alpha, 1e-5);
 }
 
 // Items: "key" at (4, 30); "cup" and "hat" on one spot at (30, 30). Slots
@@ -109,14 +118,17 @@ TEST_F(HiddenObjectGameTest, TheIconWaitsForTheEffectThenFliesHalfASecondWhileIt
 
 TEST_F(HiddenObjectGameTest, AFadeEndsOnTheFirstFrameBeyondItsTime) {
     const auto& key = SlotOf("key");
+    ExpectColour(key.item, 1.0f);
+    ExpectColour(key.outline, 1.0f);
     Click(8, 34); // the click's two frames advance the fade by 2 / 64 s
     Step(false, 0.25f);
-    EXPECT_NEAR(key.item->GetTransform().GetColour()[3], 1.0f - 0.28125f / 0.4f, 1e-5);
+    ExpectColour(key.item, 1.0f - 0.28125f / 0.4f);
+    ExpectColour(key.outline, 1.0f - 0.28125f / 0.4f);
     Step(false, 7.0f / 64.0f);
     EXPECT_TRUE(key.item->IsVisible()) << "0.390625 s";
     Step(false, 1.0f / 64.0f);
     EXPECT_FALSE(key.item->IsVisible()) << "0.40625 s";
-    EXPECT_EQ(key.item->GetTransform().GetColour()[3], 0.0f);
+    ExpectColour(key.item, 0.0f);
 }
 
 TEST_F(HiddenObjectGameTest, OverlappingItemsGiveOnlyTheFirstInSlotOrder) {
@@ -148,7 +160,8 @@ TEST_F(HiddenObjectGameTest, FindingEveryItemWinsAfterTheLastFlightAndCallsBackO
     for (const auto& slot : game->GetSlots()) {
         EXPECT_TRUE(slot.item->IsEnabled() && slot.item->IsVisible()) << slot.slot->GetName();
         EXPECT_TRUE(slot.outline->IsVisible());
-        EXPECT_EQ(slot.outline->GetTransform().GetColour()[3], 1.0f);
+        ExpectColour(slot.outline, 1.0f);
+        ExpectColour(slot.item, 1.0f);
         EXPECT_FALSE(slot.icon->IsVisible());
     }
     ExpectAt(SlotOf("key").icon, 2, 2);

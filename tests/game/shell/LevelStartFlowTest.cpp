@@ -187,10 +187,12 @@ TEST_F(LevelStartFlow, AStartTheScriptFailsOnlyWhenTheLevelStartsAgainLeavesTheP
 
 // The main script's way into a level (a bonus house, the final button)
 // runs as the player's click would: after the script's call, with the map's
-// zoom, into an open location only; nothing the script does meanwhile wins
-// a location, nor does it win the level the player has just left.
-TEST_F(LevelStartFlow, ARunLevelFromTheMapsScriptZoomsIntoAnOpenLocationOnly) {
+// zoom, into the location the script names, open or not; nothing the script
+// does meanwhile wins a location, nor does it win the level the player has
+// just left. A name the map has no location for starts nothing.
+TEST_F(LevelStartFlow, ARunLevelFromTheMapsScriptZoomsIntoTheLocationItNames) {
     WriteScript("location1", "function Initialize() set_loc_var('ran', '1') end");
+    WriteScript("location2", "function Initialize() set_loc_var('ran', '2') end");
     map->StartLocation("location1");
     ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() && app->GetLevel()->GetState() == cGameForm::kWorking; }));
     app->GetLevel()->OnMap();
@@ -198,25 +200,25 @@ TEST_F(LevelStartFlow, ARunLevelFromTheMapsScriptZoomsIntoAnOpenLocationOnly) {
     EXPECT_FALSE(HasCup("location1")) << "the level on its way out";
     ASSERT_TRUE(FramesUntil([&] { return !app->GetLevel() && map->GetState() == cGameForm::kWorking; }));
 
+    ASSERT_TRUE(script->Run("run_level('location9') level_complete()"));
+    Frame();
+    EXPECT_EQ(app->GetLevel(), nullptr) << "the map has no such location";
+    EXPECT_TRUE(map->GetPendingLocation().empty());
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(m_log->Contains("A script asked for the level \"location9\": it cannot start from here"));
+
+    ASSERT_FALSE(map->IsLocationPlayable(map->GetLocation("location2")));
     ASSERT_TRUE(script->Run("run_level('location2') level_complete()"));
     EXPECT_EQ(app->GetLevel(), nullptr) << "not inside the script's call";
     Frame();
-    EXPECT_EQ(app->GetLevel(), nullptr) << "location 2 is not open";
-    EXPECT_TRUE(map->GetPendingLocation().empty());
-    EXPECT_TRUE(told.empty());
-    EXPECT_TRUE(m_log->Contains("A script asked for the level \"location2\": it cannot start from here"));
-    EXPECT_FALSE(HasCup("location2"));
-
-    ASSERT_TRUE(script->Run("run_level('location1') level_complete()"));
-    EXPECT_EQ(app->GetLevel(), nullptr);
-    Frame();
-    EXPECT_EQ(map->GetPendingLocation(), "location1") << "the map zooms in";
+    EXPECT_EQ(map->GetPendingLocation(), "location2") << "the map zooms in, though the player could not click it";
     EXPECT_NE(app->GetGlobalPanel()->GetState(), cGameForm::kWorking) << "its panel goes";
     ASSERT_TRUE(FramesUntil([&] { return app->GetLevel() != nullptr; }));
-    EXPECT_EQ(app->GetLevel()->GetName(), "location1");
+    EXPECT_EQ(app->GetLevel()->GetName(), "location2");
     EXPECT_FALSE(map->IsVisible());
     EXPECT_FALSE(app->GetGlobalPanel()->IsVisible()) << "nothing of the map over the level";
-    EXPECT_EQ(app->GetLevel()->GetLocalVar("ran"), "1");
+    EXPECT_EQ(app->GetLevel()->GetLocalVar("ran"), "2");
+    EXPECT_FALSE(HasCup("location2"));
     EXPECT_FALSE(HasCup("location1"));
 }
 

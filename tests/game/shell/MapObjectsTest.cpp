@@ -18,7 +18,8 @@
 namespace {
 
 // Three rows top down, each able to show any of the four kinds of
-// condition, on a frame from 20 below the last row to 100.
+// condition (and a line "level", a kind the window does not know), on a
+// frame from 20 below the last row to 100.
 std::string CriteriaScene() {
     std::string s = "<crit><object name=\"root\"><geometry name=\"frame\" model=\"m.loc\" "
                     "local=\"1 0 0 0 2 0 0 0 1 0 -20 0\"/>";
@@ -126,11 +127,10 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         {"tourists enough", 4, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 50}; }, "people", "50/50",
          true},
         {"income of none needed", 2, 3, [](cGameProfile&) {}, "income", "0/0", true},
-        // The location the map waits for: passed once it has a cup.
-        {"location before not passed", 2, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {0, 9}; },
+        // A kind the window does not know shows its line, if the scene has
+        // one, and is never met: the location before is the map's to show.
+        {"a location before, passed", 2, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 9}; },
          "level", nullptr, false},
-        {"location before passed", 2, 1, [](cGameProfile& p) { p.m_locationResults["location1"] = {1, 9}; }, "level",
-         nullptr, true},
         {"blueprint not bought", 5, 1, [](cGameProfile&) {}, "building", nullptr, false},
         {"blueprint bought", 5, 1, [](cGameProfile& p) { p.m_blueprints["hotel_button_1"] = true; }, "building", nullptr,
          true},
@@ -157,33 +157,30 @@ TEST_F(MapObjects, ACriteriaWindowTicksEachConditionMet) {
         PointAt(900, 30);
         Steps(2);
     }
-    // Rows with nothing to show are not drawn: no condition, or a kind there
-    // is none of. A blueprint the location needs has a row only where its
-    // button names it (the fourth's does not).
+    // A row with no condition, or with a kind there is no line for, shows
+    // none of its lines and is not met. A blueprint the location needs has
+    // a row only where its button names it (the fourth's does not).
     for (const auto& [location, slot] : {std::pair{3, 2}, {3, 3}, {4, 2}, {4, 3}, {5, 2}}) {
         SCOPED_TRACE(testing::Message() << "location " << location << " row " << slot);
         ASSERT_NE(Hover(LocationX(location), kLocationY), nullptr);
-        EXPECT_FALSE(Shows(Criteria(location), "root/slot_" + std::to_string(slot)));
+        const std::string row = "root/slot_" + std::to_string(slot);
+        for (const char* kind : {"money", "people", "income", "level", "building"})
+            EXPECT_FALSE(Shows(Criteria(location), row + "/criteria/" + kind)) << kind;
+        EXPECT_FALSE(Shows(Criteria(location), row + "/complete_back"));
         EXPECT_FALSE(Criteria(location)->IsSlotMet(static_cast<size_t>(slot)));
         PointAt(900, 30);
         Steps(2);
     }
-    // The frame keeps its top and ends as far below the last row shown.
-    const struct {
-        int location;
-        float bottom;
-    } frames[] = {{2, -20.0f}, {3, 60.0f}, {5, 60.0f}, {2, -20.0f}};
-    for (const auto& f : frames) {
-        SCOPED_TRACE(testing::Message() << "location " << f.location);
-        ASSERT_NE(Hover(LocationX(f.location), kLocationY), nullptr);
-        const cMatrix& frame = Criteria(f.location)->FindByPath("root/frame")->GetTransform().GetLocalMatrix();
-        EXPECT_FLOAT_EQ(frame.m42, f.bottom);
-        EXPECT_FLOAT_EQ(frame.m42 + frame.m22 * 60.0f, 100.0f);
+    // The frame stays as the scene placed it, however many rows show.
+    for (const int location : {2, 3, 5}) {
+        SCOPED_TRACE(testing::Message() << "location " << location);
+        ASSERT_NE(Hover(LocationX(location), kLocationY), nullptr);
+        const cMatrix& frame = Criteria(location)->FindByPath("root/frame")->GetTransform().GetLocalMatrix();
+        EXPECT_FLOAT_EQ(frame.m42, -20.0f);
+        EXPECT_FLOAT_EQ(frame.m22, 2.0f);
         PointAt(900, 30);
         Steps(2);
     }
-    EXPECT_EQ(Criteria(2)->FindByPath("root/slot_1/criteria/level/text")->Properties().GetString("text_id"),
-              "map\\criteria\\passed_location1");
     // The building criterion shows the building it names, and only that.
     EXPECT_TRUE(Shows(Criteria(5), "root/slot_1/criteria/building/hotel_button_1"));
     EXPECT_FALSE(Shows(Criteria(5), "root/slot_1/criteria/building/route_1"));

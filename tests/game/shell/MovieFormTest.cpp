@@ -8,7 +8,6 @@
 #include "engine/movie/GameMoviePlayer.h"
 #include "engine/movie/MoviePlayer.h"
 #include "game/shell/MovieForm.h"
-#include "game/shell/ShellSide.h"
 #include "game/shell/ScriptedScreenFunctions.h"
 #include "tests/game/shell/ScreenFixture.h"
 #include "tools/moviefix/MovieFixtures.h"
@@ -81,19 +80,6 @@ TEST_F(MovieFormTest, AScriptsMoviePlaysWithItsSubtitlesAndCallsBackOnceWhenItEn
     EXPECT_EQ(camera->FindChild("intro"), nullptr) << "the closed window deleted itself";
     EXPECT_EQ(Callbacks(), 1) << "the disappear frames close nothing again";
     EXPECT_TRUE(shown.empty()) << "the movie screen is not one of the tracked screens";
-}
-
-// The level stands still under the movie as under the story screens, though
-// the movie is not one of them, and runs again once it has ended.
-TEST_F(MovieFormTest, TheShellHoldsTheLevelWhileAMovieCoversIt) {
-    const cShellSide shell(*app);
-    EXPECT_FALSE(shell.IsScreenOverLevel());
-    ASSERT_TRUE(script->Run("show_video('intro', 'done')"));
-    EXPECT_TRUE(shell.IsScreenOverLevel());
-    for (int i = 0; i < 40 && Callbacks() == 0; ++i)
-        DrawnStep(0.1f);
-    ASSERT_EQ(Callbacks(), 1);
-    EXPECT_FALSE(shell.IsScreenOverLevel()) << "the movie has ended";
 }
 
 TEST_F(MovieFormTest, AMovieThatDoesNotOpenCallsBackAtOnce) {

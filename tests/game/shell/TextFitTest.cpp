@@ -73,7 +73,8 @@ double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min
 // global panel) and keeps inside the screen there: their texts must fit
 // their boxes, but where the scene file puts them says nothing.
 const std::set<std::pair<std::string, std::string>> kPlacedByTheGame = {
-    {"location_criteria", "root"}, {"room_awards", "bubble"}, {"route_bubble", "window"},
+    {"location_criteria", "root"}, {"location_criteria_1", "root"}, {"location_criteria_2", "root"},
+    {"room_awards", "bubble"},     {"route_bubble", "window"},
     {"characters", "mira"},        {"characters", "tomas"},   {"characters", "ranger"},
     {"characters", "cook"}};
 

@@ -1,7 +1,8 @@
 // A real level under the real panel while a story screen (a letter, a
-// dialog scene, a mini-game, a movie) covers it: the level holds as it does
-// under the pause window - no income is paid and its buildings stand still -
-// and goes on once the screen has gone.
+// dialog scene, a mini-game) covers it: the screen takes the clicks and holds
+// nothing, so the income goes on; a location that wants the level held under
+// its story says so with stop_level, which locks the panel as the pause
+// window does.
 #include "engine/scene/GameObject.h"
 #include "game/level/GameLevel.h"
 #include "game/level/HotelBuilding.h"
@@ -43,23 +44,26 @@ protected:
     cHotelBuilding* lodge = nullptr;
 };
 
-TEST_F(PlayHoldTest, NoIncomeWhileAStoryScreenCoversTheLevel) {
+TEST_F(PlayHoldTest, TheIncomeGoesOnUnderAStoryScreenAndStopsForALockedPanel) {
     Cycles(2);
     const int earning = profile->m_money;
     ASSERT_GT(earning, 1000) << "the lodge earns while nothing covers the level";
 
-    shell.screenOverLevel = true;
-    Cycles(1); // a payment under way when the screen came may not land either
-    const int held = profile->m_money;
-    EXPECT_EQ(held, earning) << "the income cycle stood still from the screen's first frame";
-    const float cycle = Obj("income_progress")->Motion().GetTime();
-    Cycles(3);
-    EXPECT_EQ(profile->m_money, held) << "no income under the screen";
-    EXPECT_EQ(Obj("income_progress")->Motion().GetTime(), cycle) << "the income bar stands";
-
-    shell.screenOverLevel = false;
+    shell.dialogRunning = true;
     Cycles(2);
-    EXPECT_GT(profile->m_money, held) << "the income comes again once the screen has gone";
+    const int under = profile->m_money;
+    EXPECT_GT(under, earning) << "the story screen holds nothing";
+
+    // What stop_level(true) does to the panel.
+    panel->SetLocked(true);
+    Cycles(1); // a payment under way may land
+    const int held = profile->m_money;
+    Cycles(3);
+    EXPECT_EQ(profile->m_money, held) << "no income while the panel is locked";
+    panel->SetLocked(false);
+    shell.dialogRunning = false;
+    Cycles(2);
+    EXPECT_GT(profile->m_money, held) << "the income comes again";
 }
 
 } // namespace

@@ -321,7 +321,6 @@ public:
     std::string GetSpecialBuildingText(const std::string& building) const override;
     const cLocationDesc* FindLocation(const std::string& name) const override;
     bool IsDialogRunning() const override { return dialogRunning; }
-    bool IsScreenOverLevel() const override { return screenOverLevel; }
     cGameForm* GetTransitionForm() override { return transitionForm; }
     void RunLevel(const std::string& location) override;
     void SaveProfile() override;
@@ -332,7 +331,6 @@ public:
     std::map<std::string, std::string> specialTexts;
     std::map<std::string, const cLocationDesc*> locations;
     bool dialogRunning = false;
-    bool screenOverLevel = false;
     cGameForm* transitionForm = nullptr;
     // Scenes CreateQuestDialogForm has no form for; every other name gets a FakeQuestDialog.
     std::set<std::string> missingQuestForms;
