@@ -66,8 +66,6 @@ private:
 
     // The voice-level part.
     int32_t m_queued = 0;
-    // The voice's last buffers, not yet filled since the start.
-    int32_t m_unfilled = 0;
     cSoundVoice* m_voice = nullptr;
     float m_currentGain = 1.0f;
     cSoundFormatReader* m_reader = nullptr;
