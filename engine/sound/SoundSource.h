@@ -2,6 +2,7 @@
 #include <AL/al.h>
 
 #include <cstdint>
+#include <list>
 
 #include "engine/core/Lock.h"
 #include "engine/core/SharedPtr.h"
@@ -83,4 +84,8 @@ private:
     bool m_music = false;
     float m_fadeRemaining = 0.0f;
     float m_fadeLength = 0.0f;
+
+    // The manager's: the source's entry in its queue, under the list lock.
+    std::list<cSoundSource*>::iterator m_queueEntry;
+    bool m_inQueue = false;
 };
