@@ -1,6 +1,7 @@
 // Decoding Ogg Vorbis through our reader against a plain ov_read loop over the
-// same bytes, and one sound-thread update of many playing streams against
-// the same refills written directly against OpenAL. Each pair runs in the
+// same bytes, one sound-thread update of many playing streams against
+// the same refills written directly against OpenAL, and a source given back
+// among many others against the same among a few. Each pair runs in the
 // same rounds, so "ratio" (ours / baseline) is taken under one load.
 #include <benchmark/benchmark.h>
 
@@ -246,8 +247,64 @@ void BM_SoundThreadUpdate_Ratio(benchmark::State& state) {
     ratio.Report(state);
 }
 
+// --- giving a source back among many ------------------------------------
+
+// A source made and given back while the manager holds 20,000 others (a
+// script that started effects without end) against the same while it holds
+// 16: what giving one back costs must not grow with the others.
+void BM_SourceRelease_Ratio(benchmark::State& state) {
+    cSoundDeviceOptions options;
+    options.openDevice = OpenLoopback;
+    options.startThread = false;
+    const cSoundDeviceOptions previous = cSoundImpl::SetDeviceOptions(options);
+    cSoundManager::SetClock(&ManualClock);
+    cSoundManager* manager = cSoundManager::Instance();
+    const std::string bytes =
+        soundfix::MakeWav(soundfix::WavLayout(), soundfix::Pcm16Bytes(soundfix::Tone16(kRate, 1, 0.5, 440.0, 4000.0)));
+    auto reader = ReaderOf(&cWavFormatReader::Probe, bytes);
+
+    constexpr int kFew = 16;
+    constexpr int kMany = 20'000;
+    constexpr int kReps = 400;
+    auto hold = [&](std::vector<cSoundSource*>& held, int count) {
+        while (static_cast<int>(held.size()) < count)
+            held.push_back(manager->CreateSourceForReader(reader.get(), reader.get(), false));
+    };
+    // The newest source goes first: the one a search from the front reaches last.
+    auto makeAndGiveBack = [&] {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kReps; ++i)
+            manager->ReleaseSource(manager->CreateSourceForReader(reader.get(), reader.get(), false));
+        return Seconds(t0, Clock::now()) / kReps;
+    };
+    std::vector<cSoundSource*> few, more;
+    hold(few, kFew);
+    auto round = [&](double& ours, double& base) {
+        base = makeAndGiveBack();
+        hold(more, kMany - kFew);
+        ours = makeAndGiveBack();
+        for (cSoundSource* source : more) // oldest first, untimed
+            manager->ReleaseSource(source);
+        more.clear();
+    };
+    double ours = 0.0, base = 0.0;
+    round(ours, base); // warm both sides
+    bench::cRatio ratio("sound source: made and given back among 20,000 vs among 16", bench::kNoTarget, "us");
+    for (auto _ : state) {
+        round(ours, base);
+        ratio.Add(ours, base);
+    }
+    for (cSoundSource* source : few)
+        manager->ReleaseSource(source);
+    SingletoneBase::DestroyAll();
+    cSoundImpl::SetDeviceOptions(previous);
+    cSoundManager::SetClock(nullptr);
+    ratio.Report(state);
+}
+
 } // namespace
 
+BENCHMARK(BM_SourceRelease_Ratio)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OggDecode_Ratio)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoundThreadUpdate_Ratio)
     ->ArgNames({"streams", "ogg"})

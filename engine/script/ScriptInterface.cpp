@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/system/Clock.h"
 #include "platform/system/ProcessSignals.h"
 #include "engine/core/Log.h"
 #include "engine/script/ScriptResource.h"
@@ -15,6 +17,9 @@ struct cScriptInterface::sLimits {
     size_t memory = kMemoryLimit;
     uint64_t budget = kInstructionBudget;
     uint64_t executed = 0;
+    double seconds = kTimeLimitSeconds;
+    // Of the outermost call, on the monotonic clock.
+    double started = 0.0;
     // The state's main thread, whose hook a stopped coroutine sets too: the
     // loop that resumes it must not get another round of its own.
     lua_State* main = nullptr;
@@ -24,6 +29,10 @@ struct cScriptInterface::sLimits {
     // pcall cannot carry on.
     bool stopping = false;
     bool overBudget = false;
+    bool overTime = false;
+    // The stop's own error (or its log line) is being made: growth is not
+    // refused for the time.
+    bool raising = false;
 };
 
 namespace {
@@ -32,6 +41,20 @@ using sLimits = cScriptInterface::sLimits;
 
 // Instructions between two looks of the hook.
 constexpr int kHookEvery = 100'000;
+// A quit signal stops a call that has run this long when the allocator
+// looks: a short call (one the shut-down itself makes) still runs.
+constexpr double kQuitGraceSeconds = 0.1;
+
+// Whether the running call is to stop for its time or a quit signal; the
+// first time it is, the reason is kept and the stop begins.
+bool OutOfTime(sLimits& limits, bool allocating) {
+    const double elapsed = GetMonotonicSeconds() - limits.started;
+    limits.overTime = elapsed > limits.seconds;
+    if (!limits.overTime && (!QuitSignal() || (allocating && elapsed < kQuitGraceSeconds)))
+        return false;
+    limits.stopping = true;
+    return true;
+}
 
 void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
     auto* limits = static_cast<sLimits*>(ud);
@@ -42,9 +65,19 @@ void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
         limits->used -= oldSize;
         return nullptr;
     }
-    // Lua takes a shrink to succeed; only growth is refused.
-    if (newSize > oldSize && newSize - oldSize > limits->memory - std::min(limits->used, limits->memory))
-        return nullptr;
+    if (newSize > oldSize) {
+        // Lua takes a shrink to succeed; only growth is refused.
+        if (newSize - oldSize > limits->memory - std::min(limits->used, limits->memory))
+            return nullptr;
+        // The time a call spends inside the libraries (building strings,
+        // filling tables) runs no instruction the hook could count, but
+        // allocates as it goes. A call stopped for its time gets no more
+        // memory, so a library function it sits in (or calls again under
+        // pcall) ends at once, but for the stop's own error.
+        if (limits->depth > 0 && !limits->raising &&
+            (limits->stopping ? !limits->overBudget : OutOfTime(*limits, true)))
+            return nullptr;
+    }
     void* moved = std::realloc(block, newSize);
     if (!moved)
         return nullptr;
@@ -59,6 +92,19 @@ sLimits& LimitsOf(lua_State* L) {
 }
 
 [[noreturn]] void StopScript(lua_State* L, sLimits& limits);
+
+// Why a stopping call stops, as its error line says it.
+std::string StopReason(const sLimits& limits) {
+    char text[128];
+    if (limits.overBudget)
+        std::snprintf(text, sizeof text, "stopped: more than %llu instructions in one call (an endless loop?)",
+                      static_cast<unsigned long long>(limits.budget));
+    else if (limits.overTime)
+        std::snprintf(text, sizeof text, "stopped: more than %g s in one call", limits.seconds);
+    else
+        std::snprintf(text, sizeof text, "stopped: the game is quitting");
+    return text;
+}
 
 // Adds work to the running call's count; false once it is over the budget.
 bool Charge(sLimits& limits, uint64_t units) {
@@ -81,7 +127,7 @@ void CountHook(lua_State* L, lua_Debug*) {
         }
         limits.executed += kHookEvery;
         limits.overBudget = limits.executed > limits.budget;
-        if (!limits.overBudget && !QuitSignal())
+        if (!limits.overBudget && !OutOfTime(limits, false))
             return;
         limits.stopping = true;
     }
@@ -101,12 +147,10 @@ void CountHook(lua_State* L, lua_Debug*) {
     if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
         std::snprintf(where, sizeof where, "%s:%d: ", ar.short_src, ar.currentline);
     char message[192];
-    if (limits.overBudget)
-        std::snprintf(message, sizeof message, "%sstopped: more than %llu instructions in one call (an endless loop?)",
-                      where, static_cast<unsigned long long>(limits.budget));
-    else
-        std::snprintf(message, sizeof message, "%sstopped: the game is quitting", where);
+    std::snprintf(message, sizeof message, "%s%s", where, StopReason(limits).c_str());
+    limits.raising = true;
     lua_pushstring(L, message);
+    limits.raising = false;
     lua_error(L);
     std::abort(); // lua_error does not return
 }
@@ -119,8 +163,11 @@ public:
         if (m_limits.depth++ > 0)
             return;
         m_limits.executed = 0;
+        m_limits.started = GetMonotonicSeconds();
         m_limits.stopping = false;
         m_limits.overBudget = false;
+        m_limits.overTime = false;
+        m_limits.raising = false;
         lua_sethook(L, CountHook, LUA_MASKCOUNT, kHookEvery);
     }
     ~cCallScope() { --m_limits.depth; }
@@ -288,14 +335,30 @@ void cScriptInterface::SetLimits(uint64_t instructions, size_t bytes) {
     m_limits->memory = bytes;
 }
 
+void cScriptInterface::SetTimeLimit(double seconds) { m_limits->seconds = seconds; }
+
+size_t cScriptInterface::MemoryLimitOf(lua_State* L) {
+    void* ud = nullptr;
+    if (lua_getallocf(L, &ud) != Allocate || !ud)
+        return kMemoryLimit;
+    return static_cast<sLimits*>(ud)->memory;
+}
+
 size_t cScriptInterface::GetMemoryUsed() const { return m_limits->used; }
 
 void cScriptInterface::LogError(int status, const char* during) {
     const char* name = m_name.empty() ? "(unnamed)" : m_name.c_str();
     if (status == LUA_ERRMEM) {
+        // Refused growth is also how a call that spends its time inside the
+        // libraries is stopped.
+        const bool stopped = m_limits->stopping && !m_limits->overBudget;
+        m_limits->raising = true;
         if (lua_cpcall(m_state, CollectGarbage, nullptr) != 0)
             lua_pop(m_state, 1);
-        LOG_ERR("Script \"%s\" %s: stopped: it holds more than %zu MB\n", name, during, m_limits->memory >> 20);
+        if (stopped)
+            LOG_ERR("Script \"%s\" %s: %s\n", name, during, StopReason(*m_limits).c_str());
+        else
+            LOG_ERR("Script \"%s\" %s: stopped: it holds more than %zu MB\n", name, during, m_limits->memory >> 20);
         return;
     }
     char buffer[64];

@@ -18,16 +18,22 @@
 // and later the main thread that calls it.
 //
 // One call from the engine (a Run or a Call, with everything the script
-// does inside it) may run a limited number of Lua instructions, and the
-// state may hold a limited amount of memory: an endless loop or an endless
-// table ends in a script error naming the script instead of a hung game.
-// A quit signal (platform/system/ProcessSignals) stops a long call too.
+// does inside it) may run a limited number of Lua instructions for a limited
+// wall time, and the state may hold a limited amount of memory: an endless
+// loop or an endless table ends in a script error naming the script instead
+// of a hung game. The instruction hook and the allocator both look at the
+// time, so a call whose time goes into the libraries ends too. A quit
+// signal (platform/system/ProcessSignals) stops a long call the same way.
 class cScriptInterface {
 public:
     // Far above what any honest script needs in one call (a level's whole
     // start runs well under a million), and a second or so of the game's time.
     static constexpr uint64_t kInstructionBudget = 200'000'000;
     static constexpr size_t kMemoryLimit = size_t{256} << 20;
+    // Wall time of one call, wherever it goes (instructions, the libraries'
+    // own work, the collector): a level's whole start takes well under a
+    // tenth of it.
+    static constexpr double kTimeLimitSeconds = 5.0;
     // Compiling a byte of script costs about what running this many
     // instructions does; chunks compiled inside a call are paid from its
     // budget, so a script that compiles without end is stopped as a loop is.
@@ -48,6 +54,10 @@ public:
     const std::string& GetName() const { return m_name; }
     // Lower limits, for tests; they apply from the next call on.
     void SetLimits(uint64_t instructions, size_t bytes);
+    void SetTimeLimit(double seconds);
+    // The memory limit of the state (or of the state a coroutine belongs
+    // to); kMemoryLimit for a state this host did not make.
+    static size_t MemoryLimitOf(lua_State* L);
     size_t GetMemoryUsed() const;
 
     // Compiles and runs a chunk of script text; its globals stay in the state.

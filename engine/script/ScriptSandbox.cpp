@@ -1,5 +1,7 @@
 #include "engine/script/ScriptSandbox.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -140,6 +142,31 @@ int UnwoundXpcall(lua_State* L) {
     return 2;
 }
 
+// string.rep as the string library has it, but bounded: nothing (a count
+// below one or an empty text) is answered at once however many times it is
+// asked for, and a result longer than the state may hold is refused before
+// any of it is built. The library's own loop ran billions of times over an
+// empty text in C, where no limit of the host could see it.
+int BoundedRep(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const lua_Number count = luaL_checknumber(L, 2);
+    if (length == 0 || !(count >= 1)) {
+        lua_pushliteral(L, "");
+        return 1;
+    }
+    const size_t most = cScriptInterface::MemoryLimitOf(L);
+    if (count > static_cast<lua_Number>(most / length))
+        return luaL_error(L, "string.rep: %f copies of %d bytes are more than a script may hold (%d MB)", count,
+                          static_cast<int>(std::min<size_t>(length, INT_MAX)), static_cast<int>(most >> 20));
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (auto n = static_cast<size_t>(count); n > 0; --n)
+        luaL_addlstring(&buffer, text, length);
+    luaL_pushresult(&buffer);
+    return 1;
+}
+
 } // namespace
 
 bool IsBinaryChunk(const void* bytes, size_t size) {
@@ -163,6 +190,11 @@ void OpenLibraries(lua_State* L) {
     lua_setfield(L, LUA_GLOBALSINDEX, "loadstring");
     lua_pushcfunction(L, UnwoundXpcall);
     lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
+    // Also what ("x"):rep(n) finds: strings index this same table.
+    lua_getfield(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
+    lua_pushcfunction(L, BoundedRep);
+    lua_setfield(L, -2, "rep");
+    lua_pop(L, 1);
     // A finaliser runs with debug hooks off, out of the limits' reach: a
     // script makes none (no script of the game needs one).
     lua_pushnil(L);

@@ -60,15 +60,6 @@ private:
     Setter m_setter;
 };
 
-template <class Queue>
-bool EraseFrom(Queue& queue, cSoundSource* source) {
-    auto it = std::find(queue.begin(), queue.end(), source);
-    if (it == queue.end())
-        return false;
-    queue.erase(it);
-    return true;
-}
-
 } // namespace
 
 void cSoundManager::SetClock(ClockFunction clock) { g_clock.store(clock); }
@@ -123,12 +114,13 @@ cSoundManager::~cSoundManager() {
     m_impl.Stop();
     // Taken off the queues under the list lock and deleted outside it, as
     // ReleaseSource does; music first, then effects.
-    std::deque<cSoundSource*> left;
+    std::list<cSoundSource*> left;
     {
         cScopedLock lock(m_impl.GetListLock());
         left.swap(m_musicSources);
-        left.insert(left.end(), m_effectSources.begin(), m_effectSources.end());
-        m_effectSources.clear();
+        left.splice(left.end(), m_effectSources);
+        for (cSoundSource* source : left)
+            source->m_inQueue = false;
     }
     for (cSoundSource* source : left)
         delete source;
@@ -167,7 +159,17 @@ void cSoundManager::AddSource(cSoundSource* source, bool streamed) {
     // other, for the reactivation instead of playing in the background.
     if (!m_active)
         source->Pause();
-    (streamed ? m_musicSources : m_effectSources).push_back(source);
+    std::list<cSoundSource*>& queue = streamed ? m_musicSources : m_effectSources;
+    source->m_queueEntry = queue.insert(queue.end(), source);
+    source->m_inQueue = true;
+}
+
+bool cSoundManager::Unqueue(cSoundSource* source) {
+    if (!source || !source->m_inQueue)
+        return false;
+    (source->IsMusic() ? m_musicSources : m_effectSources).erase(source->m_queueEntry);
+    source->m_inQueue = false;
+    return true;
 }
 
 void cSoundManager::ReleaseSource(cSoundSource* source) {
@@ -178,7 +180,7 @@ void cSoundManager::ReleaseSource(cSoundSource* source) {
         if (!g_managerAlive.load())
             return;
         // Off the queues, the sound thread's passes no longer reach it.
-        EraseFrom(m_musicSources, source) || EraseFrom(m_effectSources, source);
+        Unqueue(source);
     }
     // Deleted outside the list lock: the source gives its resource reference
     // back under the resource manager's lock, which is never taken while a
@@ -190,7 +192,7 @@ bool cSoundManager::RemoveSource(cSoundSource* source) {
     cScopedLock lock(m_impl.GetListLock());
     if (!g_managerAlive.load())
         return false;
-    return EraseFrom(m_musicSources, source) || EraseFrom(m_effectSources, source);
+    return Unqueue(source);
 }
 
 void cSoundManager::SetEffectVolume(int percent) {

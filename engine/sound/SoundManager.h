@@ -1,5 +1,5 @@
 #pragma once
-#include <deque>
+#include <list>
 
 #include "engine/core/Lock.h"
 #include "engine/core/Singleton.h"
@@ -65,10 +65,14 @@ private:
     cSoundManager();
     ~cSoundManager() override;
     void AddSource(cSoundSource* source, bool streamed);
+    // Takes the source off its queue; false when it is on none.
+    bool Unqueue(cSoundSource* source);
 
     double m_lastUpdate = 0.0;
-    std::deque<cSoundSource*> m_effectSources;
-    std::deque<cSoundSource*> m_musicSources;
+    // Lists, in start order: each source keeps its own entry, so taking one
+    // off costs the same however many others there are.
+    std::list<cSoundSource*> m_effectSources;
+    std::list<cSoundSource*> m_musicSources;
     cSoundImpl m_impl;
     cCriticalSection m_volumeLock;
     float m_effectVolume = 1.0f;

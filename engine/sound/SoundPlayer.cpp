@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/Log.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/sound/SoundSource.h"
 
@@ -30,6 +31,16 @@ cSoundPlayer::~cSoundPlayer() {
 void cSoundPlayer::PlayEffect(const cSoundHandle& sound, bool loop, float fadeIn, float volume) {
     if (!sound)
         return;
+    // A caller that starts effects without end (a script's loop) must not
+    // make sources without end: each costs memory and every pass of the
+    // sound thread.
+    if (m_effects.size() >= kMaxEffects) {
+        if (!m_dropLogged)
+            LOG_WARN("Sound \"%s\" not played: %zu effects are playing already (logged once)",
+                     sound->GetName().c_str(), kMaxEffects);
+        m_dropLogged = true;
+        return;
+    }
     cSoundSource* source = cSoundManager::Instance()->CreateSource(sound, false);
     if (!source)
         return;

@@ -15,7 +15,12 @@ public:
     // Music always comes in over one second, whatever the caller asks.
     static constexpr float kMusicFadeIn = 1.0f;
 
-    // Nothing happens for an empty handle or a sound without a reader.
+    // Effects sounding at once: as many as the back end has voices, past
+    // which a new one could not be heard anyway.
+    static constexpr size_t kMaxEffects = 256;
+
+    // Nothing happens for an empty handle or a sound without a reader, nor
+    // while kMaxEffects effects play (the first such drop is logged).
     void PlayEffect(const cSoundHandle& sound, bool loop = false, float fadeIn = 0.0f, float volume = 1.0f);
     // Stops the current music at once and fades the new track in; a track
     // that is already playing (or fading) is left alone.
@@ -45,6 +50,7 @@ private:
     std::list<cSoundSource*> m_effects;
     std::list<MusicEntry> m_music;
     float m_defaultMusicFade = kDefaultMusicFade;
+    bool m_dropLogged = false;
 };
 
 // The music track by handle: looping, full volume.

@@ -237,7 +237,6 @@ void cSoundSource::GainDip(bool play) {
 void cSoundSource::AcquireVoice() {
     ReleaseVoice();
     m_queued = 0;
-    m_unfilled = 0;
     m_voice = m_manager ? m_manager->GetImpl().GetVoice(m_reader) : nullptr;
 }
 
@@ -266,7 +265,6 @@ void cSoundSource::ReleaseVoice() {
         m_manager->GetImpl().ReturnVoice(m_voice);
     m_voice = nullptr;
     m_queued = 0;
-    m_unfilled = 0;
 }
 
 void cSoundSource::Refill(bool start) {
@@ -278,18 +276,10 @@ void cSoundSource::Refill(bool start) {
     if (start) {
         if (m_reader && m_cursor)
             m_reader->Seek(*m_cursor, m_samplePosition);
-        // The first second is all the voice needs to start: the sound
-        // thread's next passes, a fifth of a second apart, decode the
-        // seconds behind it one a pass, so a start (a movie's long track, a
-        // piece of music) costs the frame that asks for it one second of
-        // decoding, not three, and no pass holds the source's lock (which
-        // the picture asks for the sound's position under) for long.
-        FillBuffer(m_voice->buffers[0]);
-        m_unfilled = cSoundVoice::kBufferCount - 1;
+        for (ALuint buffer : m_voice->buffers)
+            FillBuffer(buffer);
         return;
     }
-    if (m_unfilled > 0)
-        FillBuffer(m_voice->buffers[cSoundVoice::kBufferCount - m_unfilled--]);
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     if (processed > cSoundVoice::kBufferCount)

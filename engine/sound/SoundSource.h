@@ -2,6 +2,7 @@
 #include <AL/al.h>
 
 #include <cstdint>
+#include <list>
 
 #include "engine/core/Lock.h"
 #include "engine/core/SharedPtr.h"
@@ -66,8 +67,6 @@ private:
 
     // The voice-level part.
     int32_t m_queued = 0;
-    // The voice's last buffers, not yet filled since the start.
-    int32_t m_unfilled = 0;
     cSoundVoice* m_voice = nullptr;
     float m_currentGain = 1.0f;
     cSoundFormatReader* m_reader = nullptr;
@@ -85,4 +84,8 @@ private:
     bool m_music = false;
     float m_fadeRemaining = 0.0f;
     float m_fadeLength = 0.0f;
+
+    // The manager's: the source's entry in its queue, under the list lock.
+    std::list<cSoundSource*>::iterator m_queueEntry;
+    bool m_inQueue = false;
 };

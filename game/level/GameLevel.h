@@ -185,6 +185,7 @@ public:
     std::vector<cBuilding*> GetFallingBuildings() const;
     const std::vector<AmbientSound>& GetAmbientSounds() const { return m_ambientSounds; }
     std::string GetLocalVar(const std::string& name) const;
+    size_t GetLocalVarCount() const { return m_localVars.size(); }
     bool IsFallEnabled() const { return m_fallEnabled; }
     bool IsGameStarted() const { return m_gameStarted; }
     bool IsDialogOpen() const { return m_dialogOpen; }

@@ -163,9 +163,17 @@ void cGameScriptAPI::SetLevelComplete(cScriptArgs* args) {
     cGameProfile* profile = cGameSide::Get().profile;
     if (!profile)
         return;
+    // Only a number a location can have, as is_level_completed takes: the
+    // results are saved with the player, and marking without end must not
+    // grow them without end.
+    const int number = scriptarg::Int(args, 1);
+    if (number < 1 || number > cGameProfile::kMaxLocationNumber) {
+        LOG_ERR("set_level_complete: %d is no location number (1 to %d)", number, cGameProfile::kMaxLocationNumber);
+        return;
+    }
     // Marks a location passed; a cup already won stays (the map pays its
     // income by the cup).
-    cLocationResult& result = profile->LocationResult(scriptarg::Int(args, 1));
+    cLocationResult& result = profile->LocationResult(number);
     result.m_cup = std::max(result.m_cup, cLocationResult::kPassed);
 }
 

@@ -9,6 +9,7 @@
 #include "game/level/GameScriptAPI.h"
 #include "game/level/GameSide.h"
 #include "game/progress/GameProfile.h"
+#include "game/progress/ProgressLimits.h"
 
 // The level's properties (what the settings file and scenes set by name)
 // and the level's script functions.
@@ -119,7 +120,20 @@ std::string cGameLevel::GetLocalVar(const std::string& name) const {
 
 void cGameLevel::ScriptGetLocVar(cScriptArgs* args) { args->PushString(GetLocalVar(StringArg(args, 1))); }
 
-void cGameLevel::ScriptSetLocVar(cScriptArgs* args) { m_localVars[StringArg(args, 1)] = StringArg(args, 2); }
+void cGameLevel::ScriptSetLocVar(cScriptArgs* args) {
+    std::string name = StringArg(args, 1);
+    std::string value = StringArg(args, 2);
+    // Bounded as the stores a script keeps in the profile are: a script that
+    // sets variables without end must not take the game's memory with it.
+    progress_limits::sStoreSize others;
+    for (const auto& [key, kept] : m_localVars)
+        if (key != name) {
+            ++others.entries;
+            others.bytes += key.size() + kept.size();
+        }
+    if (progress_limits::Admit("set_loc_var", name, name.size() + value.size(), others))
+        m_localVars[std::move(name)] = std::move(value);
+}
 
 void cGameLevel::ScriptLoadXml(cScriptArgs* args) { LoadSettings(StringArg(args, 1)); }
 

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneResource.h"
 #include "engine/sound/SoundPlayer.h"
 #include "game/progress/GameProfile.h"
+#include "game/progress/ProgressLimits.h"
 #include "game/ui/GamePanel.h"
 #include "game/ui/TimeText.h"
 
@@ -136,9 +137,26 @@ void cGoalsPanel::SetText(const std::string& textId) {
     SetTextOf(InWindow("window_goal/text"), "text_id", textId);
 }
 
-cGoalTask* cGoalsPanel::Record(const std::string& name) {
+cGoalTask* cGoalsPanel::Record(const char* function, const std::string& name, size_t textBytes) {
     cGameProfile* profile = cGameProfile::s_current;
-    return profile ? &profile->m_tasks[name] : nullptr;
+    if (!profile)
+        return nullptr;
+    // The tasks are saved with the player: a script naming tasks without end
+    // is bounded as the other stores it fills are.
+    progress_limits::sStoreSize others;
+    const cGoalTask* kept = nullptr;
+    for (const auto& [key, task] : profile->m_tasks) {
+        if (key == name) {
+            kept = &task;
+            continue;
+        }
+        ++others.entries;
+        others.bytes += key.size() + task.m_text.size() + task.m_extra.size();
+    }
+    const size_t bytes = name.size() + (kept && textBytes == 0 ? kept->m_text.size() + kept->m_extra.size() : textBytes);
+    if (!progress_limits::Admit(function, name, bytes, others))
+        return nullptr;
+    return &profile->m_tasks[name];
 }
 
 int cGoalsPanel::RowIndex(const std::string& name) {
@@ -193,7 +211,7 @@ void cGoalsPanel::Redraw(const std::string& name, const cGoalTask& task) {
 
 void cGoalsPanel::SetTask(const std::string& name, const std::string& icon, int need, int stars,
                           const std::string& textId) {
-    cGoalTask* task = Record(name);
+    cGoalTask* task = Record("set_task", name, icon.size() + textId.size());
     if (!task)
         return;
     task->m_text = icon;
@@ -204,7 +222,7 @@ void cGoalsPanel::SetTask(const std::string& name, const std::string& icon, int 
 }
 
 void cGoalsPanel::ModifyTask(int value, const std::string& name) {
-    cGoalTask* task = Record(name);
+    cGoalTask* task = Record("modify_task", name, 0);
     if (!task || task->m_done)
         return;
     // Signed, and never below nothing: a count that went negative has not

@@ -87,7 +87,10 @@ private:
     void BuildWindow();
     static sRow MakeRow(cGameObject* row, cGameObject* part, cGameObject* description);
     static void DrawRow(sRow& row, const cGoalTask& task);
-    cGoalTask* Record(const std::string& name);
+    // The profile's task of that name, made when missing; null without a
+    // profile or when the tasks' bounds refuse it (logged for function).
+    // textBytes: what the call sets besides the name (0 keeps the task's).
+    cGoalTask* Record(const char* function, const std::string& name, size_t textBytes);
     // The task's row index; -1 once every row is taken.
     int RowIndex(const std::string& name);
     void Redraw(const std::string& name, const cGoalTask& task);

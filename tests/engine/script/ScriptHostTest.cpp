@@ -547,7 +547,15 @@ TEST_F(HostileScript, EndlessLoopsAndEndlessMemoryEndInAnErrorNamingTheScript) {
          "local s = string.rep('x = 1 ', 1000) for i = 1, 300 do local n = 0 "
          "load(function() n = n + 1 if n == 1 then return s end end) end",
          "stopped: more than 5000000 instructions", true},
-        {"one string too long", "s = string.rep('x', 64 * 1024 * 1024)", "stopped: it holds more than 16 MB", true},
+        {"one string too long", "s = string.rep('x', 8 * 1024 * 1024) s = s .. s .. s",
+         "stopped: it holds more than 16 MB", true},
+        // Refused before any of it is built.
+        {"one repetition too long", "s = ('ab'):rep(8 * 1024 * 1024 + 1)",
+         "string.rep: 8388609 copies of 2 bytes are more than a script may hold (16 MB)", true},
+        // Each repetition of nothing used to loop in the library, out of the
+        // hook's sight, for seconds on end.
+        {"a loop repeating nothing", "while true do local s = string.rep('', 2147483647) end",
+         "stopped: more than 5000000 instructions", true},
         // What the script keeps stays kept: later calls may fail too, but end.
         {"a table that never stops growing", "t = {} while true do t[#t + 1] = string.rep('x', 100) .. #t end",
          "stopped: it holds more than 16 MB", false},
@@ -569,6 +577,54 @@ TEST_F(HostileScript, EndlessLoopsAndEndlessMemoryEndInAnErrorNamingTheScript) {
         }
         cScriptServer::ReleaseInterface(hostile);
     }
+}
+
+// A call ends after its wall time wherever that time goes: in instructions
+// (the hook looks) or inside one library call that builds as it goes and
+// runs almost no instruction (the allocator looks).
+TEST_F(HostileScript, ACallEndsAfterItsTimeWhereverItGoes) {
+    struct Case {
+        const char* what;
+        const char* chunk;
+    } const cases[] = {
+        {"a plain loop", "while true do end"},
+        {"one library call", "s = ('x'):rep(32 * 1024 * 1024):gsub('x', '%0%0')"},
+        // Long texts alike but for their ends: each new one is compared with
+        // all the others before it is kept.
+        {"a table of long texts", "t = {} for i = 1, 1e9 do t[i] = string.rep('x', 4000) .. i end"},
+        {"library calls under pcall",
+         "while true do pcall(function() s = ('x'):rep(32 * 1024 * 1024):gsub('x', '%0%0') end) end"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        cScriptInterface* hostile = server->CreateInterface();
+        hostile->SetName("slow_level");
+        // Only the time can end these.
+        hostile->SetLimits(uint64_t{1} << 60, size_t{512} << 20);
+        hostile->SetTimeLimit(0.01);
+        EXPECT_FALSE(hostile->Run(c.chunk)) << c.what;
+        const auto lines = log.Matching("Script \"slow_level\" failed");
+        ASSERT_EQ(lines.size(), 1u) << c.what << testing::PrintToString(log.lines);
+        EXPECT_NE(lines[0].find("stopped: more than 0.01 s in one call"), std::string::npos)
+            << c.what << ": " << lines[0];
+        hostile->SetTimeLimit(cScriptInterface::kTimeLimitSeconds);
+        EXPECT_TRUE(hostile->Run("n = 0 for i = 1, 500000 do n = n + 1 end t = {} for i = 1, 1000 do t[i] = 'x' .. i end"))
+            << c.what << testing::PrintToString(log.lines);
+        cScriptServer::ReleaseInterface(hostile);
+    }
+}
+
+// What the library's string.rep answered it still answers, but for what a
+// script could not hold.
+TEST_F(HostileScript, RepetitionsAnswerAsTheLibrarysDidWithinTheMemoryLimit) {
+    ASSERT_TRUE(script->Run("r = table.concat({('ab'):rep(3), string.rep('x', 2.9), ('x'):rep(0), ('x'):rep(-4), "
+                            "('x'):rep(0 / 0), (''):rep(2147483647), (''):rep(1e300), ('7'):rep(1)}, '|') "
+                            "ok, e = pcall(string.rep, 'x', 1e300) ok2, e2 = pcall(string.rep, 'x', 1/0)"));
+    EXPECT_EQ(GetString("r"), "ababab|xx||||||7");
+    EXPECT_EQ(KindOf("e"), "string");
+    EXPECT_NE(GetString("e").find("more than a script may hold (256 MB)"), std::string::npos) << GetString("e");
+    EXPECT_NE(GetString("e2").find("more than a script may hold"), std::string::npos) << GetString("e2");
+    EXPECT_EQ(KindOf("ok"), "boolean");
 }
 
 TEST_F(HostileScript, ACalledFunctionThatNeverReturnsIsStopped) {
@@ -595,22 +651,30 @@ TEST_F(HostileScript, AQuitSignalStopsAStuckScript) {
     ForgetQuitSignal();
 
     script->SetName("stuck_level");
-    std::thread sender([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(getpid(), SIGTERM);
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(script->Run("while true do end"));
-    const auto took = std::chrono::steady_clock::now() - start;
-    sender.join();
-    EXPECT_EQ(log.Matching("Script \"stuck_level\" failed: stuck_level:1: stopped: the game is quitting").size(), 1u)
-        << testing::PrintToString(log.lines);
-    EXPECT_LT(took, std::chrono::seconds(30));
-    char buffer[24];
-    EXPECT_STREQ(QuitSignalName(TakeQuitSignal(), buffer), "SIGTERM");
-    EXPECT_EQ(TakeQuitSignal(), 0) << "taken once";
-    EXPECT_EQ(QuitSignal(), SIGTERM) << "a script on another thread is still stopped";
-    ForgetQuitSignal();
+    // Stuck in instructions, and stuck inside the string library, which
+    // runs few instructions but allocates as it goes.
+    for (const char* chunk :
+         {"while true do end", "while true do local s = ('x'):rep(32 * 1024 * 1024):gsub('x', '%0%0') end"}) {
+        SCOPED_TRACE(chunk);
+        log.Clear();
+        std::thread sender([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            kill(getpid(), SIGTERM);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(script->Run(chunk));
+        const auto took = std::chrono::steady_clock::now() - start;
+        sender.join();
+        const auto lines = log.Matching("Script \"stuck_level\" failed: ");
+        ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(log.lines);
+        EXPECT_NE(lines[0].find("stopped: the game is quitting"), std::string::npos) << lines[0];
+        EXPECT_LT(took, std::chrono::seconds(30));
+        char buffer[24];
+        EXPECT_STREQ(QuitSignalName(TakeQuitSignal(), buffer), "SIGTERM");
+        EXPECT_EQ(TakeQuitSignal(), 0) << "taken once";
+        EXPECT_EQ(QuitSignal(), SIGTERM) << "a script on another thread is still stopped";
+        ForgetQuitSignal();
+    }
 
     for (int i = 0; i < 3; ++i)
         sigaction(signals[i], &saved[i], nullptr);

@@ -113,6 +113,29 @@ TEST_F(SoundPlayerTest, StoppingALoopingEffectFadesItOutThenReleasesIt) {
     Player()->StopEffect(cSoundHandle(), 1.0f);
 }
 
+// A caller that starts effects without end (a script's loop) gets as many
+// as can sound at once; the rest are dropped with one line, and effects play
+// again once the finished ones are given back.
+TEST_F(SoundPlayerTest, EffectsPlayingAtOnceAreBounded) {
+    cSoundHandle sound("short"), other("a440");
+    const size_t asked = cSoundPlayer::kMaxEffects + 300;
+    for (size_t i = 0; i < asked; ++i)
+        Player()->PlayEffect(i % 2 ? sound : other);
+    EXPECT_EQ(Player()->GetEffectCount(), cSoundPlayer::kMaxEffects);
+    EXPECT_EQ(Manager()->GetSourceCount(), cSoundPlayer::kMaxEffects);
+    EXPECT_EQ(m_log.Count("effects are playing already"), 1);
+    m_device.Play(0.8); // the short ones have ended
+    Player()->ReleaseFinished();
+    EXPECT_EQ(Player()->GetEffectCount(), cSoundPlayer::kMaxEffects / 2);
+    Player()->PlayEffect(sound);
+    EXPECT_EQ(Player()->GetEffectCount(), cSoundPlayer::kMaxEffects / 2 + 1);
+    EXPECT_TRUE(Player()->IsEffectPlaying(sound));
+    for (size_t i = 0; i < asked; ++i)
+        Player()->PlayEffect(other);
+    EXPECT_EQ(Player()->GetEffectCount(), cSoundPlayer::kMaxEffects);
+    EXPECT_EQ(m_log.Count("effects are playing already"), 1) << "logged once";
+}
+
 TEST_F(SoundPlayerTest, MusicFadesInAndAnotherTrackReplacesItAtOnce) {
     cSoundHandle first("a440"), second("b660");
     PlayMusic(first);

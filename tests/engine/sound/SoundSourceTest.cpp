@@ -166,12 +166,7 @@ TEST_F(SoundSourceTest, ShortSoundQueuesWhatItHasAndStopsAfterTheLastBuffer) {
     Manager()->SetEffectVolume(100);
     cSoundSource* source = Effect(Tone(2.5));
     source->Play(0.0f);
-    // The start decodes the first second; each pass of the sound thread one
-    // more: 1 s, 1 s and the last half second.
-    for (int queued = 1; queued <= 3; ++queued) {
-        EXPECT_EQ(source->GetQueuedCount(), queued);
-        m_device.Step(0.0);
-    }
+    EXPECT_EQ(source->GetQueuedCount(), 3); // 1 s, 1 s and the last half second
     const std::vector<int16_t> out = m_device.Play(2.6);
     EXPECT_TRUE(source->IsPlaying()); // the last buffer ran out after the last update
     EXPECT_GT(Peak(out, kRate * 2, kRate * 2 + kRate / 2 - 100), 15990);
@@ -213,8 +208,6 @@ TEST_F(SoundSourceTest, PositionFollowsTheMixedSamples) {
     // Stopped just after a buffer ran out and before an update unqueued it:
     // the played buffer is counted once.
     source->Play(0.0f);
-    m_device.Step(0.0); // the passes that queue the seconds behind the first
-    m_device.Step(0.0);
     m_device.Render(kRate + kRate / 10);
     EXPECT_NEAR(source->GetPosition(), 1.1f, 0.005f);
     source->Stop(0.0f);

@@ -139,8 +139,6 @@ TEST_F(SoundThreadTest, MusicFromAPackRefillsWhileAScriptHoldsTheResourceLock) {
     ASSERT_TRUE(music && music->GetReader() && blip);
     cSoundSource* track = manager->CreateSource(music, true);
     track->Play(0.0f);
-    device.Step(0.0); // the passes that queue the seconds behind the first
-    device.Step(0.0);
     device.Render(kRate * 5 / 4); // the first of the three queued seconds has played
 
     std::thread soundThread;

@@ -12,6 +12,7 @@
 #include "framework/dialogs/MessageBox.h"
 #include "game/level/GameScriptAPI.h"
 #include "game/level/WorkerCar.h"
+#include "game/progress/ProgressLimits.h"
 #include "tests/game/level/LevelFormFixture.h"
 
 namespace leveltest {
@@ -154,6 +155,50 @@ TEST_F(GameFunctions, SetLevelCompleteMarksALocationPassedAndNeverLowersAWonCup)
         EXPECT_EQ(profile.m_locationResults["location1"].m_cup, c.cupAfter);
         EXPECT_EQ(profile.m_locationResults["location1"].m_tourists, c.recorded ? 31 : 0) << "the tourists stay";
     }
+}
+
+// A script that marks locations without end keeps only numbers a location
+// can have, as asking about one does; each refused call is one line.
+TEST_F(GameFunctions, SetLevelCompleteMarksOnlyLocationNumbers) {
+    profile.m_locationResults.clear();
+    RunScript("for _, n in ipairs({-2147483648, -1, 0, 10000, 2147483647, 9999, 1}) do set_level_complete(n) end");
+    EXPECT_EQ(profile.m_locationResults.size(), 2u);
+    EXPECT_EQ(profile.m_locationResults["location1"].m_cup, cLocationResult::kPassed);
+    EXPECT_EQ(profile.m_locationResults["location9999"].m_cup, cLocationResult::kPassed);
+    EXPECT_EQ(m_log->Count("set_level_complete: "), 5);
+    m_log->Clear();
+    RunScript("for n = 1, 20000 do set_level_complete(n) end");
+    EXPECT_EQ(profile.m_locationResults.size(), static_cast<size_t>(cGameProfile::kMaxLocationNumber));
+    EXPECT_EQ(m_log->Count("set_level_complete: "), 20000 - cGameProfile::kMaxLocationNumber);
+}
+
+// The level's own variables are bounded as the stores a script keeps in the
+// profile are: past the bounds a new variable (or one too large) is refused
+// with one line a call, and a kept one still changes.
+TEST_F(GameFunctions, TheLevelsVariablesAreBounded) {
+    cGameLevel* level = Build("location1");
+    const size_t before = level->GetLocalVarCount(); // the level's own script's
+    const size_t asked = progress_limits::kMaxStoreEntries + 50;
+    m_log->Clear();
+    RunScript("set_loc_var(string.rep('x', 70000), '1') "
+              "set_loc_var('big', string.rep('y', 70000)) "
+              "for i = 1, " + std::to_string(asked) + " do set_loc_var('v' .. i, 'value') end");
+    const size_t kept = progress_limits::kMaxStoreEntries - before;
+    const int refused = static_cast<int>(asked - kept + 2);
+    EXPECT_EQ(level->GetLocalVarCount(), progress_limits::kMaxStoreEntries);
+    EXPECT_EQ(m_log->Count("set_loc_var: "), refused);
+    EXPECT_TRUE(m_log->Contains("set_loc_var: xxxx"));
+    EXPECT_TRUE(level->GetLocalVar("big").empty());
+    EXPECT_EQ(level->GetLocalVar("v1"), "value");
+    EXPECT_EQ(level->GetLocalVar("v" + std::to_string(kept)), "value");
+    EXPECT_EQ(level->GetLocalVar("v" + std::to_string(kept + 1)), "");
+    RunScript("set_loc_var('v1', 'changed')");
+    EXPECT_EQ(level->GetLocalVar("v1"), "changed") << "a kept variable still changes";
+    EXPECT_EQ(m_log->Count("set_loc_var: "), refused);
+    // Every variable near the bound of one: the whole is bounded too.
+    RunScript("for i = 1, 40 do set_loc_var('v' .. i, string.rep('z', 60000)) end");
+    EXPECT_EQ(level->GetLocalVar("v1").size(), 60000u);
+    EXPECT_EQ(level->GetLocalVar("v40"), "value");
 }
 
 TEST_F(GameFunctions, AddsBeyondTheIntRangeStopAtItsEnds) {

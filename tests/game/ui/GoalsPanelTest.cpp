@@ -4,10 +4,13 @@
 // negative count and a profile whose tasks were emptied.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene/GameWindow.h"
 #include "engine/script/ScriptInterface.h"
 #include "engine/script/ScriptServer.h"
 #include "engine/sound/SoundPlayer.h"
+#include "game/progress/ProgressLimits.h"
 #include "game/ui/GoalsPanel.h"
 #include "tests/game/ui/PanelFixture.h"
 
@@ -187,6 +190,53 @@ TEST_F(GoalsTest, AFourthTaskIsKeptWithoutARowAndLoggedOnce) {
     EXPECT_FALSE(Goals().AreTasksDone()) << "and still has to be done";
     for (int i = 1; i <= 3; ++i)
         EXPECT_TRUE(Shown("goal_" + std::to_string(i)));
+}
+
+// Tasks are kept with the player, as the other stores a script fills are:
+// past their bounds a new task (or one too large) is refused with one line a
+// call, and what was kept still counts and changes.
+TEST_F(GoalsTest, TheTasksAScriptNamesAreBoundedAsTheProfileStoresAre) {
+    const size_t asked = progress_limits::kMaxStoreEntries + 50;
+    const std::string huge(progress_limits::kMaxEntryBytes + 1, 'x');
+    const struct {
+        const char* function;
+        std::function<void(const std::string&)> add;
+        bool counts; // a kept task still counts after it (one that is done keeps its value)
+    } cases[] = {
+        {"set_task", [&](const std::string& name) { Goals().SetTask(name, "icon_hut", 3, 1, ""); }, true},
+        {"modify_task", [&](const std::string& name) { Goals().ModifyTask(1, name); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        profile->m_tasks.clear();
+        m_log->Clear();
+        c.add(huge);
+        EXPECT_EQ(profile->m_tasks.count(huge), 0u) << "an entry past its own bound";
+        for (size_t i = 0; i < asked; ++i)
+            c.add("task" + std::to_string(i));
+        EXPECT_EQ(profile->m_tasks.size(), progress_limits::kMaxStoreEntries);
+        EXPECT_EQ(m_log->Count(std::string(c.function) + ": "),
+                  static_cast<int>(asked - progress_limits::kMaxStoreEntries + 1));
+        EXPECT_TRUE(m_log->Contains(std::string(c.function) + ": xxxx"));
+        c.add("task0");
+        EXPECT_EQ(m_log->Count(std::string(c.function) + ": "),
+                  static_cast<int>(asked - progress_limits::kMaxStoreEntries + 1))
+            << "a kept task takes its call";
+        if (c.counts) {
+            Goals().ModifyTask(2, "task0");
+            EXPECT_EQ(profile->m_tasks["task0"].m_current, 2);
+        }
+    }
+    // The bytes of every task together are bounded too.
+    profile->m_tasks.clear();
+    const std::string text(60000, 't');
+    for (int i = 0; i < 40; ++i)
+        Goals().SetTask("long" + std::to_string(i), "icon_hut", 3, 1, text);
+    size_t bytes = 0;
+    for (const auto& [name, task] : profile->m_tasks)
+        bytes += name.size() + task.m_text.size() + task.m_extra.size();
+    EXPECT_LE(bytes, progress_limits::kMaxStoreBytes);
+    EXPECT_EQ(profile->m_tasks.count("long39"), 0u);
 }
 
 TEST_F(GoalsTest, RowsFollowTaskNamesWhenTheProfileDropsItsTasks) {
