@@ -82,8 +82,6 @@ public:
     virtual int GetCurrentIncome() const = 0;
     // An income building's income while it works; 0 for others.
     virtual int GetInfoIncome() const { return 0; }
-    // A line under the figures, in the player's language; empty for none.
-    virtual std::string GetNote() const { return {}; }
     // A hotel's income per guest at an upgrade level 0..3.
     virtual int GetIncomeAt(int) const { return 0; }
     // A hotel's income bonus as a fraction.
