@@ -193,13 +193,6 @@ public:
     // The lower edge of the bar along the top of the screen (y up): the
     // bubbles stay below it, off the clock. Negative when there is none.
     virtual float GetAreaCeiling() const { return -1.0f; }
-    // Whether a box of the map (virtual-screen units, y up) meets a part of
-    // the panel drawn over the map other than its bands: the goal rows.
-    // Build mode's ghost does not show there.
-    virtual bool CoversMapBox(const cBoundBox& box) const {
-        (void)box;
-        return false;
-    }
 
     // "on_build" and "on_cancel_build".
     virtual void BindEvent(const std::string& event, const cDelegatePtr& handler) = 0;
