@@ -181,10 +181,6 @@ void cBuilding::SelectOwned() {
 }
 
 void cBuilding::SelectNotOwned() {
-    // Not the player's and not on sale: the click says so through the
-    // bubble's note, which stays up until another building is chosen.
-    if (CanOfferForSale())
-        m_hints->ShowHintFor(this, true);
     Select();
     ShowRange();
     if (iBuildingInfoPage* page = InfoPage())
@@ -241,7 +237,6 @@ void cBuilding::Update(float dt) {
     }
     if (m_level && m_level->IsCompleted())
         return;
-    ShowEarnedAward();
     const iGamePanel* panel = Panel();
     const bool modeZero = !panel || panel->GetBuildTool() == eBuildTool::kNone;
     if (m_hints->IsEnabled() != modeZero)

@@ -106,9 +106,6 @@ public:
     int GetWorkersArrived() const { return m_workersArrived; }
     int GetWorkersNeeded() const { return m_workersNeeded; }
     int GetAward() const { return m_award; }
-    // The award the finished building earned, unless the player is placing
-    // a building: then it waits for a frame without one.
-    void ShowEarnedAward();
     const std::string& GetCancelName() const { return m_cancelName; }
 
     void Select();

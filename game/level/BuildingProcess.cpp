@@ -216,19 +216,11 @@ void cBuilding::CompleteConstruction() {
     if (m_level)
         m_level->PlaySound("process_done");
     RefreshWarning();
-    ShowEarnedAward();
-}
-
-void cBuilding::ShowEarnedAward() {
-    if (m_award == 0 || m_state != kWorking)
-        return;
-    // Its window would take the click meant for the building being placed.
-    const cGameSide& side = cGameSide::Get();
-    if (side.panel && side.panel->GetBuildTool() == eBuildTool::kPlaceBuilding)
-        return;
-    if (side.awards)
-        side.awards->ShowAward(m_award);
-    m_award = 0;
+    if (m_award != 0) {
+        if (iAwardWindow* awards = cGameSide::Get().awards)
+            awards->ShowAward(m_award);
+        m_award = 0;
+    }
 }
 
 void cBuilding::CompleteSale() {

@@ -386,8 +386,6 @@ private:
     bool ClickTourist();
     void ClickGround();
     bool PointerCell(int32_t& column, int32_t& row) const;
-    // The screen box of the cells from first to last (their centres).
-    cBoundBox FootprintBox(const cVector3& first, const cVector3& last) const;
     cGameObject* CurrentTourist() const;
     std::vector<std::unique_ptr<cLevelEvent>> m_periodicEvents;
     // Fires the timed events that are due, in order.

@@ -82,8 +82,6 @@ public:
     virtual int GetCurrentIncome() const = 0;
     // An income building's income while it works; 0 for others.
     virtual int GetInfoIncome() const { return 0; }
-    // A line under the figures, in the player's language; empty for none.
-    virtual std::string GetNote() const { return {}; }
     // A hotel's income per guest at an upgrade level 0..3.
     virtual int GetIncomeAt(int) const { return 0; }
     // A hotel's income bonus as a fraction.
@@ -195,13 +193,6 @@ public:
     // The lower edge of the bar along the top of the screen (y up): the
     // bubbles stay below it, off the clock. Negative when there is none.
     virtual float GetAreaCeiling() const { return -1.0f; }
-    // Whether a box of the map (virtual-screen units, y up) meets a part of
-    // the panel drawn over the map other than its bands: the goal rows.
-    // Build mode's ghost does not show there.
-    virtual bool CoversMapBox(const cBoundBox& box) const {
-        (void)box;
-        return false;
-    }
 
     // "on_build" and "on_cancel_build".
     virtual void BindEvent(const std::string& event, const cDelegatePtr& handler) = 0;

@@ -48,7 +48,6 @@ public:
     float GetIncomeBonus() const override { return GetCellBonus(); }
     int GetGuests() const override { return m_guests; }
     int GetCapacity() const override { return m_maxPeople; }
-    std::string GetNote() const override { return BubbleNote(); }
 
     // iTouristHotel
     void AddTouristOnTheWay(int n) override { m_incoming += n; }

@@ -37,7 +37,6 @@ public:
     // iBubbleFacts: the income, and what it earns while it works.
     int GetUpgradeLevel() const override { return m_upgradeLevel; }
     int GetCurrentIncome() const override { return GetIncome(); }
-    std::string GetNote() const override { return BubbleNote(); }
     int GetInfoIncome() const override { return GetShownIncome(); }
 
     // The guests of the level's owned hotels inside the current range. The

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -59,14 +58,6 @@ bool PointerOnInfoPage() {
 
 } // namespace
 
-cBoundBox cGameLevel::FootprintBox(const cVector3& first, const cVector3& last) const {
-    // Cell centres are a cell apart: the footprint reaches half a cell past them.
-    const cVector3 corner = m_grid.CellToWorld(0, 0), step = m_grid.CellToWorld(1, 1);
-    const float halfX = std::fabs(step.x - corner.x) * 0.5f, halfY = std::fabs(step.y - corner.y) * 0.5f;
-    return cBoundBox(cVector3(std::min(first.x, last.x) - halfX, std::min(first.y, last.y) - halfY, first.z),
-                     cVector3(std::max(first.x, last.x) + halfX, std::max(first.y, last.y) + halfY, first.z));
-}
-
 bool cGameLevel::PointerCell(int32_t& column, int32_t& row) const {
     const cSceneManager* scene = cSceneManager::Existing();
     if (!scene || m_grid.IsEmpty())
@@ -107,15 +98,6 @@ void cGameLevel::PreInput() {
     m_placementAllowed = m_grid.CanPlace(footprint, kind ? kind->pad_type : BuildingKind::kPadNone) && w > 0 && h > 0;
     m_placementCell = x0 + m_grid.GetWidth() * y0;
     const cVector3 first = m_grid.CellToWorld(x0, y0), last = m_grid.CellToWorld(x0 + w - 1, y0 + h - 1);
-    // The goal rows hang over the top of the map: a building whose cells
-    // reach under them would stand hidden, and its ghost would be drawn
-    // over the rows.
-    if (side.panel->CoversMapBox(FootprintBox(first, last))) {
-        m_placementAllowed = false;
-        if (side.buildMode)
-            side.buildMode->UpdateGhost(GhostAway());
-        return;
-    }
     if (side.buildMode) {
         side.buildMode->UpdateGhost((first + last) * 0.5f);
         side.buildMode->ShowPlacement(m_placementAllowed);

@@ -6,8 +6,6 @@
 #include "engine/math/Matrix.h"
 #include "engine/scene/SceneResource.h"
 #include "engine/sound/SoundPlayer.h"
-#include "engine/core/StringUtils.h"
-#include "engine/text/TextManager.h"
 #include "framework/dialogs/HintManager.h"
 #include "framework/dialogs/HintWindow.h"
 #include "game/level/BuildingManager.h"
@@ -131,29 +129,6 @@ void cUnstableBuilding::Update(float dt) {
     iGamePanel* panel = cGameSide::Get().panel;
     if (playing && panel && IsOwned() && GetState() == kWorking)
         panel->SetIncomeTotal(panel->GetIncomeTotal() + GetIncome());
-}
-
-// The bubble's note. The texts name the repair's figures as "{materials}"
-// and "{workers}".
-
-namespace {
-
-std::string Localised(const char* key) {
-    const TextManager* texts = TextManager::InstanceIfCreated();
-    return texts ? ToUtf8(texts->GetText(key)) : std::string();
-}
-
-} // namespace
-
-std::string cUnstableBuilding::BubbleNote() const {
-    if (!IsOwned())
-        return CanOfferForSale() && GetSaleTimeLeft() <= 0.0f ? Localised(kNotOwnedNote) : std::string();
-    if (!m_broken)
-        return {};
-    std::string note = Localised(kBrokenNote);
-    ReplaceAll(note, "{materials}", std::to_string(m_repairMaterials));
-    ReplaceAll(note, "{workers}", std::to_string(m_repairWorkers));
-    return note;
 }
 
 // Breakdown and repair.

@@ -74,12 +74,6 @@ public:
     // The level's play has ended (completed, or left for the map): nothing earns.
     static bool IsPlayOver(const cGameLevel* level);
 
-    // The line its bubble adds: that it is not the player's (and not on
-    // sale), or that it has broken down and what a click's repair takes.
-    std::string BubbleNote() const;
-    static constexpr const char* kNotOwnedNote = "popups\\notes\\not_yours";
-    static constexpr const char* kBrokenNote = "popups\\notes\\broken";
-
 protected:
     // The base formula: income + trunc(bonus x income).
     int BaseIncome() const;

@@ -210,17 +210,9 @@ void cAwardRoom::OnOk(cGameObject*) {
 }
 
 void cAwardRoom::OnButtonOver(cGameObject* button) {
+    const cVector3 at = WorldPositionOf(button);
     const std::string award = ButtonAward(button);
-    const bool arrowUp = cAwardsBalance::Instance()->IsArrowUp(award);
-    // The bubble stands clear of the award, over its middle, its arrow
-    // touching the award's edge: below it with the arrow up, else above.
-    cVector3 at = WorldPositionOf(button);
-    const cBoundBox& box = button->GetTransform().GetWorldBox();
-    if (!box.IsEmpty()) {
-        at.x = (box.min.x + box.max.x) / 2.0f;
-        at.y = arrowUp ? box.min.y : box.max.y;
-    }
-    m_bubble.Show(at.x, at.y, award, arrowUp);
+    m_bubble.Show(at.x, at.y, award, cAwardsBalance::Instance()->IsArrowUp(award));
 }
 
 void cAwardRoom::OnButtonOut(cGameObject* button) { m_bubble.HideFor(ButtonAward(button)); }

@@ -23,8 +23,7 @@ class cUpgradeInfoWindow : public cHintWindow {
 public:
     static constexpr const char* kSceneName = "button_popup";
     static constexpr float kDepth = -1000.0f;
-    // Above the page tabs over the build buttons, whose counters it would hide.
-    static constexpr float kOffsetY = 76.0f;
+    static constexpr float kOffsetY = 56.0f;
 
     cUpgradeInfoWindow(const std::string& kindName, const std::string& sceneName, cGameObject* parent);
     void ShowNextTo(cGameObject* target) override;

@@ -403,24 +403,6 @@ float cGamePanel::GetAreaCeiling() const {
     return box.IsEmpty() ? -1.0f : box.min.y;
 }
 
-bool cGamePanel::CoversMapBox(const cBoundBox& box) const {
-    if (box.IsEmpty())
-        return false;
-    for (int i = 1; i <= 3; ++i) {
-        cGameObject* row = FindChild("goal_" + std::to_string(i));
-        cGameObject* part = row ? row->FindChild("goals") : nullptr;
-        cGameObject* back = part ? part->FindChild("goal_back") : nullptr;
-        if (!back || !row->IsVisible() || !part->IsVisible())
-            continue;
-        back->UpdateHierarchy(true, false);
-        const cBoundBox rowBox = back->GetTransform().GetWorldBox();
-        if (!rowBox.IsEmpty() && rowBox.min.x < box.max.x && box.min.x < rowBox.max.x && rowBox.min.y < box.max.y &&
-            box.min.y < rowBox.max.y)
-            return true;
-    }
-    return false;
-}
-
 void cGamePanel::BindEvent(const std::string& event, const cDelegatePtr& handler) {
     cGameObject::BindEvent(event, handler);
 }

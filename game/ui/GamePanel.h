@@ -115,7 +115,6 @@ public:
     // The top of "strip", the band that holds the pages.
     float GetAreaTop() const override;
     float GetAreaCeiling() const override;
-    bool CoversMapBox(const cBoundBox& box) const override;
     void BindEvent(const std::string& event, const cDelegatePtr& handler) override;
     iInGameMenu* GetInGameMenu() override;
     iBuildingInfoPage* GetInfoPage() override { return &m_infoPage; }

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/PropertyValue.h"
 #include "engine/math/MathTypes.h"
+#include "engine/scene/GameText.h"
 #include "engine/scene/ObjectHandles.h"
 #include "engine/resources/Resource.h"
 #include "engine/scene/SceneManager.h"
@@ -21,9 +22,6 @@ namespace {
 
 constexpr const char* kIncomeClip = "income";
 constexpr const char* kGainEffect = "map_income_sfx";
-// No income, so no countdown: the time text says so.
-constexpr float kNoCountdown = -2.0f;
-constexpr const char* kNoCountdownTextId = "map\\panel\\no_time";
 
 // The panel's profile: the current progress profile while a player is current.
 cGameProfile* PanelProfile() {
@@ -49,6 +47,8 @@ cGlobalPanel::cGlobalPanel(const std::string& name, cGameObject* parent) : cGame
     m_incomeText = FindByPath("line/income");
     m_moneyText = FindByPath("line/money_icon/money");
     m_timeText = FindByPath("line/time");
+    if (auto* time = dynamic_cast<cGameText*>(m_timeText))
+        m_timeSceneKey = time->GetTextVisual().GetTextKey();
     m_pointsText = FindByPath("line/research_points");
     m_arrow = FindByPath("line/arrow");
     m_bubble = FindByPath("line/bubble");
@@ -87,19 +87,13 @@ double cGlobalPanel::SecondsToTarget(int32_t wealth, int32_t income, float timer
 
 void cGlobalPanel::WriteTime(const cGameProfile& profile) {
     const double seconds = SecondsToTarget(profile.m_wealth, profile.m_totalIncome, profile.m_incomeTimer);
-    if (seconds < 0.0) {
-        // No income counts toward the target: the line says so in words.
-        if (m_shownTime != kNoCountdown && m_timeText) {
-            m_shownTime = kNoCountdown;
-            m_timeText->Properties().SetByName("text_id", kNoCountdownTextId);
-        }
+    // No income toward the target (none, or a loss, whose countdown would
+    // run below zero): the line keeps what it last showed.
+    if (seconds < 0.0)
         return;
-    }
     const auto shown = static_cast<float>(seconds);
     if (shown == m_shownTime)
         return;
-    if (m_shownTime == kNoCountdown && m_timeText)
-        m_timeText->Properties().SetByName("text_id", "");
     m_shownTime = shown;
     SetText(m_timeText, FormatCountdown(seconds));
 }
@@ -129,6 +123,15 @@ void cGlobalPanel::Show() {
     if (const cGameProfile* profile = PanelProfile()) {
         WriteNumber(m_incomeText, m_shownIncome = profile->m_totalIncome);
         WriteNumber(m_moneyText, m_shownMoney = profile->m_wealth);
+        // The line keeps its last countdown while there is no income: for a
+        // player with none it must not keep the one of the player before.
+        if (profile->m_totalIncome <= 0 && m_timeText) {
+            m_shownTime = -1.0f;
+            if (m_timeSceneKey.empty())
+                SetText(m_timeText, std::string());
+            else
+                m_timeText->Properties().SetByName("text_id", m_timeSceneKey);
+        }
         if (cGameObject* build = FindByPath("line/build"))
             build->SetVisible(cGameProfile::GetHighestLocation(profile->m_locationResults) >= 3);
     }

@@ -118,6 +118,8 @@ private:
     const cGameProfile* m_lastProfile = nullptr;
     int32_t m_incomeAtLastGain = 0;
     float m_shownTime = -1.0f;
+    // The time text's own key in the scene, shown until a countdown is written.
+    std::string m_timeSceneKey;
     int32_t m_shownIncome = -1;
     int32_t m_shownMoney = -1;
     int32_t m_shownPoints = -1;

@@ -183,9 +183,7 @@ void cGoalsPanel::DrawRow(sRow& row, const cGoalTask& task) {
     ShowIf(row.doneCheck, task.m_done);
     SetTextOf(row.description, "text_id", task.m_extra);
     const int used = task.m_need >= kLongNeed ? 1 : 0;
-    // A done row keeps the figure it reached beside its tick: a row of
-    // colour alone did not say what was done.
-    const bool figures = task.m_need != 0;
+    const bool figures = task.m_need != 0 && !task.m_done;
     for (int kind = 0; kind < 2; ++kind) {
         const bool shown = kind == used && figures;
         ShowIf(row.need[kind], shown);

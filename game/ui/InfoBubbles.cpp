@@ -33,14 +33,6 @@ cGameObject* BubbleBack(cHintWindow* bubble, const char* scene) {
 
 cGameObject* ChildOf(cGameObject* parent, const char* name) { return parent ? parent->FindChild(name) : nullptr; }
 
-// The note under the figures, shown only while there is one.
-void ShowNote(cGameObject* note, const iBubbleFacts* facts) {
-    const std::string text = facts ? facts->GetNote() : std::string();
-    popup_text::Show(note, !text.empty());
-    if (!text.empty())
-        popup_text::Set(ChildOf(note, "text"), text);
-}
-
 // The scene owns the bubble (its parent); the handle only lets the building
 // take it away early and reach its texts while it lives.
 template <class Bubble>
@@ -72,7 +64,6 @@ cHotelInfoBubble::cHotelInfoBubble(const std::string& formName, cGameObject* par
     FindStars(back, m_stars);
     m_income = ChildOf(back, "cur_income");
     m_tourists = ChildOf(back, "tourist");
-    m_note = ChildOf(back, "note");
 }
 
 void cHotelInfoBubble::ShowNextTo(cGameObject* target) {
@@ -100,7 +91,6 @@ void cHotelInfoBubble::UpdateTexts() {
     if (m_building)
         popup_text::SetId(m_name, m_building->GetName());
     ShowStars(m_stars, UpgradeLevelOf(m_facts));
-    ShowNote(m_note, m_facts);
     if (!m_facts)
         return;
     popup_text::Set(m_income, IncomeText(*m_facts));
@@ -115,7 +105,6 @@ cIncomeInfoBubble::cIncomeInfoBubble(const std::string& formName, cGameObject* p
     m_money = ChildOf(back, "m");
     m_plus = ChildOf(m_money, "plus");
     FindStars(back, m_stars);
-    m_note = ChildOf(back, "note");
 }
 
 void cIncomeInfoBubble::ShowNextTo(cGameObject* target) {
@@ -128,7 +117,6 @@ void cIncomeInfoBubble::UpdateTexts() {
         popup_text::SetId(m_name, m_building->GetName());
     popup_text::Show(m_plus, true);
     ShowStars(m_stars, UpgradeLevelOf(m_facts));
-    ShowNote(m_note, m_facts);
     if (!m_facts)
         return;
     const int income = m_facts->GetCurrentIncome();

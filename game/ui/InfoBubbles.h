@@ -15,8 +15,7 @@
 // The hotel's bubble (scene "hotel_popup_1"): under "back" the building's
 // name, the upgrade stars "upgrade_3" (level > 0), "upgrade_2" (> 1),
 // "upgrade_1" (> 2), "cur_income" (what it earns now, or "0/" and what it
-// would earn full) and "tourist" ("guests / capacity"); "note" with its
-// "text" shows only while the building has a note (iBubbleFacts::GetNote).
+// would earn full) and "tourist" ("guests / capacity").
 class cHotelInfoBubble : public cHintWindow {
 public:
     static constexpr const char* kSceneName = "hotel_popup_1";
@@ -42,12 +41,10 @@ private:
     cGameObject* m_stars[3] = {};
     cGameObject* m_income = nullptr;
     cGameObject* m_tourists = nullptr;
-    cGameObject* m_note = nullptr;
 };
 
 // The income building's bubble (scene "income_popup_1"): under "back" the
-// name, "m" (the income, with its "plus" mark), the upgrade stars and the
-// note as the hotel's bubble has it.
+// name, "m" (the income, with its "plus" mark) and the upgrade stars.
 class cIncomeInfoBubble : public cHintWindow {
 public:
     static constexpr const char* kSceneName = "income_popup_1";
@@ -64,7 +61,6 @@ private:
     cGameObject* m_stars[3] = {};
     cGameObject* m_money = nullptr;
     cGameObject* m_plus = nullptr;
-    cGameObject* m_note = nullptr;
 };
 
 // The bubble over a cloud of the levels map (scene "clouds_bubble"): its

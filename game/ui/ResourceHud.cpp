@@ -61,7 +61,6 @@ void cResourceHud::Init(cGamePanel* panel) {
     m_materialTexts[1].Attach(Find("page_4/material_big_icon/material"));
     m_incomeProgress = Find("income_progress");
     m_incomeText.Attach(Find("income"));
-    m_incomeTabText.Attach(Find("back_2/income_icon/income"));
     m_touristTexts[0].Attach(Find("back_0/tourist/tourist"));
     m_touristTexts[1].Attach(Find("page_0/tourist_big_icon/tourist"));
     m_bagTexts[0].Attach(Find("back_1/bag_icon/bag"));
@@ -139,7 +138,6 @@ void cResourceHud::SetBags(int bags) {
 
 void cResourceHud::ShowIncome() {
     m_incomeText.SetInt(m_incomePerCycle);
-    m_incomeTabText.SetInt(m_incomePerCycle);
 }
 
 void cResourceHud::SetWorkers(int total, int busy) {

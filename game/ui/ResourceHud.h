@@ -120,8 +120,6 @@ private:
     cShownText m_materialTexts[2];
     cGameObject* m_incomeProgress = nullptr;
     cShownText m_incomeText;
-    // The coin tab's counter: the income buildings' page counts the income.
-    cShownText m_incomeTabText;
     cShownText m_touristTexts[2];
     cShownText m_bagTexts[2];
     cGameObject* m_medalLines[3] = {};

@@ -84,9 +84,6 @@ protected:
             cTextRenderer::Instance()->Text().AddFont(font, "fx");
         const std::string xml = R"(<set><group name="default"><group name="default">
             <phrase name="hotel_button_0" text="Lodge"/><phrase name="income_button_0" text="Ski school"/>
-            </group></group><group name="popups"><group name="notes">
-            <phrase name="not_yours" text="Not yours"/>
-            <phrase name="broken" text="Broken: {materials} m, {workers} w, {materials} again"/>
             </group></group></set>)";
         cXmlDocument texts;
         cMemoryStream in(xml.data(), static_cast<uint32_t>(xml.size()));
@@ -241,67 +238,6 @@ TEST_F(BuildingBubbles, ABreakdownUnderThePointerShowsAtOnce) {
     EXPECT_EQ(TextOf(bubble, "cur_income"), "10");
     hotel->Break();
     EXPECT_EQ(TextOf(bubble, "cur_income"), "0/20");
-}
-
-// The bubble's note: a broken building says so and what a click's repair
-// takes; one that is not the player's says that, unless its sale sign is up.
-TEST_F(BuildingBubbles, TheNoteTellsABreakdownAndItsRepairOrABuildingNotThePlayers) {
-    const struct {
-        const char* what;
-        bool owned, broken, onSale;
-        const char* note; // null: no note shown
-    } cases[] = {
-        {"owned and sound", true, false, false, nullptr},
-        {"owned and broken", true, true, false, "Broken: 2 m, 1 w, 2 again"},
-        {"not the player's", false, false, false, "Not yours"},
-        {"not the player's, on sale", false, false, true, nullptr},
-        {"not the player's and broken", false, true, false, "Not yours"},
-    };
-    int column = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        cHotelBuilding* hotel = Hotel("hotel_button_0", column, 2);
-        column += 3;
-        ASSERT_NE(hotel, nullptr);
-        ASSERT_EQ(hotel->GetRepairMaterials(), 2);
-        ASSERT_EQ(hotel->GetRepairWorkers(), 1);
-        hotel->SetOwned(c.owned);
-        if (c.broken)
-            hotel->Break();
-        if (c.onSale)
-            hotel->OnForSale(20.0f);
-        cHintWindow* bubble = BubbleOf(hotel, "hotel_popup_1");
-        ASSERT_NE(bubble, nullptr);
-        RestOn(hotel);
-        ASSERT_TRUE(bubble->IsVisible());
-        EXPECT_EQ(Shows(bubble, "note"), c.note != nullptr);
-        if (c.note) {
-            EXPECT_EQ(TextOf(bubble, "note/text"), c.note);
-        }
-        PointAway();
-    }
-}
-
-// A click on a building that is not the player's and not on sale opens no
-// page: its bubble comes at once, with its note, and stays until another
-// building is chosen.
-TEST_F(BuildingBubbles, AClickOnABuildingNotThePlayersShowsItsNoteAtOnce) {
-    cHotelBuilding* hotel = Hotel("hotel_button_0", 2, 0);
-    ASSERT_NE(hotel, nullptr);
-    hotel->SetOwned(false);
-    cHintWindow* bubble = BubbleOf(hotel, "hotel_popup_1");
-    const cMatrix& world = hotel->GetTransform().GetWorldMatrix();
-    PointAt(world.m41, world.m42);
-    Step(true);
-    Step(false);
-    ASSERT_TRUE(bubble->IsVisible()) << "at once, not after the hover's delay";
-    EXPECT_EQ(TextOf(bubble, "note/text"), "Not yours");
-    PointAway();
-    Frames(kHintFrames);
-    EXPECT_TRUE(bubble->IsVisible()) << "it stays while the building is chosen";
-    cBuilding::DeselectBuilding();
-    Frames(kHintFrames);
-    EXPECT_FALSE(bubble->IsVisible());
 }
 
 TEST_F(BuildingBubbles, ABuildingUnderConstructionShowsNoBubbleUntilItStands) {

@@ -88,29 +88,6 @@ TEST_F(Processes, ConstructionWaitsForTwoCarsDrivingTheRoadThenRunsItsBar) {
     }
 }
 
-// An award earned by a building that is finished while the player places
-// another waits until the placing is over: shown at once, its window took the
-// click meant for the placing and the building was not placed.
-TEST_F(Processes, AnAwardWaitsWhileTheNextBuildingIsBeingPlaced) {
-    side.hud.SetWorkers(2, 0);
-    side.profile.m_materials = 10;
-    cBuilding* b = Stand("hotel_button_0", kSiteColumn, kRoadRow);
-    b->OnPlacedByPlayer();
-    b->CountForAwards();
-    ASSERT_EQ(b->GetAward(), 1);
-    side.panel.buildTool = eBuildTool::kPlaceBuilding; // the next one follows the pointer
-    ASSERT_GT(FramesUntil([&] { return b->GetState() == cBuilding::kWorking; }, 60 * 30), 0);
-    Frames(30);
-    EXPECT_TRUE(side.awards.awards.empty()) << "not while a building is being placed";
-    EXPECT_FALSE(side.awards.shown);
-    side.panel.buildTool = eBuildTool::kNone; // placed, or the placing given up
-    Frame();
-    EXPECT_EQ(side.awards.awards, std::vector<int>{1});
-    Frames(5);
-    EXPECT_EQ(side.awards.awards, std::vector<int>{1}) << "once";
-    EXPECT_EQ(b->GetAward(), 0);
-}
-
 // A car at speed 0 (or below, or NaN) never arrives and its site waits for
 // ever: such a speed is refused and the cars keep the one they had.
 TEST_F(Processes, ACarSpeedNoCarCouldArriveAtIsRefused) {

@@ -1,7 +1,6 @@
 // The player's mouse and keys on the sample level, sent through SDL's event
 // queue: the placement cursor, placing, roads, demolition, the rescue
 // helicopter and the testers' goals key.
-#include <cmath>
 #include <memory>
 
 #include "engine/input/InputManager.h"
@@ -95,37 +94,18 @@ TEST_F(LevelInput, TheCursorCentresTheFootprintAndMovesTheGhost) {
     EXPECT_EQ(level->GetPlacementCell(), 0);
 }
 
-// The panel covers the map along the bottom (its band) and at the top right
-// (the goal rows): a footprint that reaches under either, by a cell or by
-// its edge alone, shows no ghost and may not be placed; one a cell clear
-// of them may.
-TEST_F(LevelInput, UnderThePanelsBandOrGoalRowsTheGhostLeavesAndNothingMayBePlaced) {
+TEST_F(LevelInput, OverThePanelsBandTheGhostLeavesAndNothingMayBePlaced) {
     cGameLevel* level = StartedLevel();
     const BuildingKind three = Kind("three", 3, 3);
-    // A 3 x 3 kind aimed at (18, 5) covers columns 17 to 19.
     const float y = CellCentre(level, 18, 5).y;
-    const cVector3 left = CellCentre(level, 17, 5), right = CellCentre(level, 19, 5);
-    const float cell = std::fabs(CellCentre(level, 18, 5).x - left.x);
-    const auto rowsFrom = [](float x) {
-        return cBoundBox(cVector3(x, -10000.0f, -1.0f), cVector3(10000.0f, 10000.0f, 1.0f));
-    };
+    // The band's top just above the pointer, just below it, and no band.
     const struct {
-        const char* what;
         float areaTop;
-        cBoundBox goalRows;
         bool covered;
-    } cases[] = {
-        {"the band's top just above the pointer", y + 1.0f, cBoundBox(), true},
-        {"the band's top just below it", y - 1.0f, cBoundBox(), false},
-        {"no band, no rows", -1.0f, cBoundBox(), false},
-        {"rows over its right column", -1.0f, rowsFrom(right.x - 1.0f), true},
-        {"rows over its right edge", -1.0f, rowsFrom(right.x + cell * 0.5f - 1.0f), true},
-        {"rows a cell clear of it", -1.0f, rowsFrom(right.x + cell * 1.5f), false},
-    };
+    } cases[] = {{y + 1.0f, true}, {y - 1.0f, false}, {-1.0f, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.areaTop);
         side.panel.areaTop = c.areaTop;
-        side.panel.goalRows = c.goalRows;
         Aim(level, &three, 18, 5);
         EXPECT_EQ(level->IsPlacementAllowed(), !c.covered);
         if (c.covered)
@@ -134,7 +114,6 @@ TEST_F(LevelInput, UnderThePanelsBandOrGoalRowsTheGhostLeavesAndNothingMayBePlac
             EXPECT_NE(side.buildMode.ghost, cGameLevel::GhostAway());
     }
     side.panel.areaTop = -1.0f;
-    side.panel.goalRows = cBoundBox();
     side.panel.buildTool = eBuildTool::kNone;
     side.panel.kindInPlacement = nullptr;
 }

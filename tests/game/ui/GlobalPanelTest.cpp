@@ -130,8 +130,9 @@ TEST_F(GlobalPanelTest, TheCountdownToTenMillion) {
         {"one payment short", 9999000, 1000, 10.0f, "0:00:20"},
         {"minutes and seconds", 9990000, 1000, 0.0f, "0:05:00"},
         {"past the target", 12000000, 1000, 0.0f, "0:00:00"},
-        {"no income", 500, 0, 0.0f, nullptr},
-        {"losing money", 500, -40, 0.0f, nullptr},
+        // Without income toward it the line keeps what it last showed.
+        {"no income", 500, 0, 0.0f, "0:00:00"},
+        {"losing money", 500, -40, 0.0f, "0:00:00"},
         {"income again", 9990000, 1000, 0.0f, "0:05:00"},
     };
     for (const auto& c : cases) {
@@ -140,15 +141,24 @@ TEST_F(GlobalPanelTest, TheCountdownToTenMillion) {
         ann->m_totalIncome = c.income;
         ann->m_incomeTimer = c.timer;
         panel->UpdateIncome(0.0f);
-        // Without income the line says so in words rather than standing empty.
-        cPropertyStore& time = panel->FindByPath("line/time")->Properties();
-        EXPECT_EQ(time.GetString("text_id"), c.text ? "" : "map\\panel\\no_time");
-        if (c.text) {
-            EXPECT_EQ(time.GetString("text"), c.text);
-        }
+        EXPECT_EQ(Text("line/time"), c.text);
     }
     EXPECT_EQ(cGlobalPanel::FormatCountdown(3600.0 * 12 + 61.9), "12:01:01");
     EXPECT_EQ(cGlobalPanel::FormatCountdown(-5.0), "0:00:00");
+}
+
+// Without income the line keeps its last countdown, but only for the player
+// who had it: shown for a player with none, it goes back to the scene's own.
+TEST_F(GlobalPanelTest, APlayerWithoutIncomeDoesNotSeeTheCountdownOfThePlayerBefore) {
+    cGameProfile* ann = Player();
+    ann->m_totalIncome = 1000;
+    panel->Show();
+    panel->UpdateIncome(0.0f);
+    ASSERT_EQ(Text("line/time"), "83:20:00");
+    Player(u"Bob");
+    panel->Show();
+    panel->UpdateIncome(0.0f);
+    EXPECT_EQ(Text("line/time"), "");
 }
 
 TEST_F(GlobalPanelTest, ARiseOfIncomeShowsItsGainOnceForThePlayerWhoHadIt) {

@@ -113,10 +113,9 @@ TEST_F(GoalsTest, ATaskFillsBothRowsUntilItIsDoneAndThenKeepsItsValue) {
     };
     const Step steps[] = {
         {1499, "long_need long_cur long_slash goal_back star_2 icon_hut", "1499", false, false},
-        // A done row keeps the figure it reached beside its tick.
-        {1500, "long_need long_cur long_slash goal_done_back goal_done_check star_2 icon_hut", "1500", true, true},
+        {1500, "goal_done_back goal_done_check star_2 icon_hut", "1500", true, true},
         // A done task keeps its value and state; the chime does not play again.
-        {10, "long_need long_cur long_slash goal_done_back goal_done_check star_2 icon_hut", "1500", true, false},
+        {10, "goal_done_back goal_done_check star_2 icon_hut", "1500", true, false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.value);
@@ -344,7 +343,7 @@ protected:
 TEST_F(GoalsWithoutWindowTest, TheRowsStillWorkAndTheWindowStaysEmpty) {
     Goals().SetTask("a", "icon_hut", 2, 1, "");
     Goals().ModifyTask(2, "a");
-    EXPECT_EQ(RowView(GoalRow(1)), "need cur slash goal_done_back goal_done_check star_1 icon_hut");
+    EXPECT_EQ(RowView(GoalRow(1)), "goal_done_back goal_done_check star_1 icon_hut");
     EXPECT_EQ(Goals().GetWindow()->GetChildren().begin(), Goals().GetWindow()->GetChildren().end());
     ClickAt(121, 101); // "goals" is not bound
     EXPECT_FALSE(Goals().GetWindow()->IsVisible());

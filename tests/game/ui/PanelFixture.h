@@ -117,8 +117,7 @@ inline std::string InterfaceScene() {
     s += "<object name=\"back_1\"><object name=\"bag_icon\">" + Text("bag", 0, 100) +
          "</object><object name=\"bag_animated\" motion=\"m.still\">" + Motions({{"tourist_in", kBagLength}}) +
          "</object></object>";
-    s += "<object name=\"back_2\"><object name=\"income_icon\">" + Text("income", 0, 100) +
-         "</object></object><object name=\"back_3\"/>";
+    s += "<object name=\"back_2\"/><object name=\"back_3\"/>";
     s += "<object name=\"back_4\"><object name=\"material_icon\">" + Text("material", 50, 110) +
          "</object><object name=\"no_material\"/></object>";
     s += "<object name=\"back_5\"><object name=\"worker_icon\">" + Text("worker", 50, 100) + "</object></object>";

@@ -86,10 +86,6 @@ TEST_F(ResourceHudTest, EachIncomeCyclePaysAndPlaysItsAnimations) {
     EXPECT_EQ(FontOf("small_money"), 39);
     EXPECT_TRUE(panel->Motion().IsPlayingMotion("income_done"));
     EXPECT_TRUE(Obj("income_progress")->Motion().IsPlayingMotion("income")) << "the next cycle runs";
-    // The coin tab counts it too, as the other tabs count their own.
-    panel->GetHud().ShowIncome();
-    EXPECT_EQ(TextOf("income"), "120");
-    EXPECT_EQ(TextOf("back_2/income_icon/income"), "120");
 
     panel->SetIncomeTotal(-70);
     Steps(static_cast<int>(ui_test::kIncomeCycle / 0.1f) + 1, 0.1f);

@@ -140,10 +140,6 @@ public:
     cGameObject* GetHintLayer() override { return hintLayer; }
     float GetAreaTop() const override { return areaTop; }
     float GetAreaCeiling() const override { return areaCeiling; }
-    bool CoversMapBox(const cBoundBox& box) const override {
-        return !goalRows.IsEmpty() && goalRows.min.x < box.max.x && box.min.x < goalRows.max.x &&
-               goalRows.min.y < box.max.y && box.min.y < goalRows.max.y;
-    }
     void BindEvent(const std::string& event, const cDelegatePtr& handler) override;
     iInGameMenu* GetInGameMenu() override { return &menu; }
     iBuildingInfoPage* GetInfoPage() override { return &page; }
@@ -162,7 +158,6 @@ public:
     cGameObject* hintLayer = nullptr;
     float areaTop = -1.0f;
     float areaCeiling = -1.0f;
-    cBoundBox goalRows; // where the goal rows cover the map; empty for none
     std::map<std::string, cDelegatePtr> events;
     FakeInGameMenu menu;
     FakeInfoPage page;
