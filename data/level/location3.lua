@@ -43,6 +43,8 @@ end
 
 function OnTouristDrow(tourist)
     loc_bump("drowned")
+    -- The first swimmer in trouble: a click on the swimmer saves them.
+    tell_once("drowning")
 end
 
 function OnBuild(building) play_sound("place_building") end
