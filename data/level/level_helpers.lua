@@ -99,11 +99,14 @@ end
 
 -- Mira's note on a thing the player meets for the first time (the text
 -- "quests\tips\" .. tip), said once to each player: what has been said is
--- kept with the player. The note goes with the player's next click. A note
--- that comes while another is up waits for it to be read (or, left unread,
--- for TIP_WAIT seconds of play), so that no note is put away unread.
+-- kept with the player. The note goes with the player's next click. In a
+-- level, a note that comes while another is up waits for it to be read (or,
+-- left unread, for TIP_WAIT seconds of play), so that no note is put away
+-- unread; a script without the level's clock (the story on the map) says
+-- each at once.
 local TIPS = "tips"
 local TIP_WAIT = 12
+local clock_runs = false
 local tip_up = false
 local tip_age = 0
 local tips_waiting = {}
@@ -139,7 +142,7 @@ function tell_once(tip)
             return false
         end
     end
-    if tip_up then
+    if tip_up and clock_runs then
         table.insert(tips_waiting, tip)
     else
         say_tip(tip)
@@ -154,6 +157,7 @@ end
 
 -- A second of play: a waiting note comes once the one up has had its time.
 function tips_second()
+    clock_runs = true
     if not tip_up then
         return
     end

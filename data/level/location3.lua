@@ -5,6 +5,10 @@ using("level_helpers")
 function OnLoading()
     level_loading()
     set_sound_effect("lake_waves", false, 0)
+    -- The level's periodic checks (breakdowns, drownings) take their
+    -- intervals from the settings as it starts, before Initialize loads
+    -- them: the settings are read here too.
+    load_xml("location3_settings")
 end
 
 -- What each goal counts, now.
