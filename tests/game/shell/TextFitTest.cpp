@@ -525,6 +525,11 @@ TEST_P(TextFitTest, EveryHintTheContentShowsStaysInsideItsBubble) {
         {"city", "zaplatka/bubble/frame", "zaplatka/bubble/description", researches, false, "zaplatka/bubble/title",
          specs},
         {"room_awards", "bubble/frame", "bubble/bubble_description", awards},
+        // A location's rows that name what opens it.
+        {"location_criteria", "root/frame", "root/slot_1/criteria/building/route_1", {"map\\route\\name"}},
+        {"location_criteria", "root/frame", "root/slot_1/criteria/building/raiting_button_0#1",
+         {"map\\criteria\\sun_deck"}},
+        {"location_criteria", "root/frame", "root/slot_1/criteria/building/hotel_button_1", {"hotel_button_1"}},
         {"quest_note", "back/frame", "back/message", quests, true},
         {"quest_note_r", "back/frame", "back/message", quests, true},
         {"quest_bubble", "back/frame", "back/message", quests, true},
