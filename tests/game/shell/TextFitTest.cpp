@@ -585,6 +585,29 @@ TEST_P(TextFitTest, EveryHintTheContentShowsStaysInsideItsBubble) {
     EXPECT_GT(laidOut, 20u);
 }
 
+// The technologies screen names the level under the pointer in its bubble,
+// which it fades in ("unhide") and out ("hide") as the pointer comes and
+// goes: without those motions the bubble stayed on after the pointer had
+// left, over the map and over a message box.
+TEST_P(TextFitTest, TheTechnologiesBubbleFadesOutWhenThePointerLeaves) {
+    cGameForm* form = Build("city");
+    ASSERT_NE(form, nullptr);
+    cGameObject* bubble = form->FindByPath("zaplatka/bubble");
+    cGameObject* text = form->FindByPath("zaplatka/bubble/description");
+    ASSERT_TRUE(bubble && text);
+    form->Show();
+    const auto alphaAfter = [&](const char* motion) {
+        bubble->Motion().Play(motion);
+        for (int i = 0; i < 10; ++i)
+            manager->Update(0.1f);
+        form->UpdateHierarchy(true, true);
+        return text->GetTransform().GetAlpha();
+    };
+    EXPECT_GT(alphaAfter("unhide"), 0.9f) << "shown as the pointer comes";
+    EXPECT_LT(alphaAfter("hide"), 0.05f) << "gone once the pointer has left";
+    delete form;
+}
+
 TEST_P(TextFitTest, ShownTextsStandOutFromWhatTheirSceneDrawsBehindThem) {
     size_t judged = 0;
     for (const std::string& scene : SampleScenes()) {
