@@ -5,10 +5,6 @@ using("level_helpers")
 function OnLoading()
     level_loading()
     set_sound_effect("lake_waves", false, 0)
-    -- The level's periodic checks (breakdowns, drownings) take their
-    -- intervals from the settings as it starts, before Initialize loads
-    -- them: the settings are read here too.
-    load_xml("location3_settings")
 end
 
 -- What each goal counts, now.
@@ -19,9 +15,11 @@ end
 function Initialize()
     level_setup("location3_settings")
     allow_drow(true)
-    -- The wood is old: breakdowns come from the second minute on, not only
-    -- once the medal times are past.
-    start_random_at(60)
+    -- The wood is old: besides the settings' three creaks, breakdowns come
+    -- at random from three and a half minutes on, not only once the medal
+    -- times are past (from the second minute, a repair click was due every
+    -- few seconds).
+    start_random_at(210)
     level_goals({
         {"guests", "icon_guests", 22, "location3_task_guests"},
         {"repairs", "icon_hotels", 2, "location3_task_repairs"},
