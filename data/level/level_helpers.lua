@@ -21,13 +21,14 @@ function level_loading()
 end
 
 -- The offers the materials tab (lot, amount, price, seconds to deliver) and
--- the workers tab (lot, workers, price, seconds) make in the later
--- locations; a location with other lots names its own.
-function level_offers()
+-- the workers tab (lot, workers, price, seconds) make; the fourth material
+-- lot is the bonus button's, which the lakeside camp sells for less (its
+-- price, when given). A location with other lots names its own.
+function level_offers(bonus_lot_price)
     material_config(0, 5, 300, 10.0)
     material_config(1, 12, 650, 16.0)
     material_config(2, 25, 1200, 24.0)
-    material_config(3, 40, 1600, 20.0)
+    material_config(3, 40, bonus_lot_price or 1600, 20.0)
     worker_config(0, 2, 400, 8.0)
     worker_config(1, 5, 900, 14.0)
 end
@@ -74,6 +75,7 @@ end
 -- first time every goal is met.
 function level_progress()
     quest_check("quest_story")
+    tips_second()
     show_goal_figures()
     if is_level_completed() and get_loc_var("completed") ~= "1" then
         set_loc_var("completed", "1")
@@ -104,21 +106,71 @@ end
 
 -- Mira's note on a thing the player meets for the first time (the text
 -- "quests\tips\" .. tip), said once to each player: what has been said is
--- kept with the player. The note goes with the player's next click.
+-- kept with the player. The note goes with the player's next click. In a
+-- level, a note that comes while another is up waits for it to be read (or,
+-- left unread, for TIP_WAIT seconds of play), so that no note is put away
+-- unread; a script without the level's clock (the story on the map) says
+-- each at once.
 local TIPS = "tips"
+local TIP_WAIT = 12
+local clock_runs = false
+local tip_up = false
+local tip_age = 0
+local tips_waiting = {}
 
-function tell_once(tip)
+local function was_said(tip)
+    return string.find(quest_get_progress(TIPS), ";" .. tip .. ";", 1, true) ~= nil
+end
+
+local function say_tip(tip)
     local said = quest_get_progress(TIPS)
-    if string.find(said, ";" .. tip .. ";", 1, true) then
-        return false
-    end
     if said == "" then
         said = ";"
     end
     quest_progress(TIPS, said .. tip .. ";")
+    tip_up = true
+    tip_age = 0
     quest_display_dlg("mira", "quest_note", "quests\\tips\\" .. tip, "on_tip_read")
+end
+
+local function say_next_tip()
+    local tip = table.remove(tips_waiting, 1)
+    if tip then
+        say_tip(tip)
+    end
+end
+
+function tell_once(tip)
+    if was_said(tip) then
+        return false
+    end
+    for _, waiting in ipairs(tips_waiting) do
+        if waiting == tip then
+            return false
+        end
+    end
+    if tip_up and clock_runs then
+        table.insert(tips_waiting, tip)
+    else
+        say_tip(tip)
+    end
     return true
 end
 
 function on_tip_read()
+    tip_up = false
+    say_next_tip()
+end
+
+-- A second of play: a waiting note comes once the one up has had its time.
+function tips_second()
+    clock_runs = true
+    if not tip_up then
+        return
+    end
+    tip_age = tip_age + 1
+    if tip_age >= TIP_WAIT then
+        tip_up = false
+        say_next_tip()
+    end
 end

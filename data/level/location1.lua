@@ -34,14 +34,9 @@ function Initialize()
         {"guests", "icon_guests", 14, "location1_task_guests"},
         {"money", "icon_money", 60000, "location1_task_money"},
     }, goal_figures)
-    -- The deliveries the panel's material and worker pages sell: amount,
-    -- price, seconds; the fourth material row is the bonus button's.
-    material_config(0, 5, 300, 10.0)
-    material_config(1, 12, 650, 16.0)
-    material_config(2, 25, 1200, 24.0)
-    material_config(3, 40, 1500, 20.0)
-    worker_config(0, 2, 400, 8.0)
-    worker_config(1, 5, 900, 14.0)
+    -- The deliveries the panel's material and worker pages sell; the
+    -- bonus button's lot costs less in the first camp.
+    level_offers(1500)
 end
 
 function on_goal_closed()

@@ -7,6 +7,10 @@ function OnLoading()
     -- location has not met it in the camp.
     add_building("hq")
     add_building("workshop")
+    -- The level's periodic checks (breakdowns, drownings) take their
+    -- intervals from the settings as it starts, before Initialize loads
+    -- them: the settings are read here too.
+    load_xml("location2_settings")
 end
 
 -- What each goal counts, now.
@@ -68,8 +72,11 @@ function OnTimer(seconds)
     set_loc_var("own_lodges", tostring(building_count("hotel_button_0")))
     set_loc_var("lodges_for_sale", tostring(building_count("hotel_button_0", "player_own", false)))
     set_loc_var("grand_lodges", tostring(building_count("hotel_button_0", "upgrade", 2)))
+    -- The lodges break down now and then on their own as well (the
+    -- settings' repair_check): a breakdown of the script's every three
+    -- minutes, the first at 90 s, leaves the player time between repairs.
     local built = tonumber(get_loc_var("last_built"))
-    if built and ticks % 90 == 0 then
+    if built and ticks % 180 == 90 then
         break_building(built)
         -- The first breakdown a player meets.
         tell_once("breakdown")
@@ -80,12 +87,18 @@ end
 
 function OnBuildComplete(building)
     set_loc_var("last_built", tostring(building))
+    -- The first ski school: what it earns from, before it stands idle.
+    if building_count("income_button_0") > 0 then
+        tell_once("ski_school")
+    end
     upgrade(building, "2")
     set_building_param(building, "max_cost", "9000")
 end
 
 function OnTouristDrow(tourist)
     loc_bump("drowned")
+    -- The first swimmer in trouble: a click on the swimmer saves them.
+    tell_once("drowning")
 end
 
 function OnForSale(building)

@@ -15,9 +15,11 @@ end
 function Initialize()
     level_setup("location3_settings")
     allow_drow(true)
-    -- The wood is old: breakdowns come from the second minute on, not only
-    -- once the medal times are past.
-    start_random_at(60)
+    -- The wood is old: besides the settings' three creaks, breakdowns come
+    -- at random from three and a half minutes on, not only once the medal
+    -- times are past (from the second minute, a repair click was due every
+    -- few seconds).
+    start_random_at(210)
     level_goals({
         {"guests", "icon_guests", 22, "location3_task_guests"},
         {"repairs", "icon_hotels", 2, "location3_task_repairs"},
@@ -43,6 +45,8 @@ end
 
 function OnTouristDrow(tourist)
     loc_bump("drowned")
+    -- The first swimmer in trouble: a click on the swimmer saves them.
+    tell_once("drowning")
 end
 
 function OnBuild(building) play_sound("place_building") end

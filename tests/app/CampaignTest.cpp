@@ -26,6 +26,7 @@
 
 #include "game/progress/GameProfile.h"
 #include "game/level/GameLevel.h"
+#include "game/level/UnstableBuilding.h"
 #include "game/level/UpgradableBuilding.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/MiniGameWindow.h"
@@ -220,7 +221,10 @@ protected:
         EXPECT_GT(profile.m_locationResults[name].m_tourists, 0) << "and the guests of the level";
         RecordProperty(name + "_cup", cup);
         RecordProperty(name + "_play_seconds", static_cast<int>(profile.m_levelTime));
-        std::printf("[ campaign ] %s: cup %d after %.1f min of play\n", name.c_str(), cup, profile.m_levelTime / 60.0);
+        const size_t breakdowns = Lines(cUnstableBuilding::kBrokenLine);
+        RecordProperty(name + "_breakdowns", static_cast<int>(breakdowns));
+        std::printf("[ campaign ] %s: cup %d after %.1f min of play, %zu breakdowns\n", name.c_str(), cup,
+                    profile.m_levelTime / 60.0, breakdowns);
         m_won.push_back(number);
     }
 
@@ -256,6 +260,9 @@ protected:
                 profile.m_questStartup["quest_intro"] = "on_resume";
                 profile.m_questProgress["quest_intro"] = "done";
             }
+            // Mira's notes of the meadow village have been read on the way.
+            if (number >= 3)
+                profile.m_questProgress["tips"] = ";income;drowning;ski_school;materials;breakdown;";
             if (number == kLocations) {
                 // The boathouse's blueprint the summit village needs, and
                 // points for the route to the far island that the five

@@ -550,8 +550,8 @@ TEST_F(Quests, TheRangersOfferComesBackInTheNextPlayUntilItIsAnswered) {
 
 // Mira says a thing the first time it matters, once to each player: the
 // research cards after the camp's opening movie, upgrades on the map before
-// the ski slope, the income figure and the first breakdown in the meadow
-// village.
+// the ski slope, the income figure, the first breakdown, the first swimmer
+// in trouble and the first ski school in the meadow village.
 TEST_F(Quests, MiraSaysEachNewThingOnceWhenItFirstMatters) {
     profile.m_questStartup["quest_intro"] = "on_resume";
     profile.m_questProgress["quest_intro"] = "done";
@@ -578,6 +578,14 @@ TEST_F(Quests, MiraSaysEachNewThingOnceWhenItFirstMatters) {
             ASSERT_NE(script, nullptr);
             if (what == "notice read") {
                 script->Call("OnNoticeClosed");
+            } else if (what == "swimmer in trouble") {
+                script->Call("OnTouristDrow");
+            } else if (what == "first ski school") {
+                // A lodge first: what the village builds before then says nothing.
+                script->Call("OnBuildComplete");
+                EXPECT_EQ(note->message, "") << "a lodge is no ski school";
+                ASSERT_NE(level->GetGrid().PlaceBuilding(24 * 6 + 10, "income_button_0", true), nullptr);
+                script->Call("OnBuildComplete");
             } else {
                 script->Run("set_loc_var('last_built', '1') set_loc_var('ticks', '89')");
                 script->Call("OnTimer");
@@ -592,6 +600,8 @@ TEST_F(Quests, MiraSaysEachNewThingOnceWhenItFirstMatters) {
         {"ski slope ahead", "quests\\tips\\upgrades"},
         {"notice read", "quests\\tips\\income"},
         {"breakdown", "quests\\tips\\breakdown"},
+        {"swimmer in trouble", "quests\\tips\\drowning"},
+        {"first ski school", "quests\\tips\\ski_school"},
     };
     for (const auto& m : moments) {
         SCOPED_TRACE(m.what);
@@ -604,7 +614,40 @@ TEST_F(Quests, MiraSaysEachNewThingOnceWhenItFirstMatters) {
         ASSERT_NO_FATAL_FAILURE(said(m.what));
         EXPECT_EQ(note->message, "") << "said once";
     }
-    EXPECT_EQ(profile.m_questProgress["tips"], ";research;upgrades;income;breakdown;");
+    EXPECT_EQ(profile.m_questProgress["tips"], ";research;upgrades;income;breakdown;drowning;ski_school;");
+}
+
+// A note of Mira's that comes while another is up waits for it to be read
+// (the first swimmer came while the income note was still up, and the
+// income note went unread); left unread, a note gives way after a while.
+TEST_F(Quests, ANoteThatComesWhileAnotherIsUpWaitsForIt) {
+    profile.m_questStartup["quest_intro"] = "on_resume";
+    profile.m_questProgress["quest_intro"] = "done";
+    Start({"quest_intro", "quest_story"});
+    profile.m_materials = 30; // no word on materials running low
+    test::FakeQuestDialog* note = Bubble("quest_note");
+    ASSERT_NE(note, nullptr);
+    cGameLevel* level = Build("location2");
+    ASSERT_NE(level, nullptr);
+    cScriptInterface* script = level->GetScriptInterface();
+    ASSERT_NE(script, nullptr);
+    script->Call("OnTimer"); // the notice comes with the first second of play
+    script->Call("OnNoticeClosed");
+    EXPECT_EQ(note->message, "quests\\tips\\income");
+    script->Call("OnTouristDrow");
+    EXPECT_EQ(note->message, "quests\\tips\\income") << "the income note stays up";
+    script->Call("on_tip_read");
+    EXPECT_EQ(note->message, "quests\\tips\\drowning") << "once it is read, the next";
+
+    // The first breakdown while the swimmer's note is left unread.
+    script->Run("set_loc_var('last_built', '1') set_loc_var('ticks', '89')");
+    script->Call("OnTimer");
+    for (int second = 1; second < 12; ++second) {
+        EXPECT_EQ(note->message, "quests\\tips\\drowning") << second << " s";
+        script->Call("OnTimer");
+    }
+    EXPECT_EQ(note->message, "quests\\tips\\breakdown");
+    EXPECT_EQ(profile.m_questProgress["tips"], ";income;drowning;breakdown;");
 }
 
 // Materials run out with repairs and builds: once the stock falls below what

@@ -178,9 +178,23 @@ TEST_F(SampleScreensTest, TheCardRoundIsWonPairByPair) {
     for (int p = 0; p < 3; ++p) {
         Click(pairs[p][0], 424);
         Click(pairs[p][1], 424);
-        // The pair stays face up while "turn_1" holds it (1.6 s), then goes.
-        for (int i = 0; i < 64; ++i)
+        // The pair stays face up while "turn_1" holds it (1.6 s), then goes
+        // in a soft burst at each card's middle: never a solid yellow square
+        // (the burst's colour once read as opaque yellow).
+        int yellowest = 0;
+        for (int i = 0; i < 64; ++i) {
             Step();
+            int yellow = 0;
+            for (float x : pairs[p])
+                for (int y = 384; y < 464; y += 4)
+                    for (int dx = -40; dx < 40; dx += 4) {
+                        const uint32_t c = At(static_cast<int>(x) + dx, y);
+                        if (Red(c) > 230 && Green(c) > 230 && Blue(c) < 200)
+                            ++yellow;
+                    }
+            yellowest = std::max(yellowest, yellow);
+        }
+        EXPECT_LT(yellowest, 20) << "pair " << p << ": a yellow square where the pair went";
         if (p == 0) {
             Click(328, 424); // a moon shows beside the removed suns
             for (int i = 0; i < 12; ++i)

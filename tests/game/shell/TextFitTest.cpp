@@ -140,6 +140,34 @@ DialogLines SampleDialogLines(const std::string& language) {
     return lines;
 }
 
+// The keys of the English texts under a group (its first occurrence in
+// data/texts/texts.xml) whose names end with the suffix: "quests" gives
+// "quests\\tips\\income" and the rest of its subgroups' texts.
+std::vector<std::string> TextKeysUnder(const std::string& group, const std::string& suffix = "") {
+    const std::string texts = test::ReadFile(test::SourceDir() + "/data/texts/texts.xml");
+    const std::string opening = "<group name=\"" + group + "\">";
+    const size_t from = texts.find(opening);
+    if (from == std::string::npos)
+        return {};
+    const size_t lineStart = texts.rfind('\n', from) + 1;
+    const std::string closing = "\n" + texts.substr(lineStart, from - lineStart) + "</group>";
+    const size_t to = texts.find(closing, from);
+    const std::string body = texts.substr(from + opening.size(), to - from - opening.size());
+    std::vector<std::string> keys;
+    const std::regex item(R"re(<group name="([a-z_0-9]+)">|<phrase name="([a-z_0-9]+)")re");
+    std::string subgroup;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), item); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].matched) {
+            subgroup = (*it)[1];
+            continue;
+        }
+        const std::string name = (*it)[2];
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            keys.push_back(group + "\\" + (subgroup.empty() ? "" : subgroup + "\\") + name);
+    }
+    return keys;
+}
+
 class TextFitTest : public testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
@@ -232,6 +260,25 @@ protected:
                 bottom = std::min(bottom, at.y);
                 top = std::max(top, at.y);
             }
+    }
+
+    // Where a text of the form lands showing these words (none: its own),
+    // the form's layout brought up to date as a shown form's is.
+    struct sDrawn {
+        cTextVisual* visual = nullptr;
+        float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+    };
+    static sDrawn LayOut(cGameForm& form, cGameObject& object, const wstring16* words = nullptr) {
+        sDrawn drawn;
+        drawn.visual = dynamic_cast<cTextVisual*>(object.GetVisual());
+        if (!drawn.visual)
+            return drawn;
+        if (words)
+            drawn.visual->SetText(*words);
+        form.UpdateHierarchy(true, true);
+        drawn.visual->Prepare();
+        DrawnRect(object, *drawn.visual, drawn.left, drawn.right, drawn.bottom, drawn.top);
+        return drawn;
     }
 
     // What is wrong with the text's layout, or "" when it fits its box and
@@ -398,8 +445,6 @@ TEST_P(TextFitTest, MessageBoxTextsKeepClearOfTheirTitleAndTheFrame) {
         ASSERT_TRUE(title && text && frame);
         title->ReloadResources();
         text->ReloadResources();
-        auto& titleVisual = *dynamic_cast<cTextVisual*>(title->GetVisual());
-        auto& textVisual = *dynamic_cast<cTextVisual*>(text->GetVisual());
         const TextManager& texts = *TextManager::Instance();
         // The players not added are listed under the text: as many names
         // as it names, then how many more. Alone it fits names of the
@@ -426,17 +471,14 @@ TEST_P(TextFitTest, MessageBoxTextsKeepClearOfTheirTitleAndTheFrame) {
             SCOPED_TRACE(ToUtf8(titleWords));
             if (titleWords.empty() || words.empty())
                 continue; // a language without the message boxes' texts
-            titleVisual.SetText(titleWords);
-            textVisual.SetText(words);
-            form->UpdateHierarchy(true, true);
-            titleVisual.Prepare();
-            textVisual.Prepare();
-            float titleLeft, titleRight, titleBottom, titleTop, left, right, bottom, top;
-            DrawnRect(*title, titleVisual, titleLeft, titleRight, titleBottom, titleTop);
-            DrawnRect(*text, textVisual, left, right, bottom, top);
+            const sDrawn shownTitle = LayOut(*form, *title, &titleWords);
+            const sDrawn shownText = LayOut(*form, *text, &words);
+            ASSERT_TRUE(shownTitle.visual && shownText.visual);
             const cBoundBox edge = frame->GetTransform().GetWorldBox();
-            EXPECT_GE(titleBottom, top + kGap) << "the text reaches " << top << ", the title " << titleBottom;
-            EXPECT_LE(titleTop, edge.max.y - kGap) << "the title reaches " << titleTop << " in a frame to " << edge.max.y;
+            EXPECT_GE(shownTitle.bottom, shownText.top + kGap)
+                << "the text reaches " << shownText.top << ", the title " << shownTitle.bottom;
+            EXPECT_LE(shownTitle.top, edge.max.y - kGap)
+                << "the title reaches " << shownTitle.top << " in a frame to " << edge.max.y;
         }
         delete form;
     }
@@ -461,18 +503,132 @@ TEST_P(TextFitTest, ALocationWindowsFiguresStayClearOfTheirLabels) {
         ASSERT_TRUE(label && figure);
         label->ReloadResources();
         figure->ReloadResources();
-        auto& labelVisual = *dynamic_cast<cTextVisual*>(label->GetVisual());
-        auto& figureVisual = *dynamic_cast<cTextVisual*>(figure->GetVisual());
-        figureVisual.SetText(shown);
-        form->UpdateHierarchy(true, true);
-        labelVisual.Prepare();
-        figureVisual.Prepare();
-        float labelLeft, labelRight, labelBottom, labelTop, left, right, bottom, top;
-        DrawnRect(*label, labelVisual, labelLeft, labelRight, labelBottom, labelTop);
-        DrawnRect(*figure, figureVisual, left, right, bottom, top);
-        EXPECT_GE(left, labelRight + 4.0f) << Utf8(labelVisual.GetText()) << " ends at " << labelRight;
-        EXPECT_LE(right, tickLeft) << "the figure runs under the tick";
+        const wstring16 figureWords = shown;
+        const sDrawn shownLabel = LayOut(*form, *label);
+        const sDrawn shownFigure = LayOut(*form, *figure, &figureWords);
+        ASSERT_TRUE(shownLabel.visual && shownFigure.visual);
+        EXPECT_GE(shownFigure.left, shownLabel.right + 4.0f)
+            << Utf8(shownLabel.visual->GetText()) << " ends at " << shownLabel.right;
+        EXPECT_LE(shownFigure.right, tickLeft) << "the figure runs under the tick";
     }
+    delete form;
+}
+
+// The bubbles and notes the game fills in while the player points or plays,
+// with every text the content puts in them: each fits its box and stays
+// inside its bubble's frame (three-line hints ran out of two-line bubbles),
+// and a title keeps clear of the description under it.
+TEST_P(TextFitTest, EveryHintTheContentShowsStaysInsideItsBubble) {
+    std::vector<std::string> tabs, specs;
+    for (int tab = 0; tab <= 5; ++tab)
+        tabs.push_back("panel\\tabs\\tab_" + std::to_string(tab));
+    for (const char* spec : {"str", "tour", "dop", "mat"})
+        for (int level = 1; level <= 3; ++level)
+            specs.push_back(std::string(spec) + "_" + std::to_string(level));
+    std::vector<std::string> researches;
+    for (const std::string& spec : specs)
+        researches.push_back("research\\" + spec);
+    const std::vector<std::string> quests = TextKeysUnder("quests");
+    const std::vector<std::string> awards = TextKeysUnder("awards", "_descr");
+    ASSERT_GT(quests.size(), 15u);
+    ASSERT_EQ(awards.size(), 11u);
+    const struct {
+        const char* scene;
+        const char* frame;
+        const char* text;
+        std::vector<std::string> keys;
+        // The text box only sets where lines wrap: the lines may take more
+        // of the page above and below it (the quests' notes).
+        bool wrapOnly = false;
+        const char* title = nullptr; // a title over the text, and its keys
+        std::vector<std::string> titleKeys = {};
+    } bubbles[] = {
+        {"hint", "bubble/frame", "bubble/text", tabs},
+        {"hint", "bubble/frame", "bubble/text", {"menu\\start\\play_hint"}},
+        {"clouds_bubble", "bubble/frame", "bubble/text", {"north_clouds_name", "east_clouds_name"}},
+        {"city", "zaplatka/bubble/frame", "zaplatka/bubble/description", researches, false, "zaplatka/bubble/title",
+         specs},
+        {"room_awards", "bubble/frame", "bubble/bubble_description", awards},
+        // A location's rows that name what opens it.
+        {"location_criteria", "root/frame", "root/slot_1/criteria/building/route_1", {"map\\route\\name"}},
+        {"location_criteria", "root/frame", "root/slot_1/criteria/building/raiting_button_0#1",
+         {"map\\criteria\\sun_deck"}},
+        {"location_criteria", "root/frame", "root/slot_1/criteria/building/hotel_button_1", {"hotel_button_1"}},
+        {"quest_note", "back/frame", "back/message", quests, true},
+        {"quest_note_r", "back/frame", "back/message", quests, true},
+        {"quest_bubble", "back/frame", "back/message", quests, true},
+        {"quest_bubble_r", "back/frame", "back/message", quests, true},
+    };
+    const TextManager& texts = *TextManager::Instance();
+    if (!texts.FindText(tabs.front()))
+        GTEST_SKIP() << "the language has the menus' texts only";
+    size_t laidOut = 0;
+    for (const auto& bubble : bubbles) {
+        SCOPED_TRACE(bubble.scene);
+        cGameForm* form = Build(bubble.scene);
+        ASSERT_NE(form, nullptr);
+        cGameObject* frame = form->FindByPath(bubble.frame);
+        cGameObject* text = form->FindByPath(bubble.text);
+        cGameObject* title = bubble.title ? form->FindByPath(bubble.title) : nullptr;
+        ASSERT_TRUE(frame && text && (title || !bubble.title));
+        text->ReloadResources();
+        if (title)
+            title->ReloadResources();
+        for (size_t i = 0; i < bubble.keys.size(); ++i) {
+            const wstring16 words = texts.GetText(bubble.keys[i]);
+            SCOPED_TRACE(bubble.keys[i] + " \"" + Utf8(words) + "\"");
+            ASSERT_FALSE(words.empty());
+            const sDrawn shown = LayOut(*form, *text, &words);
+            ASSERT_NE(shown.visual, nullptr);
+            ++laidOut;
+            if (bubble.wrapOnly) {
+                const cBoundBox& lines = shown.visual->GetTextBlock()->GetBounds();
+                const cBoundBox& box = shown.visual->GetBoundingBox();
+                EXPECT_GT(shown.visual->GetTextBlock()->GetVertexCount(), 0u);
+                EXPECT_LE(lines.max.x - lines.min.x, box.max.x - box.min.x + kSlack) << "wider than its box";
+            } else {
+                EXPECT_EQ(Misfit(*text, *shown.visual, false), "");
+            }
+            const cBoundBox edge = frame->GetTransform().GetWorldBox();
+            EXPECT_TRUE(shown.left >= edge.min.x - kSlack && shown.right <= edge.max.x + kSlack &&
+                        shown.bottom >= edge.min.y - kSlack && shown.top <= edge.max.y + kSlack)
+                << "drawn at x " << shown.left << ".." << shown.right << ", y " << shown.bottom << ".." << shown.top
+                << " in a frame of x " << edge.min.x << ".." << edge.max.x << ", y " << edge.min.y << ".."
+                << edge.max.y;
+            if (!title)
+                continue;
+            const wstring16 heading = texts.GetText(bubble.titleKeys[i]);
+            const sDrawn over = LayOut(*form, *title, &heading);
+            ASSERT_NE(over.visual, nullptr);
+            EXPECT_EQ(Misfit(*title, *over.visual, false), "") << "the title \"" << Utf8(heading) << "\"";
+            EXPECT_GE(over.bottom, shown.top) << "the title \"" << Utf8(heading) << "\" runs into the text";
+            EXPECT_LE(over.top, edge.max.y + kSlack) << "the title \"" << Utf8(heading) << "\" leaves the frame";
+        }
+        delete form;
+    }
+    EXPECT_GT(laidOut, 20u);
+}
+
+// The technologies screen names the level under the pointer in its bubble,
+// which it fades in ("unhide") and out ("hide") as the pointer comes and
+// goes: without those motions the bubble stayed on after the pointer had
+// left, over the map and over a message box.
+TEST_P(TextFitTest, TheTechnologiesBubbleFadesOutWhenThePointerLeaves) {
+    cGameForm* form = Build("city");
+    ASSERT_NE(form, nullptr);
+    cGameObject* bubble = form->FindByPath("zaplatka/bubble");
+    cGameObject* text = form->FindByPath("zaplatka/bubble/description");
+    ASSERT_TRUE(bubble && text);
+    form->Show();
+    const auto alphaAfter = [&](const char* motion) {
+        bubble->Motion().Play(motion);
+        for (int i = 0; i < 10; ++i)
+            manager->Update(0.1f);
+        form->UpdateHierarchy(true, true);
+        return text->GetTransform().GetAlpha();
+    };
+    EXPECT_GT(alphaAfter("unhide"), 0.9f) << "shown as the pointer comes";
+    EXPECT_LT(alphaAfter("hide"), 0.05f) << "gone once the pointer has left";
     delete form;
 }
 
