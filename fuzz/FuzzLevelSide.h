@@ -139,8 +139,6 @@ public:
     bool IsPointerHintShown() const override { return false; }
     void ClearPointerHint() override {}
     cGameObject* GetHintLayer() override { return nullptr; }
-    // The goal rows over the map's top edge, as the game's panel has them.
-    bool CoversMapBox(const cBoundBox& box) const override { return box.max.y > 700.0f && box.min.x < 300.0f; }
     void BindEvent(const std::string& event, const cDelegatePtr& handler) override { m_events[event] = handler; }
     iInGameMenu* GetInGameMenu() override { return &menu; }
     iBuildingInfoPage* GetInfoPage() override { return nullptr; }
