@@ -7,10 +7,6 @@ function OnLoading()
     -- location has not met it in the camp.
     add_building("hq")
     add_building("workshop")
-    -- The level's periodic checks (breakdowns, drownings) take their
-    -- intervals from the settings as it starts, before Initialize loads
-    -- them: the settings are read here too.
-    load_xml("location2_settings")
 end
 
 -- What each goal counts, now.

@@ -39,7 +39,7 @@ protected:
         // The first delivery takes a minute here: its clocks show some
         // progress after the frames of the run (a second or two, more on a
         // loaded machine) and are still short of half full.
-        const std::string script = game / "data/level/location1.lua";
+        const std::string script = game / "data/level/level_helpers.lua"; // the camp's offers
         std::string text = test::ReadFile(script);
         const std::string row = "material_config(0, 5, 300, 10.0)";
         ASSERT_NE(text.find(row), std::string::npos);

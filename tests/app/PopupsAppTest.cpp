@@ -50,9 +50,9 @@ protected:
 };
 
 TEST_F(PopupsRun, RestingOnALocationShowsWhatOpensIt) {
-    // Beside location 3, on the island, where its window comes up (its one
+    // Under location 3, on the island, where its window comes up (its one
     // row: the map money).
-    const int area[4] = {230, 470, 420, 500};
+    const int area[4] = {80, 378, 260, 405};
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; 120 move 600 600", 160));
     EXPECT_GT(Share(area[0], area[1], area[2], area[3], kIsland), 0.9) << "nothing covers the island";
     ASSERT_NO_FATAL_FAILURE(Run(std::string(kPlay) + "; " + kOverLocation3, 160));

@@ -99,10 +99,10 @@ function on_character_click(c) note("beta click " .. c) end
 function on_init() check_click("hq_marker", "got") end
 function got() note("got") end
 )");
-        // The pointer's mesh and bob, and the ski slope's field, from the
+        // The pointer's mesh and bob, and the village's and the ski slope's fields, from the
         // sample's descriptions.
         test::MakeDirs(m_dir / "game/models");
-        for (const char* models : {"quest_models", "location4_models"}) {
+        for (const char* models : {"quest_models", "location2_models", "location4_models"}) {
             gscenefix::cGSceneBuilder builder;
             std::string error;
             ASSERT_TRUE(gscenefix::BuildFromText(

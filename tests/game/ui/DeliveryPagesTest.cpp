@@ -98,16 +98,26 @@ TEST_F(DeliveryPagesTest, AButtonIsEnabledWhileItsPriceIsAffordable) {
 // can see: an unset row would offer nothing for nothing ("x0", price 0).
 TEST_F(DeliveryPagesTest, EveryLocationSetsARowForEachDeliveryButtonShown) {
     const std::regex call(R"re(\b(material_config|worker_config)\(([^)]*)\))re");
+    const auto callsIn = [&call](const std::string& script) {
+        std::string calls;
+        for (std::sregex_iterator it(script.begin(), script.end(), call), end; it != end; ++it)
+            calls += (*it)[1].str() + "(" + (*it)[2].str() + ") ";
+        return calls;
+    };
+    // The shared offers of level_helpers.lua, for the locations that make
+    // them (their own bonus price left out: the helper's default stands in).
+    const std::string helpers = test::ReadFile(test::SourceDir() + "/data/level/level_helpers.lua");
+    const size_t offersAt = helpers.find("function level_offers(");
+    ASSERT_NE(offersAt, std::string::npos);
+    const std::string sharedOffers = callsIn(helpers.substr(offersAt, helpers.find("\nend", offersAt) - offersAt));
+    ASSERT_FALSE(sharedOffers.empty());
     int locations = 0;
     for (int n = 1; n <= 6; ++n) {
         const std::string file = test::SourceDir() + "/data/level/location" + std::to_string(n) + ".lua";
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string calls;
-        const std::string script = text.str();
-        for (std::sregex_iterator it(script.begin(), script.end(), call), end; it != end; ++it)
-            calls += (*it)[1].str() + "(" + (*it)[2].str() + ") ";
+        const std::string script = test::ReadFile(file);
+        std::string calls = callsIn(script);
+        if (script.find("level_offers(") != std::string::npos)
+            calls += sharedOffers;
         if (calls.empty())
             continue;
         ++locations;
