@@ -259,8 +259,9 @@ bool BakeFont(const std::string& facePath, int pixelSize, const std::vector<uint
     return true;
 }
 
-bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolder, const std::string& outputFolder,
-                std::string* error, bool binary) {
+bool BakeDescribedFonts(const std::string& descriptionPath, const std::string& fontFolder,
+                        std::vector<std::pair<cFontRequest, cBakedFont>>& out, std::string* error) {
+    out.clear();
     std::string text;
     if (!toolfiles::ReadWholeFile(descriptionPath, text))
         return Fail(error, "cannot read " + descriptionPath);
@@ -268,16 +269,27 @@ bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolde
     const std::string base = std::filesystem::path(descriptionPath).parent_path().string();
     if (!ParseDescription(text, base.empty() ? "." : base, description, error))
         return false;
-    const std::string folder = outputFolder + "/fonts";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-
-    cXmlDocument list("resources");
     for (const cFontRequest& request : description.fonts) {
         cBakedFont baked;
         if (!BakeFont(fontFolder + "/" + request.face, request.pixelSize, description.characters,
                       description.pageSize, request.name, baked, error))
             return false;
+        out.emplace_back(request, std::move(baked));
+    }
+    return true;
+}
+
+bool WriteFonts(const std::string& descriptionPath, const std::string& fontFolder, const std::string& outputFolder,
+                std::string* error, bool binary) {
+    std::vector<std::pair<cFontRequest, cBakedFont>> fonts;
+    if (!BakeDescribedFonts(descriptionPath, fontFolder, fonts, error))
+        return false;
+    const std::string folder = outputFolder + "/fonts";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+
+    cXmlDocument list("resources");
+    for (const auto& [request, baked] : fonts) {
         // A page is white with the glyphs in its alpha: DXT3 keeps that alpha
         // in four bits at a quarter of the bytes, read as it is stored (no
         // decoding), which the first screens' start-up and the device's

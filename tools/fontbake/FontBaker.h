@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/image/Image.h"
@@ -46,6 +47,12 @@ struct cBakedFont {
 // empty, as drawing samples one row past it.
 bool BakeFont(const std::string& facePath, int pixelSize, const std::vector<uint32_t>& characters,
               uint32_t pageSize, const std::string& name, cBakedFont& out, std::string* error);
+
+// Reads the description file and bakes every font it names from faces in
+// fontFolder, in the description's order; false, with the reason, at the
+// first that cannot be read or baked.
+bool BakeDescribedFonts(const std::string& descriptionPath, const std::string& fontFolder,
+                        std::vector<std::pair<cFontRequest, cBakedFont>>& out, std::string* error);
 
 // Bakes the fonts the description file names from faces in fontFolder and
 // writes outputFolder/fonts/fonts.resource and the pages beside it; with

@@ -132,18 +132,11 @@ bool InkNear(const cImage& page, const FontGlyph& glyph, float v) {
 // landed below their rows drew the stop as a comma and gave the I a tail.
 TEST_F(GlyphDrawTest, AGlyphShowsItsOwnInkAndNothingOfItsNeighbours) {
     std::string error;
-    fontbake::cBakeDescription description;
-    const std::string descriptionPath = PELLORIN_FONT_DESCRIPTION;
-    ASSERT_TRUE(fontbake::ParseDescription(test::ReadFile(descriptionPath),
-                                           std::filesystem::path(descriptionPath).parent_path().string(), description,
-                                           &error))
-        << error;
-    for (const fontbake::cFontRequest& request : description.fonts) {
+    std::vector<std::pair<fontbake::cFontRequest, fontbake::cBakedFont>> fonts;
+    ASSERT_TRUE(fontbake::BakeDescribedFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, fonts, &error)) << error;
+    ASSERT_FALSE(fonts.empty());
+    for (const auto& [request, baked] : fonts) {
         SCOPED_TRACE(request.name);
-        fontbake::cBakedFont baked;
-        ASSERT_TRUE(fontbake::BakeFont(std::string(PELLORIN_FONT_FOLDER) + "/" + request.face, request.pixelSize,
-                                       description.characters, description.pageSize, request.name, baked, &error))
-            << error;
         cResourcePtr<cResourceFont> font(request.name);
         ASSERT_TRUE(font);
         for (char16_t c : {u'.', u'I'}) {

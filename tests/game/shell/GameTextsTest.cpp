@@ -125,18 +125,11 @@ TEST_F(GameTextsTest, BakedGlyphsShareTheFontsLineHeight) {
 // as PNG beside them (a second texture of the same name) goes at the next.
 TEST_F(GameTextsTest, GlyphPagesAreDxt3TexturesOfTheBakedCoverage) {
     std::string error;
-    fontbake::cBakeDescription description;
-    const std::string descriptionPath = PELLORIN_FONT_DESCRIPTION;
-    ASSERT_TRUE(fontbake::ParseDescription(test::ReadFile(descriptionPath),
-                                           std::filesystem::path(descriptionPath).parent_path().string(), description,
-                                           &error))
-        << error;
-    for (const fontbake::cFontRequest& request : description.fonts) {
+    std::vector<std::pair<fontbake::cFontRequest, fontbake::cBakedFont>> fonts;
+    ASSERT_TRUE(fontbake::BakeDescribedFonts(PELLORIN_FONT_DESCRIPTION, PELLORIN_FONT_FOLDER, fonts, &error)) << error;
+    ASSERT_FALSE(fonts.empty());
+    for (const auto& [request, baked] : fonts) {
         SCOPED_TRACE(request.name);
-        fontbake::cBakedFont baked;
-        ASSERT_TRUE(fontbake::BakeFont(std::string(PELLORIN_FONT_FOLDER) + "/" + request.face, request.pixelSize,
-                                       description.characters, description.pageSize, request.name, baked, &error))
-            << error;
         for (size_t i = 0; i < baked.pages.size(); ++i) {
             const std::string page = *s_game / ("data/fonts/" + baked.data.textureNames[i]);
             EXPECT_FALSE(test::FileExists(page + ".png"));
